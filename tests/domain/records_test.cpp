@@ -1,0 +1,153 @@
+#include "domain/models.h"
+#include "domain/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+namespace {
+
+Json parse(const char *text) { return Json::parse(text); }
+
+Json sampleGame() {
+    return parse(R"({"id":1700000000000123,"teamId":5,"date":"2024-03-05T14:07:09.123Z",
+        "opponent":"Leões","location":null,"competition":"Liga","notes":"Liga","status":"finished",
+        "ourScore":71,"opponentScore":64})");
+}
+
+} // namespace
+
+TEST(Records, EveryRecordRoundTripsWithItsKeyOrder) {
+    const std::vector<std::pair<std::string, std::function<Json(const Json &)>>> cases = {
+        {R"({"id":1,"name":"Tigres","description":null})",
+         [](const Json &j) { return Team::fromJson(j).toJson(); }},
+        {R"({"id":2,"teamId":1,"nickname":"zé","jerseyNumber":7,"position":"Ala"})",
+         [](const Json &j) { return Player::fromJson(j).toJson(); }},
+        {R"({"id":3,"teamId":1,"date":"2024-03-05T14:07:09.123456Z","opponent":"X","location":"Ginásio","competition":null,"notes":null,"status":"in_progress"})",
+         [](const Json &j) { return Game::fromJson(j).toJson(); }},
+        {R"({"id":3,"teamId":1,"date":"2024-03-05T14:07:09.000Z","opponent":"X","location":null,"competition":"C","notes":"C","status":"finished","ourScore":0,"opponentScore":20,"woOurPlayers":3,"woOpponentPlayers":5})",
+         [](const Json &j) { return Game::fromJson(j).toJson(); }},
+        {R"({"id":4,"gameId":3,"playerId":2,"type":"fg3Made","period":5,"timestamp":"2024-03-05T14:07:09.001Z"})",
+         [](const Json &j) { return GameEvent::tryFromJson(j)->toJson(); }},
+        {R"({"id":5,"gameId":3,"opponentPlayerId":9,"type":"ftMiss","period":1,"timestamp":"2024-03-05T14:07:09.100Z"})",
+         [](const Json &j) { return OpponentEvent::tryFromJson(j)->toJson(); }},
+        {R"({"id":9,"gameId":3,"jerseyNumber":12,"name":null})",
+         [](const Json &j) { return OpponentPlayer::fromJson(j).toJson(); }},
+        {R"({"id":6,"gameId":3,"period":2,"playerOutId":2,"playerInId":8,"timestamp":"2024-03-05T14:07:09.999Z"})",
+         [](const Json &j) { return Substitution::fromJson(j).toJson(); }},
+    };
+    for (const auto &[text, roundTrip] : cases) {
+        const Json in = Json::parse(text);
+        EXPECT_EQ(roundTrip(in).dump(), in.dump()) << text;
+    }
+}
+
+TEST(Records, StrictReadersRefuseBrokenObjects) {
+    const std::vector<std::pair<std::string, std::function<void(const Json &)>>> cases = {
+        {R"({"id":"12","teamId":1,"nickname":"a"})", [](const Json &j) { Player::fromJson(j); }},
+        {R"({"id":1.5,"name":"a"})", [](const Json &j) { Team::fromJson(j); }},
+        {R"({"id":1})", [](const Json &j) { Team::fromJson(j); }},
+        {R"({"id":1,"name":"a","description":3})", [](const Json &j) { Team::fromJson(j); }},
+        {R"({"id":1,"teamId":1,"nickname":"a","jerseyNumber":"7"})", [](const Json &j) { Player::fromJson(j); }},
+        {R"({"id":1,"teamId":1,"date":"ontem","opponent":"x"})", [](const Json &j) { Game::fromJson(j); }},
+        {R"({"id":1,"teamId":1,"date":"2024-01-01","opponent":"x","ourScore":"3"})", [](const Json &j) { Game::fromJson(j); }},
+        {R"({"id":1,"gameId":1,"playerId":null,"type":"assist","period":1,"timestamp":"2024-01-01"})",
+         [](const Json &j) { GameEvent::tryFromJson(j); }},
+        {R"({"id":1,"gameId":1,"jerseyNumber":null})", [](const Json &j) { OpponentPlayer::fromJson(j); }},
+        {R"({"id":1,"gameId":1,"period":1,"playerOutId":2,"playerInId":3,"timestamp":5})",
+         [](const Json &j) { Substitution::fromJson(j); }},
+        {R"([1,2])", [](const Json &j) { Team::fromJson(j); }},
+    };
+    for (const auto &[text, read] : cases) EXPECT_THROW(read(Json::parse(text)), JsonFormatError) << text;
+}
+
+TEST(Records, PlayerWithNumericIdReadsAndMissingOptionalsAreNull) {
+    const Player p = Player::fromJson(parse(R"({"id":12,"teamId":1,"nickname":"a"})"));
+    EXPECT_EQ(p.id, 12);
+    EXPECT_FALSE(p.jerseyNumber.has_value());
+    EXPECT_FALSE(p.position.has_value());
+    // Ids are 64-bit: the shared-id rule makes numbers past 2^53.
+    const Team big = Team::fromJson(parse(R"({"id":1734185472123999,"name":"a"})"));
+    EXPECT_EQ(big.id, 1734185472123999LL);
+}
+
+TEST(Records, GameCompetitionStatusAndScoresAreReadLeniently) {
+    Json j = sampleGame();
+    j.erase("competition");
+    j["notes"] = "Copa";
+    EXPECT_EQ(Game::fromJson(j).competition, QStringLiteral("Copa"));
+    j["competition"] = 3;
+    EXPECT_EQ(Game::fromJson(j).competition, QStringLiteral("Copa"));
+    j["competition"] = "";
+    EXPECT_EQ(Game::fromJson(j).competition, QString(""));
+
+    j.erase("status");
+    j["ourScore"] = 71.9;
+    const Game g = Game::fromJson(j);
+    EXPECT_EQ(g.status, QStringLiteral("draft"));
+    EXPECT_EQ(g.ourScore, 71);
+    EXPECT_FALSE(g.isFinished());
+
+    // An unfinished ordinary game writes both competition keys and no score keys.
+    Game open;
+    open.id = 1;
+    open.status = QStringLiteral("in_progress");
+    const Json out = open.toJson();
+    EXPECT_TRUE(out.at("competition").is_null());
+    EXPECT_TRUE(out.at("notes").is_null());
+    for (const char *key : {"ourScore", "opponentScore", "woOurPlayers", "woOpponentPlayers"})
+        EXPECT_FALSE(out.contains(key)) << key;
+}
+
+TEST(Records, UnknownOrMissingEventTypeGivesNone) {
+    for (const char *text : {
+             R"({"id":1,"gameId":1,"playerId":2,"type":"FG2MADE","period":1,"timestamp":"x"})",
+             R"({"id":1,"gameId":1,"playerId":2,"type":"slamDunk","period":1,"timestamp":"x"})",
+             R"({"id":1,"gameId":1,"playerId":2,"period":1,"timestamp":"x"})",
+             R"({"id":1,"gameId":1,"opponentPlayerId":2,"type":null,"period":1})",
+         }) {
+        const Json j = parse(text);
+        if (j.contains("opponentPlayerId")) EXPECT_FALSE(OpponentEvent::tryFromJson(j).has_value()) << text;
+        else EXPECT_FALSE(GameEvent::tryFromJson(j).has_value()) << text;
+    }
+}
+
+TEST(Records, WalkoverGetters) {
+    struct Case { std::optional<qint64> ours, theirs; bool loss, win, both; };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, false, false, false},
+        {4, std::nullopt, true, false, false},
+        {4, 4, false, false, true},
+        {5, 5, false, false, false},
+        {5, 3, false, true, false},
+        {0, 5, true, false, false},
+    };
+    for (const Case &c : cases) {
+        Game g;
+        g.woOurPlayers = c.ours;
+        g.woOpponentPlayers = c.theirs;
+        EXPECT_EQ(g.isWalkoverLoss(), c.loss);
+        EXPECT_EQ(g.isWalkoverWin(), c.win);
+        EXPECT_EQ(g.isDoubleWalkover(), c.both);
+    }
+}
+
+TEST(Records, DisplayNames) {
+    EXPECT_EQ(capitalizeWords(QStringLiteral("  joÃO   da SILVA ")), QStringLiteral("João Da Silva"));
+    EXPECT_EQ(capitalizeWords(QStringLiteral("MARIA DE SOUZA")), QStringLiteral("Maria De Souza"));
+    EXPECT_EQ(capitalizeWords(QString()), QString());
+    EXPECT_EQ(capitalizeWords(QStringLiteral("   ")), QStringLiteral("   "));
+
+    OpponentPlayer op;
+    op.jerseyNumber = 12;
+    op.name = QStringLiteral("   ");
+    EXPECT_EQ(op.displayName(), QStringLiteral("Jogador #12"));
+    op.name = QStringLiteral(" Ana ");
+    EXPECT_EQ(op.displayName(), QStringLiteral("Ana"));
+    op.name.reset();
+    op.jerseyNumber = 7;
+    EXPECT_EQ(op.displayName(), QStringLiteral("Jogador #7"));
+
+    Team t{1, QStringLiteral("Tigres do Sul"), std::nullopt};
+    EXPECT_EQ(t.displayName(), QStringLiteral("TIGRES DO SUL"));
+}
