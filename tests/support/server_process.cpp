@@ -1,0 +1,84 @@
+#include "support/server_process.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace tessaly::test {
+
+ServerProcess::ServerProcess(QStringList extraArgs) : _extraArgs(std::move(extraArgs)) { start(0); }
+
+ServerProcess::~ServerProcess() { stop(); }
+
+QString ServerProcess::databasePath() const { return _dir.filePath(QStringLiteral("server.sqlite")); }
+
+bool ServerProcess::isRunning() const {
+    return _process && _process->state() == QProcess::Running;
+}
+
+void ServerProcess::start(quint16 port) {
+    _process = std::make_unique<QProcess>();
+    _process->setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args = {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"),
+                        databasePath()};
+    args += _extraArgs;
+    _process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
+    if (!_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");
+    static const QRegularExpression ready(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        _process->waitForReadyRead(200);
+        _log += QString::fromUtf8(_process->readAll());
+        const auto m = ready.match(_log);
+        if (m.hasMatch()) {
+            _port = quint16(m.captured(1).toUInt());
+            return;
+        }
+        if (_process->state() != QProcess::Running) break;
+    }
+    throw std::runtime_error("tessaly-server did not print its address: " + _log.toStdString());
+}
+
+QString ServerProcess::log() {
+    if (_process) {
+        _process->waitForReadyRead(50);
+        _log += QString::fromUtf8(_process->readAll());
+    }
+    return _log;
+}
+
+QString ServerProcess::lastCode(const QString &kind, const QString &email) {
+    const QRegularExpression re(QRegularExpression::escape(kind + QStringLiteral(" code for ") + email) +
+                                QStringLiteral(": (\\d+)"));
+    QString code;
+    QElapsedTimer timer;
+    timer.start();
+    // The line may still be on its way through the pipe.
+    do {
+        auto it = re.globalMatch(log());
+        while (it.hasNext()) code = it.next().captured(1);
+    } while (code.isEmpty() && timer.elapsed() < 2000);
+    return code;
+}
+
+void ServerProcess::stop() {
+    if (!_process) return;
+    if (_process->state() == QProcess::Running) {
+        _process->terminate();
+        if (!_process->waitForFinished(5000)) {
+            _process->kill();
+            _process->waitForFinished(5000);
+        }
+    }
+    _log += QString::fromUtf8(_process->readAll());
+    _process.reset();
+}
+
+void ServerProcess::restart() {
+    stop();
+    start(_port);
+}
+
+} // namespace tessaly::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tessaly::test {
+
+// A real tessaly-server on 127.0.0.1 with its own database in a temporary folder.
+// It prints "listening on http://127.0.0.1:PORT" when ready, and writes the verification and
+// reset codes it would mail as "verification code for <email>: <code>" and
+// "reset code for <email>: <code>" lines.
+class ServerProcess {
+public:
+    explicit ServerProcess(QStringList extraArgs = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    bool isRunning() const;
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
+    quint16 port() const { return _port; }
+    QString databasePath() const;
+
+    // Everything the server printed so far.
+    QString log();
+    // The newest code printed for this e-mail ("verification" or "reset"), or empty.
+    QString lastCode(const QString &kind, const QString &email);
+
+    void stop();
+    // Starts again on the same port and database (the port is reused when it is still free).
+    void restart();
+
+private:
+    void start(quint16 port);
+
+    QStringList _extraArgs;
+    QTemporaryDir _dir;
+    std::unique_ptr<QProcess> _process;
+    QString _log;
+    quint16 _port = 0;
+};
+
+} // namespace tessaly::test
