@@ -1,0 +1,297 @@
+#include "core/auth/auth_service.h"
+
+#include "core/net/errors.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/preferences.h"
+
+#include <QDebug>
+
+namespace tessaly {
+namespace {
+
+const QString kTokenKeyQ = QString::fromLatin1(AuthService::kTokenKey);
+const QString kLastEmailKeyQ = QString::fromLatin1(AuthService::kLastEmailKey);
+const QString kRememberMeKeyQ = QString::fromLatin1(AuthService::kRememberMeKey);
+
+// An answer whose keys have unexpected types.
+struct ShapeError {};
+
+bool isTrue(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    return it != obj.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<QString> optText(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw ShapeError{};
+    return fromStd(it->get<std::string>());
+}
+
+AuthResult failure(const QString &message) {
+    AuthResult r;
+    r.error = message;
+    return r;
+}
+
+const QString kServerUnavailable = QStringLiteral("Servidor indisponível");
+const QString kConnectionError = QStringLiteral("Erro de conexão");
+
+} // namespace
+
+AuthService::AuthService(ServerConfig config, QNetworkAccessManager *network,
+                         CredentialStore *credentials, Preferences *preferences)
+    : _http(std::move(config), network), _credentials(credentials), _preferences(preferences) {}
+
+QString AuthService::normalizeEmail(const QString &email) { return email.trimmed().toLower(); }
+
+Preferences *AuthService::prefs() const {
+    return (_preferences != nullptr && _preferences->isOpen()) ? _preferences : nullptr;
+}
+
+void AuthService::noteCredentialStatus(int status) {
+    const auto s = CredentialStatus(status);
+    if (s == CredentialStatus::Unavailable) {
+        if (!_keyringWarned) {
+            _keyringWarned = true;
+            qWarning().noquote() << QStringLiteral(
+                "Cofre de credenciais indisponível: a sessão fica só na memória e será preciso "
+                "entrar de novo na próxima abertura.");
+        }
+    } else if (s == CredentialStatus::Error) {
+        qWarning().noquote() << QStringLiteral("ERRO ao acessar o cofre de credenciais.");
+    }
+}
+
+// ---- Token and remember-me storage ----
+
+QCoro::Task<std::optional<QString>> AuthService::getToken() {
+    if (_memoryToken && !_memoryToken->isEmpty()) co_return _memoryToken;
+    if (_credentials != nullptr) {
+        const CredentialRead stored = co_await _credentials->read(kTokenKeyQ);
+        if (stored.status == CredentialStatus::Ok && !stored.secret.isEmpty()) co_return stored.secret;
+        noteCredentialStatus(int(stored.status));
+    }
+    // An earlier version kept the token in the preferences, in the clear.
+    Preferences *p = prefs();
+    if (p == nullptr) co_return std::nullopt;
+    const QVariant legacy = p->value(kTokenKeyQ);
+    if (!legacy.isValid()) co_return std::nullopt;
+    const QString token = legacy.toString();
+    // Gone from the preferences whatever happens next: never a plain-text copy again.
+    p->remove(kTokenKeyQ);
+    if (token.isEmpty()) co_return std::nullopt;
+    const CredentialStatus written = _credentials != nullptr
+                                         ? co_await _credentials->write(kTokenKeyQ, token)
+                                         : CredentialStatus::Unavailable;
+    if (written != CredentialStatus::Ok) {
+        noteCredentialStatus(int(written));
+        // Without a credential store the moved token lasts as long as this process.
+        _memoryToken = token;
+    }
+    co_return token;
+}
+
+QCoro::Task<void> AuthService::removeStoredToken() {
+    if (_credentials != nullptr) {
+        const CredentialStatus removed = co_await _credentials->remove(kTokenKeyQ);
+        if (removed == CredentialStatus::Error) noteCredentialStatus(int(removed));
+    }
+    if (Preferences *p = prefs()) p->remove(kTokenKeyQ);
+}
+
+QCoro::Task<void> AuthService::saveToken(QString token, QString email, bool rememberMe) {
+    _memoryToken = token;
+    Preferences *p = prefs();
+    if (p != nullptr) p->setValue(kRememberMeKeyQ, rememberMe);
+    if (rememberMe) {
+        if (p != nullptr) p->setValue(kLastEmailKeyQ, email);
+        const CredentialStatus written = _credentials != nullptr
+                                             ? co_await _credentials->write(kTokenKeyQ, token)
+                                             : CredentialStatus::Unavailable;
+        noteCredentialStatus(int(written));
+    } else {
+        if (p != nullptr) p->remove(kLastEmailKeyQ);
+        co_await removeStoredToken();
+    }
+}
+
+QCoro::Task<void> AuthService::replaceToken(QString token) {
+    const RememberMeChoice choice = loadRememberMe();
+    co_await saveToken(std::move(token), choice.lastEmail.value_or(QString()), choice.rememberMe);
+}
+
+QCoro::Task<void> AuthService::clearSession() {
+    _memoryToken.reset();
+    co_await removeStoredToken();
+    if (Preferences *p = prefs()) p->remove(kLastEmailKeyQ);
+}
+
+RememberMeChoice AuthService::loadRememberMe() const {
+    Preferences *p = prefs();
+    if (p == nullptr) return {};
+    RememberMeChoice choice;
+    const QVariant flag = p->value(kRememberMeKeyQ);
+    if (flag.isValid()) {
+        if (flag.typeId() == QMetaType::Bool) {
+            choice.rememberMe = flag.toBool();
+        } else {
+            // Settings files hand booleans back as text.
+            const QString text = flag.toString().trimmed().toLower();
+            if (text == u"true") choice.rememberMe = true;
+            else if (text == u"false") choice.rememberMe = false;
+            else return {};
+        }
+    }
+    const QVariant email = p->value(kLastEmailKeyQ);
+    if (email.isValid()) choice.lastEmail = email.toString();
+    return choice;
+}
+
+void AuthService::rememberMePreference(bool rememberMe) {
+    if (Preferences *p = prefs()) p->setValue(kRememberMeKeyQ, rememberMe);
+}
+
+// ---- Account calls ----
+
+QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString path, Json body, bool retry) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.body = std::move(body);
+    request.timeLimit = retry ? config().limits().loginTry : config().limits().account;
+    request.oneOffConnection = true;
+
+    std::optional<QString> sendFailure;
+    std::optional<HttpResponse> answer;
+    try {
+        if (retry) {
+            answer = co_await httpWithRetry([this, request] { return _http.send(request); });
+        } else {
+            answer = co_await _http.send(request);
+        }
+    } catch (const TimeoutException &) {
+        sendFailure = kServerUnavailable;
+    } catch (const std::exception &) {
+        sendFailure = kConnectionError;
+    }
+    if (sendFailure) co_return failure(*sendFailure);
+    std::optional<Json> object = answer->jsonObject();
+    if (!object) co_return failure(kConnectionError);
+    co_return std::move(*object);
+}
+
+QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool rememberMe) {
+    const QString normalized = normalizeEmail(email);
+    Json body = Json::object();
+    body["email"] = toStd(normalized);
+    body["password"] = toStd(password);
+    auto answer = co_await postAccount(QStringLiteral("/auth/login"), std::move(body), true);
+    if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
+    const Json &obj = std::get<Json>(answer);
+    try {
+        const std::optional<QString> token = isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
+        if (token) {
+            AuthResult r;
+            r.success = true;
+            r.email = optText(obj, "email");
+            co_await saveToken(*token, normalized, rememberMe);
+            co_return r;
+        }
+        if (isTrue(obj, "requiresVerification")) {
+            AuthResult r;
+            r.error = optText(obj, "error");
+            r.email = optText(obj, "email").value_or(normalized);
+            r.requiresVerification = true;
+            // The choice must survive the detour through the code screen.
+            rememberMePreference(rememberMe);
+            co_return r;
+        }
+        co_return failure(optText(obj, "error").value_or(QStringLiteral("Falha no login")));
+    } catch (const ShapeError &) {
+    }
+    co_return failure(kConnectionError);
+}
+
+QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString password) {
+    const QString normalized = normalizeEmail(email);
+    Json body = Json::object();
+    body["email"] = toStd(normalized);
+    body["password"] = toStd(password);
+    auto answer = co_await postAccount(QStringLiteral("/auth/register"), std::move(body), true);
+    if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
+    const Json &obj = std::get<Json>(answer);
+    try {
+        const bool ok = isTrue(obj, "ok");
+        if (ok && isTrue(obj, "requiresVerification")) {
+            AuthResult r;
+            r.success = true;
+            r.email = optText(obj, "email").value_or(normalized);
+            r.requiresVerification = true;
+            co_return r;
+        }
+        const std::optional<QString> token = ok ? optText(obj, "token") : std::nullopt;
+        if (token) {
+            AuthResult r;
+            r.success = true;
+            r.email = optText(obj, "email");
+            co_await saveToken(*token, normalized, true);
+            co_return r;
+        }
+        const std::optional<QString> error = optText(obj, "error");
+        co_return failure(error && !error->isEmpty() ? *error : QStringLiteral("Falha no cadastro"));
+    } catch (const ShapeError &) {
+    }
+    co_return failure(kConnectionError);
+}
+
+QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
+    const QString normalized = normalizeEmail(email);
+    Json body = Json::object();
+    body["email"] = toStd(normalized);
+    body["code"] = toStd(code.trimmed());
+    auto answer = co_await postAccount(QStringLiteral("/auth/verify-email"), std::move(body), false);
+    if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
+    const Json &obj = std::get<Json>(answer);
+    try {
+        const std::optional<QString> token = isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
+        if (token) {
+            AuthResult r;
+            r.success = true;
+            r.email = optText(obj, "email").value_or(normalized);
+            co_await saveToken(*token, normalized, loadRememberMe().rememberMe);
+            co_return r;
+        }
+        const std::optional<QString> error = optText(obj, "error");
+        AuthResult r;
+        r.error = error.value_or(QStringLiteral("Código inválido ou expirado"));
+        r.email = normalized;
+        r.alreadyVerified = error && error->toLower().contains(QStringLiteral("já foi confirmado"));
+        co_return r;
+    } catch (const ShapeError &) {
+    }
+    co_return failure(kConnectionError);
+}
+
+QCoro::Task<AuthResult> AuthService::resendVerification(QString email) {
+    const QString normalized = normalizeEmail(email);
+    Json body = Json::object();
+    body["email"] = toStd(normalized);
+    auto answer =
+        co_await postAccount(QStringLiteral("/auth/resend-verification"), std::move(body), false);
+    if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
+    const Json &obj = std::get<Json>(answer);
+    try {
+        if (isTrue(obj, "ok")) {
+            AuthResult r;
+            r.success = true;
+            r.email = normalized;
+            co_return r;
+        }
+        co_return failure(optText(obj, "error").value_or(QStringLiteral("Não foi possível reenviar")));
+    } catch (const ShapeError &) {
+    }
+    co_return failure(kConnectionError);
+}
+
+} // namespace tessaly

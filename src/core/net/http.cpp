@@ -1,0 +1,196 @@
+#include "core/net/http.h"
+
+#include "core/net/errors.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+#include <memory>
+
+namespace tessaly {
+
+// ---- HttpResponse ----
+
+QByteArray HttpResponse::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+namespace {
+
+// Splits "type/subtype; name=value; ..." into the lower-cased media type and the charset.
+std::pair<QByteArray, QByteArray> parseContentType(const QByteArray &contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray media = parts.value(0).trimmed().toLower();
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts[i].trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset") continue;
+        charset = param.mid(eq + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+    }
+    return {media, charset};
+}
+
+} // namespace
+
+QString HttpResponse::text() const {
+    const auto [media, charset] = parseContentType(header("Content-Type"));
+    if (charset.isEmpty()) {
+        if (media == "application/json") return QString::fromUtf8(body);
+        return QString::fromLatin1(body);
+    }
+    QStringDecoder decoder(charset.constData());
+    // A charset we cannot decode is read the way an answer without one would be.
+    if (!decoder.isValid()) return QString::fromLatin1(body);
+    return decoder.decode(body);
+}
+
+std::optional<Json> HttpResponse::jsonObject() const {
+    const Json parsed = Json::parse(text().toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+// ---- HttpClient ----
+
+namespace {
+
+// Errors that mean no complete answer came back. Qt reports HTTP statuses as errors too
+// (404 as ContentNotFoundError, 400 as ProtocolInvalidOperationError...); those are answers.
+bool isTransportError(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct DeleteLater {
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+
+} // namespace
+
+HttpClient::HttpClient(ServerConfig config, QNetworkAccessManager *network)
+    : _config(std::move(config)), _network(network) {}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
+    QNetworkRequest req(_config.endpoint(request.path));
+    QByteArray payload;
+    if (request.body) {
+        payload = QByteArray::fromStdString(request.body->dump());
+        req.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    }
+    if (request.bearerToken)
+        req.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + request.bearerToken->toUtf8());
+    if (request.oneOffConnection) req.setRawHeader("Connection", "close");
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        request.body ? _network->sendCustomRequest(req, request.method, payload)
+                     : _network->sendCustomRequest(req, request.method));
+
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    deadline.start(request.timeLimit);
+    co_await reply.get();
+    deadline.stop();
+
+    if (timedOut) {
+        throw TimeoutException(QStringLiteral("O servidor não respondeu em %1 s.")
+                                   .arg(double(request.timeLimit.count()) / 1000.0));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(reply->error()) || !status.isValid()) {
+        throw ConnectionException(QStringLiteral("Falha de conexão com o servidor (") +
+                                  reply->errorString() + u')');
+    }
+    HttpResponse response;
+    response.status = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+// ---- Retry loop ----
+
+namespace detail {
+
+std::chrono::milliseconds backoffFor(int attempt, double r) {
+    return std::chrono::milliseconds(std::llround(600.0 * std::pow(2.0, attempt) * (0.5 + r)));
+}
+
+std::chrono::milliseconds backoffDelay(int attempt) {
+    return backoffFor(attempt, QRandomGenerator::global()->generateDouble());
+}
+
+} // namespace detail
+
+QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
+                                        std::optional<std::chrono::milliseconds> totalDeadline) {
+    constexpr int kAttempts = 3;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const auto deadlineReached = [&] {
+        return totalDeadline && stopwatch.elapsed() >= totalDeadline->count();
+    };
+    std::exception_ptr lastFailure;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const bool isLast = attempt == kAttempts - 1 || deadlineReached();
+        std::optional<HttpResponse> answer;
+        try {
+            answer = co_await request();
+        } catch (const RequestException &) {
+            lastFailure = std::current_exception();
+        }
+        if (answer) {
+            if (answer->status >= 500 && answer->status <= 599 && !isLast) {
+                co_await QCoro::sleepFor(detail::backoffDelay(attempt));
+                continue;
+            }
+            co_return std::move(*answer);
+        }
+        if (isLast || deadlineReached()) std::rethrow_exception(lastFailure);
+        co_await QCoro::sleepFor(detail::backoffDelay(attempt));
+    }
+    if (lastFailure) std::rethrow_exception(lastFailure);
+    throw TimeoutException(QStringLiteral("Falha de conexão após 3 tentativas."));
+}
+
+} // namespace tessaly

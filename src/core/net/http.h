@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/net/server_config.h"
+#include "domain/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tessaly {
+
+struct HttpResponse {
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The header's value (names compared without regard to case), or empty.
+    QByteArray header(const QByteArray &name) const;
+    // The body as text in the charset the Content-Type names; without one, an
+    // application/json answer is UTF-8 and any other answer Latin-1.
+    QString text() const;
+    // The body decoded as a JSON object, or none when it is not JSON or not an object.
+    std::optional<Json> jsonObject() const;
+};
+
+// 200 to 299.
+inline bool isSuccess(int status) { return status >= 200 && status <= 299; }
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QString path;                     // appended to the server base address; may carry a query
+    std::optional<Json> body;         // sent as UTF-8 JSON with Content-Type application/json
+    std::optional<QString> bearerToken;
+    std::chrono::milliseconds timeLimit{15000};
+    // Ask for the connection to be closed after this exchange instead of kept for reuse.
+    bool oneOffConnection = false;
+};
+
+// Sends requests to the configured server through one shared QNetworkAccessManager.
+// Every request runs under a timer covering the whole exchange: when it fires the request is
+// aborted and the call fails with TimeoutException, however steadily the answer trickles in.
+// An answer with any status is returned; a failed exchange raises ConnectionException.
+class HttpClient {
+public:
+    HttpClient(ServerConfig config, QNetworkAccessManager *network);
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) const;
+    const ServerConfig &config() const { return _config; }
+
+private:
+    ServerConfig _config;
+    QNetworkAccessManager *_network;
+};
+
+using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;
+
+// Up to three tries of `request`: a 5xx answer or a RequestException is retried after a
+// jittered back-off unless it was the last try; a 5xx answer of the last try is returned.
+// With totalDeadline, no new try starts once that much time has gone by. Other exceptions
+// (program faults) pass through at once.
+QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
+                                        std::optional<std::chrono::milliseconds> totalDeadline = {});
+
+namespace detail {
+// 600 ms × 2^attempt × (0.5 + r), rounded to whole milliseconds; r in [0, 1).
+std::chrono::milliseconds backoffFor(int attempt, double r);
+// The same with r drawn from the process-wide generator.
+std::chrono::milliseconds backoffDelay(int attempt);
+} // namespace detail
+
+} // namespace tessaly

@@ -1,0 +1,294 @@
+#include "core/server/server_data_state.h"
+
+#include "core/net/errors.h"
+
+#include <cmath>
+
+namespace tessaly {
+namespace {
+
+// A row that breaks the rules; the row is skipped.
+struct BadRow {};
+
+[[noreturn]] void badShape() {
+    throw GeneralFailure(QStringLiteral("Resposta do servidor em formato inesperado"));
+}
+
+const Json *find(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+bool absent(const Json *v) { return v == nullptr || v->is_null(); }
+
+// Any JSON number cut toward zero; none for anything else.
+std::optional<qint64> truncated(const Json &v) {
+    if (v.is_number_integer()) return v.get<qint64>();
+    if (v.is_number_float()) {
+        const double d = std::trunc(v.get<double>());
+        if (!std::isfinite(d)) return std::nullopt;
+        return qint64(d);
+    }
+    return std::nullopt;
+}
+
+qint64 requireInt(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (v == nullptr || !v->is_number_integer()) throw BadRow{};
+    return v->get<qint64>();
+}
+
+QString requireText(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (v == nullptr || !v->is_string()) throw BadRow{};
+    return fromStd(v->get<std::string>());
+}
+
+std::optional<QString> optionalText(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (absent(v)) return std::nullopt;
+    if (!v->is_string()) throw BadRow{};
+    return fromStd(v->get<std::string>());
+}
+
+std::optional<qint64> optionalInt(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (absent(v)) return std::nullopt;
+    if (!v->is_number_integer()) throw BadRow{};
+    return v->get<qint64>();
+}
+
+std::optional<qint64> optionalNumber(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (absent(v)) return std::nullopt;
+    const auto n = truncated(*v);
+    if (!n) throw BadRow{};
+    return n;
+}
+
+bool trueOrOne(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (v == nullptr) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    return v->is_number() && v->get<double>() == 1.0;
+}
+
+// A list key, bare or wrapped as {"items": [...]}; every element must be an object.
+QList<const Json *> asList(const Json &answer, const char *key) {
+    const Json *v = find(answer, key);
+    const Json *list = nullptr;
+    if (v != nullptr && v->is_array()) {
+        list = v;
+    } else if (v != nullptr && v->is_object()) {
+        const Json *items = find(*v, "items");
+        if (items != nullptr && items->is_array()) list = items;
+    }
+    QList<const Json *> rows;
+    if (list == nullptr) return rows;
+    rows.reserve(qsizetype(list->size()));
+    for (const Json &element : *list) {
+        if (!element.is_object()) badShape();
+        rows.append(&element);
+    }
+    return rows;
+}
+
+// An object key where null or absence mean empty.
+const Json *asObject(const Json &answer, const char *key) {
+    const Json *v = find(answer, key);
+    if (absent(v)) return nullptr;
+    if (!v->is_object()) badShape();
+    return v;
+}
+
+std::optional<qint64> wholeNumberKey(const std::string &key) {
+    bool ok = false;
+    const qint64 n = QString::fromStdString(key).toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+Team readTeam(const Json &row) {
+    Team t;
+    t.id = requireInt(row, "id");
+    t.name = requireText(row, "name");
+    t.description = optionalText(row, "description");
+    return t;
+}
+
+Player readPlayer(const Json &row) {
+    Player p;
+    p.id = requireInt(row, "id");
+    p.teamId = requireInt(row, "teamId");
+    p.nickname = requireText(row, "nickname");
+    p.jerseyNumber = optionalInt(row, "jerseyNumber");
+    p.position = optionalText(row, "position");
+    return p;
+}
+
+Game readGame(const Json &row) {
+    Game g;
+    g.id = requireInt(row, "id");
+    g.teamId = requireInt(row, "teamId");
+    const auto date = DateTime::parse(requireText(row, "date"));
+    if (!date) throw BadRow{};
+    g.date = *date;
+    g.opponent = requireText(row, "opponent");
+    g.location = optionalText(row, "location");
+    const Json *notes = find(row, "notes");
+    if (notes != nullptr && notes->is_string()) g.competition = fromStd(notes->get<std::string>());
+    g.status = optionalText(row, "status").value_or(QStringLiteral("finished"));
+    g.ourScore = optionalNumber(row, "ourScore");
+    g.opponentScore = optionalNumber(row, "opponentScore");
+    g.woOurPlayers = optionalNumber(row, "woOurPlayers");
+    g.woOpponentPlayers = optionalNumber(row, "woOpponentPlayers");
+    return g;
+}
+
+struct CounterKey {
+    const char *key;
+    qint64 PlayerGameStats::*field;
+};
+
+constexpr CounterKey kCounters[] = {
+    {"bandMade", &PlayerGameStats::bandMade},
+    {"bandMiss", &PlayerGameStats::bandMiss},
+    {"bandAttManual", &PlayerGameStats::bandAttManual},
+    {"fg2Made", &PlayerGameStats::fg2Made},
+    {"fg2Miss", &PlayerGameStats::fg2Miss},
+    {"fg2AttManual", &PlayerGameStats::fg2AttManual},
+    {"fg3Made", &PlayerGameStats::fg3Made},
+    {"fg3Miss", &PlayerGameStats::fg3Miss},
+    {"fg3AttManual", &PlayerGameStats::fg3AttManual},
+    {"ftMade", &PlayerGameStats::ftMade},
+    {"ftMiss", &PlayerGameStats::ftMiss},
+    {"ftAttManual", &PlayerGameStats::ftAttManual},
+    {"ptsManual", &PlayerGameStats::ptsManual},
+    {"ast", &PlayerGameStats::ast},
+    {"oreb", &PlayerGameStats::oreb},
+    {"dreb", &PlayerGameStats::dreb},
+    {"isoAtt", &PlayerGameStats::isoAtt},
+    {"fouls", &PlayerGameStats::fouls},
+    {"foulsDrawn", &PlayerGameStats::foulsDrawn},
+    {"blkOrBadRebound", &PlayerGameStats::blkOrBadRebound},
+    {"cutAllowed", &PlayerGameStats::cutAllowed},
+    {"recoveredBall", &PlayerGameStats::recoveredBall},
+    {"steal", &PlayerGameStats::steal},
+    {"intercept", &PlayerGameStats::intercept},
+    {"turnoverLost", &PlayerGameStats::turnoverLost},
+    {"badPass", &PlayerGameStats::badPass},
+    {"violation", &PlayerGameStats::violation},
+    {"forcedDecision", &PlayerGameStats::forcedDecision},
+    {"badRead", &PlayerGameStats::badRead},
+    {"defHelp", &PlayerGameStats::defHelp},
+    {"shotAttTotalManual", &PlayerGameStats::shotAttTotalManual},
+};
+
+PlayerGameStats readStatsLine(const Json &row) {
+    PlayerGameStats s;
+    s.playerId = requireInt(row, "playerId");
+    s.gameId = requireInt(row, "gameId");
+    s.nicknameSnapshot = optionalText(row, "nicknameSnapshot").value_or(QString());
+    s.allowManualPts = trueOrOne(row, "allowManualPts");
+    s.didPlay = trueOrOne(row, "didPlay");
+    for (const auto &c : kCounters) s.*c.field = optionalNumber(row, c.key).value_or(0);
+    return s;
+}
+
+// Substitution fields are numbers or null; anything else ends the whole download.
+std::optional<qint64> substitutionNumber(const Json &row, const char *key) {
+    const Json *v = find(row, key);
+    if (absent(v)) return std::nullopt;
+    const auto n = truncated(*v);
+    if (!n) badShape();
+    return n;
+}
+
+template <typename T, typename Reader>
+QList<T> readRows(const QList<const Json *> &rows, Reader reader) {
+    QList<T> out;
+    out.reserve(rows.size());
+    for (const Json *row : rows) {
+        try {
+            out.append(reader(*row));
+        } catch (const BadRow &) {
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ServerDataState readServerData(const Json &answer) {
+    ServerDataState state;
+    const auto teamRows = asList(answer, "teams");
+    const auto playerRows = asList(answer, "players");
+    const auto gameRows = asList(answer, "games");
+    const auto statsRows = asList(answer, "stats");
+    const auto substitutionRows = asList(answer, "substitutions");
+    const Json *starters = asObject(answer, "gameStarters");
+    const Json *durations = asObject(answer, "quarterDurations");
+
+    state.teams = readRows<Team>(teamRows, readTeam);
+    state.players = readRows<Player>(playerRows, readPlayer);
+    state.games = readRows<Game>(gameRows, readGame);
+    state.stats = readRows<PlayerGameStats>(statsRows, readStatsLine);
+
+    if (starters != nullptr) {
+        for (const auto &[key, value] : starters->items()) {
+            const auto gameId = wholeNumberKey(key);
+            if (!gameId) continue;
+            if (!value.is_null() && !value.is_array()) badShape();
+            QList<qint64> ids;
+            if (value.is_array()) {
+                for (const Json &element : value) {
+                    if (element.is_null()) continue;
+                    const auto id = truncated(element);
+                    if (!id) badShape();
+                    ids.append(*id);
+                }
+            }
+            if (!ids.isEmpty()) state.gameStarters.insert(*gameId, ids);
+        }
+    }
+
+    // Substitution timestamps do not travel; every downloaded one sits at the epoch.
+    const DateTime epoch = DateTime::fromMicrosSinceEpoch(0, false);
+    qint64 nextId = 1;
+    for (const Json *row : substitutionRows) {
+        Substitution s;
+        const auto id = substitutionNumber(*row, "id");
+        s.id = id ? *id : nextId++;
+        s.gameId = substitutionNumber(*row, "gameId").value_or(0);
+        s.period = substitutionNumber(*row, "period").value_or(0);
+        s.playerOutId = substitutionNumber(*row, "playerOutId").value_or(0);
+        s.playerInId = substitutionNumber(*row, "playerInId").value_or(0);
+        s.timestamp = epoch;
+        state.substitutions.append(s);
+    }
+
+    if (durations != nullptr) {
+        for (const auto &[key, value] : durations->items()) {
+            const auto gameId = wholeNumberKey(key);
+            if (!gameId) continue;
+            if (!value.is_null() && !value.is_object()) badShape();
+            QMap<qint64, qint64> periods;
+            if (value.is_object()) {
+                for (const auto &[periodKey, seconds] : value.items()) {
+                    const auto period = wholeNumberKey(periodKey);
+                    if (!period) continue;
+                    if (seconds.is_null()) {
+                        periods.insert(*period, 0);
+                        continue;
+                    }
+                    const auto n = truncated(seconds);
+                    if (!n) badShape();
+                    periods.insert(*period, *n);
+                }
+            }
+            if (!periods.isEmpty()) state.quarterDurations.insert(*gameId, periods);
+        }
+    }
+    return state;
+}
+
+} // namespace tessaly

@@ -1,0 +1,173 @@
+#include "core/server/server_data_service.h"
+
+#include "core/auth/auth_service.h"
+#include "core/net/errors.h"
+#include "core/platform/os_platform.h"
+
+namespace tessaly {
+namespace {
+
+struct BadAnswer {};
+
+std::optional<QString> optText(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw BadAnswer{};
+    return fromStd(it->get<std::string>());
+}
+
+bool isTrue(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    return it != obj.end() && it->is_boolean() && it->get<bool>();
+}
+
+} // namespace
+
+ServerDataService::ServerDataService(ServerConfig config, QNetworkAccessManager *network,
+                                     AuthService *auth)
+    : _http(std::move(config), network), _network(network), _auth(auth) {}
+
+QCoro::Task<std::optional<QString>> ServerDataService::token() {
+    std::optional<QString> t = co_await _auth->getToken();
+    if (t && t->isEmpty()) t.reset();
+    co_return t;
+}
+
+// ---- Data download ----
+
+QCoro::Task<ServerDataState> ServerDataService::fetch() {
+    const std::optional<QString> bearer = co_await token();
+    if (!bearer) throw UnauthenticatedException();
+
+    HttpRequest request;
+    request.path = QStringLiteral("/api/data");
+    request.bearerToken = bearer;
+    request.timeLimit = _http.config().limits().dataTry;
+    const HttpResponse answer = co_await httpWithRetry(
+        [this, request] { return _http.send(request); }, _http.config().limits().dataTotal);
+
+    if (answer.status == 401) throw UnauthenticatedException();
+    if (!isSuccess(answer.status))
+        throw GeneralFailure(QStringLiteral("Servidor retornou %1").arg(answer.status));
+    const std::optional<Json> body = answer.jsonObject();
+    if (!body) throw GeneralFailure(QStringLiteral("Resposta do servidor inválida"));
+    co_return readServerData(*body);
+}
+
+// ---- Password reset ----
+
+QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body, QString failureText,
+                                                         QString successText) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.body = std::move(body);
+    request.timeLimit = _http.config().limits().account;
+    try {
+        const HttpResponse answer = co_await _http.send(request);
+        const std::optional<Json> obj = answer.jsonObject();
+        if (!obj) throw BadAnswer{};
+        if (!isSuccess(answer.status)) co_return PasswordResult{false, optText(*obj, "error").value_or(failureText)};
+        co_return PasswordResult{true, optText(*obj, "message").value_or(successText)};
+    } catch (const BadAnswer &) {
+    } catch (const std::exception &) {
+    }
+    co_return PasswordResult{false, QStringLiteral("Servidor indisponível.")};
+}
+
+QCoro::Task<PasswordResult> ServerDataService::requestPasswordReset(QString email) {
+    Json body = Json::object();
+    // Accounts are keyed by the normalised e-mail, so the reset must use that form too.
+    body["email"] = toStd(AuthService::normalizeEmail(email));
+    co_return co_await resetCall(QStringLiteral("/auth/forgot-password"), std::move(body),
+                                 QStringLiteral("Erro ao enviar código."),
+                                 QStringLiteral("Código enviado."));
+}
+
+QCoro::Task<PasswordResult> ServerDataService::confirmPasswordReset(QString email, QString code,
+                                                                    QString password) {
+    Json body = Json::object();
+    body["email"] = toStd(AuthService::normalizeEmail(email));
+    body["code"] = toStd(code.trimmed());
+    body["password"] = toStd(password);
+    co_return co_await resetCall(QStringLiteral("/auth/reset-password"), std::move(body),
+                                 QStringLiteral("Erro ao redefinir senha."),
+                                 QStringLiteral("Senha atualizada."));
+}
+
+// ---- Password change ----
+
+QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPassword,
+                                                              QString newPassword) {
+    const std::optional<QString> bearer = co_await token();
+    if (!bearer) co_return PasswordResult{false, QStringLiteral("Sessão expirada. Entre de novo.")};
+
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/api/account/password");
+    request.bearerToken = bearer;
+    request.body = Json::object();
+    (*request.body)["currentPassword"] = toStd(currentPassword);
+    (*request.body)["newPassword"] = toStd(newPassword);
+    request.timeLimit = _http.config().limits().write;
+
+    bool answerLost = false;
+    try {
+        const HttpResponse answer = co_await _http.send(request);
+        const std::optional<Json> obj = answer.jsonObject();
+        if (!obj) throw BadAnswer{};
+        if (isSuccess(answer.status) && isTrue(*obj, "ok")) {
+            const std::optional<QString> newToken = optText(*obj, "token");
+            const QString message = optText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
+            if (newToken && !newToken->isEmpty()) co_await _auth->replaceToken(*newToken);
+            co_return PasswordResult{true, message};
+        }
+        co_return PasswordResult{
+            false, optText(*obj, "error").value_or(QStringLiteral("Não foi possível trocar a senha."))};
+    } catch (const RequestException &) {
+        // The change may or may not have happened on the server.
+        answerLost = true;
+    } catch (const BadAnswer &) {
+    } catch (const std::exception &) {
+    }
+    if (answerLost) co_return PasswordResult{false, co_await uncertainChangeMessage()};
+    co_return PasswordResult{false, QStringLiteral("Servidor indisponível. Tente de novo em instantes.")};
+}
+
+QCoro::Task<QString> ServerDataService::uncertainChangeMessage() {
+    const std::optional<bool> valid = co_await sessionStillValid();
+    if (valid == false) {
+        co_return QStringLiteral(
+            "A resposta se perdeu, mas a senha PODE já ter sido alterada e esta sessão caiu. "
+            "Entre de novo usando a senha NOVA.");
+    }
+    co_return QStringLiteral(
+        "Servidor indisponível. Confira se a senha já foi alterada antes de tentar de novo.");
+}
+
+QCoro::Task<std::optional<bool>> ServerDataService::sessionStillValid() {
+    const std::optional<QString> bearer = co_await token();
+    if (!bearer) co_return false;
+    HttpRequest request;
+    request.path = QStringLiteral("/status");
+    request.bearerToken = bearer;
+    request.timeLimit = _http.config().limits().status;
+    try {
+        const HttpResponse answer = co_await _http.send(request);
+        if (answer.status == 401) co_return false;
+        if (!isSuccess(answer.status)) co_return std::nullopt;
+        const std::optional<Json> obj = answer.jsonObject();
+        if (!obj) co_return std::nullopt;
+        const auto valid = obj->find("valid");
+        if (valid != obj->end() && valid->is_boolean()) co_return valid->get<bool>();
+    } catch (const std::exception &) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<UpdateInfo>> ServerDataService::checkForUpdate(QString currentVersion) {
+    co_return co_await tessaly::checkForUpdate(_http.config(), _network, std::move(currentVersion),
+                                               osPlatformKey());
+}
+
+} // namespace tessaly

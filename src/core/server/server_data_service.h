@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/net/http.h"
+#include "core/server/server_data_state.h"
+#include "core/update/update_check.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tessaly {
+
+class AuthService;
+
+// The answer of a password call: whether it worked and the sentence to show.
+struct PasswordResult {
+    bool ok = false;
+    QString message;
+};
+
+// The account's data download and the password, session and version calls.
+class ServerDataService {
+public:
+    ServerDataService(ServerConfig config, QNetworkAccessManager *network, AuthService *auth);
+
+    // Everything the signed-in account holds. Raises UnauthenticatedException (no token, 401),
+    // GeneralFailure ("Servidor retornou <status>", "Resposta do servidor inválida", or an
+    // answer of a shape that cannot be read) or the TimeoutException/ConnectionException of
+    // the last try.
+    QCoro::Task<ServerDataState> fetch();
+
+    // These never raise.
+    QCoro::Task<PasswordResult> requestPasswordReset(QString email);
+    QCoro::Task<PasswordResult> confirmPasswordReset(QString email, QString code, QString password);
+    QCoro::Task<PasswordResult> changePassword(QString currentPassword, QString newPassword);
+    // Whether the server still accepts the session token: true, false, or none when it
+    // cannot tell.
+    QCoro::Task<std::optional<bool>> sessionStillValid();
+    QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(QString currentVersion);
+
+private:
+    QCoro::Task<std::optional<QString>> token();
+    QCoro::Task<QString> uncertainChangeMessage();
+    QCoro::Task<PasswordResult> resetCall(QString path, Json body, QString failureText,
+                                          QString successText);
+
+    HttpClient _http;
+    QNetworkAccessManager *_network;
+    AuthService *_auth;
+};
+
+} // namespace tessaly

@@ -1,0 +1,121 @@
+#include "core/update/update_check.h"
+
+#include "core/build_config.h"
+#include "core/net/errors.h"
+#include "core/net/http.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace tessaly {
+
+QString loadAppVersion() { return QString::fromUtf8(build::kAppVersion).trimmed(); }
+
+QCoro::Task<bool> checkServerHealth(ServerConfig config, QNetworkAccessManager *network) {
+    const HttpClient http(config, network);
+    HttpRequest request;
+    request.path = QStringLiteral("/health");
+    request.timeLimit = config.limits().healthTry;
+    try {
+        const HttpResponse answer = co_await httpWithRetry([&http, request] { return http.send(request); });
+        co_return isSuccess(answer.status);
+    } catch (const std::exception &) {
+    }
+    co_return false;
+}
+
+namespace {
+
+// Reading the version answer found a key of the wrong type.
+struct BadAnswer {
+    QString what;
+};
+
+QString textOrEmpty(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return {};
+    if (!it->is_string()) throw BadAnswer{QStringLiteral("\"%1\" não é um texto").arg(QLatin1String(key))};
+    return fromStd(it->get<std::string>());
+}
+
+qint64 leadingNumber(const QString &part) {
+    bool ok = false;
+    const qint64 n = part.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+bool isNewerVersion(const QString &remote, const QString &current) {
+    const QStringList r = remote.split(u'.');
+    const QStringList c = current.split(u'.');
+    for (int i = 0; i < 3; ++i) {
+        const qint64 a = i < r.size() ? leadingNumber(r[i]) : 0;
+        const qint64 b = i < c.size() ? leadingNumber(c[i]) : 0;
+        if (a != b) return a > b;
+    }
+    return false;
+}
+
+QStringList parseUpdateNotes(const Json &value) {
+    QStringList notes;
+    if (value.is_array()) {
+        for (const Json &element : value) {
+            const QString text = element.is_string() ? fromStd(element.get<std::string>())
+                                                     : fromStd(element.dump());
+            if (!text.trimmed().isEmpty()) notes.append(text.trimmed());
+        }
+    } else if (value.is_string()) {
+        static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+        for (const QString &line : fromStd(value.get<std::string>()).split(lineBreaks)) {
+            if (!line.trimmed().isEmpty()) notes.append(line.trimmed());
+        }
+    }
+    return notes;
+}
+
+QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
+                                                      QNetworkAccessManager *network,
+                                                      QString currentVersion, QString platformKey,
+                                                      FailureReporter reportFailure) {
+    const HttpClient http(config, network);
+    HttpRequest request;
+    request.path = QStringLiteral("/app/version?t=%1&updater=zip")
+                       .arg(QDateTime::currentMSecsSinceEpoch());
+    request.timeLimit = config.limits().version;
+
+    QString failure;
+    try {
+        const HttpResponse answer = co_await http.send(request);
+        if (!isSuccess(answer.status)) co_return std::nullopt;
+        const Json body = Json::parse(answer.text().toStdString(), nullptr, false);
+        if (!body.is_object()) throw BadAnswer{QStringLiteral("resposta não é um objeto JSON")};
+        const auto entry = body.find(toStd(platformKey));
+        if (entry == body.end() || entry->is_null()) co_return std::nullopt;
+        if (!entry->is_object())
+            throw BadAnswer{QStringLiteral("\"%1\" não é um objeto").arg(platformKey)};
+
+        UpdateInfo info;
+        info.version = textOrEmpty(*entry, "version").trimmed();
+        info.url = textOrEmpty(*entry, "url");
+        info.sha256 = textOrEmpty(*entry, "sha256").trimmed().toLower();
+        if (info.version.isEmpty() || info.url.isEmpty()) co_return std::nullopt;
+        if (!isNewerVersion(info.version, currentVersion.trimmed())) co_return std::nullopt;
+        const auto notes = entry->find("notes");
+        if (notes != entry->end()) info.notes = parseUpdateNotes(*notes);
+        co_return info;
+    } catch (const BadAnswer &bad) {
+        failure = bad.what;
+    } catch (const AppException &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    const QString line = QStringLiteral("ERRO ao verificar atualização: ") + failure;
+    if (reportFailure) reportFailure(line);
+    else qWarning().noquote() << line;
+    co_return std::nullopt;
+}
+
+} // namespace tessaly

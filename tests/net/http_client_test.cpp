@@ -1,0 +1,143 @@
+#include "core/net/errors.h"
+#include "core/net/http.h"
+#include "net_fixture.h"
+
+#include <QTcpServer>
+#include <QTimer>
+
+#include <httplib.h>
+
+namespace tessaly::test {
+namespace {
+
+using Http = NetTest;
+
+HttpRequest get(const char *path, std::chrono::milliseconds limit = 700ms) {
+    HttpRequest r;
+    r.path = QString::fromUtf8(path);
+    r.timeLimit = limit;
+    return r;
+}
+
+TEST_F(Http, SendsJsonBodiesWithCharsetAndBearerButNoContentTypeWithoutBody) {
+    server.on("POST", "/api/teams", ScriptedServer::json(200, "{}"));
+    server.on("GET", "/api/data", ScriptedServer::json(200, "{}"));
+    server.on("DELETE", "/api/teams/42", ScriptedServer::json(200, "{}"));
+    const HttpClient http(config(), &network);
+
+    HttpRequest post = get("/api/teams");
+    post.method = "POST";
+    post.body = Json{{"name", "Leões"}};
+    post.bearerToken = QStringLiteral("abc");
+    runTask(http.send(post));
+    HttpRequest del = get("/api/teams/42");
+    del.method = "DELETE";
+    del.bearerToken = QStringLiteral("abc");
+    runTask(http.send(del));
+    runTask(http.send(get("/api/data")));
+
+    const auto p = server.last("POST", "/api/teams");
+    EXPECT_EQ(p.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(p.header("authorization"), "Bearer abc");
+    EXPECT_EQ(p.body, "{\"name\":\"Le\xc3\xb5" "es\"}");
+    const auto d = server.last("DELETE", "/api/teams/42");
+    EXPECT_FALSE(d.hasHeader("content-type"));
+    EXPECT_TRUE(d.body.empty());
+    EXPECT_EQ(d.header("authorization"), "Bearer abc");
+    const auto g = server.last("GET", "/api/data");
+    EXPECT_FALSE(g.hasHeader("content-type"));
+    EXPECT_FALSE(g.hasHeader("authorization"));
+}
+
+TEST_F(Http, ErrorStatusesAreAnswersWithTheirBodies) {
+    const HttpClient http(config(), &network);
+    for (const int status : {400, 401, 404, 409, 500, 503}) {
+        const std::string body = "{\"error\":\"falhou " + std::to_string(status) + "\"}";
+        server.on("GET", "/x", ScriptedServer::json(status, body));
+        const HttpResponse answer = runTask(http.send(get("/x")));
+        EXPECT_EQ(answer.status, status);
+        EXPECT_EQ(answer.body.toStdString(), body);
+        EXPECT_FALSE(isSuccess(answer.status));
+    }
+}
+
+// The limit covers the whole exchange: an answer that keeps trickling in still times out.
+TEST_F(Http, TimeLimitCoversTheWholeExchange) {
+    const HttpClient http(config(), &network);
+    server.on("GET", "/slow", server.trickle(std::string(60, 'x'), 100ms));
+    server.on("GET", "/hang", server.hang());
+    server.on("GET", "/quick-trickle", server.trickle("{\"ok\":true}", 20ms, 3));
+
+    for (const char *path : {"/slow", "/hang"}) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_THROW(runTask(http.send(get(path, 700ms))), TimeoutException) << path;
+        EXPECT_GE(timer.elapsed(), 600) << path;
+        EXPECT_LT(timer.elapsed(), 2500) << path;
+    }
+    const HttpResponse answer = runTask(http.send(get("/quick-trickle", 3000ms)));
+    EXPECT_EQ(answer.body, QByteArray("{\"ok\":true}"));
+}
+
+TEST_F(Http, LostAndRefusedConnectionsAreConnectionFailures) {
+    const HttpClient http(config(), &network);
+    server.on("GET", "/cut", ScriptedServer::closeMidAnswer());
+    EXPECT_THROW(runTask(http.send(get("/cut", 3000ms))), ConnectionException);
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 freePort = probe.serverPort();
+    probe.close();
+    const HttpClient nowhere(ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(freePort), shortLimits()),
+                             &network);
+    EXPECT_THROW(runTask(nowhere.send(get("/health", 3000ms))), ConnectionException);
+}
+
+TEST_F(Http, AnswerTextFollowsTheCharsetRules) {
+    const HttpClient http(config(), &network);
+    const std::string latin1 = "{\"city\":\"S\xe3o Paulo\"}";     // ã as one Latin-1 byte
+    const std::string utf8 = "{\"city\":\"S\xc3\xa3o Paulo\"}";  // ã as UTF-8
+    struct Case {
+        const char *contentType;
+        std::string body;
+    } cases[] = {
+        {"text/plain", latin1},
+        {"text/html", latin1},
+        {"application/json", utf8},
+        {"application/json; charset=iso-8859-1", latin1},
+        {"text/plain; charset=\"UTF-8\"", utf8},
+    };
+    for (const auto &c : cases) {
+        server.on("GET", "/text", ScriptedServer::raw(200, c.body, c.contentType));
+        const HttpResponse answer = runTask(http.send(get("/text")));
+        EXPECT_EQ(answer.text(), QStringLiteral("{\"city\":\"São Paulo\"}")) << c.contentType;
+        const auto obj = answer.jsonObject();
+        ASSERT_TRUE(obj.has_value()) << c.contentType;
+        EXPECT_EQ((*obj)["city"], "São Paulo") << c.contentType;
+    }
+}
+
+TEST_F(Http, JsonObjectIsNoneForAnythingButAnObject) {
+    for (const char *body : {"<html>erro</html>", "null", "[1,2]", "\"texto\"", "", "{\"a\":"}) {
+        HttpResponse r;
+        r.status = 200;
+        r.headers = {{"Content-Type", "application/json"}};
+        r.body = body;
+        EXPECT_FALSE(r.jsonObject().has_value()) << body;
+    }
+}
+
+// A hanging request leaves the event loop running: timers keep firing meanwhile.
+TEST_F(Http, WaitingForAnAnswerNeverBlocksTheEventLoop) {
+    const HttpClient http(config(), &network);
+    server.on("GET", "/hang", server.hang());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    EXPECT_THROW(runTask(http.send(get("/hang", 700ms))), TimeoutException);
+    EXPECT_GE(ticks, 10);
+}
+
+} // namespace
+} // namespace tessaly::test

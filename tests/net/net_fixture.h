@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/auth/auth_service.h"
+#include "core/net/server_config.h"
+#include "core/platform/memory_credential_store.h"
+#include "core/platform/settings_preferences.h"
+#include "support/run_task.h"
+#include "support/scripted_server.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace tessaly::test {
+
+using namespace std::chrono_literals;
+
+// Short limits so that time-outs show in a second, not in fifteen.
+inline TimeLimits shortLimits() {
+    TimeLimits l;
+    l.loginTry = 700ms;
+    l.account = 700ms;
+    l.dataTry = 700ms;
+    l.dataTotal = 1400ms;
+    l.write = 700ms;
+    l.status = 700ms;
+    l.healthTry = 700ms;
+    l.version = 700ms;
+    return l;
+}
+
+// A scripted server, one shared network client, and an AuthService over an in-memory
+// credential store and a real settings file in a temporary folder.
+class NetTest : public ::testing::Test {
+protected:
+    NetTest() { resetAuth(); }
+
+    ServerConfig config() const { return ServerConfig(server.baseUrl(), shortLimits()); }
+    QString prefsPath() const { return dir.filePath(QStringLiteral("prefs.ini")); }
+
+    // A new AuthService, as after a restart of the process (same stores, empty memory).
+    void resetAuth() {
+        auth.reset();
+        prefs = std::make_unique<SettingsPreferences>(prefsPath());
+        auth = std::make_unique<AuthService>(config(), &network, &credentials, prefs.get());
+    }
+
+    void signIn(const QString &token = QStringLiteral("tok-1")) {
+        runTask(auth->saveToken(token, QStringLiteral("coach@example.com"), true));
+    }
+
+    static nlohmann::json bodyOf(const ScriptedServer::Recorded &r) {
+        return nlohmann::json::parse(r.body, nullptr, false);
+    }
+
+    ScriptedServer server;
+    QNetworkAccessManager network;
+    QTemporaryDir dir;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<SettingsPreferences> prefs;
+    std::unique_ptr<AuthService> auth;
+};
+
+} // namespace tessaly::test
