@@ -166,7 +166,8 @@ QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString pat
     std::optional<HttpResponse> answer;
     try {
         if (retry) {
-            answer = co_await httpWithRetry([this, request] { return _http.send(request); });
+            const RequestFunction attempt = [this, request] { return _http.send(request); };
+            answer = co_await httpWithRetry(attempt);
         } else {
             answer = co_await _http.send(request);
         }

@@ -67,6 +67,8 @@ using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;
 // jittered back-off unless it was the last try; a 5xx answer of the last try is returned.
 // With totalDeadline, no new try starts once that much time has gone by. Other exceptions
 // (program faults) pass through at once.
+// Bind the request function to a named variable before co_awaiting this: GCC 12 destroys a
+// lambda written inside a co_await expression twice.
 QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
                                         std::optional<std::chrono::milliseconds> totalDeadline = {});
 

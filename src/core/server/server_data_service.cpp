@@ -43,8 +43,8 @@ QCoro::Task<ServerDataState> ServerDataService::fetch() {
     request.path = QStringLiteral("/api/data");
     request.bearerToken = bearer;
     request.timeLimit = _http.config().limits().dataTry;
-    const HttpResponse answer = co_await httpWithRetry(
-        [this, request] { return _http.send(request); }, _http.config().limits().dataTotal);
+    const RequestFunction attempt = [this, request] { return _http.send(request); };
+    const HttpResponse answer = co_await httpWithRetry(attempt, _http.config().limits().dataTotal);
 
     if (answer.status == 401) throw UnauthenticatedException();
     if (!isSuccess(answer.status))

@@ -18,7 +18,8 @@ QCoro::Task<bool> checkServerHealth(ServerConfig config, QNetworkAccessManager *
     request.path = QStringLiteral("/health");
     request.timeLimit = config.limits().healthTry;
     try {
-        const HttpResponse answer = co_await httpWithRetry([&http, request] { return http.send(request); });
+        const RequestFunction attempt = [&http, request] { return http.send(request); };
+        const HttpResponse answer = co_await httpWithRetry(attempt);
         co_return isSuccess(answer.status);
     } catch (const std::exception &) {
     }
