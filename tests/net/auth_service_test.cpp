@@ -60,7 +60,7 @@ TEST_F(Auth, LoginResultForEachAnswer) {
         EXPECT_FALSE(r.alreadyVerified) << c.name;
     }
     const auto sent = bodyOf(server.last("POST", "/auth/login"));
-    EXPECT_EQ(sent, (nlohmann::json{{"email", "coach@example.com"}, {"password", " Pw 1 "}}));
+    EXPECT_EQ(sent, (Json{{"email", "coach@example.com"}, {"password", " Pw 1 "}}));
     EXPECT_EQ(server.last("POST", "/auth/login").header("connection"), "close");
 }
 
@@ -125,7 +125,7 @@ TEST_F(Auth, VerifyAndResendResults) {
     EXPECT_EQ(already.error, QStringLiteral("Este e-mail JÁ FOI CONFIRMADO."));
     EXPECT_EQ(already.email, kEmail);
     EXPECT_EQ(bodyOf(server.last("POST", "/auth/verify-email")),
-              (nlohmann::json{{"email", "coach@example.com"}, {"code", "123456"}}));
+              (Json{{"email", "coach@example.com"}, {"code", "123456"}}));
 
     const AuthResult wrong = runTask(auth->verifyEmail(kEmail, QStringLiteral("000000")));
     EXPECT_EQ(wrong.error, QStringLiteral("Código inválido ou expirado"));

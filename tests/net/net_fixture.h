@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -54,8 +53,9 @@ protected:
         runTask(auth->saveToken(token, QStringLiteral("coach@example.com"), true));
     }
 
-    static nlohmann::json bodyOf(const ScriptedServer::Recorded &r) {
-        return nlohmann::json::parse(r.body, nullptr, false);
+    // Key order kept, so tests see the order the client wrote.
+    static Json bodyOf(const ScriptedServer::Recorded &r) {
+        return Json::parse(r.body, nullptr, false);
     }
 
     ScriptedServer server;
