@@ -28,6 +28,8 @@ ScriptedServer::ScriptedServer() : _server(std::make_unique<httplib::Server>()) 
     _server->Post(".*", handler);
     _server->Put(".*", handler);
     _server->Delete(".*", handler);
+    // Hanging answers hold their worker until the server stops; leave room for many.
+    _server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     _port = _server->bind_to_any_port("127.0.0.1");
     if (_port <= 0) throw std::runtime_error("scripted server could not bind");
     // Connections made before the accept loop runs wait in the listen backlog.
