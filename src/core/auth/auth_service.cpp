@@ -51,16 +51,12 @@ Preferences *AuthService::prefs() const {
 
 void AuthService::noteCredentialStatus(int status) {
     const auto s = CredentialStatus(status);
-    if (s == CredentialStatus::Unavailable) {
-        if (!_keyringWarned) {
-            _keyringWarned = true;
-            qWarning().noquote() << QStringLiteral(
-                "Cofre de credenciais indisponível: a sessão fica só na memória e será preciso "
-                "entrar de novo na próxima abertura.");
-        }
-    } else if (s == CredentialStatus::Error) {
-        qWarning().noquote() << QStringLiteral("ERRO ao acessar o cofre de credenciais.");
-    }
+    if (s == CredentialStatus::Ok || s == CredentialStatus::NotFound || _keyringWarned) return;
+    // A desktop without a keyring fails every call the same way: say it once.
+    _keyringWarned = true;
+    qWarning().noquote() << QStringLiteral(
+        "Cofre de credenciais indisponível: a sessão fica só na memória e será preciso entrar "
+        "de novo na próxima abertura.");
 }
 
 // ---- Token and remember-me storage ----
@@ -94,8 +90,7 @@ QCoro::Task<std::optional<QString>> AuthService::getToken() {
 
 QCoro::Task<void> AuthService::removeStoredToken() {
     if (_credentials != nullptr) {
-        const CredentialStatus removed = co_await _credentials->remove(kTokenKeyQ);
-        if (removed == CredentialStatus::Error) noteCredentialStatus(int(removed));
+        noteCredentialStatus(int(co_await _credentials->remove(kTokenKeyQ)));
     }
     if (Preferences *p = prefs()) p->remove(kTokenKeyQ);
 }
