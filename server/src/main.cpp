@@ -150,6 +150,8 @@ int main(int argc, char **argv) {
 
     httplib::Server server;
     server.set_payload_max_length(kMaxBodyBytes);
+    // Idle connections are held this long; it also bounds how long a stop waits for them.
+    server.set_keep_alive_timeout(2);
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty()) return;
         switch (res.status) {
