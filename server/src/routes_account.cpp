@@ -1,0 +1,326 @@
+// Accounts: registration with an e-mailed code (written to the log instead), sign-in, password
+// reset and change, account deletion, and the session check.
+#include "context.h"
+#include "crypto.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace tessaly::server {
+
+namespace {
+
+constexpr std::int64_t kCodeLifetimeSeconds = 15 * 60;
+constexpr int kCodeAttempts = 5;
+constexpr std::size_t kMinPasswordLength = 6;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
+const std::string kBadCode = "Código inválido ou expirado.";
+const std::string kNoAccount = "Nenhuma conta com este e-mail.";
+const std::string kAlreadyVerified = "Este e-mail já foi confirmado. Faça login.";
+
+std::string normaliseEmail(const std::string &email) {
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    auto begin = std::find_if(email.begin(), email.end(), notSpace);
+    auto end = std::find_if(email.rbegin(), email.rend(), notSpace).base();
+    std::string out = begin < end ? std::string(begin, end) : std::string();
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool plausibleEmail(const std::string &email) {
+    if (email.size() < 3 || email.size() > 254) return false;
+    for (unsigned char c : email)
+        if (c <= 0x20 || c == 0x7f) return false;
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+    const std::string domain = email.substr(at + 1);
+    const auto dot = domain.find('.');
+    return dot != std::string::npos && dot > 0 && domain.back() != '.';
+}
+
+// Counted like the client counts (UTF-16 code units), so both agree on "at least 6".
+void checkNewPassword(const std::string &password, const std::string &subject) {
+    if (utf16Length(password) < kMinPasswordLength)
+        fail(400, subject + " precisa de pelo menos 6 caracteres.");
+    if (password.size() > kMaxPasswordBytes) fail(400, subject + " é longa demais.");
+}
+
+struct AccountRow {
+    std::int64_t id = 0;
+    std::string passwordHash;
+    bool verified = false;
+};
+
+std::optional<AccountRow> findAccount(Db &db, const std::string &email) {
+    Statement st(db, "SELECT id, password_hash, verified FROM accounts WHERE email = ?");
+    st.bind(1, email);
+    if (!st.step()) return std::nullopt;
+    return AccountRow{st.integer(0), st.text(1), st.integer(2) != 0};
+}
+
+std::string codeHash(std::int64_t accountId, const std::string &kind, const std::string &code) {
+    return sha256Hex(kind + ":" + std::to_string(accountId) + ":" + code);
+}
+
+// Replaces any earlier code of that kind and writes the line the mail would carry.
+void issueCode(ServerContext &ctx, std::int64_t accountId, const std::string &email,
+               const std::string &kind) {
+    const std::string code = newSixDigitCode();
+    Statement st(ctx.db, "INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts) "
+                         "VALUES (?, ?, ?, ?, 0) ON CONFLICT (account_id, kind) DO UPDATE SET "
+                         "code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0");
+    st.bind(1, accountId).bind(2, kind).bind(3, codeHash(accountId, kind, code))
+        .bind(4, nowSeconds() + kCodeLifetimeSeconds);
+    st.run();
+    ctx.log((kind == "verify" ? "verification" : "reset") + std::string(" code for ") + email + ": " + code);
+}
+
+// A wrong guess uses up one of the code's few attempts, so six digits cannot be walked through.
+void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const std::string &code) {
+    Statement st(db, "SELECT code_hash, expires_at, attempts FROM codes WHERE account_id = ? AND kind = ?");
+    st.bind(1, accountId).bind(2, kind);
+    if (!st.step()) fail(400, kBadCode);
+    const std::string stored = st.text(0);
+    const std::int64_t expiresAt = st.integer(1), attempts = st.integer(2);
+    if (expiresAt < nowSeconds() || attempts >= kCodeAttempts)
+        fail(400, "Código inválido ou expirado. Peça um novo código.");
+    if (!constantTimeEquals(stored, codeHash(accountId, kind, code))) {
+        Statement bump(db, "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND kind = ?");
+        bump.bind(1, accountId).bind(2, kind);
+        bump.run();
+        fail(400, kBadCode);
+    }
+    Statement drop(db, "DELETE FROM codes WHERE account_id = ? AND kind = ?");
+    drop.bind(1, accountId).bind(2, kind);
+    drop.run();
+}
+
+std::string openSession(Db &db, std::int64_t accountId) {
+    const std::string token = newSessionToken();
+    Statement st(db, "INSERT INTO sessions (token_hash, account_id, created_at) VALUES (?, ?, ?)");
+    st.bind(1, sha256Hex(token)).bind(2, accountId).bind(3, nowSeconds());
+    st.run();
+    return token;
+}
+
+void endAllSessions(Db &db, std::int64_t accountId) {
+    Statement st(db, "DELETE FROM sessions WHERE account_id = ?");
+    st.bind(1, accountId);
+    st.run();
+}
+
+void setPassword(Db &db, std::int64_t accountId, const std::string &hash) {
+    Statement st(db, "UPDATE accounts SET password_hash = ?, verified = 1 WHERE id = ?");
+    st.bind(1, hash).bind(2, accountId);
+    st.run();
+}
+
+void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    const Json body = parseObject(req);
+    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string password = requireText(body, "password");
+    if (!plausibleEmail(email)) fail(400, "E-mail inválido.");
+    checkNewPassword(password, "A senha");
+    const std::string hash = hashPassword(password);
+
+    std::lock_guard lock(ctx.dbMutex);
+    // Also for an account still awaiting its code: re-registering must not let a stranger replace
+    // the password of an address before its owner confirms it. Signing in sends a new code.
+    if (findAccount(ctx.db, email)) fail(409, "Este e-mail já está cadastrado. Faça login.");
+    Transaction tx(ctx.db);
+    Statement st(ctx.db, "INSERT INTO accounts (email, password_hash, verified, created_at) VALUES (?, ?, 0, ?)");
+    st.bind(1, email).bind(2, hash).bind(3, nowSeconds());
+    st.run();
+    const std::int64_t id = sqlite3_last_insert_rowid(ctx.db.handle());
+    issueCode(ctx, id, email, "verify");
+    tx.commit();
+    sendJson(res, 200, Json{{"ok", true}, {"requiresVerification", true}, {"email", email},
+                            {"message", "Enviamos um código de confirmação para o seu e-mail."}});
+}
+
+void verifyEmail(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    const Json body = parseObject(req);
+    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string code = requireText(body, "code");
+    std::lock_guard lock(ctx.dbMutex);
+    const auto account = findAccount(ctx.db, email);
+    if (!account) fail(400, kBadCode);
+    if (account->verified) fail(409, kAlreadyVerified);
+    Transaction tx(ctx.db);
+    try {
+        consumeCode(ctx.db, account->id, "verify", code);
+    } catch (const HttpError &) {
+        tx.commit(); // keeps the used-up attempt
+        throw;
+    }
+    Statement st(ctx.db, "UPDATE accounts SET verified = 1 WHERE id = ?");
+    st.bind(1, account->id);
+    st.run();
+    const std::string token = openSession(ctx.db, account->id);
+    tx.commit();
+    sendJson(res, 200, Json{{"ok", true}, {"token", token}, {"email", email}});
+}
+
+void resendVerification(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    const Json body = parseObject(req);
+    const std::string email = normaliseEmail(requireText(body, "email"));
+    std::lock_guard lock(ctx.dbMutex);
+    const auto account = findAccount(ctx.db, email);
+    if (!account) fail(404, kNoAccount);
+    if (account->verified) fail(409, kAlreadyVerified);
+    issueCode(ctx, account->id, email, "verify");
+    sendJson(res, 200, Json{{"ok", true}, {"message", "Enviamos um novo código para o seu e-mail."}});
+}
+
+void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    const Json body = parseObject(req);
+    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string password = requireText(body, "password");
+    std::optional<AccountRow> account;
+    {
+        std::lock_guard lock(ctx.dbMutex);
+        account = findAccount(ctx.db, email);
+    }
+    // The slow hash runs outside the lock; an unknown e-mail costs the same time as a known one.
+    static const std::string decoy = hashPassword("decoy password");
+    const bool matches = verifyPassword(password, account ? account->passwordHash : decoy) && account;
+    if (!matches) fail(401, "E-mail ou senha incorretos.");
+
+    std::lock_guard lock(ctx.dbMutex);
+    const auto current = findAccount(ctx.db, email);
+    if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
+        fail(401, "E-mail ou senha incorretos.");
+    if (!current->verified) {
+        issueCode(ctx, current->id, email, "verify");
+        sendJson(res, 403, Json{{"requiresVerification", true}, {"email", email},
+                                {"error", "Confirme seu e-mail para entrar. Enviamos um novo código."}});
+        return;
+    }
+    const std::string token = openSession(ctx.db, current->id);
+    sendJson(res, 200, Json{{"ok", true}, {"token", token}, {"email", email}});
+}
+
+void forgotPassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    const Json body = parseObject(req);
+    const std::string email = normaliseEmail(requireText(body, "email"));
+    std::lock_guard lock(ctx.dbMutex);
+    const auto account = findAccount(ctx.db, email);
+    if (!account) fail(404, kNoAccount);
+    issueCode(ctx, account->id, email, "reset");
+    sendJson(res, 200, Json{{"ok", true}, {"message", "Código enviado. Ele vale por 15 minutos."}});
+}
+
+void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    const Json body = parseObject(req);
+    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string code = requireText(body, "code");
+    const std::string password = requireText(body, "password");
+    checkNewPassword(password, "A nova senha");
+    const std::string hash = hashPassword(password);
+
+    std::lock_guard lock(ctx.dbMutex);
+    const auto account = findAccount(ctx.db, email);
+    if (!account) fail(400, kBadCode);
+    Transaction tx(ctx.db);
+    try {
+        consumeCode(ctx.db, account->id, "reset", code);
+    } catch (const HttpError &) {
+        tx.commit();
+        throw;
+    }
+    // The code proves the mailbox, so the address counts as confirmed from now on.
+    setPassword(ctx.db, account->id, hash);
+    endAllSessions(ctx.db, account->id);
+    tx.commit();
+    sendJson(res, 200, Json{{"ok", true}, {"message", "Senha alterada. As outras sessões foram desconectadas."}});
+}
+
+void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    std::int64_t accountId = 0;
+    std::string storedHash;
+    {
+        std::lock_guard lock(ctx.dbMutex);
+        accountId = requireAccount(ctx, req);
+        Statement st(ctx.db, "SELECT password_hash FROM accounts WHERE id = ?");
+        st.bind(1, accountId);
+        if (!st.step()) fail(401, "Sessão inválida ou expirada. Entre de novo.");
+        storedHash = st.text(0);
+    }
+    const Json body = parseObject(req);
+    const std::string current = requireText(body, "currentPassword");
+    const std::string next = requireText(body, "newPassword");
+    checkNewPassword(next, "A nova senha");
+    if (!verifyPassword(current, storedHash)) fail(403, "Senha atual incorreta.");
+    const std::string hash = hashPassword(next);
+
+    std::lock_guard lock(ctx.dbMutex);
+    // The session may have ended while the hashes were computed.
+    if (requireAccount(ctx, req) != accountId) fail(401, "Sessão inválida ou expirada. Entre de novo.");
+    Transaction tx(ctx.db);
+    setPassword(ctx.db, accountId, hash);
+    endAllSessions(ctx.db, accountId);
+    const std::string token = openSession(ctx.db, accountId);
+    tx.commit();
+    sendJson(res, 200, Json{{"ok", true}, {"token", token},
+                            {"message", "Senha atualizada. As outras sessões foram desconectadas."}});
+}
+
+void deleteAccount(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    std::lock_guard lock(ctx.dbMutex);
+    const std::int64_t accountId = requireAccount(ctx, req);
+    Transaction tx(ctx.db);
+    // Rows of games cascade to their statistics lines; everything else hangs off the account.
+    Statement st(ctx.db, "DELETE FROM accounts WHERE id = ?");
+    st.bind(1, accountId);
+    st.run();
+    tx.commit();
+    sendJson(res, 200, Json{{"ok", true}, {"message", "Conta excluída."}});
+}
+
+void status(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
+    std::lock_guard lock(ctx.dbMutex);
+    try {
+        requireAccount(ctx, req);
+    } catch (const HttpError &e) {
+        sendJson(res, e.status, Json{{"valid", false}, {"error", e.what()}});
+        return;
+    }
+    sendJson(res, 200, Json{{"valid", true}});
+}
+
+} // namespace
+
+std::int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t requireAccount(ServerContext &ctx, const httplib::Request &req) {
+    const auto token = bearerToken(req);
+    if (!token || token->empty()) fail(401, "Não autenticado. Faça login.");
+    Statement st(ctx.db, "SELECT account_id FROM sessions WHERE token_hash = ?");
+    st.bind(1, sha256Hex(*token));
+    if (!st.step()) fail(401, "Sessão inválida ou expirada. Entre de novo.");
+    return st.integer(0);
+}
+
+void registerAccountRoutes(httplib::Server &server, ServerContext &ctx) {
+    const auto route = [&ctx](auto fn) {
+        return guarded([&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
+    };
+    server.Post("/auth/register", route(registerAccount));
+    server.Post("/auth/verify-email", route(verifyEmail));
+    server.Post("/auth/resend-verification", route(resendVerification));
+    server.Post("/auth/login", route(login));
+    server.Post("/auth/forgot-password", route(forgotPassword));
+    server.Post("/auth/reset-password", route(resetPassword));
+    server.Post("/api/account/password", route(changePassword));
+    server.Delete("/api/account", route(deleteAccount));
+    server.Get("/status", route(status));
+}
+
+} // namespace tessaly::server
