@@ -163,7 +163,7 @@ TEST_F(Auth, RememberMeDecidesWhetherTheTokenOutlivesTheProcess) {
 
     server.on("POST", "/auth/login", ScriptedServer::json(200, R"({"ok":true,"token":"t-off"})"));
     ASSERT_TRUE(runTask(auth->login(kEmail, QStringLiteral("pw"), false)).success);
-    EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("t-off"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("t-off"));
     EXPECT_EQ(auth->loadRememberMe().rememberMe, false);
     EXPECT_FALSE(auth->loadRememberMe().lastEmail.has_value());
     resetAuth();
@@ -229,8 +229,7 @@ TEST_F(Auth, OldPlainTokenIsRemovedEvenWhenTheMoveFails) {
         credentials.setUnavailable(unavailable);
         resetAuth();
         prefs->setValue(QString::fromLatin1(AuthService::kTokenKey), QStringLiteral("legacy"));
-        EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("legacy"));
-        EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("legacy"));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("legacy"));
         EXPECT_FALSE(storedPref(prefsPath(), AuthService::kTokenKey).isValid());
         QFile ini(prefsPath());
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -62,7 +62,8 @@ void AuthService::noteCredentialStatus(int status) {
 // ---- Token and remember-me storage ----
 
 QCoro::Task<std::optional<QString>> AuthService::getToken() {
-    if (_memoryToken && !_memoryToken->isEmpty()) co_return _memoryToken;
+    // An explicit copy: GCC 12 moves out of a member named in co_return.
+    if (_memoryToken && !_memoryToken->isEmpty()) co_return std::optional<QString>(_memoryToken);
     if (_credentials != nullptr) {
         const CredentialRead stored = co_await _credentials->read(kTokenKeyQ);
         if (stored.status == CredentialStatus::Ok && !stored.secret.isEmpty()) co_return stored.secret;
