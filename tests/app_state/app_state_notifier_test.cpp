@@ -393,8 +393,18 @@ TEST_F(NotifierTest, QuittingWritesThePendingSaveAndDrainsTheQueue) {
     EXPECT_EQ(dataFile(), withTeams(2).encode());
 
     n->publish(withTeams(3));
-    n.reset(); // so does destroying the notifier
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     EXPECT_EQ(dataFile(), withTeams(3).encode());
+
+    n->publish(withTeams(4));
+    n.reset(); // so does destroying the notifier
+    EXPECT_EQ(dataFile(), withTeams(4).encode());
+}
+
+TEST_F(NotifierTest, TheDataFileLivesInTheApplicationSupportFolderUnderTheProductName) {
+    const QString path = AppStateNotifier::defaultStore().filePath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/quorvel_data.json")));
+    EXPECT_TRUE(path.contains(QStringLiteral("Tessaly")));
 }
 
 // ---- shared edits ----
