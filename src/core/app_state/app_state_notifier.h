@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/app_state/app_state.h"
+#include "core/app_state/local_store.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tessaly {
+
+// Owner of the one AppState. Every change of data is one of its operations: build the new
+// state, publish it (stateChanged) and request the debounced save. The operations of each
+// area live in their own source files (app_state_notifier_<area>.cpp) and use the
+// protected frame below.
+//
+// Saving: a request (re)starts a one-second debounce unless the first unwritten request is
+// three seconds old, in which case the state is written at once. Writes run one after
+// another on a private worker thread, each encoding the snapshot taken when it was queued,
+// so the UI thread never waits on the disk. Nothing is written before the first load of
+// the data file has ended; requests made earlier run once it has.
+class AppStateNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr auto kDataFileName = "quorvel_data.json";
+
+    struct SaveTiming {
+        std::chrono::milliseconds debounce{1000};
+        std::chrono::milliseconds cap{3000};
+        // Monotonic milliseconds; the cap is measured with it.
+        std::function<qint64()> clockMs;
+    };
+
+    // The data file in the application support folder.
+    static LocalStore defaultStore();
+
+    explicit AppStateNotifier(LocalStore store, QObject *parent = nullptr);
+    AppStateNotifier(LocalStore store, SaveTiming timing, QObject *parent = nullptr);
+    // Writes a pending save and waits for the queued writes.
+    ~AppStateNotifier() override;
+
+    // Hooks the application lifecycle and starts loading the data file in the background;
+    // does something only the first time. Until the load ends the state is the empty state.
+    const AppState &build();
+
+    const AppState &state() const { return _state; }
+    const LocalStore &store() const { return _store; }
+
+    bool isLoaded() const { return _loadEnded; }
+    // Completes once the first load has ended, whatever its outcome.
+    QCoro::Task<> whenLoaded();
+
+    // Installs a new state, tells the watchers and requests the debounced save.
+    void publish(AppState next);
+
+    // A debounced save is waiting (its timer runs, or the load has not ended yet).
+    bool isSavePending() const;
+
+    // For quitting: writes a pending save at once and blocks until every queued write is
+    // on disk. Connected to QCoreApplication::aboutToQuit by build().
+    void flushAndDrain();
+
+signals:
+    void stateChanged(const tessaly::AppState &state);
+    void loaded();
+
+protected:
+    // Installs and announces a state without requesting a save.
+    void setState(AppState next);
+
+    // Requests a debounced save; returns at once.
+    void _save();
+    // Queues a write of the current state now; true once it is on disk, false when the
+    // write failed (logged). Before the first load has ended it waits for it.
+    QCoro::Task<bool> _saveNow();
+    // Queues one write of the given snapshot behind the earlier ones.
+    QFuture<bool> _enqueueWrite(AppState snapshot);
+
+    // Removes these games and everything that belongs to them, and publishes the result
+    // without requesting a save.
+    void _removeGamesAndRelatedData(const QSet<qint64> &gameIds);
+    // Keeps at most `keep` unfinished games (the newest by date); publishes, no save.
+    void _pruneIncompleteGamesKeepingMax(int keep);
+
+private:
+    QCoro::Task<> _loadIfNeeded();
+    void _finishLoad(std::optional<AppState> loadedState);
+    void _installLifecycleFlusher();
+    void _onApplicationStateChanged(Qt::ApplicationState appState);
+    void _onSaveTimer();
+    QFuture<bool> _writeCurrentNow();
+
+    LocalStore _store;
+    SaveTiming _timing;
+    AppState _state;
+
+    bool _loadStarted = false;
+    bool _loadEnded = false;
+    bool _saveRequestedBeforeLoad = false;
+    bool _flushRequestedBeforeLoad = false;
+    bool _lifecycleFlusherInstalled = false;
+
+    QTimer _saveTimer;
+    std::optional<qint64> _firstPendingSaveAt;
+    // One thread: the load and then every write, strictly in the order queued.
+    QThreadPool _worker;
+};
+
+} // namespace tessaly
