@@ -17,6 +17,10 @@
 
 namespace tessaly {
 
+class AuthService;
+class RealtimeSync;
+class ServerDataService;
+
 // Owner of the one AppState. Every change of data is one of its operations: build the new
 // state, publish it (stateChanged) and request the debounced save. The operations of each
 // area live in their own source files (app_state_notifier_<area>.cpp) and use the
@@ -47,6 +51,16 @@ public:
     AppStateNotifier(LocalStore store, SaveTiming timing, QObject *parent = nullptr);
     // Writes a pending save and waits for the queued writes.
     ~AppStateNotifier() override;
+
+    // The server services the operations call; all null until attached (tests of the
+    // frame alone run without them).
+    struct Services {
+        AuthService *auth = nullptr;
+        ServerDataService *serverData = nullptr;
+        RealtimeSync *realtime = nullptr;
+    };
+    void attachServices(Services services) { _services = services; }
+    const Services &services() const { return _services; }
 
     // Hooks the application lifecycle and starts loading the data file in the background;
     // does something only the first time. Until the load ends the state is the empty state.
@@ -100,6 +114,7 @@ private:
     QFuture<bool> _writeCurrentNow();
 
     LocalStore _store;
+    Services _services;
     SaveTiming _timing;
     AppState _state;
 
