@@ -5,7 +5,10 @@
 #include <QCache>
 #include <QFile>
 #include <QHash>
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
@@ -94,32 +97,85 @@ QSize appAssetNaturalSize(const QString &assetPath) {
 
 bool appAssetExists(const QString &assetPath) { return appAssetNaturalSize(assetPath).isValid(); }
 
-QImage appAssetImage(const QString &assetPath, QSize size) {
-    const QSize natural = appAssetNaturalSize(assetPath);
-    if (!natural.isValid()) return {};
-    if (size.isEmpty()) size = natural;
-    const QString key = QStringLiteral("%1@%2x%3").arg(assetPath).arg(size.width()).arg(size.height());
-    if (QImage *hit = cache().object(key)) return *hit;
+namespace {
 
-    QImage image;
+QString cacheKey(const QString &assetPath, QSize size) {
+    return QStringLiteral("%1@%2x%3").arg(assetPath).arg(size.width()).arg(size.height());
+}
+
+// Produces a picture without touching the cache, so it may run on any thread.
+QImage renderAsset(const QString &assetPath, QSize natural, QSize size) {
     const QString res = resourcePath(assetPath);
     if (QFile::exists(res)) {
         QImageReader reader(res);
         if (size != natural) reader.setScaledSize(size);
-        image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    } else if (auto drawn = drawnFor(assetPath)) {
-        // Drawings come out sharp at any size; photographs are drawn once at their natural
-        // size and scaled like a decoded file, so every size shows the same picture.
-        const bool vector = drawn->natural == kArt || drawn->natural == kTexture;
-        if (vector || size == natural) {
-            image = drawn->paint(size, false);
-        } else {
-            image = appAssetImage(assetPath, natural).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
+        return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    auto drawn = drawnFor(assetPath);
+    if (!drawn) return {};
+    // Drawings come out sharp at any size; photographs are drawn at their natural size and
+    // scaled like a decoded file, so every size shows the same picture.
+    const bool vector = drawn->natural == kArt || drawn->natural == kTexture;
+    if (vector || size == natural) return drawn->paint(size, false);
+    return drawn->paint(natural, false).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void insert(const QString &key, const QImage &image) {
+    cache().insert(key, new QImage(image), static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+}
+
+} // namespace
+
+QImage cachedAppAssetImage(const QString &assetPath, QSize size) {
+    if (size.isEmpty()) size = appAssetNaturalSize(assetPath);
+    if (!size.isValid()) return {};
+    QImage *hit = cache().object(cacheKey(assetPath, size));
+    return hit ? *hit : QImage();
+}
+
+QImage appAssetImage(const QString &assetPath, QSize size) {
+    const QSize natural = appAssetNaturalSize(assetPath);
+    if (!natural.isValid()) return {};
+    if (size.isEmpty()) size = natural;
+    const QString key = cacheKey(assetPath, size);
+    if (QImage *hit = cache().object(key)) return *hit;
+    QImage image;
+    if (size != natural && drawnFor(assetPath) && !(drawnFor(assetPath)->natural == kArt || drawnFor(assetPath)->natural == kTexture)) {
+        // Scale from the cached natural picture rather than drawing it again.
+        image = appAssetImage(assetPath, natural).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        image = renderAsset(assetPath, natural, size);
     }
     if (image.isNull()) return {};
-    cache().insert(key, new QImage(image), static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    insert(key, image);
     return image;
+}
+
+void prepareAppAssetImage(const QString &assetPath, QSize size, QObject *context, std::function<void()> ready) {
+    const QSize natural = appAssetNaturalSize(assetPath);
+    if (!natural.isValid()) return;
+    if (size.isEmpty()) size = natural;
+    const QString key = cacheKey(assetPath, size);
+    if (cache().contains(key)) {
+        if (ready) ready();
+        return;
+    }
+    // One job per picture; later callers wait for the same one.
+    static QHash<QString, QList<QPair<QPointer<QObject>, std::function<void()>>>> waiting;
+    const bool running = waiting.contains(key);
+    waiting[key].append({QPointer<QObject>(context), std::move(ready)});
+    if (running) return;
+    auto *watcher = new QFutureWatcher<QImage>();
+    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, watcher, [watcher, key] {
+        const QImage image = watcher->result();
+        if (!image.isNull()) insert(key, image);
+        const auto callbacks = waiting.take(key);
+        for (const auto &[ctx, fn] : callbacks) {
+            if (ctx && fn) fn();
+        }
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([assetPath, natural, size] { return renderAsset(assetPath, natural, size); }));
 }
 
 } // namespace tessaly

@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QSize>
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace tessaly {
 
@@ -18,5 +21,12 @@ QImage appAssetImage(const QString &assetPath, QSize size = {});
 QSize appAssetNaturalSize(const QString &assetPath);
 // Whether the kit can produce the picture (bundled or drawn).
 bool appAssetExists(const QString &assetPath);
+
+// The picture when it is already cached at that size, else a null image (no work done).
+QImage cachedAppAssetImage(const QString &assetPath, QSize size = {});
+// Decodes or draws the picture on a worker thread and calls `ready` on the UI thread once
+// it is cached, unless `context` has gone by then; calls it at once when already cached.
+void prepareAppAssetImage(const QString &assetPath, QSize size, QObject *context,
+                          std::function<void()> ready);
 
 } // namespace tessaly

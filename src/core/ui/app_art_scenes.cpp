@@ -29,6 +29,20 @@ constexpr double kKeyLength = 5.8;
 constexpr double kKeyHalfWidth = 2.45;
 constexpr double kCircle = 1.8;
 
+// Large blurs run on a smaller copy: the result is soft anyway, and it is many times faster.
+void softBlur(QImage &img, double sigma) {
+    if (sigma <= 3) {
+        blurImage(img, sigma);
+        return;
+    }
+    const double factor = std::min(8.0, sigma / 2.0);
+    const QSize full = img.size();
+    QImage small = img.scaled((QSizeF(full) / factor).toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+    blurImage(small, sigma / factor);
+    img = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 struct Rng {
     explicit Rng(quint32 seed) : engine(seed) {}
     double uni() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine); }
@@ -214,15 +228,17 @@ void drawCourtInPerspective(QPainter &p, const CourtLook &look, const QRectF &co
 
 // Crowd in the stands: soft blobs of many tones, blurred like an out-of-focus background.
 QImage crowdBand(QSize size, bool dark, Rng &rng, double density) {
-    QImage band = canvas(size);
+    // Drawn at half size and enlarged: the crowd is out of focus anyway.
+    const QSize half = (size / 2).expandedTo(QSize(1, 1));
+    QImage band = canvas(half);
     QPainter p(&band);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const int count = static_cast<int>(size.width() * size.height() / 90.0 * density);
+    const int count = static_cast<int>(half.width() * half.height() / 22.0 * density);
     for (int i = 0; i < count; ++i) {
-        const double x = rng.range(0, size.width());
-        const double y = rng.range(0, size.height());
-        const double r = rng.range(2.5, 6.5) * (0.6 + y / size.height());
+        const double x = rng.range(0, half.width());
+        const double y = rng.range(0, half.height());
+        const double r = rng.range(1.3, 3.2) * (0.6 + y / half.height());
         int base = dark ? static_cast<int>(rng.range(28, 78)) : static_cast<int>(rng.range(150, 215));
         QColor c(base, base, base);
         const double pick = rng.uni();
@@ -234,8 +250,8 @@ QImage crowdBand(QSize size, bool dark, Rng &rng, double density) {
         p.drawEllipse(QPointF(x, y), r, r * 1.15);
     }
     p.end();
-    blurImage(band, 2.2);
-    return band;
+    blurImage(band, 1.1);
+    return band.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -424,18 +440,23 @@ QImage ballScene(QSize size, bool dark, quint32 seed) {
     QPainterPath ball;
     ball.addEllipse(c, r, r);
     p.fillPath(ball, skin);
-    // Pebbled leather: many tiny darker dots inside the ball.
+    // Pebbled leather: a tile of tiny darker dots repeated over the ball.
     Rng rng(seed);
+    const double dotScale = std::max(0.6, w / 1600.0);
+    QImage pebbles = canvas(QSize(160, 160));
+    {
+        QPainter tp(&pebbles);
+        tp.setRenderHint(QPainter::Antialiasing);
+        tp.setPen(Qt::NoPen);
+        for (int i = 0; i < 900; ++i) {
+            tp.setBrush(rgba(60, 20, 4, rng.range(0.10, 0.26)));
+            const double s = rng.range(0.8, 1.7) * dotScale;
+            tp.drawEllipse(QPointF(rng.range(0, 160), rng.range(0, 160)), s, s);
+        }
+    }
     p.save();
     p.setClipPath(ball);
-    p.setPen(Qt::NoPen);
-    const int dots = static_cast<int>(r * r * 0.5);
-    for (int i = 0; i < dots; ++i) {
-        const double a = rng.range(0, 2 * kPi), d = r * std::sqrt(rng.uni());
-        p.setBrush(rgba(60, 20, 4, rng.range(0.08, 0.22)));
-        const double s = rng.range(0.8, 1.8) * (w / 1600.0) * 1.5;
-        p.drawEllipse(QPointF(c.x() + d * std::cos(a), c.y() + d * std::sin(a)), s, s);
-    }
+    p.fillRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), QBrush(pebbles));
     // Seams.
     QPen seam(rgba(26, 12, 6, 0.92), r * 0.035, Qt::SolidLine, Qt::RoundCap);
     p.setPen(seam);
@@ -564,52 +585,86 @@ QImage trainingScene(QSize size, bool dark, quint32 seed) {
 }
 
 QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
+    // The stands across the court: rows of seats with spectators, stairs between blocks,
+    // the roof lights and, over the middle, the scoreboard.
     QImage img = canvas(size);
     const double w = size.width(), h = size.height();
     Rng rng(seed);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient air(0, 0, 0, h);
-    air.setColorAt(0, dark ? rgba(8, 11, 18) : rgba(226, 232, 242));
-    air.setColorAt(1, dark ? rgba(20, 26, 40) : rgba(240, 243, 248));
+    air.setColorAt(0, dark ? rgba(6, 9, 16) : rgba(222, 229, 240));
+    air.setColorAt(0.3, dark ? rgba(12, 17, 28) : rgba(236, 240, 246));
+    air.setColorAt(1, dark ? rgba(20, 26, 40) : rgba(244, 246, 250));
     p.fillRect(QRectF(0, 0, w, h), air);
-    // Tiers of seats rising away from the floor, each row a little smaller.
-    double y = h;
-    double rowH = h * 0.085;
-    int row = 0;
-    while (y > h * 0.24) {
-        const double top = y - rowH;
-        QLinearGradient seat(0, top, 0, y);
-        const QColor seatTop = dark ? rgba(30, 44, 78) : rgba(178, 194, 224);
-        const QColor seatBottom = dark ? rgba(14, 20, 36) : rgba(150, 168, 204);
-        seat.setColorAt(0, seatTop);
-        seat.setColorAt(1, seatBottom);
-        p.fillRect(QRectF(0, top, w, rowH * 0.82), seat);
-        // Seat backs: a regular rhythm along the row.
-        p.setPen(QPen(dark ? rgba(0, 0, 0, 0.35) : rgba(90, 100, 130, 0.25), std::max(1.0, rowH * 0.06)));
-        const double step = rowH * 0.9;
-        for (double x = std::fmod(row * step * 0.5, step); x < w; x += step) p.drawLine(QPointF(x, top), QPointF(x, top + rowH * 0.8));
-        y = top;
-        rowH *= 0.9;
-        ++row;
+
+    const double floorTop = h * 0.86;
+    const double standsTop = h * 0.3;
+    const double cx = w / 2;
+    // Rows from the front (bottom) to the back, each a little smaller.
+    struct Row { double top; double height; };
+    QList<Row> rows;
+    double y = floorTop - h * 0.02;
+    double rowH = h * 0.046;
+    while (y - rowH > standsTop) {
+        rows.append({y - rowH, rowH});
+        y -= rowH;
+        rowH *= 0.93;
     }
-    // People scattered over the seats.
-    QImage crowd = crowdBand(QSize(static_cast<int>(w), static_cast<int>(h * 0.76)), dark, rng, 0.55);
-    p.setOpacity(0.85);
-    p.drawImage(QPointF(0, h * 0.24), crowd);
-    p.setOpacity(1.0);
+    const QColor seatA = dark ? rgba(26, 38, 68) : rgba(150, 172, 214);
+    const QColor seatB = dark ? rgba(18, 27, 50) : rgba(128, 152, 200);
+    const QColor jerseys[] = {dark ? rgba(46, 82, 170) : rgba(58, 107, 255), dark ? rgba(170, 96, 30) : rgba(247, 144, 9),
+                              dark ? rgba(120, 124, 136) : rgba(250, 250, 252), dark ? rgba(40, 44, 56) : rgba(60, 66, 82),
+                              dark ? rgba(150, 40, 50) : rgba(220, 60, 70)};
+    const QColor skins[] = {rgba(236, 200, 170), rgba(198, 150, 112), rgba(150, 102, 70), rgba(100, 66, 44)};
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &r = rows[i];
+        // Depth darkens (or, in daylight, fades) the farther rows.
+        const double depth = static_cast<double>(i) / std::max<qsizetype>(1, rows.size() - 1);
+        p.fillRect(QRectF(0, r.top, w, r.height * 0.78), i % 2 ? seatA : seatB);
+        p.fillRect(QRectF(0, r.top + r.height * 0.78, w, r.height * 0.22), dark ? rgba(4, 6, 10, 0.8) : rgba(110, 126, 160, 0.55));
+        const double seatW = r.height * 0.95;
+        for (double x = std::fmod(i * seatW * 0.37, seatW); x < w; x += seatW) {
+            // Stairs between blocks: a lighter band that leans towards the middle.
+            const double lean = (x - cx) / w;
+            const double stair = std::fmod(std::abs(x - cx + lean * r.height * 2) / (w / 7.0), 1.0);
+            if (stair < 0.035) continue;
+            if (rng.uni() > 0.66) continue;
+            const QColor shirt = jerseys[static_cast<int>(rng.uni() * 5) % 5];
+            const QColor skin = skins[static_cast<int>(rng.uni() * 4) % 4];
+            const double px = x + seatW / 2 + rng.range(-seatW * 0.1, seatW * 0.1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(shirt);
+            p.drawRoundedRect(QRectF(px - seatW * 0.34, r.top + r.height * 0.18, seatW * 0.68, r.height * 0.62), seatW * 0.22, seatW * 0.22);
+            p.setBrush(skin);
+            p.drawEllipse(QPointF(px, r.top + r.height * 0.08), seatW * 0.19, seatW * 0.21);
+        }
+        p.fillRect(QRectF(0, r.top, w, r.height), dark ? rgba(6, 9, 16, 0.25 + 0.45 * depth) : rgba(236, 240, 246, 0.10 + 0.45 * depth));
+    }
+    // The court's edge in front of the stands.
+    p.fillRect(QRectF(0, floorTop, w, h - floorTop), dark ? rgba(40, 29, 20) : rgba(226, 192, 142));
+    p.fillRect(QRectF(0, floorTop + (h - floorTop) * 0.35, w, std::max(2.0, h * 0.006)), dark ? rgba(230, 234, 244, 0.6) : rgba(255, 255, 255, 0.95));
+    p.fillRect(QRectF(0, floorTop - h * 0.02, w, h * 0.02), dark ? rgba(10, 14, 24) : rgba(40, 60, 110));
+    // The camera focuses on the court: the stands behind are soft.
+    p.end();
+    softBlur(img, std::max(1.5, w / 420.0));
+    p.begin(&img);
+    p.setRenderHint(QPainter::Antialiasing);
     // Lights above the stands.
     for (int i = 0; i < 9; ++i) {
         const double x = w * (0.06 + 0.88 * i / 8.0);
-        glow(p, QPointF(x, h * 0.1), w * 0.07, dark ? rgba(255, 220, 170, 0.22) : rgba(255, 255, 255, 0.55));
-        glow(p, QPointF(x, h * 0.1), w * 0.012, dark ? rgba(255, 246, 228, 0.95) : rgba(255, 255, 255, 1.0), 0.3);
-        beam(p, QPointF(x, h * 0.1), w * 0.004, QPointF(x, h * 0.7), w * 0.05, dark ? rgba(255, 230, 190, 0.05) : rgba(255, 255, 255, 0.18));
+        beam(p, QPointF(x, h * 0.08), w * 0.004, QPointF(x, h * 0.8), w * 0.05, dark ? rgba(255, 230, 190, 0.05) : rgba(255, 255, 255, 0.2));
+        glow(p, QPointF(x, h * 0.08), w * 0.07, dark ? rgba(255, 220, 170, 0.22) : rgba(255, 255, 255, 0.55));
+        glow(p, QPointF(x, h * 0.08), w * 0.012, dark ? rgba(255, 246, 228, 0.95) : rgba(255, 255, 255, 1.0), 0.3);
     }
     if (scoreboard) {
-        const QRectF board(w * 0.38, h * 0.05, w * 0.24, h * 0.17);
-        glow(p, board.center(), w * 0.22, dark ? rgba(255, 120, 60, 0.14) : rgba(255, 160, 90, 0.18));
-        fillRoundedRect(p, board, h * 0.015, dark ? rgba(6, 8, 12) : rgba(28, 34, 46));
-        p.setFont(appSansFont(board.height() * 0.5, 800));
+        const QRectF board(w * 0.41, h * 0.14, w * 0.18, h * 0.14);
+        p.setPen(QPen(dark ? rgba(60, 70, 90) : rgba(120, 130, 150), std::max(1.0, w / 800)));
+        p.drawLine(QPointF(board.left() + board.width() * 0.2, 0), QPointF(board.left() + board.width() * 0.2, board.top()));
+        p.drawLine(QPointF(board.right() - board.width() * 0.2, 0), QPointF(board.right() - board.width() * 0.2, board.top()));
+        glow(p, board.center(), w * 0.16, dark ? rgba(255, 120, 60, 0.14) : rgba(255, 160, 90, 0.14));
+        fillRoundedRect(p, board, h * 0.012, dark ? rgba(6, 8, 12) : rgba(28, 34, 46));
+        p.setFont(appSansFont(board.height() * 0.55, 800));
         p.setPen(rgba(255, 150, 60, 0.95));
         p.drawText(board.adjusted(0, 0, -board.width() / 2, 0), Qt::AlignCenter, QStringLiteral("78"));
         p.setPen(rgba(120, 170, 255, 0.95));
@@ -662,7 +717,7 @@ QImage scoreboardScene(QSize size, bool dark, quint32 seed) {
         }
     }
     QImage bloom = lit;
-    blurImage(bloom, pitch * 1.6);
+    softBlur(bloom, pitch * 1.6);
     p.setOpacity(0.9);
     p.drawImage(0, 0, bloom);
     p.setOpacity(1.0);

@@ -236,7 +236,8 @@ void AppButton::paintEvent(QPaintEvent *) {
     const double total = leadW + textW;
     double x = box.center().x() - total / 2;
     if (m_busy) {
-        paintSpinner(p, QRectF(x, box.center().y() - 9, 18, 18), label, m_spin / 1333.0, 2.2);
+        const double phase = appAnimationsEnabled() ? m_spin / 1333.0 : 0.3;
+        paintSpinner(p, QRectF(x, box.center().y() - 9, 18, 18), label, phase, 2.2);
         x += leadW;
     } else if (m_glyph) {
         paintGlyph(p, QRectF(x, box.center().y() - m_glyphSize / 2, m_glyphSize, m_glyphSize),

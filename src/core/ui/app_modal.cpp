@@ -467,7 +467,11 @@ QSize AppModalRow::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-QSize AppModalRow::minimumSizeHint() const { return QSize(120, heightForWidth(120)); }
+QSize AppModalRow::minimumSizeHint() const {
+    int textH = m_label->minimumSizeHint().height();
+    if (m_sub) textH += m_sub->minimumSizeHint().height();
+    return QSize(120, 2 * kRowPadV + std::max(static_cast<int>(kRowIcon), textH));
+}
 
 void AppModalRow::resizeEvent(QResizeEvent *event) {
     const int tw = textWidthFor(width(), m_selected);

@@ -9,6 +9,7 @@
 #include "core/ui/app_text.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,7 +64,9 @@ void AppBarIconButton::leaveEvent(QEvent *event) {
 }
 
 void AppBarIconButton::focusInEvent(QFocusEvent *event) {
-    m_focused = true;
+    // Focus shows when the keyboard brought it, not when a window merely got activated.
+    m_focused = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                event->reason() == Qt::ShortcutFocusReason;
     stateChanged();
     AppTappable::focusInEvent(event);
 }

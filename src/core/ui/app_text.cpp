@@ -139,7 +139,7 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        if (!singleLine) line.setLineWidth(std::max(1.0, width));
+        line.setLineWidth(singleLine ? 1e7 : std::max(1.0, width));
         const double y = lines * box;
         line.setPosition(QPointF(0, y + baseline - line.ascent()));
         laid.naturalWidth = std::max(laid.naturalWidth, line.naturalTextWidth());
@@ -176,14 +176,14 @@ QSize AppText::sizeHint() const {
 
 QSize AppText::minimumSizeHint() const {
     const QFontMetricsF fm(font());
-    if (!m_wrap) return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2,
-                              static_cast<int>(std::ceil(lineBox(fm))));
-    // The longest word, so a layout can wrap the rest.
+    const int oneLine = static_cast<int>(std::ceil(lineBox(fm)));
+    if (!m_wrap) return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
+    // As narrow as the longest word; as short as one line, since layouts that wrap text
+    // ask heightForWidth for the real height (a tall minimum would stretch scroll areas).
     double longest = 0;
     for (const QString &word : m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         longest = std::max(longest, fm.horizontalAdvance(word));
-    const int w = std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width());
-    return QSize(std::min(w, 120), heightForWidth(std::min(w, 120)));
+    return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
 }
 
 void AppText::paintEvent(QPaintEvent *) {

@@ -120,8 +120,10 @@ AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(pa
 
 QSize AppScrollArea::sizeHint() const {
     if (!widget()) return QScrollArea::sizeHint();
-    QSize s = widget()->sizeHint();
-    if (widget()->hasHeightForWidth() && s.width() > 0) s.setHeight(widget()->heightForWidth(s.width()));
+    // A content of fixed width reports its layout's hint; its own bounds decide.
+    QWidget *content = widget();
+    QSize s = content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
+    if (content->hasHeightForWidth() && s.width() > 0) s.setHeight(content->heightForWidth(s.width()));
     return s + QSize(2 * frameWidth(), 2 * frameWidth());
 }
 

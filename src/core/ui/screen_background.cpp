@@ -1,6 +1,7 @@
 #include "core/ui/screen_background.h"
 
 #include "core/ui/app_art.h"
+#include "core/ui/app_fonts.h"
 #include "core/ui/app_paint.h"
 #include "core/ui/app_style.h"
 
@@ -129,7 +130,8 @@ void paintSurfaceTexture(QPainter &p, const QRectF &area, bool dark) {
     p.restore();
 }
 
-void paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme) {
+bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme,
+                         bool waitForPhoto) {
     const AppTokens &t = theme.tokens;
     p.fillRect(area, t.bg);
     paintSurfaceTexture(p, area, theme.dark);
@@ -143,24 +145,28 @@ void paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const 
         p.fillRect(area, g);
     }
     const std::optional<BgPhoto> photo = resolveBgPhoto(bg, theme.dark);
-    if (!photo) return;
+    if (!photo) return true;
     const QSize natural = appAssetNaturalSize(photo->asset);
+    const bool ready = waitForPhoto || !cachedAppAssetImage(photo->asset, natural).isNull();
     const QRectF target = photoRect(area.size(), QSizeF(natural), photo->heightFactor, photo->alignment)
                               .translated(area.topLeft());
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QSize decode(std::max(1, static_cast<int>(std::lround(target.width() * dpr))),
                        std::max(1, static_cast<int>(std::lround(target.height() * dpr))));
-    const QImage img = photoAt(*photo, decode);
-    p.save();
-    p.setClipRect(area);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, img);
-    p.restore();
+    if (ready) {
+        const QImage img = photoAt(*photo, decode);
+        p.save();
+        p.setClipRect(area);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, img);
+        p.restore();
+    }
     QLinearGradient scrim(area.topLeft(), area.bottomLeft());
     scrim.setColorAt(0, t.scrimAt(photo->scrim.top));
     scrim.setColorAt(0.5, t.scrimAt(photo->scrim.middle));
     scrim.setColorAt(1, t.scrimAt(photo->scrim.bottom));
     p.fillRect(area, scrim);
+    return ready;
 }
 
 AppSurfaceTexture::AppSurfaceTexture(QWidget *parent) : QWidget(parent) {
@@ -176,6 +182,7 @@ void AppSurfaceTexture::paintEvent(QPaintEvent *) {
 ScreenBackground::ScreenBackground(AppScreenBg bg, QWidget *child, QWidget *parent)
     : QWidget(parent), m_bg(bg) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    loadAppFonts();  // drawn pictures use the fonts from worker threads
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -216,8 +223,18 @@ void ScreenBackground::paintEvent(QPaintEvent *event) {
                                 std::max(1, static_cast<int>(std::ceil(height() * dpr)))));
         m_cache.setDevicePixelRatio(dpr);
         QPainter cp(&m_cache);
-        paintScreenBackdrop(cp, QRectF(rect()), m_bg, theme);
-        m_cacheKey = key;
+        // Drawing a photograph the first time takes a while: the backdrop shows without it
+        // and the photograph joins when a worker thread has it ready.
+        const bool complete = paintScreenBackdrop(cp, QRectF(rect()), m_bg, theme, false);
+        m_cacheKey = complete ? key : QString();
+        if (!complete) {
+            if (const auto photo = resolveBgPhoto(m_bg, theme.dark)) {
+                QPointer<ScreenBackground> self(this);
+                prepareAppAssetImage(photo->asset, {}, this, [self] {
+                    if (self) self->update();
+                });
+            }
+        }
     }
     QPainter p(this);
     p.setClipRegion(event->region());

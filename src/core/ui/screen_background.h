@@ -73,7 +73,10 @@ QRectF photoRect(const QSizeF &box, const QSizeF &image, std::optional<double> h
 // The tiled surface texture over an area, at the opacity of the brightness.
 void paintSurfaceTexture(QPainter &p, const QRectF &area, bool dark);
 // Every layer of a backdrop except the content: fill, texture, splash glow, photo, scrim.
-void paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme);
+// With `waitForPhoto` false a photograph that is not ready yet is left out (the scrim still
+// lies over the fill); returns whether everything the backdrop has was painted.
+bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme,
+                         bool waitForPhoto = true);
 
 // The texture alone, as a view that lets pointer input through.
 class AppSurfaceTexture final : public QWidget {

@@ -53,7 +53,7 @@ QSizeF layoutMessage(const QString &text, double width, QTextLayout &layout) {
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        if (width >= 0) line.setLineWidth(width);
+        line.setLineWidth(width >= 0 ? width : 1e7);
         line.setPosition(QPointF(0, y));
         y += line.height();
         widest = std::max(widest, line.naturalTextWidth());
