@@ -40,11 +40,10 @@ QList<BoxShadow> dialogShadows() {
 }
 
 bool isRouteAbove(const AppModalRoute *route, const QWidget *host) {
-    // The last open route among the host's children is the one on top.
+    // The open route opened last is the one on top.
     const AppModalRoute *top = nullptr;
-    for (QObject *child : host->children()) {
-        auto *r = qobject_cast<AppModalRoute *>(child);
-        if (r && !r->isClosing()) top = r;
+    for (AppModalRoute *r : host->findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly)) {
+        if (!r->isClosing() && (!top || r->openingOrder() > top->openingOrder())) top = r;
     }
     return top == route;
 }
@@ -53,6 +52,8 @@ bool isRouteAbove(const AppModalRoute *route, const QWidget *host) {
 
 AppModalRoute::AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult)
     : QWidget(host), m_host(host), m_dismissible(dismissible), m_onResult(std::move(onResult)) {
+    static quint64 opened = 0;
+    m_order = ++opened;
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(host->rect());

@@ -36,6 +36,8 @@ public:
     void setDialog(QWidget *dialog);
     QWidget *dialog() const { return m_dialog; }
     bool isDismissible() const { return m_dismissible; }
+    // Dialogs opened later have larger numbers; they lie above earlier ones.
+    quint64 openingOrder() const { return m_order; }
     bool isClosing() const { return m_closing; }
 
     // Closes with a value (an empty `std::any` is "closed without a value"). The result
@@ -73,6 +75,7 @@ private:
     bool m_animating = false;
     bool m_pressOnVeil = false;
     double m_from = 1.0;
+    quint64 m_order;
     std::function<void(std::any)> m_onResult;
     QPixmap m_snapshot;
     QElapsedTimer m_clock;

@@ -13,6 +13,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tessaly {
 
 void PendingNavDest::set(std::optional<AppNavDest> dest) {
@@ -154,10 +156,10 @@ bool AppWindow::isOnTopPage(const QWidget *widget) const {
 
 QList<AppModalRoute *> AppWindow::openModals() const {
     QList<AppModalRoute *> routes;
-    for (QObject *child : children()) {
-        auto *route = qobject_cast<AppModalRoute *>(child);
-        if (route && !route->isClosing()) routes.append(route);
-    }
+    for (AppModalRoute *route : findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly))
+        if (!route->isClosing()) routes.append(route);
+    std::sort(routes.begin(), routes.end(),
+              [](AppModalRoute *a, AppModalRoute *b) { return a->openingOrder() < b->openingOrder(); });
     return routes;
 }
 
@@ -188,10 +190,12 @@ void AppWindow::setLocaleCode(const QString &code) {
 }
 
 void AppWindow::raiseOverlays() {
-    // Children keep their creation order, which is the order dialogs were opened in.
-    for (QObject *child : children()) {
-        if (auto *route = qobject_cast<AppModalRoute *>(child)) route->raise();
-    }
+    // Raising reorders the children, so the routes are collected (in opening order) first;
+    // routes still fading out stay in that order too.
+    QList<AppModalRoute *> routes = findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly);
+    std::sort(routes.begin(), routes.end(),
+              [](AppModalRoute *a, AppModalRoute *b) { return a->openingOrder() < b->openingOrder(); });
+    for (AppModalRoute *route : routes) route->raise();
     raiseAppToast(this);
     if (m_themeFade) m_themeFade->raise();
 }

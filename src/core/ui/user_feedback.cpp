@@ -133,7 +133,7 @@ AppToast::AppToast(QWidget *host, const QString &message, AppToastOptions option
         if (!m_leaving && now >= kEnterMs) m_frame.stop();
         place();
         update();
-        m_shadow->update();
+        if (m_shadow) m_shadow->update();
     });
     m_life.setSingleShot(true);
     connect(&m_life, &QTimer::timeout, this, &AppToast::hideToast);
@@ -146,7 +146,7 @@ AppToast::AppToast(QWidget *host, const QString &message, AppToastOptions option
     raiseAppToast(host);
 }
 
-AppToast::~AppToast() { delete m_shadow; }
+AppToast::~AppToast() { delete m_shadow.data(); }
 
 AppToast::Geometry AppToast::measure(int maxWidth) const {
     Geometry g;
@@ -205,7 +205,7 @@ void AppToast::place() {
     const int y = m_host->height() - static_cast<int>(std::lround(m_options.bottomInset)) - kBottomMargin -
                   box.height() + static_cast<int>(std::lround(rise()));
     setGeometry(x, y, box.width(), box.height());
-    m_shadow->setGeometry(geometry().marginsAdded(detail::ToastShadow::extent()));
+    if (m_shadow) m_shadow->setGeometry(geometry().marginsAdded(detail::ToastShadow::extent()));
 }
 
 void AppToast::hideToast() {

@@ -81,7 +81,7 @@ private:
     QString m_message;
     AppToastOptions m_options;
     Geometry m_geometry;
-    detail::ToastShadow *m_shadow;
+    QPointer<detail::ToastShadow> m_shadow;
     QElapsedTimer m_clock;
     QTimer m_frame;
     QTimer m_life;
