@@ -22,6 +22,7 @@ namespace tessaly::test {
 class KitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_animations = appAnimationsEnabled();
         setAppAnimationsEnabled(false);
         window = std::make_unique<AppWindow>();
         window->setThemePreset(AppThemePreset::darkBlue);
@@ -34,7 +35,7 @@ protected:
     void TearDown() override {
         window.reset();
         settle();
-        setAppAnimationsEnabled(true);
+        setAppAnimationsEnabled(m_animations);
     }
 
     // Lets posted events (deferred deletes, queued results, zero timers) run.
@@ -60,6 +61,9 @@ protected:
 
     std::unique_ptr<AppWindow> window;
     QWidget *home = nullptr;
+
+private:
+    bool m_animations = false;
 };
 
 } // namespace tessaly::test

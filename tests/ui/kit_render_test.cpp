@@ -14,6 +14,8 @@
 #include "core/ui/user_feedback.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QToolTip>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -54,8 +56,14 @@ QString name(AppScreenBg bg) {
 
 class KitRender : public ::testing::Test {
 protected:
-    void SetUp() override { setAppAnimationsEnabled(false); }
-    void TearDown() override { setAppAnimationsEnabled(true); }
+    void SetUp() override {
+        m_animations = appAnimationsEnabled();
+        setAppAnimationsEnabled(false);
+    }
+    void TearDown() override { setAppAnimationsEnabled(m_animations); }
+
+private:
+    bool m_animations = false;
 };
 
 TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
@@ -176,13 +184,23 @@ TEST_F(KitRender, ShowsGalleryOnARealDisplay) {
         QTest::qWait(400);
         QScreen *screen = QGuiApplication::primaryScreen();
         ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-gallery.png")));
+        // Popups are windows of their own: a tooltip, then the list of a combo box.
+        QToolTip::showText(QPoint(560, 300), QStringLiteral("Ir para"), &window);
+        QTest::qWait(300);
+        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-tooltip.png")));
+        QToolTip::hideText();
+        if (auto *combo = window.findChild<QComboBox *>()) combo->showPopup();
+        QTest::qWait(400);
+        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-popups.png")));
+        if (auto *combo = window.findChild<QComboBox *>()) combo->hidePopup();
+        QToolTip::hideText();
         test::openGalleryDialog(window.topPage());
         AppToastOptions options;
         options.durationMs = 60000;
         options.kind = AppToastKind::warn;
         options.action = AppToastAction{QStringLiteral("Desfazer"), [] {}};
         showAppToast(&window, QStringLiteral("Jogo salvo neste computador."), options);
-        QTest::qWait(600);
+        QTest::qWait(900);
         ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-modal.png")));
         window.popToFirst();
         QTest::qWait(300);

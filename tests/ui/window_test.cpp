@@ -21,8 +21,10 @@ using tessaly::test::KitFixture;
 using Window = KitFixture;
 
 TEST_F(Window, PagesStackAndTheRouteObserverReportsCoveringAndRevealing) {
-    QSignalSpy pushed(window->routeObserver(), &AppRouteObserver::didPush);
-    QSignalSpy popped(window->routeObserver(), &AppRouteObserver::didPop);
+    ASSERT_EQ(appRouteObserver(home), window->routeObserver());
+    ASSERT_EQ(pendingNavDestProvider(home), window->pendingNavDest());
+    QSignalSpy pushed(appRouteObserver(home), &AppRouteObserver::didPush);
+    QSignalSpy popped(appRouteObserver(home), &AppRouteObserver::didPop);
     QPointer<QWidget> a = new QWidget();
     QPointer<QWidget> b = new QWidget();
     window->pushPage(a);

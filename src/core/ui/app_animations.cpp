@@ -1,15 +1,25 @@
 #include "core/ui/app_animations.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tessaly {
 
 namespace {
-bool g_animationsEnabled = true;
+std::optional<bool> g_animationsEnabled;
 } // namespace
 
-bool appAnimationsEnabled() { return g_animationsEnabled; }
+bool appAnimationsEnabled() {
+    // Nobody watches the offscreen platform (tests, renders to files): there everything
+    // reaches its end state at once unless a test asks for motion.
+    if (!g_animationsEnabled)
+        g_animationsEnabled = QGuiApplication::platformName() != QLatin1String("offscreen");
+    return *g_animationsEnabled;
+}
+
 void setAppAnimationsEnabled(bool enabled) { g_animationsEnabled = enabled; }
 
 double cubicBezierCurve(double x1, double y1, double x2, double y2, double t) {

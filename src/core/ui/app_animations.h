@@ -3,8 +3,9 @@
 namespace tessaly {
 
 // One switch for every animation of the kit (dialog entrances, fades, ripples, theme
-// cross-fades). Tests turn it off so that everything reaches its end state at once; timers
-// that are behaviour rather than motion (toast duration) still run.
+// cross-fades). Off, everything reaches its end state at once; timers that are behaviour
+// rather than motion (a toast's duration) still run. It starts off on the offscreen
+// platform, where tests run, and on everywhere else.
 bool appAnimationsEnabled();
 void setAppAnimationsEnabled(bool enabled);
 

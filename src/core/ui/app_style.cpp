@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -109,6 +110,33 @@ void paintCheckMark(QPainter *p, const QRectF &box, const QColor &color, double 
     p->drawPath(path);
 }
 
+// Rows of a combo box's list: roomy, rounded hover and selection, a check on the current.
+class AppComboDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(base.width() + 56, 40);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const AppTokens &t = tk();
+        const QRectF row = QRectF(option.rect).adjusted(4, 2, -4, -2);
+        const auto *combo = qobject_cast<const QComboBox *>(parent());
+        const bool current = combo && combo->currentIndex() == index.row();
+        if (option.state & QStyle::State_Selected) fillRoundedRect(*p, row, 9, current ? t.accentSoft : t.subtleFill);
+        else if (current) fillRoundedRect(*p, row, 9, withOpacity(t.accentSoft, t.accentSoft.alphaF() * 0.6));
+        p->save();
+        p->setFont(appSansFont(15, current ? 600 : 500));
+        p->setPen((option.state & QStyle::State_Enabled) ? t.text : t.textMuted);
+        p->drawText(row.adjusted(12, 0, -36, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    index.data(Qt::DisplayRole).toString());
+        p->restore();
+        if (current) paintGlyph(*p, QRectF(row.right() - 30, row.top(), 22, row.height()), 0xE5CA, 18, t.accentText);
+    }
+};
+
 } // namespace
 
 const AppTheme &currentAppTheme() { return themeStorage(); }
@@ -182,6 +210,9 @@ void AppStyle::polish(QWidget *widget) {
     } else if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
                isTextArea(widget)) {
         widget->setAttribute(Qt::WA_Hover);
+        if (auto *combo = qobject_cast<QComboBox *>(widget);
+            combo && !dynamic_cast<AppComboDelegate *>(combo->itemDelegate()))
+            combo->setItemDelegate(new AppComboDelegate(combo));
         if (auto *te = qobject_cast<QTextEdit *>(widget)) te->document()->setDocumentMargin(11);
         if (auto *pe = qobject_cast<QPlainTextEdit *>(widget)) pe->document()->setDocumentMargin(11);
         if (isTextArea(widget)) widget->installEventFilter(this);
@@ -320,6 +351,12 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt);
         if (isTextArea(w)) {
             paintInputBox(p, QRectF(opt->rect), opt->state, hasError(w));
+            return;
+        }
+        if (w && w->inherits("QComboBoxPrivateContainer")) {
+            // The list of a combo box: a card with a hairline, like a menu.
+            p->fillRect(opt->rect, t.card);
+            strokeRoundedRect(*p, QRectF(opt->rect), 0, t.border, 1.0);
             return;
         }
         if (frame && (frame->frameShape == QFrame::HLine || frame->frameShape == QFrame::VLine)) {

@@ -224,4 +224,14 @@ const AppLocalizations *appLocalizationsOf(const QWidget *widget) {
     return window ? &window->localizations() : nullptr;
 }
 
+AppRouteObserver *appRouteObserver(const QWidget *widget) {
+    const AppWindow *window = AppWindow::of(widget);
+    return window ? window->routeObserver() : nullptr;
+}
+
+PendingNavDest *pendingNavDestProvider(const QWidget *widget) {
+    const AppWindow *window = AppWindow::of(widget);
+    return window ? window->pendingNavDest() : nullptr;
+}
+
 } // namespace tessaly

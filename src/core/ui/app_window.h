@@ -119,4 +119,11 @@ private:
 // The table in effect for a widget's window, or none outside an AppWindow.
 const AppLocalizations *appLocalizationsOf(const QWidget *widget);
 
+// The window's route observer and pending-destination holder, found from any widget in it
+// (none outside an AppWindow). A screen subscribes with its own page:
+//   connect(appRouteObserver(this), &AppRouteObserver::didPop, this,
+//           [this](QWidget *, QWidget *revealed) { if (revealed == myPage) ... });
+AppRouteObserver *appRouteObserver(const QWidget *widget);
+PendingNavDest *pendingNavDestProvider(const QWidget *widget);
+
 } // namespace tessaly
