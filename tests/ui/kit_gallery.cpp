@@ -104,7 +104,9 @@ QWidget *makeKitGalleryPage() {
     progress->setFixedSize(180, 4);
     auto *spin = new QSpinBox();
     spin->setValue(4);
-    b->addWidget(row({check, check2, radio, radio2, spin, progress, new AppProgressRing(28)}));
+    b->addWidget(row({check, check2, radio, radio2, spin, progress, new AppProgressRing(28),
+                      new AppChip(QStringLiteral("Temporada 2024")),
+                      new AppChip(QStringLiteral("Casa"), 0xE88A, [] {})}));
 
     auto *tabs = new QTabBar();
     tabs->addTab(QStringLiteral("Resumo"));
@@ -158,6 +160,29 @@ void openGalleryDialog(QWidget *context) {
         dialog->addAction(cancel);
         dialog->addAction(new AppDangerButton(QStringLiteral("Excluir"), [modal] { modal.close(true); }));
         return dialog;
+    });
+}
+
+} // namespace tessaly::test
+
+namespace tessaly::test {
+
+void openGallerySheet(QWidget *context) {
+    showAppBottomSheet<int>(context, [](const AppModal<int> &modal) {
+        auto *body = new QWidget();
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(22, 0, 22, 20);
+        l->setSpacing(8);
+        l->addWidget(new AppText(QStringLiteral("Substituição"), AppTextRole::titleLarge));
+        l->addWidget(new AppText(QStringLiteral("Escolha quem entra no lugar de #7."), AppTextRole::bodySmall, AppColor::textMuted));
+        for (int i = 0; i < 3; ++i) {
+            l->addWidget(new AppModalRow(0xE7FD, QStringLiteral("Jogador %1").arg(i + 4), std::nullopt, i == 0, false,
+                                         [modal, i] { modal.close(i); }));
+        }
+        auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
+        cancel->setOnTap([modal] { modal.dismiss(); });
+        l->addWidget(cancel, 0, Qt::AlignRight);
+        return body;
     });
 }
 

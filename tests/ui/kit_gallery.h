@@ -12,4 +12,7 @@ QWidget *makeKitGalleryPage();
 // The showcase dialog: title with subtitle and close button, a field, rows and actions.
 void openGalleryDialog(QWidget *context);
 
+// A bottom sheet with a title, rows and a cancel action.
+void openGallerySheet(QWidget *context);
+
 } // namespace tessaly::test

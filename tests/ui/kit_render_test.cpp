@@ -92,6 +92,12 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
             window.popToFirst();
             settle();
 
+            test::openGallerySheet(window.topPage());
+            settle();
+            ASSERT_TRUE(window.grab().save(stem + QStringLiteral("-bottomsheet.png")));
+            window.popToFirst();
+            settle();
+
             auto sheet = showAppNavSheet(window.topPage(), AppNavDest::teams);
             settle();
             ASSERT_TRUE(window.grab().save(stem + QStringLiteral("-navsheet.png")));

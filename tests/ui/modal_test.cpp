@@ -184,3 +184,32 @@ TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
     EXPECT_GT(count(s, mark, t.accentText), 10);   // the check mark
     EXPECT_EQ(e.pixelColor(160, 2), p.pixelColor(160, 2));  // same neutral fill as a plain row
 }
+
+TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {
+    QPointer<AppDangerButton> pick;
+    auto task = showAppBottomSheet<int>(home, [&pick](const AppModal<int> &modal) {
+        auto *content = new QWidget();
+        auto *l = new QVBoxLayout(content);
+        pick = new AppDangerButton(QStringLiteral("Escolher"), [modal] { modal.close(5); });
+        l->addWidget(pick);
+        return content;
+    });
+    AppModalRoute *route = window->openModals().first();
+    EXPECT_EQ(route->placement(), AppModalPlacement::bottomSheet);
+    QWidget *sheet = route->dialog();
+    EXPECT_EQ(sheet->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(sheet->width(), 640);
+    EXPECT_EQ(sheet->geometry().center().x(), window->rect().center().x());
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));  // above the sheet: the veil
+    EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
+
+    auto again = showAppBottomSheet<int>(home, [&pick](const AppModal<int> &modal) {
+        pick = new AppDangerButton(QStringLiteral("Escolher"), [modal] { modal.close(5); });
+        return pick.data();
+    }, false);
+    QTest::keyClick(window->openModals().first(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(window->hasOpenModal());
+    QTest::mouseClick(pick, Qt::LeftButton);
+    EXPECT_EQ(resultOf(std::move(again)), std::optional<std::optional<int>>(5));
+}

@@ -5,6 +5,8 @@
 #include "core/ui/app_buttons.h"
 #include "core/ui/app_fade_up.h"
 #include "core/ui/app_fonts.h"
+#include "core/ui/app_modal.h"
+#include "core/ui/app_text.h"
 #include "core/ui/app_style.h"
 #include "core/ui/screen_background.h"
 #include "core/ui/user_feedback.h"
@@ -175,4 +177,20 @@ TEST_F(Window, FilledButtonIsAGradientWhenEnabledAndFlatWhenDisabled) {
     enabled.setBusy(true, QStringLiteral("Salvando…"));
     QTest::mouseClick(&enabled, Qt::LeftButton);  // busy buttons ignore taps
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Window, UserTextIsShownAsPlainTextAndWraps) {
+    const QString userText = QStringLiteral("<b>Leões</b> & <i>Tigres</i> %1");
+    AppText text(userText, AppTextRole::bodyMedium);
+    EXPECT_EQ(text.text(), userText);
+    EXPECT_EQ(text.accessibleName(), userText);
+    // Tags, when not interpreted, take their own room on the line.
+    const QFontMetricsF fm(appFont(AppTextRole::bodyMedium));
+    EXPECT_NEAR(text.sizeHint().width(), fm.horizontalAdvance(userText), 3);
+    const int oneLine = text.heightForWidth(1000);
+    EXPECT_GT(text.heightForWidth(60), 2 * oneLine);
+    AppModalRow row(0xE037, userText, std::nullopt, false, false, [] {});
+    EXPECT_EQ(row.accessibleName(), userText);
+    AppFieldLabel caption(QStringLiteral("nome do time"));
+    EXPECT_EQ(caption.text(), QStringLiteral("NOME DO TIME"));
 }

@@ -1,6 +1,7 @@
 #include "core/ui/app_art.h"
 
 #include "core/ui/app_art_scenes.h"
+#include "core/ui/app_fonts.h"
 
 #include <QCache>
 #include <QFile>
@@ -160,6 +161,8 @@ void prepareAppAssetImage(const QString &assetPath, QSize size, QObject *context
         if (ready) ready();
         return;
     }
+    // Drawings use the bundled fonts; they are registered here, on the UI thread.
+    loadAppFonts();
     // One job per picture; later callers wait for the same one.
     static QHash<QString, QList<QPair<QPointer<QObject>, std::function<void()>>>> waiting;
     const bool running = waiting.contains(key);

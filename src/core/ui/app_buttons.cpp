@@ -282,3 +282,51 @@ void AppIconButton::paintEvent(QPaintEvent *) {
 }
 
 } // namespace tessaly
+
+namespace tessaly {
+
+AppChip::AppChip(const QString &label, std::optional<char32_t> glyph, std::function<void()> onTap, QWidget *parent)
+    : AppTappable(parent), m_glyph(glyph), m_tappable(static_cast<bool>(onTap)) {
+    setText(label);
+    setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (m_tappable) {
+        setOnTap(std::move(onTap));
+    } else {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+QSize AppChip::sizeHint() const {
+    const QFontMetricsF fm(appSansFont(13, 600));
+    double w = fm.horizontalAdvance(text()) + 20;
+    if (m_glyph) w += 16 + 6;
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(fm.height() + 12)) + 2);
+}
+
+void AppChip::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    const double r = appMetrics::chipRadius;
+    QPainterPath shape;
+    shape.addRoundedRect(box, r, r);
+    fillRoundedRect(p, box, r, t.subtleFill);
+    if (m_tappable && isEnabled()) ink()->paint(p, shape, t.text);
+    strokeRoundedRect(p, box, r, showsFocus() ? t.accent : t.border, showsFocus() ? appMetrics::focusBorderWidth : 1.0);
+    double x = 10;
+    if (m_glyph) {
+        paintGlyph(p, QRectF(x, (height() - 16) / 2.0, 16, 16), *m_glyph, 16, t.textMuted);
+        x += 22;
+    }
+    const QFont f = appSansFont(13, 600);
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    p.setPen(isEnabled() ? t.text : t.textMuted);
+    p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
+}
+
+} // namespace tessaly

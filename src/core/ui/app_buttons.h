@@ -121,6 +121,24 @@ public:
                              QWidget *parent = nullptr);
 };
 
+// A small labelled pill: `subtleFill`, hairline `border`, radius 10, 13/600 text, an
+// optional leading glyph. Tappable when given an action.
+class AppChip final : public AppTappable {
+    Q_OBJECT
+public:
+    explicit AppChip(const QString &label, std::optional<char32_t> glyph = std::nullopt,
+                     std::function<void()> onTap = {}, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<char32_t> m_glyph;
+    bool m_tappable;
+};
+
 // A borderless glyph button (radius 13) with a tooltip, for toolbars inside screens.
 class AppIconButton : public AppTappable {
     Q_OBJECT

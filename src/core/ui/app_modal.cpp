@@ -50,8 +50,10 @@ bool isRouteAbove(const AppModalRoute *route, const QWidget *host) {
 
 } // namespace
 
-AppModalRoute::AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult)
-    : QWidget(host), m_host(host), m_dismissible(dismissible), m_onResult(std::move(onResult)) {
+AppModalRoute::AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult,
+                             AppModalPlacement placement)
+    : QWidget(host), m_host(host), m_dismissible(dismissible), m_onResult(std::move(onResult)),
+      m_placement(placement) {
     static quint64 opened = 0;
     m_order = ++opened;
     setAttribute(Qt::WA_TranslucentBackground);
@@ -98,6 +100,15 @@ void AppModalRoute::setDialog(QWidget *dialog) {
 QRect AppModalRoute::dialogRect() const {
     if (!m_dialog) return {};
     const QSize hint = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
+    if (m_placement == AppModalPlacement::bottomSheet) {
+        // Sheets span the window up to 640, stand on the bottom edge and stop short of the
+        // top so the veil still shows above them.
+        const int w = std::min(width(), 640);
+        int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
+        if (h <= 0) h = hint.height();
+        h = std::max(0, std::min(h, height() * 9 / 10));
+        return QRect((width() - w) / 2, height() - h, w, h);
+    }
     const int w = std::max(0, std::min(hint.width(), width() - 2 * kHostMarginH));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
@@ -192,11 +203,14 @@ void AppModalRoute::paintEvent(QPaintEvent *) {
     c = std::clamp(c, 0.0, 1.0);
     const bool picture = m_animating || m_closing;
     QRectF box = QRectF(dialogRect());
-    if (picture) box.translate(0, (1.0 - c) * kRise);
+    const bool sheet = m_placement == AppModalPlacement::bottomSheet;
+    // Dialogs fade in while rising a little; sheets slide up from the edge, opaque.
+    if (picture) box.translate(0, (1.0 - c) * (sheet ? box.height() : kRise));
+    const double surfaceOpacity = sheet ? 1.0 : c;
     const QVariant radius = m_dialog->property(kSurfaceRadius);
     if (radius.isValid()) {
         p.save();
-        p.setOpacity(c);
+        p.setOpacity(surfaceOpacity);
         paintBoxShadows(p, box, radius.toDouble(), dialogShadows());
         p.restore();
     }
@@ -205,7 +219,7 @@ void AppModalRoute::paintEvent(QPaintEvent *) {
             if (auto *l = m_dialog->layout()) l->activate();
             m_snapshot = m_dialog->grab();
         }
-        p.setOpacity(c);
+        p.setOpacity(surfaceOpacity);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(box.topLeft(), m_snapshot);
     }
@@ -268,11 +282,14 @@ bool AppModalRoute::eventFilter(QObject *watched, QEvent *event) {
 
 namespace detail {
 
-AppModalRoute *openModalRoute(QWidget *context, bool dismissible, std::function<void(std::any)> onResult) {
+AppModalRoute *openModalRoute(QWidget *context, bool dismissible, std::function<void(std::any)> onResult,
+                              AppModalPlacement placement) {
     QWidget *host = AppWindow::of(context);
     if (!host) host = context->window();
-    return new AppModalRoute(host, dismissible, std::move(onResult));
+    return new AppModalRoute(host, dismissible, std::move(onResult), placement);
 }
+
+QWidget *wrapInBottomSheet(QWidget *content) { return new AppBottomSheet(content); }
 
 void presentModal(AppModalRoute *route, QWidget *dialog) {
     route->show();
@@ -284,6 +301,31 @@ void presentModal(AppModalRoute *route, QWidget *dialog) {
 }
 
 } // namespace detail
+
+// ---- AppBottomSheet ----
+
+AppBottomSheet::AppBottomSheet(QWidget *content, QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    // Room for the drag handle above the content.
+    layout->setContentsMargins(0, 30, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+void AppBottomSheet::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    QPainterPath shape;
+    // Top corners round, bottom ones square against the window's edge.
+    shape.addRoundedRect(box.adjusted(0, 0, 0, 24), 24, 24);
+    p.setClipRect(box);
+    p.fillPath(shape, t.card);
+    const QRectF handle(box.center().x() - 16, 13, 32, 4);
+    fillRoundedRect(p, handle, 2, withOpacity(t.textMuted, 0.45));
+}
 
 // ---- AppAlertDialog ----
 

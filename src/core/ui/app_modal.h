@@ -24,13 +24,18 @@ namespace tessaly {
 
 class AppText;
 
+// Where a route puts its surface: centred (dialogs) or at the bottom edge (sheets).
+enum class AppModalPlacement { centred, bottomSheet };
+
 // One open dialog: the veil over the window and the dialog centred on it. It enters over
 // 220 ms (the dialog fades in while rising 10 px, the veil a little faster) and leaves the
 // same way. Escape and taps on the veil close it only when it is dismissible.
 class AppModalRoute final : public QWidget {
     Q_OBJECT
 public:
-    AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult);
+    AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult,
+                  AppModalPlacement placement = AppModalPlacement::centred);
+    AppModalPlacement placement() const { return m_placement; }
     ~AppModalRoute() override;
 
     void setDialog(QWidget *dialog);
@@ -77,6 +82,7 @@ private:
     double m_from = 1.0;
     quint64 m_order;
     std::function<void(std::any)> m_onResult;
+    AppModalPlacement m_placement;
     QPixmap m_snapshot;
     QElapsedTimer m_clock;
     QTimer m_timer;
@@ -114,7 +120,8 @@ struct ModalAwaiter {
 };
 
 AppModalRoute *openModalRoute(QWidget *context, bool dismissible,
-                              std::function<void(std::any)> onResult);
+                              std::function<void(std::any)> onResult,
+                              AppModalPlacement placement = AppModalPlacement::centred);
 void presentModal(AppModalRoute *route, QWidget *dialog);
 
 } // namespace detail
@@ -136,6 +143,41 @@ QCoro::Task<std::optional<T>> showAppModal(QWidget *context, Builder builder,
     if (!value.has_value()) co_return std::nullopt;
     co_return std::any_cast<T>(std::move(value));
 }
+
+class AppBottomSheet;
+namespace detail {
+QWidget *wrapInBottomSheet(QWidget *content);
+}
+
+// A sheet rising from the bottom edge over the veil (card fill, top corners of 24, a drag
+// handle), for the narrow-window variants of dialogs. `builder` receives the sheet's
+// `AppModal<T>` and returns the content; yields as `showAppModal` does.
+template <typename T, typename Builder>
+QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget *context, Builder builder,
+                                                 bool dismissible = true) {
+    auto wait = std::make_shared<detail::ModalWait>();
+    AppModalRoute *route = detail::openModalRoute(
+        context, dismissible,
+        [wait](std::any v) {
+            wait->result = std::move(v);
+            if (auto h = std::exchange(wait->waiter, {})) h.resume();
+        },
+        AppModalPlacement::bottomSheet);
+    detail::presentModal(route, detail::wrapInBottomSheet(builder(AppModal<T>(route))));
+    std::any value = co_await detail::ModalAwaiter{wait};
+    if (!value.has_value()) co_return std::nullopt;
+    co_return std::any_cast<T>(std::move(value));
+}
+
+// The surface of a bottom sheet around its content.
+class AppBottomSheet final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppBottomSheet(QWidget *content, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // The standard dialog surface: `card` fill, radius 24, hairline `border`, a deep shadow;
 // a title area, a content area and a row of actions at the right, each with its own insets
