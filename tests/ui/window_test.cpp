@@ -89,6 +89,10 @@ TEST_F(Window, LocaleSelectsTheTranslationTable) {
     }
     QWidget outside;
     EXPECT_EQ(appLocalizationsOf(&outside), nullptr);
+    window->resize(899, 600);
+    EXPECT_FALSE(isWideLayout(home));
+    window->resize(900, 600);
+    EXPECT_TRUE(isWideLayout(home));
 }
 
 TEST_F(Window, BundledFontsAreRegisteredWithEveryGlyphTheKitNames) {

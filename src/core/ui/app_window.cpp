@@ -229,6 +229,13 @@ AppRouteObserver *appRouteObserver(const QWidget *widget) {
     return window ? window->routeObserver() : nullptr;
 }
 
+bool isWideLayout(const QWidget *widget) {
+    if (!widget) return false;
+    const QWidget *host = AppWindow::of(widget);
+    if (!host) host = widget->window();
+    return AppLayout::isWide(host->width());
+}
+
 PendingNavDest *pendingNavDestProvider(const QWidget *widget) {
     const AppWindow *window = AppWindow::of(widget);
     return window ? window->pendingNavDest() : nullptr;

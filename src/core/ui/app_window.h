@@ -124,6 +124,9 @@ const AppLocalizations *appLocalizationsOf(const QWidget *widget);
 //   connect(appRouteObserver(this), &AppRouteObserver::didPop, this,
 //           [this](QWidget *, QWidget *revealed) { if (revealed == myPage) ... });
 AppRouteObserver *appRouteObserver(const QWidget *widget);
+
+// AppLayout::isWide for the window that holds `widget` (its own width outside a window).
+bool isWideLayout(const QWidget *widget);
 PendingNavDest *pendingNavDestProvider(const QWidget *widget);
 
 } // namespace tessaly
