@@ -74,7 +74,7 @@ TEST_F(Window, ThemePresetInstallsTokensPaletteAndTellsWidgets) {
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(Window, LocaleSelectsTheTranslationTable) {
+TEST_F(Window, LocaleAndLayoutWidthAreReadFromTheWindow) {
     const struct {
         QString code;
         QString settings;
