@@ -100,7 +100,7 @@ QCoro::Task<PasswordResult> ServerDataService::confirmPasswordReset(QString emai
 QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPassword,
                                                               QString newPassword) {
     const std::optional<QString> bearer = co_await token();
-    if (!bearer) co_return PasswordResult{false, QStringLiteral("Sessão expirada. Entre de novo.")};
+    if (!bearer) co_return PasswordResult{false, QStringLiteral("Sessão expirada. Entre de novo."), true};
 
     HttpRequest request;
     request.method = "POST";
@@ -115,6 +115,16 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
     try {
         const HttpResponse answer = co_await _http.send(request);
         const std::optional<Json> obj = answer.jsonObject();
+        if (answer.status == 401) {
+            // Whatever the body, the session is gone; its text is only the wording.
+            std::optional<QString> text;
+            try {
+                if (obj) text = optText(*obj, "error");
+            } catch (const BadAnswer &) {
+            }
+            co_return PasswordResult{false, text.value_or(QStringLiteral("Sessão expirada. Entre de novo.")),
+                                     true};
+        }
         if (!obj) throw BadAnswer{};
         if (isSuccess(answer.status) && isTrue(*obj, "ok")) {
             const std::optional<QString> newToken = optText(*obj, "token");

@@ -20,6 +20,9 @@ class AuthService;
 struct PasswordResult {
     bool ok = false;
     QString message;
+    // The server no longer accepts the session (or there is none): the caller sends the user
+    // back to the login rather than offering another try.
+    bool sessionExpired = false;
 };
 
 // The account's data download and the password, session and version calls.

@@ -1,0 +1,195 @@
+#include "presentation/settings/account_dialogs.h"
+
+#include "core/app_context.h"
+#include "core/server/server_data_service.h"
+#include "core/ui/app_fonts.h"
+#include "core/ui/app_ink.h"
+#include "core/ui/app_paint.h"
+#include "core/ui/app_style.h"
+#include "core/ui/app_text.h"
+#include "core/ui/app_widgets.h"
+#include "presentation/settings/logic/settings_logic.h"
+#include "presentation/settings/password_field.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tessaly::settings {
+
+// ---- Change password ----
+
+ChangePasswordDialog::ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal,
+                                           double bodyWidth)
+    : m_context(context), m_modal(modal) {
+    m_heading = new AppModalTitle(QStringLiteral("Trocar senha"),
+                                  QStringLiteral("Você sai das outras sessões ao salvar."),
+                                  [this] { closeUnlessBusy(); });
+    m_heading->setFixedWidth(int(bodyWidth));
+    setTitle(m_heading);
+
+    auto *body = new QWidget();
+    body->setFixedWidth(int(bodyWidth));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    m_current = new PasswordField(QStringLiteral("Senha atual"), 59545);
+    m_current->edit()->setObjectName(QStringLiteral("currentPassword"));
+    m_new = new PasswordField(QStringLiteral("Nova senha"), 60126, QStringLiteral("mínimo 6 caracteres"));
+    m_new->edit()->setObjectName(QStringLiteral("newPassword"));
+    m_repeat = new PasswordField(QStringLiteral("Repetir a nova senha"), 60126);
+    m_repeat->edit()->setObjectName(QStringLiteral("repeatPassword"));
+    column->addWidget(m_current);
+    column->addWidget(m_new);
+    column->addWidget(m_repeat);
+    m_notice = new NoticeLine();
+    m_notice->hide();
+    column->addWidget(m_notice);
+    setContent(body);
+
+    connect(m_repeat->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
+
+    m_cancel = new AppTextButton(QStringLiteral("Cancelar"));
+    m_cancel->setOnTap([this] { closeUnlessBusy(); });
+    addAction(m_cancel);
+    m_save = new AppFilledButton(QStringLiteral("Salvar senha"));
+    m_save->setOnTap([this] { save(); });
+    addAction(m_save);
+    m_current->edit()->setFocus();
+}
+
+QString ChangePasswordDialog::errorMessage() const {
+    return m_notice->isHidden() ? QString() : m_notice->message();
+}
+
+void ChangePasswordDialog::closeUnlessBusy() {
+    if (!m_busy) m_modal.close(PasswordDialogOutcome::cancelled);
+}
+
+void ChangePasswordDialog::setBusy(bool busy) {
+    m_busy = busy;
+    m_save->setBusy(busy, QStringLiteral("Salvando…"));
+    m_cancel->setEnabled(!busy);
+    m_heading->closeButton()->setEnabled(!busy);
+}
+
+void ChangePasswordDialog::showError(const QString &message) {
+    m_notice->setMessage(message);
+    m_notice->setVisible(!message.isEmpty());
+}
+
+QCoro::Task<> ChangePasswordDialog::save() {
+    if (m_busy) co_return;
+    // Compared exactly as typed: a blank is part of a password.
+    const QString current = m_current->text();
+    const QString next = m_new->text();
+    if (const auto error = passwordChangeError(current, next, m_repeat->text())) {
+        showError(*error);
+        co_return;
+    }
+    setBusy(true);
+    showError(QString());
+    QPointer<ChangePasswordDialog> self(this);
+    ServerDataService &service = m_context.serverData();
+    const PasswordResult result = co_await service.changePassword(current, next);
+    if (!self) co_return;
+    if (result.ok) {
+        m_modal.close(PasswordDialogOutcome::changed);
+        co_return;
+    }
+    if (result.sessionExpired) {
+        // Another try cannot work; the screen sends the user back to the login.
+        m_busy = false;
+        m_modal.close(PasswordDialogOutcome::sessionExpired);
+        co_return;
+    }
+    setBusy(false);
+    showError(result.message);
+}
+
+// ---- Danger text button ----
+
+DangerTextButton::DangerTextButton(const QString &label, QWidget *parent) : AppTappable(parent) {
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize DangerTextButton::sizeHint() const {
+    const QFontMetricsF fm(appSansFont(14, 700));
+    return QSize(int(fm.horizontalAdvance(text())) + 36, 42);
+}
+
+void DangerTextButton::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(box, appMetrics::buttonRadius, appMetrics::buttonRadius);
+    if (isEnabled()) ink()->paint(p, shape, t.danger);
+    if (showsFocus()) strokeRoundedRect(p, box, appMetrics::buttonRadius, t.accent, appMetrics::focusBorderWidth);
+    p.setFont(appSansFont(14, 700));
+    p.setPen(isEnabled() ? t.danger : withOpacity(t.danger, 0.38));
+    p.drawText(box, Qt::AlignCenter, text());
+}
+
+// ---- Delete account ----
+
+DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth) {
+    auto *heading = new AppModalTitle(QStringLiteral("Excluir a conta?"),
+                                      QStringLiteral("Isso é irreversível. Tudo abaixo é apagado permanentemente:"),
+                                      [modal] { modal.close(false); });
+    heading->setFixedWidth(int(bodyWidth));
+    setTitle(heading);
+
+    const AppTheme &theme = currentAppTheme();
+    auto *body = new QWidget();
+    body->setFixedWidth(int(bodyWidth));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const QString &what : {QStringLiteral("Times e atletas"), QStringLiteral("Histórico de jogos"),
+                                QStringLiteral("Estatísticas e relatórios")}) {
+        auto *box = new AppCard();
+        box->setFillRole(AppColor::dangerSoft);
+        box->setOutlineRole(AppColor::dangerSoft);
+        box->setRadius(12);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(10);
+        row->addWidget(new AppIcon(61583, 18, AppColor::danger), 0, Qt::AlignVCenter);
+        row->addWidget(new AppText(what, theme.text(AppTextRole::bodyMedium).withSize(13).withWeight(600),
+                                   AppColor::text),
+                       1, Qt::AlignVCenter);
+        column->addWidget(box);
+    }
+    column->addSpacing(8);
+    column->addWidget(new AppText(QStringLiteral("Para confirmar, digite EXCLUIR abaixo:"),
+                                  theme.text(AppTextRole::bodySmall), AppColor::textMuted));
+    m_field = new QLineEdit();
+    m_field->setObjectName(QStringLiteral("deleteConfirmation"));
+    m_field->setPlaceholderText(QString::fromUtf16(kDeleteConfirmationWord));
+    m_field->setAccessibleName(QStringLiteral("Confirmação"));
+    m_field->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_field->setMinimumHeight(42);
+    column->addWidget(m_field);
+    column->addSpacing(8);
+
+    m_cancel = new AppFilledButton(QStringLiteral("Cancelar"));
+    m_cancel->setOnTap([modal] { modal.close(false); });
+    column->addWidget(m_cancel);
+    m_delete = new DangerTextButton(QStringLiteral("Excluir permanentemente"));
+    m_delete->setEnabled(false);
+    m_delete->setOnTap([modal] { modal.close(true); });
+    column->addWidget(m_delete);
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString &typed) { m_delete->setEnabled(deleteConfirmationMatches(typed)); });
+    setContent(body);
+    m_field->setFocus();
+}
+
+} // namespace tessaly::settings

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/ui/app_buttons.h"
+#include "core/ui/app_modal.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+
+namespace tessaly {
+class AppContext;
+class AppModalTitle;
+} // namespace tessaly
+
+namespace tessaly::settings {
+
+class NoticeLine;
+class PasswordField;
+
+// How the change-password dialog ended (closing it without a value is a cancel too).
+enum class PasswordDialogOutcome { cancelled, changed, sessionExpired };
+
+// The change-password dialog: three password fields, the error line and the save. While the
+// request runs nothing in it closes it.
+class ChangePasswordDialog final : public AppAlertDialog {
+    Q_OBJECT
+public:
+    ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal, double bodyWidth);
+
+    PasswordField *currentField() const { return m_current; }
+    PasswordField *newField() const { return m_new; }
+    PasswordField *repeatField() const { return m_repeat; }
+    AppButton *saveButton() const { return m_save; }
+    AppButton *cancelButton() const { return m_cancel; }
+    AppModalTitle *heading() const { return m_heading; }
+    // The error shown, empty when none.
+    QString errorMessage() const;
+    bool isBusy() const { return m_busy; }
+
+    QCoro::Task<> save();
+
+private:
+    void setBusy(bool busy);
+    void showError(const QString &message);
+    void closeUnlessBusy();
+
+    AppContext &m_context;
+    AppModal<PasswordDialogOutcome> m_modal;
+    AppModalTitle *m_heading;
+    PasswordField *m_current;
+    PasswordField *m_new;
+    PasswordField *m_repeat;
+    NoticeLine *m_notice;
+    AppButton *m_cancel;
+    AppButton *m_save;
+    bool m_busy = false;
+};
+
+// A text button in the danger colour, faint while disabled.
+class DangerTextButton final : public AppTappable {
+    Q_OBJECT
+public:
+    explicit DangerTextButton(const QString &label, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The account deletion's confirmation: what is lost, and the typed word that unlocks it.
+class DeleteAccountDialog final : public AppAlertDialog {
+    Q_OBJECT
+public:
+    DeleteAccountDialog(AppModal<bool> modal, double bodyWidth);
+    QLineEdit *confirmationField() const { return m_field; }
+    DangerTextButton *deleteButton() const { return m_delete; }
+    AppButton *cancelButton() const { return m_cancel; }
+
+private:
+    QLineEdit *m_field;
+    DangerTextButton *m_delete;
+    AppButton *m_cancel;
+};
+
+} // namespace tessaly::settings

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/app_state/app_state.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessaly::settings {
+
+// Whether a queued entry belongs to the account `email`: stamped with that e-mail, or not
+// stamped with another one (an unstamped entry is the signed-in account's).
+bool queueEntryBelongsTo(const Json &entry, const std::optional<QString> &email);
+
+// The state without the queued games of the account `email`; other accounts' entries stay.
+AppState withoutAccountQueues(const AppState &state, const std::optional<QString> &email);
+
+// The logo and photo files the state refers to, each once.
+QStringList accountPicturePaths(const AppState &state);
+
+// Deletes those of `paths` that are files inside `imagesFolder` (links resolved); a path
+// elsewhere, or naming a folder, is left alone, since the state is only a file on disk and
+// must not be able to steer a deletion. Returns how many files went.
+int removePictureFiles(const QStringList &paths, const QString &imagesFolder);
+
+} // namespace tessaly::settings

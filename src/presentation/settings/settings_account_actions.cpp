@@ -1,0 +1,145 @@
+// The account rows of the settings page: change the password, disconnect, delete the account.
+#include "presentation/settings/settings_screen.h"
+
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/net/errors.h"
+#include "core/server/realtime_sync.h"
+#include "core/ui/app_buttons.h"
+#include "core/ui/app_modal.h"
+#include "core/ui/app_style.h"
+#include "core/ui/app_widgets.h"
+#include "core/ui/app_window.h"
+#include "core/ui/user_feedback.h"
+#include "presentation/settings/account_dialogs.h"
+#include "presentation/settings/logic/account_cleanup.h"
+#include "presentation/settings/logic/settings_logic.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+
+namespace tessaly {
+
+using settings::ChangePasswordDialog;
+using settings::DeleteAccountDialog;
+using settings::PasswordDialogOutcome;
+
+namespace {
+
+double accountDialogWidth(const QWidget *screen) {
+    const QWidget *host = AppWindow::of(screen);
+    if (!host) host = screen->window();
+    return settings::settingsModalBodyWidth(host->width(), 440);
+}
+
+// The session is gone: say so and go back to the login, which follows the state.
+QCoro::Task<> endExpiredSession(AppContext *context, QPointer<QWidget> screen) {
+    if (screen) showAppToast(screen, settings::sessionExpiredMessage(), {.kind = AppToastKind::bad});
+    QCoro::Task<> logout = context->state().logout();
+    co_await logout;
+}
+
+} // namespace
+
+QCoro::Task<> SettingsScreen::_changePassword() {
+    QPointer<SettingsScreen> self(this);
+    AppContext *context = &m_context;
+    const double width = accountDialogWidth(this);
+    auto builder = [context, width](const AppModal<PasswordDialogOutcome> &modal) -> QWidget * {
+        return new ChangePasswordDialog(*context, modal, width);
+    };
+    const std::optional<PasswordDialogOutcome> outcome =
+        co_await showAppModal<PasswordDialogOutcome>(this, builder, false);
+    if (outcome == PasswordDialogOutcome::sessionExpired) {
+        co_await endExpiredSession(context, self.data());
+        co_return;
+    }
+    if (outcome == PasswordDialogOutcome::changed && self && self->isVisible()) {
+        showAppToast(self, QStringLiteral("Senha alterada. Entre de novo nos outros aparelhos."));
+    }
+}
+
+QCoro::Task<> SettingsScreen::_disconnect() {
+    QPointer<SettingsScreen> self(this);
+    AppContext *context = &m_context;
+    auto builder = [](const AppModal<bool> &modal) -> QWidget * {
+        auto *dialog = new AppAlertDialog();
+        dialog->setTitle(new AppModalTitle(
+            QStringLiteral("Desconectar?"),
+            QStringLiteral("Você volta para a tela de login. Seus dados continuam salvos na conta."),
+            [modal] { modal.close(false); }));
+        auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
+        cancel->setOnTap([modal] { modal.close(false); });
+        dialog->addAction(cancel);
+        auto *confirm = new AppFilledButton(QStringLiteral("Desconectar"));
+        confirm->setOnTap([modal] { modal.close(true); });
+        dialog->addAction(confirm);
+        return dialog;
+    };
+    const std::optional<bool> confirmed = co_await showAppModal<bool>(this, builder, true);
+    if (confirmed != true || !self) co_return;
+    QCoro::Task<> logout = context->state().logout();
+    co_await logout;
+}
+
+QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
+    QPointer<SettingsScreen> self(this);
+    AppContext *context = &m_context;
+    const double width = accountDialogWidth(this);
+    auto builder = [width](const AppModal<bool> &modal) -> QWidget * {
+        return new DeleteAccountDialog(modal, width);
+    };
+    const std::optional<bool> confirmed = co_await showAppModal<bool>(this, builder, true);
+    if (confirmed != true || !self) co_return;
+
+    QPointer<AppModalRoute> progress;
+    auto progressBuilder = [&progress](const AppModal<bool> &modal) -> QWidget * {
+        progress = modal.route();
+        auto *box = new QWidget();
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(20, 20, 20, 20);
+        row->addWidget(new AppProgressRing(36), 0, Qt::AlignCenter);
+        return box;
+    };
+    showAppModal<bool>(this, progressBuilder, false);
+
+    // What the account left on this machine, read before anything changes the state.
+    const AppState before = context->state().state();
+    const std::optional<QString> email = before.accountEmail;
+    const QStringList pictures = settings::accountPicturePaths(before);
+
+    bool deleted = false;
+    bool sessionExpired = false;
+    QString failure;
+    try {
+        QCoro::Task<void> request = context->realtime().deleteAccount();
+        co_await request;
+        deleted = true;
+    } catch (const UnauthenticatedException &) {
+        sessionExpired = true;
+    } catch (const AppException &e) {
+        failure = settings::deleteFailureMessage(e.text());
+    } catch (const std::exception &e) {
+        failure = settings::deleteFailureMessage(QString::fromUtf8(e.what()));
+    }
+    if (progress) progress->closeWith(std::any(true));
+
+    if (deleted) {
+        // The account is gone on the server whatever became of this page: its traces here
+        // go too, and the state leaves it.
+        settings::removePictureFiles(pictures, QDir(context->dataFolder()).filePath(QStringLiteral("images")));
+        context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
+        QCoro::Task<> logout = context->state().logout();
+        co_await logout;
+        if (self) showAppToast(self, QStringLiteral("Conta excluída."));
+        co_return;
+    }
+    if (!self) co_return;
+    if (sessionExpired) {
+        co_await endExpiredSession(context, self.data());
+        co_return;
+    }
+    showAppToast(self, failure, {.kind = AppToastKind::bad});
+}
+
+} // namespace tessaly

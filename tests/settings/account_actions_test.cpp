@@ -1,0 +1,213 @@
+#include "settings/settings_fixture.h"
+
+#include "core/auth/auth_service.h"
+#include "core/server/server_data_service.h"
+#include "presentation/settings/account_dialogs.h"
+#include "presentation/settings/password_field.h"
+#include "support/server_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QUuid>
+
+using namespace tessaly;
+using namespace tessaly::test;
+using tessaly::settings::ChangePasswordDialog;
+using tessaly::settings::DeleteAccountDialog;
+
+namespace {
+
+const QString kPassword = QStringLiteral("segredo123");
+
+Json queued(int gameId, std::optional<QString> owner) {
+    Json e = {{"game", {{"id", gameId}}}, {"stats", Json::array()}};
+    if (owner) e["accountEmail"] = owner->toStdString();
+    return e;
+}
+
+} // namespace
+
+class AccountActions : public SettingsFixture {
+protected:
+    static void SetUpTestSuite() { server = new ServerProcess(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server->isRunning());
+        open(server->baseUrl());
+        email = QStringLiteral("conta-%1@teste.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+        ASSERT_TRUE(runTask(context().auth().registerAccount(email, kPassword)).success);
+        const AuthResult ok = runTask(
+            context().auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
+        ASSERT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
+        notifier().onLoggedIn(email);
+        settle();
+    }
+
+    // A login from a device of its own, so the screen's session stays as it is.
+    static bool canLogIn(const QString &email, const QString &password) {
+        TestContext other(server->baseUrl());
+        return runTask(other.context->auth().login(email, password, false)).success;
+    }
+
+    ChangePasswordDialog *openPasswordDialog() {
+        tap(QStringLiteral("Trocar senha"));
+        auto *dialog = topDialog<ChangePasswordDialog>();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    void fill(ChangePasswordDialog *d, const QString &current, const QString &next, const QString &repeat) {
+        d->currentField()->edit()->setText(current);
+        d->newField()->edit()->setText(next);
+        d->repeatField()->edit()->setText(repeat);
+    }
+    bool waitFor(const std::function<bool()> &condition, int ms = 15000) {
+        return QTest::qWaitFor(condition, ms);
+    }
+
+    static inline ServerProcess *server = nullptr;
+    QString email;
+};
+
+TEST_F(AccountActions, ChangingThePasswordRefusesTheOldOneAndAcceptsTheNew) {
+    ChangePasswordDialog *dialog = openPasswordDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(window->openModals().last()->isDismissible());
+    fill(dialog, kPassword, QStringLiteral("novaSenha9"), QStringLiteral("novaSenha9"));
+    QPointer<ChangePasswordDialog> watched(dialog);
+    QTest::keyClick(dialog->repeatField()->edit(), Qt::Key_Return);  // Enter saves too
+    ASSERT_TRUE(waitFor([&] { return !window->hasOpenModal(); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Senha alterada. Entre de novo nos outros aparelhos."));
+    EXPECT_TRUE(state().loggedIn);
+    EXPECT_FALSE(canLogIn(email, kPassword));
+    EXPECT_TRUE(canLogIn(email, QStringLiteral("novaSenha9")));
+    // The session goes on under the token the server handed back.
+    EXPECT_EQ(runTask(context().serverData().sessionStillValid()), std::optional<bool>(true));
+}
+
+TEST_F(AccountActions, AWrongCurrentPasswordKeepsTheDialogWithTheServersMessage) {
+    ChangePasswordDialog *dialog = openPasswordDialog();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog, QStringLiteral("errada999"), QStringLiteral("novaSenha9"), QStringLiteral("novaSenha9"));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isBusy());
+    // Nothing closes it while the request runs.
+    dialog->cancelButton()->click();
+    dialog->heading()->closeButton()->click();
+    settle();
+    EXPECT_TRUE(window->hasOpenModal());
+    ASSERT_TRUE(waitFor([&] { return !dialog->isBusy(); }));
+    EXPECT_EQ(dialog->errorMessage(), QStringLiteral("Senha atual incorreta."));
+    EXPECT_EQ(dialog->currentField()->text(), QStringLiteral("errada999"));
+    EXPECT_TRUE(window->hasOpenModal());
+    EXPECT_TRUE(canLogIn(email, kPassword));
+
+    // A local complaint replaces it and sends nothing.
+    fill(dialog, kPassword, QStringLiteral("abcde"), QStringLiteral("abcde"));
+    dialog->saveButton()->click();
+    EXPECT_FALSE(dialog->isBusy());
+    EXPECT_EQ(dialog->errorMessage(), QStringLiteral("A nova senha precisa de 6 caracteres ou mais."));
+
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !window->hasOpenModal(); }));
+    EXPECT_TRUE(toastText().isEmpty());
+}
+
+TEST_F(AccountActions, DisconnectReturnsToLoginAndKeepsOtherAccountsQueuedGames) {
+    AppState s = state();
+    s.pendingSaves = {queued(11, QStringLiteral("outra@clube.com"))};
+    s.pendingGamePushes = {Json{{"id", 12}, {"accountEmail", "outra@clube.com"}}};
+    notifier().publish(s);
+
+    // A tap on the veil keeps the user in.
+    tap(QStringLiteral("Desconectar"));
+    ASSERT_TRUE(window->hasOpenModal());
+    window->openModals().last()->dismiss();
+    ASSERT_TRUE(waitFor([&] { return !window->hasOpenModal(); }));
+    settle();
+    EXPECT_TRUE(state().loggedIn);
+
+    tap(QStringLiteral("Desconectar"));
+    auto *dialog = topDialog<AppAlertDialog>();
+    ASSERT_NE(dialog, nullptr);
+    AppButton *confirm = nullptr;
+    for (AppButton *b : dialog->findChildren<AppButton *>())
+        if (b->text() == QStringLiteral("Desconectar")) confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
+    EXPECT_EQ(state().pendingSaves, s.pendingSaves);
+    EXPECT_EQ(state().pendingGamePushes, s.pendingGamePushes);
+    EXPECT_FALSE(runTask(context().auth().getToken()).has_value());
+    EXPECT_TRUE(canLogIn(email, kPassword));
+}
+
+TEST_F(AccountActions, DeletingTheAccountRemovesItOnTheServerAndItsTracesHere) {
+    const QString images = QDir(context().dataFolder()).filePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(images));
+    const QString logo = images + QStringLiteral("/team_1_1000.png");
+    const QString photo = images + QStringLiteral("/player_2_2000.png");
+    for (const QString &path : {logo, photo}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("png");
+    }
+    AppState s = state();
+    s.teamLogos.insert(1, logo);
+    s.playerAvatars.insert(2, photo);
+    s.pendingSaves = {queued(21, std::nullopt), queued(22, QStringLiteral("outra@clube.com"))};
+    notifier().publish(s);
+
+    tap(QStringLiteral("Excluir conta"));
+    auto *dialog = topDialog<DeleteAccountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+    QTest::keyClicks(dialog->confirmationField(), QStringLiteral("exclui"));
+    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+    QTest::keyClicks(dialog->confirmationField(), QStringLiteral("r "));
+    EXPECT_TRUE(dialog->deleteButton()->isEnabled());
+    dialog->deleteButton()->click();
+
+    ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
+    EXPECT_FALSE(canLogIn(email, kPassword));
+    EXPECT_FALSE(QFile::exists(logo));
+    EXPECT_FALSE(QFile::exists(photo));
+    ASSERT_EQ(state().pendingSaves.size(), 1);
+    EXPECT_EQ(state().pendingSaves[0], queued(22, QStringLiteral("outra@clube.com")));
+    EXPECT_TRUE(waitFor([&] { return !window->hasOpenModal(); }, 3000));
+    EXPECT_EQ(toastText(), QStringLiteral("Conta excluída."));
+}
+
+TEST_F(AccountActions, AnExpiredSessionDuringDeletionReturnsToLoginWithTheSessionMessage) {
+    // Another device changes the password, which ends every other session.
+    TestContext other(server->baseUrl());
+    ASSERT_TRUE(runTask(other.context->auth().login(email, kPassword, false)).success);
+    ASSERT_TRUE(runTask(other.context->serverData().changePassword(kPassword, QStringLiteral("outra1234"))).ok);
+
+    tap(QStringLiteral("Excluir conta"));
+    auto *dialog = topDialog<DeleteAccountDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->confirmationField(), QStringLiteral("EXCLUIR"));
+    dialog->deleteButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
+    EXPECT_EQ(toastText(), QStringLiteral("Sessão expirada. Entre de novo."));
+    EXPECT_TRUE(canLogIn(email, QStringLiteral("outra1234")));
+}
+
+TEST_F(AccountActions, AnExpiredSessionDuringAPasswordChangeReturnsToLogin) {
+    TestContext other(server->baseUrl());
+    ASSERT_TRUE(runTask(other.context->auth().login(email, kPassword, false)).success);
+    ASSERT_TRUE(runTask(other.context->serverData().changePassword(kPassword, QStringLiteral("outra1234"))).ok);
+
+    ChangePasswordDialog *dialog = openPasswordDialog();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog, QStringLiteral("outra1234"), QStringLiteral("terceira1"), QStringLiteral("terceira1"));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
+    EXPECT_EQ(toastText(), QStringLiteral("Sessão expirada. Entre de novo."));
+    EXPECT_FALSE(window->hasOpenModal());
+}

@@ -1,0 +1,125 @@
+#include "settings/settings_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "core/ui/app_style.h"
+#include "core/ui/app_text.h"
+#include "core/ui/app_shell_bar.h"
+#include "presentation/settings/logic/settings_logic.h"
+
+using namespace tessaly;
+using tessaly::settings::SettingsRow;
+
+namespace {
+
+const QString kNoServer = QStringLiteral("http://127.0.0.1:9");
+constexpr char32_t kMarkOn = 61630;
+constexpr char32_t kMarkOff = 59446;
+
+char32_t trailingGlyph(SettingsRow *row) {
+    auto *icon = qobject_cast<AppIcon *>(row->trailing());
+    return icon ? icon->glyph() : 0;
+}
+
+const QStringList kThemeTitles = {QStringLiteral("Escuro Azul"), QStringLiteral("Escuro Roxo"),
+                                  QStringLiteral("Claro Limpo"), QStringLiteral("Claro Quente")};
+
+} // namespace
+
+class SettingsScreenTest : public tessaly::test::SettingsFixture {};
+
+TEST_F(SettingsScreenTest, ThemeRowsMarkThePresetAndATapReThemesTheWindow) {
+    open(kNoServer);
+    AppState s = state();
+    s.themePreset = QStringLiteral("nenhum");
+    notifier().publish(s);
+    settle();
+    EXPECT_EQ(trailingGlyph(row(kThemeTitles[0])), kMarkOn);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(trailingGlyph(row(kThemeTitles[i])), kMarkOff);
+
+    const QColor darkPreview = row(QStringLiteral("Claro Quente"))->iconColor();
+    tap(QStringLiteral("Claro Limpo"));
+    EXPECT_EQ(state().themePreset, QStringLiteral("lightClean"));
+    EXPECT_EQ(window->themePreset(), AppThemePreset::lightClean);
+    EXPECT_EQ(AppTokensOf::tokens(), tokensForPreset(AppThemePreset::lightClean));
+    EXPECT_FALSE(AppTokensOf::theme().dark);
+    EXPECT_EQ(trailingGlyph(row(QStringLiteral("Claro Limpo"))), kMarkOn);
+    EXPECT_EQ(trailingGlyph(row(QStringLiteral("Escuro Azul"))), kMarkOff);
+
+    // The previews follow the brightness in use; order and texts stay.
+    const QColor lightPreview = row(QStringLiteral("Claro Quente"))->iconColor();
+    EXPECT_NE(darkPreview, lightPreview);
+    EXPECT_EQ(lightPreview, settings::themePreviewColor(AppThemePreset::lightWarm, false));
+    const QList<SettingsRow *> rows = screen->visibleRowsOf(QStringLiteral("Aparência"));
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i]->title(), kThemeTitles[i]);
+
+    tap(QStringLiteral("Escuro Roxo"));
+    EXPECT_EQ(AppTokensOf::tokens(), tokensForPreset(AppThemePreset::darkPurple));
+    EXPECT_EQ(state().themePreset, QStringLiteral("darkPurple"));
+}
+
+TEST_F(SettingsScreenTest, HapticsToggleLanguageToastAndVersion) {
+    open(kNoServer);
+    ASSERT_TRUE(state().scoutHapticsEnabled);
+    SettingsRow *haptics = row(QStringLiteral("Vibrar ao marcar"));
+    EXPECT_EQ(trailingGlyph(haptics), char32_t(59894));
+    tap(QStringLiteral("Vibrar ao marcar"));
+    EXPECT_FALSE(state().scoutHapticsEnabled);
+    EXPECT_EQ(trailingGlyph(haptics), char32_t(59893));
+    EXPECT_FALSE(haptics->isChecked());
+    tap(QStringLiteral("Vibrar ao marcar"));
+    EXPECT_TRUE(state().scoutHapticsEnabled);
+    EXPECT_EQ(trailingGlyph(haptics), char32_t(59894));
+
+    const AppState before = state();
+    tap(QStringLiteral("Português (Brasil)"));
+    EXPECT_EQ(toastText(), QStringLiteral("Só português por enquanto."));
+    EXPECT_EQ(state().localeCode, before.localeCode);
+    EXPECT_FALSE(window->hasOpenModal());
+
+    EXPECT_NE(screen->rowTitled(settings::versionTitle(loadAppVersion())), nullptr);
+}
+
+TEST_F(SettingsScreenTest, AccountCardShowsTheEmailRowOnlyWhenOneIsStored) {
+    open(kNoServer);
+    QList<SettingsRow *> rows = screen->visibleRowsOf(QStringLiteral("Conta"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->title(), QStringLiteral("Trocar senha"));
+
+    notifier().onLoggedIn(QStringLiteral("Treinador@Clube.com"));
+    settle();
+    rows = screen->visibleRowsOf(QStringLiteral("Conta"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0]->title(), QStringLiteral("treinador@clube.com"));
+    EXPECT_FALSE(rows[0]->isTappable());
+    EXPECT_TRUE(rows[3]->isDanger());
+}
+
+TEST_F(SettingsScreenTest, LegalDialogIsSizedByTheWindowAndClosesOnTheVeil) {
+    for (const auto &[width, body] : {std::pair{300, 176}, std::pair{1000, 476}}) {
+        open(kNoServer, QSize(width, 700));
+        tap(QStringLiteral("Termos de uso"));
+        auto *dialog = topDialog<AppAlertDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto *text = dialog->findChild<AppText *>(QStringLiteral("legalText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->width(), body);
+        EXPECT_TRUE(text->text().startsWith(QStringLiteral("1. Aceitação dos termos")));
+        EXPECT_TRUE(window->openModals().last()->isDismissible());
+        window->openModals().last()->dismiss();
+        settle();
+        QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+        EXPECT_FALSE(window->hasOpenModal());
+        TearDown();
+    }
+}
+
+TEST_F(SettingsScreenTest, BackActionPopsThePage) {
+    open(kNoServer);
+    ASSERT_NE(screen->shellBar()->backButton(), nullptr);
+    EXPECT_TRUE(screen->shellBar()->backButton()->isVisible());
+    screen->shellBar()->backButton()->click();
+    settle();
+    EXPECT_EQ(window->pageCount(), 1);
+    EXPECT_TRUE(screen.isNull());
+}
