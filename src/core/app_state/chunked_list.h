@@ -1,17 +1,29 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
+#include <algorithm>
+#include <concepts>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace tessaly {
+
+// Records that carry a numeric id, for which a list keeps its largest id at hand.
+template <typename T>
+concept RecordWithId = requires(const T &t) {
+    { t.id } -> std::convertible_to<qint64>;
+};
 
 // An ordered list of records kept in fixed-size chunks, each an implicitly shared QList.
 // It exists for the event lists, which grow by one record per click and reach hundreds of
 // thousands of records: appending to a copy copies the last chunk and the chunk handles,
 // never the whole history, and edits near the end leave earlier chunks shared. Every
 // chunk except the last holds exactly kChunkSize records, so indexing is constant time.
+// For records with an id the list also keeps its largest id, so the next counting id of a
+// click costs nothing however long the history is.
 template <typename T>
 class ChunkedList {
 public:
@@ -68,11 +80,24 @@ public:
             chunk.reserve(kChunkSize);
             _chunks.append(std::move(chunk));
         }
+        if constexpr (RecordWithId<T>)
+            _maxId = _size == 0 ? qint64(item.id) : std::max(_maxId, qint64(item.id));
         _chunks.last().append(item);
         ++_size;
     }
 
-    void replace(qsizetype i, const T &item) { _chunks[i / kChunkSize][i % kChunkSize] = item; }
+    void replace(qsizetype i, const T &item) {
+        if constexpr (RecordWithId<T>) {
+            const qint64 oldId = at(i).id;
+            _chunks[i / kChunkSize][i % kChunkSize] = item;
+            if (qint64(item.id) >= _maxId)
+                _maxId = item.id;
+            else if (oldId == _maxId)
+                recomputeMaxId();
+        } else {
+            _chunks[i / kChunkSize][i % kChunkSize] = item;
+        }
+    }
 
     // Removes the records the predicate accepts, keeping the order of the others. Chunks
     // before the first removed record stay shared with earlier copies of the list.
@@ -81,17 +106,29 @@ public:
         qsizetype first = 0;
         while (first < _size && !pred(at(first))) ++first;
         if (first == _size) return 0;
-        ChunkedList rebuilt;
-        const qsizetype keptChunks = first / kChunkSize;
-        rebuilt._chunks = _chunks.first(keptChunks);
-        rebuilt._size = keptChunks * kChunkSize;
-        for (qsizetype i = keptChunks * kChunkSize; i < _size; ++i) {
-            const T &item = at(i);
-            if (i < first || !pred(item)) rebuilt.append(item);
-        }
-        const qsizetype removed = _size - rebuilt._size;
-        *this = std::move(rebuilt);
-        return removed;
+        return rebuildFrom(first, [&](qsizetype i, const T &item) { return i == first || pred(item); });
+    }
+
+    // Removes the records at these positions, given in ascending order, each valid. Chunks
+    // before the first of them stay shared with earlier copies of the list.
+    qsizetype removeAt(const QList<qsizetype> &ascending) {
+        if (ascending.isEmpty()) return 0;
+        qsizetype next = 0;
+        return rebuildFrom(ascending.first(), [&](qsizetype i, const T &) {
+            if (next < ascending.size() && ascending.at(next) == i) {
+                ++next;
+                return true;
+            }
+            return false;
+        });
+    }
+
+    // The largest id of the records, none when the list is empty.
+    std::optional<qint64> maxId() const
+        requires RecordWithId<T>
+    {
+        if (_size == 0) return std::nullopt;
+        return _maxId;
     }
 
     QList<T> toList() const {
@@ -109,8 +146,40 @@ public:
     const_iterator end() const { return const_iterator(this, _size); }
 
 private:
+    // Keeps the records before `first` and those from `first` on that `drop` refuses; drop
+    // sees each of those records once, in order.
+    template <typename Drop>
+    qsizetype rebuildFrom(qsizetype first, Drop drop) {
+        ChunkedList rebuilt;
+        const qsizetype keptChunks = first / kChunkSize;
+        rebuilt._chunks = _chunks.first(keptChunks);
+        rebuilt._size = keptChunks * kChunkSize;
+        if constexpr (RecordWithId<T>) rebuilt.recomputeMaxId();
+        for (qsizetype i = keptChunks * kChunkSize; i < _size; ++i) {
+            const T &item = at(i);
+            if (i < first || !drop(i, item)) rebuilt.append(item);
+        }
+        const qsizetype removed = _size - rebuilt._size;
+        *this = std::move(rebuilt);
+        return removed;
+    }
+
+    void recomputeMaxId() {
+        if constexpr (RecordWithId<T>) {
+            _maxId = 0;
+            bool any = false;
+            for (const QList<T> &chunk : std::as_const(_chunks))
+                for (const T &item : chunk) {
+                    _maxId = any ? std::max(_maxId, qint64(item.id)) : qint64(item.id);
+                    any = true;
+                }
+        }
+    }
+
     QList<QList<T>> _chunks;
     qsizetype _size = 0;
+    // Meaningful only while the list holds records with ids and is not empty.
+    qint64 _maxId = 0;
 };
 
 } // namespace tessaly
