@@ -80,8 +80,9 @@ TEST_F(AccountActions, ChangingThePasswordRefusesTheOldOneAndAcceptsTheNew) {
     fill(dialog, kPassword, QStringLiteral("novaSenha9"), QStringLiteral("novaSenha9"));
     QPointer<ChangePasswordDialog> watched(dialog);
     QTest::keyClick(dialog->repeatField()->edit(), Qt::Key_Return);  // Enter saves too
-    ASSERT_TRUE(waitFor([&] { return !window->hasOpenModal(); }));
-    EXPECT_EQ(toastText(), QStringLiteral("Senha alterada. Entre de novo nos outros aparelhos."));
+    const QString changed = QStringLiteral("Senha alterada. Entre de novo nos outros aparelhos.");
+    ASSERT_TRUE(waitFor([&] { return toastText() == changed; }));
+    EXPECT_FALSE(window->hasOpenModal());
     EXPECT_TRUE(state().loggedIn);
     EXPECT_FALSE(canLogIn(email, kPassword));
     EXPECT_TRUE(canLogIn(email, QStringLiteral("novaSenha9")));
@@ -178,8 +179,8 @@ TEST_F(AccountActions, DeletingTheAccountRemovesItOnTheServerAndItsTracesHere) {
     EXPECT_FALSE(QFile::exists(photo));
     ASSERT_EQ(state().pendingSaves.size(), 1);
     EXPECT_EQ(state().pendingSaves[0], queued(22, QStringLiteral("outra@clube.com")));
-    EXPECT_TRUE(waitFor([&] { return !window->hasOpenModal(); }, 3000));
-    EXPECT_EQ(toastText(), QStringLiteral("Conta excluída."));
+    EXPECT_TRUE(waitFor([&] { return toastText() == QStringLiteral("Conta excluída."); }, 3000));
+    EXPECT_FALSE(window->hasOpenModal());
 }
 
 TEST_F(AccountActions, AnExpiredSessionDuringDeletionReturnsToLoginWithTheSessionMessage) {
@@ -194,7 +195,7 @@ TEST_F(AccountActions, AnExpiredSessionDuringDeletionReturnsToLoginWithTheSessio
     QTest::keyClicks(dialog->confirmationField(), QStringLiteral("EXCLUIR"));
     dialog->deleteButton()->click();
     ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
-    EXPECT_EQ(toastText(), QStringLiteral("Sessão expirada. Entre de novo."));
+    EXPECT_EQ(toastText().toStdString(), "Sessão expirada. Entre de novo.");
     EXPECT_TRUE(canLogIn(email, QStringLiteral("outra1234")));
 }
 
@@ -208,6 +209,6 @@ TEST_F(AccountActions, AnExpiredSessionDuringAPasswordChangeReturnsToLogin) {
     fill(dialog, QStringLiteral("outra1234"), QStringLiteral("terceira1"), QStringLiteral("terceira1"));
     dialog->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
-    EXPECT_EQ(toastText(), QStringLiteral("Sessão expirada. Entre de novo."));
+    EXPECT_EQ(toastText().toStdString(), "Sessão expirada. Entre de novo.");
     EXPECT_FALSE(window->hasOpenModal());
 }

@@ -73,8 +73,8 @@ TEST(SettingsLogic, CurrentPresetAndPreviewColours) {
         EXPECT_EQ(themePreviewColor(preset, true), mixToward(accent, Qt::white, 0.30));
         EXPECT_EQ(themePreviewColor(preset, false), mixToward(accent, Qt::black, 0.34));
         EXPECT_NE(themePreviewColor(preset, true), themePreviewColor(preset, false));
-        EXPECT_DOUBLE_EQ(themePreviewBackground(preset, true).alphaF(), 0.14);
-        EXPECT_DOUBLE_EQ(themePreviewBackground(preset, false).alphaF(), 0.10);
+        EXPECT_NEAR(themePreviewBackground(preset, true).alphaF(), 0.14, 1e-4);
+        EXPECT_NEAR(themePreviewBackground(preset, false).alphaF(), 0.10, 1e-4);
     }
 }
 

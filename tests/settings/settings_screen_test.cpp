@@ -4,6 +4,7 @@
 #include "core/ui/app_style.h"
 #include "core/ui/app_text.h"
 #include "core/ui/app_shell_bar.h"
+#include "core/update/update_check.h"
 #include "presentation/settings/logic/settings_logic.h"
 
 using namespace tessaly;
