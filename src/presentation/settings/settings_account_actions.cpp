@@ -62,12 +62,15 @@ QCoro::Task<> SettingsScreen::_changePassword() {
 QCoro::Task<> SettingsScreen::_disconnect() {
     QPointer<SettingsScreen> self(this);
     AppContext *context = &m_context;
-    auto builder = [](const AppModal<bool> &modal) -> QWidget * {
+    const double width = accountDialogWidth(this);
+    auto builder = [width](const AppModal<bool> &modal) -> QWidget * {
         auto *dialog = new AppAlertDialog();
-        dialog->setTitle(new AppModalTitle(
+        auto *heading = new AppModalTitle(
             QStringLiteral("Desconectar?"),
             QStringLiteral("Você volta para a tela de login. Seus dados continuam salvos na conta."),
-            [modal] { modal.close(false); }));
+            [modal] { modal.close(false); });
+        heading->setFixedWidth(int(width));
+        dialog->setTitle(heading);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.close(false); });
         dialog->addAction(cancel);

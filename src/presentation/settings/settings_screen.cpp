@@ -320,14 +320,17 @@ void SettingsScreen::showLegalDialog(const QString &text, const QString &title) 
                                           [modal] { modal.dismiss(); });
         heading->setFixedWidth(int(width));
         dialog->setTitle(heading);
-        auto *body = new AppText(text, currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.75),
+        // Line breaks of the text are hard breaks inside one paragraph of the layout.
+        QString laidOut = text;
+        laidOut.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+        auto *body = new AppText(laidOut, currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.75),
                                  AppColor::textMuted);
         body->setObjectName(QStringLiteral("legalText"));
         body->setFixedWidth(int(width));
         auto *scroll = new AppScrollArea(body);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setMaximumHeight(300);
-        scroll->setFixedWidth(int(width) + 10);
+        scroll->setFixedWidth(int(width) + 16);
         dialog->setContent(scroll, QMargins(22, 0, 22, 20), false);
         auto *close = new AppFilledButton(QStringLiteral("Fechar"));
         close->setOnTap([modal] { modal.close(true); });

@@ -82,6 +82,7 @@ SettingsRow::SettingsRow(Spec spec, QWidget *parent)
     auto *column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
+    column->addStretch(1);  // a lone title sits in the middle of the row
     const AppTheme &theme = currentAppTheme();
     if (spec.titleView) {
         spec.titleView->setParent(this);
@@ -101,6 +102,7 @@ SettingsRow::SettingsRow(Spec spec, QWidget *parent)
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(sub);
     }
+    column->addStretch(1);
     row->addLayout(column, 1);
     if (spec.trailing) {
         m_trailing = spec.trailing;
