@@ -39,7 +39,7 @@ AppState scoutedGame() {
 
 FinishPlan planFor(const AppState &s, qint64 gameId) {
     for (const Game &g : s.games)
-        if (g.id == gameId) return planFinish(s, g, opponentStatsEnabled(s, gameId), rosterOf(s, g.teamId));
+        if (g.id == gameId) return planFinish(s, g, opponentStatsEnabled(s, gameId), rosterNicknames(s, g.teamId));
     ADD_FAILURE() << "no game " << gameId;
     return {};
 }

@@ -66,8 +66,9 @@ public:
     int requestsTo(const QString &path) const { return _paths.count(path); }
     void watchRequests() {
         _paths.clear();
-        QObject::connect(&ctx().network(), &QNetworkAccessManager::finished, &ctx(),
-                         [this](QNetworkReply *reply) { _paths.append(reply->url().path()); });
+        QObject::disconnect(_watching);
+        _watching = QObject::connect(&ctx().network(), &QNetworkAccessManager::finished, &ctx(),
+                                     [this](QNetworkReply *reply) { _paths.append(reply->url().path()); });
     }
 
     TestContext t;
@@ -78,6 +79,7 @@ private:
         runTask(notifier().whenLoaded());
     }
     QStringList _paths;
+    QMetaObject::Connection _watching;
 };
 
 // The ids of a team with three players and one game scouted on it.

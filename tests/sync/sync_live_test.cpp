@@ -57,7 +57,7 @@ protected:
     }
 
     // What the server must hold for the game of scoutedState once it is finished.
-    static void expectFinishedOnServer(const Json &data, const Seed &ids) {
+    static void expectFinishedOnServer(const Json &data, const Seed &ids, std::optional<Json> starters = {}) {
         const Json *game = ServerView::gameIn(data, ids.game);
         ASSERT_NE(game, nullptr) << data.dump();
         EXPECT_EQ((*game)["status"], "finished");
@@ -85,8 +85,9 @@ protected:
         EXPECT_EQ(bia["didPlay"], true);
 
         const std::string key = std::to_string(ids.game);
-        EXPECT_EQ(data["gameStarters"][key], Json::array({ids.ze, ids.ana}));
-        EXPECT_EQ(data["quarterDurations"][key], Json::parse(R"({"1":600,"2":540})"));
+        EXPECT_EQ(data.value("gameStarters", Json::object()).value(key, Json()), starters.value_or(Json::array({ids.ze, ids.ana})));
+        EXPECT_EQ(data.value("quarterDurations", Json::object()).value(key, Json()),
+                  Json::parse(R"({"1":600,"2":540})"));
         Json subs = Json::array();
         for (const Json &s : data["substitutions"])
             if (s["gameId"] == ids.game) subs.push_back(s);
@@ -99,26 +100,103 @@ protected:
     static inline std::unique_ptr<ServerProcess> server;
 };
 
-TEST_F(SyncLive, AFinishedGameReachesTheServerWithItsLinesAndScore) {
+TEST_F(SyncLive, TheWholeRoadFromSignUpToTheServersLines) {
     Device d(url());
     const QString email = signUp(d);
-    const Seed ids;
-    d.publish(scoutedState(d.state(), ids));
-    d.sync();  // sends the team and players; the unfinished game stays local
-    ASSERT_NE(localGame(d, ids.game), nullptr);
-    EXPECT_EQ(d.state().events.size(), 6);
+    d.sync(true);
+    AppStateNotifier &n = d.notifier();
+
+    runTask(n.createTeam(QStringLiteral("Tigres")));
+    ASSERT_TRUE(d.state().selectedTeamId);
+    Seed ids;
+    ids.team = *d.state().selectedTeamId;
+    runTask(n.createPlayer(7, QStringLiteral("Zé"), std::nullopt, ids.team));
+    runTask(n.createPlayer(9, QStringLiteral("Ana"), QStringLiteral("Ala"), ids.team));
+    runTask(n.createPlayer(11, QStringLiteral("Bia"), std::nullopt, ids.team));
+    const auto playerId = [&](const QString &nickname) {
+        for (const Player &p : d.state().players)
+            if (p.nickname == nickname) return p.id;
+        ADD_FAILURE() << "no player " << nickname.toStdString();
+        return qint64(0);
+    };
+    ids.ze = playerId(QStringLiteral("Zé"));
+    ids.ana = playerId(QStringLiteral("Ana"));
+    ids.bia = playerId(QStringLiteral("Bia"));
+    Json starters = Json::array({ids.ze, ids.ana});
+    for (const char *name : {"Caio", "Duda", "Edu"}) {
+        runTask(n.createPlayer(20 + starters.size(), QString::fromUtf8(name), std::nullopt, ids.team));
+        starters.push_back(playerId(QString::fromUtf8(name)));
+    }
+
+    n.createGame(QStringLiteral("Copa Regional"), DateTime::fromMicrosSinceEpoch(1717000000000000, false),
+                 QStringLiteral("Ginásio Municipal"), QStringLiteral("Leões"), ids.team);
+    ASSERT_TRUE(d.state().selectedGameId);
+    ids.game = *d.state().selectedGameId;
+    QList<qint64> five;
+    for (const Json &id : starters) five.append(id.get<qint64>());
+    n.setGameStarters(ids.game, five);
+    n.addEvent(EventType::fg2Made, ids.ze);
+    n.addEvent(EventType::fg3Made, ids.ana);
+    n.addEvent(EventType::assist, ids.ze);
+    n.incrementOpponentScore(4);
+    n.setQuarterDuration(ids.game, 1, 600);
+    n.setPeriod(2);
+    n.addSubstitution(ids.bia, ids.ze);
+    n.addEvent(EventType::ftMade, ids.bia);
+    n.addEvent(EventType::ftMiss, ids.bia);
+    n.addEvent(EventType::dreb, ids.ana);
+    n.incrementOpponentScore(3);
+    n.setQuarterDuration(ids.game, 2, 540);
+    EXPECT_EQ(d.state().ourScore, 6);
+    EXPECT_EQ(d.state().opponentScore, 7);
 
     EXPECT_EQ(d.finish(), (FinishResult{true, QStringLiteral("Jogo salvo!")}));
-    const Game *local = localGame(d, ids.game);
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->status, QStringLiteral("finished"));
-    EXPECT_EQ(local->ourScore, 6);
-    EXPECT_EQ(local->opponentScore, 7);
-    EXPECT_EQ(cacheKeysOf(d, ids.game).size(), 3);
-    EXPECT_TRUE(d.state().pendingSaves.isEmpty());
-
     ServerView view(url());
-    expectFinishedOnServer(view.data(email), ids);
+    expectFinishedOnServer(view.data(email), ids, starters);
+
+    // A second game with the opponent scouted too: its lines travel under a team of its own.
+    n.createGame(std::nullopt, DateTime::fromMicrosSinceEpoch(1717500000000000, false), std::nullopt,
+                 QStringLiteral("Leões"), ids.team);
+    const qint64 second = *d.state().selectedGameId;
+    ASSERT_NE(second, ids.game);
+    n.setGameOpponentStatsEnabled(second, true);
+    runTask(n.addOpponentPlayer(second, 4, QStringLiteral("Rival")));
+    ASSERT_EQ(d.state().opponentPlayers.size(), 1);
+    n.setOpponentEventCount(EventType::fg3Made, 2, d.state().opponentPlayers[0].id);
+    n.addEvent(EventType::fg2Made, ids.ana);
+    d.watchRequests();
+    EXPECT_EQ(d.finish(), (FinishResult{true, QStringLiteral("Jogo salvo!")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.requestsTo(QStringLiteral("/api/players")) == 1; }, 10000));
+
+    const Json data = view.data(email);
+    const Json *game = ServerView::gameIn(data, second);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ((*game)["ourScore"], 2);
+    EXPECT_EQ((*game)["opponentScore"], 6);
+    std::optional<qint64> snapshotTeam;
+    for (const Json &t : data["teams"])
+        if (t["name"] == "Leões") {
+            snapshotTeam = t["id"].get<qint64>();
+            EXPECT_EQ(t["description"], "Adversário salvo automaticamente");
+        }
+    ASSERT_TRUE(snapshotTeam);
+    std::optional<qint64> rival;
+    for (const Json &p : data["players"])
+        if (p["teamId"] == *snapshotTeam) rival = p["id"].get<qint64>();
+    ASSERT_TRUE(rival);
+    const Json lines = ServerView::linesOf(data, second);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["playerId"], *rival);
+    EXPECT_EQ(lines[1]["nicknameSnapshot"], "Rival");
+    EXPECT_EQ(lines[1]["fg3Made"], 2);
+
+    // What the device holds after the next synchronisation is what the server holds.
+    d.sync();
+    EXPECT_EQ(d.state().teams.size(), 2);
+    EXPECT_EQ(d.state().players.size(), 7);
+    EXPECT_EQ(d.state().games.size(), 2);
+    EXPECT_EQ(d.state().cachedStats.size(), 5);
+    EXPECT_TRUE(d.state().events.isEmpty());
 }
 
 TEST_F(SyncLive, AGameFinishedOfflineWaitsAcrossARestartAndIsSentOnce) {

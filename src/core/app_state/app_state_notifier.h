@@ -236,7 +236,6 @@ private:
     bool _sameAccount(const SessionTicket &ticket) const;
     // Ends what runs for the previous account: its synchronisation no longer holds the flag.
     void _accountChanged();
-    std::optional<qint64> _activeGameToFinish();
     QCoro::Task<> _runSync(bool showProgress);
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);

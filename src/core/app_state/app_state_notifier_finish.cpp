@@ -1,25 +1,13 @@
 #include "core/app_state/app_state_notifier.h"
 
+#include "core/app_state/ids.h"
 #include "core/net/errors.h"
 #include "core/server/realtime_sync.h"
 
-#include <QDateTime>
 #include <QPointer>
-#include <QRandomGenerator>
 
 namespace tessaly {
 namespace {
-
-// A team or player id: the creation time in whole milliseconds times 1000 plus 0 to 999,
-// raised past the ids in use.
-template <typename Records>
-qint64 newSharedId(const Records &records) {
-    QSet<qint64> used;
-    for (const auto &r : records) used.insert(r.id);
-    qint64 id = QDateTime::currentMSecsSinceEpoch() * 1000 + QRandomGenerator::global()->bounded(1000);
-    while (used.contains(id)) ++id;
-    return id;
-}
 
 // Snapshot players are sent without waiting; the next synchronisation sends them again.
 QCoro::Task<> pushPlayerIgnoringFailure(RealtimeSync *realtime, Player player) {
@@ -31,25 +19,9 @@ QCoro::Task<> pushPlayerIgnoringFailure(RealtimeSync *realtime, Player player) {
 
 } // namespace
 
-std::optional<qint64> AppStateNotifier::_activeGameToFinish() {
-    if (_state.selectedGameId) return _state.selectedGameId;
-    std::optional<qint64> only;
-    for (const Game &g : _state.games) {
-        if (g.isFinished()) continue;
-        if (only) return std::nullopt;
-        only = g.id;
-    }
-    if (only) {
-        AppState s = _state;
-        s.selectedGameId = only;
-        setState(std::move(s));
-    }
-    return only;
-}
-
 QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
     QPointer<AppStateNotifier> self(this);
-    const std::optional<qint64> activeId = _activeGameToFinish();
+    const std::optional<qint64> activeId = _resolveActiveGameId();
     if (!activeId) co_return FinishResult{false, finish_text::noGameSelected};
     const Game *found = nullptr;
     for (const Game &g : _state.games)
@@ -68,7 +40,7 @@ QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
         co_return co_await scoutless;
     }
 
-    const QHash<qint64, QString> roster = rosterOf(_state, game.teamId);
+    const QHash<qint64, QString> roster = rosterNicknames(_state, game.teamId);
     if (opponentStatsOn) {
         QCoro::Task<> snapshot = _ensureOpponentTeamSnapshot(game);
         co_await snapshot;
@@ -115,7 +87,7 @@ QCoro::Task<> AppStateNotifier::_ensureOpponentTeamSnapshot(Game game) {
     if (const Team *existing = findOpponentTeam(_state.teams, name)) {
         teamId = existing->id;
     } else {
-        const Team team{newSharedId(_state.teams), name, finish_text::snapshotTeamDescription};
+        const Team team{ids::newSharedEntityId(_state.teams), name, finish_text::snapshotTeamDescription};
         try {
             QCoro::Task<> pushing = _services.realtime->pushTeam(team);
             co_await pushing;
@@ -134,7 +106,7 @@ QCoro::Task<> AppStateNotifier::_ensureOpponentTeamSnapshot(Game game) {
         if (t.id == teamId) snapshot = &t;
     if (snapshot == nullptr) co_return;
     const QList<Player> created =
-        snapshotPlayersToCreate(_state, game.id, *snapshot, newSharedId(_state.players));
+        snapshotPlayersToCreate(_state, game.id, *snapshot, ids::newSharedEntityId(_state.players));
     if (created.isEmpty()) co_return;
     AppState s = _state;
     s.players.append(created);

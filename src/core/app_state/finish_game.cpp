@@ -168,7 +168,7 @@ QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId, cons
     return created;
 }
 
-QHash<qint64, QString> rosterOf(const AppState &state, qint64 teamId) {
+QHash<qint64, QString> rosterNicknames(const AppState &state, qint64 teamId) {
     QHash<qint64, QString> roster;
     for (const Player &p : state.players)
         if (p.teamId == teamId) roster.insert(p.id, p.nickname);

@@ -72,7 +72,7 @@ QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId, cons
                                       qint64 firstId);
 
 // The game's team roster: player id -> nickname.
-QHash<qint64, QString> rosterOf(const AppState &state, qint64 teamId);
+QHash<qint64, QString> rosterNicknames(const AppState &state, qint64 teamId);
 
 // Everything a finished game is sent and cached with, worked out from the state.
 struct FinishPlan {
