@@ -132,6 +132,8 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
         // go too, and the state leaves it.
         settings::removePictureFiles(pictures, QDir(context->dataFolder()).filePath(QStringLiteral("images")));
         context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
+        // Training entries are kept by a store of their own; it has to drop this account's
+        // entries here as well once it exists.
         QCoro::Task<> logout = context->state().logout();
         co_await logout;
         if (self) showAppToast(self, QStringLiteral("Conta excluída."));

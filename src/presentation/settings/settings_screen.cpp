@@ -99,8 +99,8 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
     auto *list = new QVBoxLayout(column);
     list->setContentsMargins(20, 22, 20, 32);
     list->setSpacing(0);
-    auto *pageTitle = new AppText(title, currentAppTheme().text(AppTextRole::headlineSmall));
-    list->addWidget(pageTitle);
+    m_pageTitle = new AppText(title, currentAppTheme().text(AppTextRole::headlineSmall));
+    list->addWidget(m_pageTitle);
     list->addSpacing(18);
 
     const auto addSection = [&](char32_t icon, const QString &sectionTitle) {
@@ -297,6 +297,11 @@ void SettingsScreen::showEvent(QShowEvent *event) {
     const AppWindow *window = AppWindow::of(this);
     const bool canGoBack = window && window->pageCount() > 1 && window->firstPage() != this;
     if (m_bar->backButton()) m_bar->backButton()->setVisible(canGoBack);
+    // The page is built before it joins a window, whose language names it.
+    if (const AppLocalizations *l10n = appLocalizationsOf(this)) {
+        m_bar->setTitle(l10n->settings());
+        m_pageTitle->setText(l10n->settings());
+    }
 }
 
 SettingsRow *SettingsScreen::rowTitled(const QString &title) const {

@@ -50,6 +50,7 @@ private:
 
     AppContext &m_context;
     AppShellBar *m_bar = nullptr;
+    AppText *m_pageTitle = nullptr;
     QList<std::pair<AppThemePreset, settings::SettingsRow *>> m_themeRows;
     settings::SettingsRow *m_hapticsRow = nullptr;
     settings::SettingsRow *m_emailRow = nullptr;
