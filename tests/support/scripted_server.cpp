@@ -34,6 +34,10 @@ ScriptedServer::ScriptedServer() : _server(std::make_unique<httplib::Server>()) 
     if (_port <= 0) throw std::runtime_error("scripted server could not bind");
     // Connections made before the accept loop runs wait in the listen backlog.
     _thread = std::thread([this] { _server->listen_after_bind(); });
+    // stop() does nothing until the accept loop runs, so a server stopped before any
+    // request came in would otherwise never end.
+    for (int i = 0; i < 5000 && !_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ScriptedServer::~ScriptedServer() {
