@@ -5,6 +5,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace tessaly {
 namespace {
 
@@ -14,11 +16,88 @@ qint64 floorDiv(qint64 a, qint64 b) {
     return q;
 }
 
-QString pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+constexpr qint64 kMsPerHour = 3600LL * 1000;
+constexpr qint64 kMsPerDay = 24 * kMsPerHour;
+constexpr qint64 kJulianDayOfEpoch = 2440588;
 
-QString yearText(int y) {
-    if (y >= 0 && y <= 9999) return pad(y, 4);
-    return (y < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(qAbs(y), 6);
+// The C library re-reads the zone database on every local-time conversion, which made
+// writing and reading a long event history slow. Offsets change only at zone transitions,
+// so each thread keeps the offset of the last hour it converted, trusted only when both
+// ends of that hour agree; an hour holding a transition is converted instant by instant.
+int localOffsetSecondsAt(qint64 utcMs) {
+    struct Hour {
+        qint64 index = std::numeric_limits<qint64>::min();
+        int offset = 0;
+    };
+    thread_local Hour cached;
+    const qint64 hour = floorDiv(utcMs, kMsPerHour);
+    if (hour == cached.index) return cached.offset;
+    const auto offsetAt = [](qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+    };
+    const int first = offsetAt(hour * kMsPerHour);
+    if (offsetAt(hour * kMsPerHour + kMsPerHour - 1) != first) return offsetAt(utcMs);
+    cached = {hour, first};
+    return first;
+}
+
+// Milliseconds of a wall-clock reading counted as if it were UTC.
+qint64 wallMs(const QDate &date, const QTime &time) {
+    return (date.toJulianDay() - kJulianDayOfEpoch) * kMsPerDay + time.msecsSinceStartOfDay();
+}
+
+qint64 utcMsOfLocalWall(qint64 wall) {
+    const QDateTime asUtc = QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC);
+    return QDateTime(asUtc.date(), asUtc.time(), Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+// The instant of a local wall-clock time, with the same per-thread hour cache. An hour is
+// trusted only when the offset is the same from three hours before it to three hours after
+// it, so that it is neither skipped nor repeated by a transition; other hours are left to
+// the C library, whose choice for a repeated hour is its own.
+qint64 utcMsOfLocal(const QDate &date, const QTime &time) {
+    struct Hour {
+        qint64 index = std::numeric_limits<qint64>::min();
+        qint64 offsetMs = 0;
+    };
+    thread_local Hour cached;
+    const qint64 wall = wallMs(date, time);
+    const qint64 hour = floorDiv(wall, kMsPerHour);
+    if (hour == cached.index) return wall - cached.offsetMs;
+    const qint64 startWall = hour * kMsPerHour;
+    const qint64 endWall = startWall + kMsPerHour - 1;
+    const qint64 startUtc = utcMsOfLocalWall(startWall);
+    const qint64 endUtc = utcMsOfLocalWall(endWall);
+    const qint64 offsetMs = startWall - startUtc;
+    const auto offsetIs = [offsetMs](qint64 utcMs) {
+        return localOffsetSecondsAt(utcMs) * 1000LL == offsetMs;
+    };
+    const bool steady = endWall - endUtc == offsetMs && offsetIs(startUtc - 3 * kMsPerHour) &&
+                        offsetIs(startUtc) && offsetIs(endUtc) && offsetIs(endUtc + 3 * kMsPerHour);
+    if (!steady) return utcMsOfLocalWall(wall);
+    cached = {hour, offsetMs};
+    return wall - offsetMs;
+}
+
+// Appends the value in decimal, zero-padded to the width.
+void appendPadded(QString &s, qint64 value, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i) s += u'0';
+    while (n > 0) s += QLatin1Char(digits[--n]);
+}
+
+void appendYear(QString &s, int y) {
+    if (y >= 0 && y <= 9999) {
+        appendPadded(s, y, 4);
+        return;
+    }
+    s += y < 0 ? u'-' : u'+';
+    appendPadded(s, qAbs(qint64(y)), 6);
 }
 
 } // namespace
@@ -45,14 +124,28 @@ QDateTime DateTime::toQDateTime() const {
 }
 
 QString DateTime::toIso8601String() const {
-    const QDateTime dt = toQDateTime();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    const int micro = int(_micros - millisSinceEpoch() * 1000);
-    QString s = yearText(d.year()) + u'-' + pad(d.month(), 2) + u'-' + pad(d.day(), 2) + u'T' +
-                pad(t.hour(), 2) + u':' + pad(t.minute(), 2) + u':' + pad(t.second(), 2) + u'.' +
-                pad(t.msec(), 3);
-    if (micro != 0) s += pad(micro, 3);
+    const qint64 ms = millisSinceEpoch();
+    const qint64 wall = _utc ? ms : ms + localOffsetSecondsAt(ms) * 1000LL;
+    const qint64 day = floorDiv(wall, kMsPerDay);
+    const qint64 msOfDay = wall - day * kMsPerDay;
+    const QDate d = QDate::fromJulianDay(kJulianDayOfEpoch + day);
+    const int micro = int(_micros - ms * 1000);
+    QString s;
+    s.reserve(32);
+    appendYear(s, d.year());
+    s += u'-';
+    appendPadded(s, d.month(), 2);
+    s += u'-';
+    appendPadded(s, d.day(), 2);
+    s += u'T';
+    appendPadded(s, msOfDay / kMsPerHour, 2);
+    s += u':';
+    appendPadded(s, msOfDay / 60000 % 60, 2);
+    s += u':';
+    appendPadded(s, msOfDay / 1000 % 60, 2);
+    s += u'.';
+    appendPadded(s, msOfDay % 1000, 3);
+    if (micro != 0) appendPadded(s, micro, 3);
     if (_utc) s += u'Z';
     return s;
 }
@@ -78,14 +171,13 @@ std::optional<DateTime> DateTime::parse(const QString &text) {
         ((qint64(hour) * 60 + minute) * 60 + second) * 1000000LL + fracMicros;
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
-        const QDateTime midnight(date, QTime(0, 0), Qt::LocalTime);
-        const qint64 ms = midnight.toMSecsSinceEpoch();
         // Adding a duration to local midnight would be wrong across a DST change; build the
         // wall-clock time directly when it is an ordinary time of day.
         if (hour < 24) {
-            const QDateTime wall(date, QTime(hour, minute, second), Qt::LocalTime);
-            return fromMicrosSinceEpoch(wall.toMSecsSinceEpoch() * 1000 + fracMicros, false);
+            const qint64 utcMs = utcMsOfLocal(date, QTime(hour, minute, second));
+            return fromMicrosSinceEpoch(utcMs * 1000 + fracMicros, false);
         }
+        const qint64 ms = utcMsOfLocal(date, QTime(0, 0));
         return fromMicrosSinceEpoch(ms * 1000 + dayMicros, false);
     }
     qint64 offsetMinutes = 0;

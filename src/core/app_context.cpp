@@ -1,0 +1,38 @@
+#include "core/app_context.h"
+
+#include "core/app_state/app_state_notifier.h"
+#include "core/auth/auth_service.h"
+#include "core/platform/keychain_credential_store.h"
+#include "core/platform/settings_preferences.h"
+#include "core/server/realtime_sync.h"
+#include "core/server/server_data_service.h"
+
+#include <QNetworkAccessManager>
+
+namespace tessaly {
+
+AppContext::AppContext(Options options, QObject *parent)
+    : QObject(parent),
+      _config(options.serverUrl.isEmpty() ? ServerConfig::fromBuild()
+                                          : ServerConfig(options.serverUrl, options.limits)) {
+    _network = std::make_unique<QNetworkAccessManager>();
+    _credentials = options.credentials ? std::move(options.credentials) : makeSystemCredentialStore();
+    _preferences = options.preferences ? std::move(options.preferences)
+                                       : std::make_unique<SettingsPreferences>();
+    _auth = std::make_unique<AuthService>(_config, _network.get(), _credentials.get(),
+                                          _preferences.get());
+    _serverData = std::make_unique<ServerDataService>(_config, _network.get(), _auth.get());
+    _realtime = std::make_unique<RealtimeSync>(_config, _network.get(), _auth.get());
+
+    LocalStore store = options.dataFolder.isEmpty()
+                           ? AppStateNotifier::defaultStore()
+                           : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
+    _dataFolder = store.folder();
+    _state = std::make_unique<AppStateNotifier>(std::move(store));
+    _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
+}
+
+// The notifier drains its writes before the services it may still call go away.
+AppContext::~AppContext() { _state.reset(); }
+
+} // namespace tessaly

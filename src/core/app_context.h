@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/net/server_config.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace tessaly {
+
+class AppStateNotifier;
+class AuthService;
+class CredentialStore;
+class Preferences;
+class RealtimeSync;
+class ServerDataService;
+
+// The composition root: owns the state notifier and every service, and is handed to the
+// screens. `main` builds one for the real machine; tests build one with a temporary data
+// folder, in-memory platform layers and the address of a server they started.
+class AppContext final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Empty: the build-time address.
+        QString serverUrl;
+        TimeLimits limits;
+        // Folder of the local data file; empty: the application support folder.
+        QString dataFolder;
+        // Null: the system credential store and the platform's settings.
+        std::unique_ptr<CredentialStore> credentials;
+        std::unique_ptr<Preferences> preferences;
+    };
+
+    explicit AppContext(Options options, QObject *parent = nullptr);
+    ~AppContext() override;
+
+    const ServerConfig &serverConfig() const { return _config; }
+    QNetworkAccessManager &network() const { return *_network; }
+    CredentialStore &credentials() const { return *_credentials; }
+    Preferences &preferences() const { return *_preferences; }
+    AuthService &auth() const { return *_auth; }
+    ServerDataService &serverData() const { return *_serverData; }
+    RealtimeSync &realtime() const { return *_realtime; }
+    AppStateNotifier &state() const { return *_state; }
+
+    // The data folder in use (the application support folder unless a test chose one).
+    QString dataFolder() const { return _dataFolder; }
+
+private:
+    ServerConfig _config;
+    QString _dataFolder;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::unique_ptr<CredentialStore> _credentials;
+    std::unique_ptr<Preferences> _preferences;
+    std::unique_ptr<AuthService> _auth;
+    std::unique_ptr<ServerDataService> _serverData;
+    std::unique_ptr<RealtimeSync> _realtime;
+    std::unique_ptr<AppStateNotifier> _state;
+};
+
+} // namespace tessaly

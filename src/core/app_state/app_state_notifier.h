@@ -1,0 +1,230 @@
+#pragma once
+
+#include "core/app_state/app_state.h"
+#include "core/app_state/local_store.h"
+#include "core/help/stats_glossary.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tessaly {
+
+class AuthService;
+class RealtimeSync;
+class ServerDataService;
+
+// Owner of the one AppState. Every change of data is one of its operations: build the new
+// state, publish it (stateChanged) and request the debounced save. The operations of each
+// area live in their own source files (app_state_notifier_<area>.cpp) and use the
+// protected frame below.
+//
+// Saving: a request (re)starts a one-second debounce unless the first unwritten request is
+// three seconds old, in which case the state is written at once. Writes run one after
+// another on a private worker thread, each encoding the snapshot taken when it was queued,
+// so the UI thread never waits on the disk. Nothing is written before the first load of
+// the data file has ended; requests made earlier run once it has.
+class AppStateNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr auto kDataFileName = "quorvel_data.json";
+
+    struct SaveTiming {
+        std::chrono::milliseconds debounce{1000};
+        std::chrono::milliseconds cap{3000};
+        // Monotonic milliseconds; the cap is measured with it.
+        std::function<qint64()> clockMs;
+    };
+
+    // The data file in the application support folder.
+    static LocalStore defaultStore();
+
+    explicit AppStateNotifier(LocalStore store, QObject *parent = nullptr);
+    AppStateNotifier(LocalStore store, SaveTiming timing, QObject *parent = nullptr);
+    // Writes a pending save and waits for the queued writes.
+    ~AppStateNotifier() override;
+
+    // The server services the operations call; all null until attached (tests of the
+    // frame alone run without them).
+    struct Services {
+        AuthService *auth = nullptr;
+        ServerDataService *serverData = nullptr;
+        RealtimeSync *realtime = nullptr;
+    };
+    void attachServices(Services services) { _services = services; }
+    const Services &services() const { return _services; }
+
+    // Hooks the application lifecycle and starts loading the data file in the background;
+    // does something only the first time. Until the load ends the state is the empty state.
+    const AppState &build();
+
+    const AppState &state() const { return _state; }
+    const LocalStore &store() const { return _store; }
+
+    bool isLoaded() const { return _loadEnded; }
+    // Completes once the first load has ended, whatever its outcome.
+    QCoro::Task<> whenLoaded();
+
+    // Installs a new state, tells the watchers and requests the debounced save.
+    void publish(AppState next);
+
+    // ---- Teams, players, games, events, opponents and preferences ----
+    // Each operation installs one new state and requests the debounced save. Bad arguments,
+    // or no active game for a recording operation, change nothing. The asynchronous ones
+    // that talk to the server wait for their call (15 s at most), ignore its failure (the next
+    // synchronisation sends everything again) and then apply their change to the state as it
+    // is by then, so edits made meanwhile are kept. Without services nothing is sent.
+
+    // Teams and players (app_state_notifier_teams.cpp). A new team becomes the selected one;
+    // its id is returned.
+    QCoro::Task<qint64> createTeam(QString name);
+    // A blank name changes nothing; an unknown id throws NoSuchElementException.
+    QCoro::Task<> updateTeam(qint64 id, QString name);
+    // Takes the team's players and games (with all their data) with it.
+    QCoro::Task<> deleteTeam(qint64 id);
+    // A path that is none or blank removes the logo. The state changes first, then the team
+    // is sent again.
+    QCoro::Task<> setTeamLogo(qint64 teamId, std::optional<QString> path);
+    void toggleFavoriteTeam(qint64 teamId);
+    // Also clears the selected player and game.
+    void selectTeam(std::optional<qint64> teamId);
+    // A number the team already uses throws DuplicateJerseyNumberException. The player also
+    // joins the opponent roster of games scouted against the team's name.
+    QCoro::Task<> createPlayer(qint64 jerseyNumber, QString nickname, std::optional<QString> position,
+                               qint64 teamId);
+    // A blank nickname changes nothing; a number another player of teamId uses throws
+    // DuplicateJerseyNumberException; an unknown id throws NoSuchElementException.
+    QCoro::Task<> updatePlayer(qint64 id, std::optional<qint64> jerseyNumber, QString nickname,
+                               std::optional<QString> position, qint64 teamId);
+    QCoro::Task<> deletePlayer(qint64 id);
+    QCoro::Task<> setPlayerAvatar(qint64 playerId, std::optional<QString> path);
+
+    // Game set-up, selection and clock (app_state_notifier_games.cpp). A new game to scout
+    // replaces every unfinished one and becomes the live game; nothing is sent.
+    void createGame(std::optional<QString> competition, DateTime date, std::optional<QString> location,
+                    QString opponent, qint64 teamId);
+    // A finished walkover, written to the data file and sent at once; queued for the next
+    // synchronisation whenever sending fails. Returns (ok, sentence to show); an expired
+    // session throws UnauthenticatedException after the game was stored and queued.
+    QCoro::Task<std::pair<bool, QString>> createWalkoverGame(QString competition, DateTime date,
+                                                            QString location, QString opponent,
+                                                            qint64 woOpponentPlayers, qint64 woOurPlayers,
+                                                            std::optional<qint64> walkoverScore,
+                                                            qint64 teamId);
+    // Makes the game live: its saved period and its score rebuilt from what was recorded.
+    void selectGame(qint64 gameId);
+    void setPeriod(qint64 period);
+    void setQuarterDuration(qint64 gameId, qint64 period, qint64 seconds);
+    void setScoutTimerState(qint64 seconds);
+
+    // Own team's events and substitutions in the active game (app_state_notifier_events.cpp).
+    void addEvent(EventType type, qint64 playerId);
+    // Adds or removes (the most recent) events of the current period to reach the count.
+    void setEventCount(EventType type, qint64 count, qint64 playerId);
+    void resetPlayer(qint64 playerId);
+    void setGameStarters(qint64 gameId, QList<qint64> playerIds);
+    void addSubstitution(qint64 playerInId, qint64 playerOutId);
+    // Undoes the current period's last substitution; returns how many events went back to the
+    // player who had gone out.
+    int removeLastSubstitution();
+
+    // The opponent's side (app_state_notifier_opponent.cpp). Switching opponent scouting on
+    // fills an empty roster from the last game against the same opponent, or from the
+    // user's own team of that name.
+    void setGameOpponentStatsEnabled(qint64 gameId, bool enabled);
+    // A number already used in the game throws DuplicateJerseyNumberException. When the
+    // opponent is one of the user's teams without that number, the team gets the player too.
+    QCoro::Task<> addOpponentPlayer(qint64 gameId, qint64 jerseyNumber, std::optional<QString> name);
+    void setOpponentStarters(qint64 gameId, QList<qint64> opponentPlayerIds);
+    void setOpponentEventCount(EventType type, qint64 count, qint64 opponentPlayerId);
+    // The opponent's typed points of the current period, never below 0.
+    void incrementOpponentScore(qint64 delta);
+    void resetOpponentPlayer(qint64 opponentPlayerId);
+    void substituteOpponentPlayer(qint64 incomingId, qint64 outgoingId);
+
+    // Preferences (app_state_notifier_preferences.cpp); stored as given.
+    void setStatPreferences(QStringList playerStats, QStringList quarterStats);
+    // Metrics in the order chosen; a repeated key is kept once.
+    void setReportTeamMetrics(const QList<StatKey> &metrics);
+    void setReportPlayerMetrics(const QList<StatKey> &metrics);
+    // None keeps the stored code.
+    void setLocaleCode(std::optional<QString> code);
+    void setThemePreset(QString presetName);
+    void setScoutHapticsEnabled(bool enabled);
+
+protected:
+    // The game the recording operations and the finishing work on: the selected game (not
+    // tested further), or else the only unfinished game, which then becomes selected
+    // (published, not saved). None when no game or more than one is unfinished.
+    std::optional<qint64> _resolveActiveGameId();
+
+public:
+    // ---- end of teams, players, games, events, opponents and preferences ----
+
+    // A debounced save is waiting (its timer runs, or the load has not ended yet).
+    bool isSavePending() const;
+
+    // For quitting: writes a pending save at once and blocks until every queued write is
+    // on disk. Connected to QCoreApplication::aboutToQuit by build().
+    void flushAndDrain();
+
+signals:
+    void stateChanged(const tessaly::AppState &state);
+    void loaded();
+
+protected:
+    // Installs and announces a state without requesting a save.
+    void setState(AppState next);
+
+    // Requests a debounced save; returns at once.
+    void _save();
+    // Queues a write of the current state now; true once it is on disk, false when the
+    // write failed (logged). Before the first load has ended it waits for it.
+    QCoro::Task<bool> _saveNow();
+    // Queues one write of the given snapshot behind the earlier ones.
+    QFuture<bool> _enqueueWrite(AppState snapshot);
+
+    // Removes these games and everything that belongs to them, and publishes the result
+    // without requesting a save.
+    void _removeGamesAndRelatedData(const QSet<qint64> &gameIds);
+    // Keeps at most `keep` unfinished games (the newest by date); publishes, no save.
+    void _pruneIncompleteGamesKeepingMax(int keep);
+
+private:
+    QCoro::Task<> _loadIfNeeded();
+    void _finishLoad(std::optional<AppState> loadedState);
+    void _installLifecycleFlusher();
+    void _onApplicationStateChanged(Qt::ApplicationState appState);
+    void _onSaveTimer();
+    QFuture<bool> _writeCurrentNow();
+
+    LocalStore _store;
+    Services _services;
+    SaveTiming _timing;
+    AppState _state;
+
+    bool _loadStarted = false;
+    bool _loadEnded = false;
+    bool _saveRequestedBeforeLoad = false;
+    bool _flushRequestedBeforeLoad = false;
+    bool _lifecycleFlusherInstalled = false;
+
+    QTimer _saveTimer;
+    std::optional<qint64> _firstPendingSaveAt;
+    // One thread: the load and then every write, strictly in the order queued.
+    QThreadPool _worker;
+};
+
+} // namespace tessaly

@@ -1,0 +1,171 @@
+// Game set-up, the live game's selection, period and clock, and the active-game rule.
+#include "core/app_state/app_state_notifier.h"
+#include "core/app_state/ids.h"
+#include "core/app_state/operation_support.h"
+#include "core/app_state/state_edits.h"
+#include "core/net/errors.h"
+#include "core/server/realtime_sync.h"
+
+#include <QPointer>
+
+namespace tessaly {
+namespace {
+
+const QString kNotAWalkover = QStringLiteral("Os dois times completaram 5 atletas. Não é W.O.");
+const QString kWalkoverSent = QStringLiteral("W.O. registrado.");
+const QString kWalkoverQueued = QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
+
+// The queue with the game added, or none when an entry for that game is already waiting.
+std::optional<QList<Json>> withGamePushQueued(const QList<Json> &queue, const Game &game) {
+    for (const Json &entry : queue) {
+        if (!entry.is_object()) continue;
+        const auto it = entry.find("id");
+        if (it != entry.end() && tolerantInt(*it) == game.id) return std::nullopt;
+    }
+    QList<Json> next = queue;
+    next.append(game.toJson());
+    return next;
+}
+
+} // namespace
+
+std::optional<qint64> AppStateNotifier::_resolveActiveGameId() {
+    if (_state.selectedGameId) return _state.selectedGameId;
+    std::optional<qint64> only;
+    for (const Game &g : _state.games) {
+        if (g.isFinished()) continue;
+        if (only) return std::nullopt;
+        only = g.id;
+    }
+    if (!only) return std::nullopt;
+    AppState s = _state;
+    s.selectedGameId = only;
+    // The calling operation's save writes the selection.
+    setState(std::move(s));
+    return only;
+}
+
+void AppStateNotifier::createGame(std::optional<QString> competition, DateTime date,
+                                  std::optional<QString> location, QString opponent, qint64 teamId) {
+    // One game is scouted at a time: a new one replaces whatever was left unfinished.
+    AppState s = pruneIncompleteGamesKeepingMax(_state, 0);
+    Game game;
+    game.id = ids::newSharedEntityId(s.games);
+    game.teamId = teamId;
+    game.date = date;
+    game.opponent = opponent.trimmed();
+    game.location = ops::trimmedOrNone(location);
+    game.competition = ops::trimmedOrNone(competition);
+    game.status = QStringLiteral("in_progress");
+
+    s.games.append(game);
+    s.gameCurrentPeriod.insert(game.id, 1);
+    s.selectedGameId = game.id;
+    s.currentPeriod = 1;
+    s.ourScore = 0;
+    s.opponentScore = 0;
+    s.scoutTimerSeconds = 0;
+    publish(std::move(s));
+}
+
+QCoro::Task<std::pair<bool, QString>> AppStateNotifier::createWalkoverGame(
+    QString competition, DateTime date, QString location, QString opponent, qint64 woOpponentPlayers,
+    qint64 woOurPlayers, std::optional<qint64> walkoverScore, qint64 teamId) {
+    const bool weWereFive = woOurPlayers >= 5;
+    const bool theyWereFive = woOpponentPlayers >= 5;
+    if (weWereFive && theyWereFive) co_return std::pair(false, kNotAWalkover);
+
+    const qint64 winnerScore = walkoverScore.value_or(20);
+    Game game;
+    game.id = ids::newSharedEntityId(_state.games);
+    game.teamId = teamId;
+    game.date = date;
+    game.opponent = opponent.trimmed();
+    game.location = ops::trimmedOrNone(location);
+    game.competition = ops::trimmedOrNone(competition);
+    game.status = QStringLiteral("finished");
+    game.ourScore = weWereFive ? winnerScore : 0;
+    game.opponentScore = theyWereFive ? winnerScore : 0;
+    game.woOurPlayers = woOurPlayers;
+    game.woOpponentPlayers = woOpponentPlayers;
+
+    AppState s = _state;
+    s.games.append(game);
+    setState(std::move(s));
+
+    QPointer<AppStateNotifier> self(this);
+    QCoro::Task<bool> written = _saveNow();
+    co_await written;
+    if (!self) co_return std::pair(true, kWalkoverQueued);
+
+    bool sent = false;
+    bool sessionExpired = false;
+    if (RealtimeSync *realtime = _services.realtime) {
+        try {
+            QCoro::Task<> pushing = realtime->pushGame(game);
+            co_await pushing;
+            sent = true;
+        } catch (const UnauthenticatedException &) {
+            sessionExpired = true;
+        } catch (...) {
+        }
+        if (!self) co_return std::pair(sent, sent ? kWalkoverSent : kWalkoverQueued);
+    }
+    if (sent) co_return std::pair(true, kWalkoverSent);
+
+    // Kept for the next synchronisation whatever stopped the sending; an expired session
+    // too, or the merge after signing in again would drop a result the server never got.
+    if (std::optional<QList<Json>> queue = withGamePushQueued(_state.pendingGamePushes, game)) {
+        AppState queued = _state;
+        queued.pendingGamePushes = std::move(*queue);
+        setState(std::move(queued));
+        QCoro::Task<bool> queuedWritten = _saveNow();
+        co_await queuedWritten;
+        if (!self) co_return std::pair(true, kWalkoverQueued);
+    }
+    if (sessionExpired) throw UnauthenticatedException();
+    co_return std::pair(true, kWalkoverQueued);
+}
+
+void AppStateNotifier::selectGame(qint64 gameId) {
+    AppState s = _state;
+    s.selectedGameId = gameId;
+    s.selectedPlayerId.reset();
+    s.currentPeriod = s.gameCurrentPeriod.value(gameId, 1);
+    s.ourScore = ops::pointsOfGame(s.events, gameId);
+    if (s.gameOpponentStatsEnabled.value(gameId, false)) {
+        s.opponentScore = ops::pointsOfGame(s.opponentEvents, gameId);
+    } else {
+        qint64 typed = 0;
+        if (const PeriodMap *periods = s.opponentManualQuarterScores.find(gameId))
+            for (const auto &entry : *periods) typed += entry.value;
+        s.opponentScore = typed;
+    }
+    publish(std::move(s));
+}
+
+void AppStateNotifier::setPeriod(qint64 period) {
+    if (period < 1) return;
+    const std::optional<qint64> active = _resolveActiveGameId();
+    AppState s = _state;
+    if (active) s.gameCurrentPeriod.insert(*active, period);
+    s.currentPeriod = period;
+    publish(std::move(s));
+}
+
+void AppStateNotifier::setQuarterDuration(qint64 gameId, qint64 period, qint64 seconds) {
+    if (seconds <= 0) return;
+    AppState s = _state;
+    PeriodMap periods = s.gameQuarterDurations.value(gameId);
+    periods.insert(period, seconds);
+    s.gameQuarterDurations.insert(gameId, std::move(periods));
+    publish(std::move(s));
+}
+
+void AppStateNotifier::setScoutTimerState(qint64 seconds) {
+    AppState s = _state;
+    s.scoutTimerSeconds = seconds;
+    publish(std::move(s));
+}
+
+} // namespace tessaly

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <concepts>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+namespace tessaly {
+
+// Records that carry a numeric id, for which a list keeps its largest id at hand.
+template <typename T>
+concept RecordWithId = requires(const T &t) {
+    { t.id } -> std::convertible_to<qint64>;
+};
+
+// An ordered list of records kept in fixed-size chunks, each an implicitly shared QList.
+// It exists for the event lists, which grow by one record per click and reach hundreds of
+// thousands of records: appending to a copy copies the last chunk and the chunk handles,
+// never the whole history, and edits near the end leave earlier chunks shared. Every
+// chunk except the last holds exactly kChunkSize records, so indexing is constant time.
+// For records with an id the list also keeps its largest id, so the next counting id of a
+// click costs nothing however long the history is.
+template <typename T>
+class ChunkedList {
+public:
+    static constexpr qsizetype kChunkSize = 1024;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = qsizetype;
+        using pointer = const T *;
+        using reference = const T &;
+
+        const_iterator() = default;
+        const_iterator(const ChunkedList *list, qsizetype index) : _list(list), _index(index) {}
+        const T &operator*() const { return _list->at(_index); }
+        const T *operator->() const { return &_list->at(_index); }
+        const_iterator &operator++() {
+            ++_index;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++_index;
+            return old;
+        }
+        bool operator==(const const_iterator &o) const { return _index == o._index; }
+
+    private:
+        const ChunkedList *_list = nullptr;
+        qsizetype _index = 0;
+    };
+
+    ChunkedList() = default;
+    ChunkedList(std::initializer_list<T> items) {
+        for (const T &t : items) append(t);
+    }
+    static ChunkedList fromList(const QList<T> &items) {
+        ChunkedList l;
+        for (const T &t : items) l.append(t);
+        return l;
+    }
+
+    qsizetype size() const { return _size; }
+    bool isEmpty() const { return _size == 0; }
+    const T &at(qsizetype i) const { return _chunks.at(i / kChunkSize).at(i % kChunkSize); }
+    const T &operator[](qsizetype i) const { return at(i); }
+    const T &first() const { return at(0); }
+    const T &last() const { return at(_size - 1); }
+
+    void append(const T &item) {
+        if (_chunks.isEmpty() || _chunks.last().size() == kChunkSize) {
+            QList<T> chunk;
+            chunk.reserve(kChunkSize);
+            _chunks.append(std::move(chunk));
+        }
+        if constexpr (RecordWithId<T>)
+            _maxId = _size == 0 ? qint64(item.id) : std::max(_maxId, qint64(item.id));
+        _chunks.last().append(item);
+        ++_size;
+    }
+
+    void replace(qsizetype i, const T &item) {
+        if constexpr (RecordWithId<T>) {
+            const qint64 oldId = at(i).id;
+            _chunks[i / kChunkSize][i % kChunkSize] = item;
+            if (qint64(item.id) >= _maxId)
+                _maxId = item.id;
+            else if (oldId == _maxId)
+                recomputeMaxId();
+        } else {
+            _chunks[i / kChunkSize][i % kChunkSize] = item;
+        }
+    }
+
+    // Removes the records the predicate accepts, keeping the order of the others. Chunks
+    // before the first removed record stay shared with earlier copies of the list.
+    template <typename Pred>
+    qsizetype removeIf(Pred pred) {
+        qsizetype first = 0;
+        while (first < _size && !pred(at(first))) ++first;
+        if (first == _size) return 0;
+        return rebuildFrom(first, [&](qsizetype i, const T &item) { return i == first || pred(item); });
+    }
+
+    // Removes the records at these positions, given in ascending order, each valid. Chunks
+    // before the first of them stay shared with earlier copies of the list.
+    qsizetype removeAt(const QList<qsizetype> &ascending) {
+        if (ascending.isEmpty()) return 0;
+        qsizetype next = 0;
+        return rebuildFrom(ascending.first(), [&](qsizetype i, const T &) {
+            if (next < ascending.size() && ascending.at(next) == i) {
+                ++next;
+                return true;
+            }
+            return false;
+        });
+    }
+
+    // The largest id of the records, none when the list is empty.
+    std::optional<qint64> maxId() const
+        requires RecordWithId<T>
+    {
+        if (_size == 0) return std::nullopt;
+        return _maxId;
+    }
+
+    QList<T> toList() const {
+        QList<T> all;
+        all.reserve(_size);
+        for (const QList<T> &chunk : _chunks) all.append(chunk);
+        return all;
+    }
+
+    // The chunks in order; a chunk that two lists share has the same constData(), which
+    // lets derived data be memoised per chunk.
+    const QList<QList<T>> &chunks() const { return _chunks; }
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, _size); }
+
+private:
+    // Keeps the records before `first` and those from `first` on that `drop` refuses; drop
+    // sees each of those records once, in order.
+    template <typename Drop>
+    qsizetype rebuildFrom(qsizetype first, Drop drop) {
+        ChunkedList rebuilt;
+        const qsizetype keptChunks = first / kChunkSize;
+        rebuilt._chunks = _chunks.first(keptChunks);
+        rebuilt._size = keptChunks * kChunkSize;
+        if constexpr (RecordWithId<T>) rebuilt.recomputeMaxId();
+        for (qsizetype i = keptChunks * kChunkSize; i < _size; ++i) {
+            const T &item = at(i);
+            if (i < first || !drop(i, item)) rebuilt.append(item);
+        }
+        const qsizetype removed = _size - rebuilt._size;
+        *this = std::move(rebuilt);
+        return removed;
+    }
+
+    void recomputeMaxId() {
+        if constexpr (RecordWithId<T>) {
+            _maxId = 0;
+            bool any = false;
+            for (const QList<T> &chunk : std::as_const(_chunks))
+                for (const T &item : chunk) {
+                    _maxId = any ? std::max(_maxId, qint64(item.id)) : qint64(item.id);
+                    any = true;
+                }
+        }
+    }
+
+    QList<QList<T>> _chunks;
+    qsizetype _size = 0;
+    // Meaningful only while the list holds records with ids and is not empty.
+    qint64 _maxId = 0;
+};
+
+} // namespace tessaly

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/theme/app_theme.h"
+#include "core/theme/app_tokens.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QTextLayout;
+
+namespace tessaly {
+
+// One run of an AppText with its own weight or colour ("Sua versão é a " + bold version).
+struct AppTextSpan {
+    QString text;
+    std::optional<int> weight;
+    std::optional<AppColor> color;
+};
+
+// Text as the kit shows it: always plain text (never HTML), in a text-theme style, with a
+// token colour resolved at paint time, Flutter-like line heights, wrapping and eliding.
+class AppText : public QWidget {
+    Q_OBJECT
+public:
+    AppText(const QString &text, const AppTextStyle &style, AppColor color = AppColor::text,
+            QWidget *parent = nullptr);
+    AppText(const QString &text, AppTextRole role, AppColor color = AppColor::text,
+            QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    void setSpans(const QList<AppTextSpan> &spans);
+
+    const AppTextStyle &textStyle() const { return m_style; }
+    void setTextStyle(const AppTextStyle &style);
+    void setColorRole(AppColor color);
+    // A colour that does not follow the theme (white on a toast, kind colours).
+    void setFixedColor(const QColor &color);
+    QColor resolvedColor() const;
+
+    void setAlignment(Qt::Alignment alignment);
+    // Wrapping is on by default; without it the text stays on one line and is elided.
+    void setWordWrap(bool wrap);
+    // Lines beyond the limit are cut and the last one ends with an ellipsis (0: no limit).
+    void setMaxLines(int lines);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wrap; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Laid {
+        double height = 0;
+        double naturalWidth = 0;
+    };
+    Laid layoutFor(double width, QTextLayout &layout, QString *elidedOut) const;
+    double lineBox(const QFontMetricsF &fm) const;
+    void textChanged();
+
+    QList<AppTextSpan> m_spans;
+    QString m_text;
+    AppTextStyle m_style;
+    AppColor m_color = AppColor::text;
+    std::optional<QColor> m_fixedColor;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool m_wrap = true;
+    int m_maxLines = 0;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+};
+
+// A glyph of the rounded symbol font in a square box of its size.
+class AppIcon : public QWidget {
+    Q_OBJECT
+public:
+    AppIcon(char32_t codePoint, double size, AppColor color = AppColor::text,
+            QWidget *parent = nullptr);
+    void setGlyph(char32_t codePoint);
+    void setColorRole(AppColor color);
+    void setFixedColor(const QColor &color);
+    char32_t glyph() const { return m_glyph; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    char32_t m_glyph;
+    double m_size;
+    AppColor m_color;
+    std::optional<QColor> m_fixedColor;
+};
+
+// `text` in capitals, small and spaced, muted, with 7 of space below: the caption over a
+// field of a dialog.
+class AppFieldLabel final : public AppText {
+    Q_OBJECT
+public:
+    explicit AppFieldLabel(const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+};
+
+} // namespace tessaly

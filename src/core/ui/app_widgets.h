@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/theme/app_tokens.h"
+
+#include <QScrollArea>
+#include <QWidget>
+
+class QTimer;
+
+namespace tessaly {
+
+// One frame of the indeterminate circular indicator: `phase` 0..1 over one cycle.
+void paintSpinner(QPainter &p, const QRectF &box, const QColor &color, double phase,
+                  double strokeWidth = 4);
+
+// A panel of the kit: `surfaceContainer` (or another token) fill, radius 16, hairline
+// `border` outline, no elevation. Lay content out inside it with a layout of your own; the
+// card adds no padding.
+class AppCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppCard(QWidget *parent = nullptr);
+    void setFillRole(AppColor fill);
+    void setOutlineRole(AppColor outline);
+    void setRadius(double radius);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppColor m_fill = AppColor::surfaceContainer;
+    AppColor m_outline = AppColor::border;
+    double m_radius = 16;
+};
+
+// A 1-wide line in `border`.
+class AppDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The indeterminate circular progress indicator in `accent` (or another token).
+class AppProgressRing : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppProgressRing(double size = 36, QWidget *parent = nullptr);
+    void setColorRole(AppColor color);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    double m_size;
+    AppColor m_color = AppColor::accent;
+    QTimer *m_timer;
+    qint64 m_started = 0;
+};
+
+// A frameless, transparent scroll area whose size hint is its content's, so a dialog grows
+// with its content and scrolls only when the window is too small.
+class AppScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit AppScrollArea(QWidget *content, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace tessaly

@@ -1,0 +1,476 @@
+#include "core/app_state/app_state_notifier.h"
+#include "core/app_state/state_edits.h"
+#include "state_samples.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessaly;
+using namespace tessaly::samples;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Exposes the frame that the operations of the other areas use.
+class TestNotifier : public AppStateNotifier {
+public:
+    using AppStateNotifier::AppStateNotifier;
+    using AppStateNotifier::_pruneIncompleteGamesKeepingMax;
+    using AppStateNotifier::_save;
+    using AppStateNotifier::_saveNow;
+};
+
+// Collects the debug log, which the worker thread writes to as well.
+class LogCapture {
+public:
+    LogCapture() {
+        instance() = this;
+        _previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(_previous);
+        instance() = nullptr;
+    }
+    QStringList lines() {
+        QMutexLocker lock(&_mutex);
+        return _lines;
+    }
+
+private:
+    static LogCapture *&instance() {
+        static LogCapture *current = nullptr;
+        return current;
+    }
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (LogCapture *self = instance()) {
+            QMutexLocker lock(&self->_mutex);
+            self->_lines.append(message);
+        }
+    }
+    QMutex _mutex;
+    QStringList _lines;
+    QtMessageHandler _previous = nullptr;
+};
+
+// Every text that reached the rename step, in order; can make the next renames fail.
+struct WriteLog {
+    QMutex mutex;
+    QList<QByteArray> texts;
+    int failuresToCome = 0;
+
+    qsizetype count() {
+        QMutexLocker lock(&mutex);
+        return texts.size();
+    }
+    QList<QByteArray> all() {
+        QMutexLocker lock(&mutex);
+        return texts;
+    }
+};
+
+class NotifierTest : public ::testing::Test {
+protected:
+    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/notifier-XXXXXX")};
+    std::shared_ptr<WriteLog> writes = std::make_shared<WriteLog>();
+    qint64 clock = 0;
+    LogCapture log;
+
+    LocalStore store() {
+        LocalStore s(root.path() + QStringLiteral("/Tessaly"),
+                     QString::fromLatin1(AppStateNotifier::kDataFileName));
+        s.setRenameFunction([writes = writes](const QString &from, const QString &to) {
+            QFile tmp(from);
+            tmp.open(QIODevice::ReadOnly);
+            QMutexLocker lock(&writes->mutex);
+            writes->texts.append(tmp.readAll());
+            if (writes->failuresToCome > 0) {
+                --writes->failuresToCome;
+                throw LocalStoreError("disco cheio");
+            }
+            LocalStore::renameReplacing(from, to);
+        });
+        return s;
+    }
+
+    std::unique_ptr<TestNotifier> notifier(std::chrono::milliseconds debounce) {
+        AppStateNotifier::SaveTiming timing{debounce, 3000ms, [this] { return clock; }};
+        return std::make_unique<TestNotifier>(store(), timing);
+    }
+
+    std::unique_ptr<TestNotifier> loaded(std::chrono::milliseconds debounce) {
+        auto n = notifier(debounce);
+        n->build();
+        QCoro::waitFor(n->whenLoaded());
+        return n;
+    }
+
+    QString dataPath() { return store().filePath(); }
+
+    void putDataFile(const QByteArray &text) {
+        QDir().mkpath(root.path() + QStringLiteral("/Tessaly"));
+        QFile f(dataPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QByteArray dataFile() {
+        QFile f(dataPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    bool waitForWrites(qsizetype n) {
+        return QTest::qWaitFor([&] { return writes->count() >= n; }, 5000);
+    }
+
+    static AppState withTeams(qsizetype count) {
+        AppState s;
+        for (qsizetype i = 1; i <= count; ++i)
+            s.teams.append(team(i, QStringLiteral("Time %1").arg(i)));
+        return s;
+    }
+
+    QStringList logLinesStartingWith(const QString &prefix) {
+        QStringList out;
+        for (const QString &line : log.lines())
+            if (line.startsWith(prefix)) out.append(line);
+        return out;
+    }
+};
+
+} // namespace
+
+// ---- loading ----
+
+TEST_F(NotifierTest, AMissingFileIsANewInstallationWithoutWritesOrLogLines) {
+    auto n = notifier(20ms);
+    QSignalSpy loadedSpy(n.get(), &AppStateNotifier::loaded);
+    EXPECT_FALSE(n->isLoaded());
+    EXPECT_EQ(n->build().encode(), AppState().encode());
+    QCoro::waitFor(n->whenLoaded());
+    EXPECT_TRUE(n->isLoaded());
+    EXPECT_EQ(loadedSpy.count(), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_FALSE(QFile::exists(dataPath()));
+    EXPECT_TRUE(log.lines().isEmpty());
+    n->build(); // a second build loads nothing again
+    EXPECT_EQ(loadedSpy.count(), 1);
+}
+
+TEST_F(NotifierTest, AnOlderSchemaKeepsTeamsStatisticsAndQueuesButNotGameWork) {
+    AppState old = twoGameState();
+    old.dataSchemaVersion = 3;
+    putDataFile(old.encode());
+
+    auto n = loaded(20ms);
+    const AppState &s = n->state();
+    EXPECT_EQ(s.dataSchemaVersion, 4);
+    EXPECT_EQ(s.teams.size(), 2);
+    EXPECT_EQ(s.players.size(), 2);
+    EXPECT_EQ(s.cachedStats.size(), 2);
+    EXPECT_EQ(s.pendingSaves.size(), 3);
+    EXPECT_EQ(s.pendingGamePushes.size(), 2);
+    EXPECT_EQ(s.gameOpponentStartersDefined.keys(), (QList<qint64>{20}));
+    EXPECT_EQ(s.gameQuarterDurations.keys(), (QList<qint64>{10, 20}));
+    EXPECT_EQ(s.localeCode, QStringLiteral("pt"));
+    EXPECT_TRUE(s.loggedIn);
+    EXPECT_EQ(s.selectedTeamId, 1);
+    EXPECT_TRUE(s.games.isEmpty());
+    EXPECT_TRUE(s.events.isEmpty());
+    EXPECT_TRUE(s.substitutions.isEmpty());
+    EXPECT_TRUE(s.opponentPlayers.isEmpty());
+    EXPECT_TRUE(s.opponentEvents.isEmpty());
+    EXPECT_TRUE(s.gameStarters.isEmpty());
+    EXPECT_TRUE(s.gameOpponentStatsEnabled.isEmpty());
+    EXPECT_TRUE(s.opponentManualQuarterScores.isEmpty());
+    EXPECT_TRUE(s.gameCurrentPeriod.isEmpty());
+    EXPECT_EQ(s.selectedGameId, std::nullopt);
+
+    ASSERT_TRUE(waitForWrites(1));
+    n->flushAndDrain();
+    EXPECT_EQ(dataFile(), s.encode());
+}
+
+TEST_F(NotifierTest, LoadingKeepsOnlyTheNewestUnfinishedGame) {
+    AppState stored;
+    stored.games = {game(1, 1, "finished", 100), game(2, 1, "in_progress", 300),
+                    game(3, 1, "draft", 200), game(4, 1, "in_progress", 300)};
+    stored.events = {event(1, 2, 7, EventType::fg2Made), event(2, 3, 7, EventType::ftMade),
+                     event(3, 4, 7, EventType::assist)};
+    stored.selectedGameId = 3;
+    stored.selectedPlayerId = 7;
+    stored.currentPeriod = 3;
+    stored.ourScore = 12;
+    stored.opponentScore = 9;
+    putDataFile(stored.encode());
+
+    auto n = loaded(20ms);
+    const AppState &s = n->state();
+    ASSERT_EQ(s.games.size(), 2);
+    EXPECT_EQ(s.games.at(0).id, 1);
+    EXPECT_EQ(s.games.at(1).id, 4); // equal dates: the later in the list stays
+    ASSERT_EQ(s.events.size(), 1);
+    EXPECT_EQ(s.events.at(0).gameId, 4);
+    EXPECT_EQ(s.selectedGameId, std::nullopt);
+    EXPECT_EQ(s.selectedPlayerId, std::nullopt);
+    EXPECT_EQ(s.currentPeriod, 1);
+    EXPECT_EQ(s.ourScore, 0);
+    EXPECT_EQ(s.opponentScore, 0);
+
+    ASSERT_TRUE(waitForWrites(1));
+    n->flushAndDrain();
+    EXPECT_EQ(dataFile(), s.encode());
+}
+
+TEST_F(NotifierTest, AnUndecodableFileIsKeptInTheCorruptCopyAndNotRewritten) {
+    const QByteArray texts[] = {
+        "isto não é JSON",
+        "[1,2,3]",
+        R"({"teams":[{"id":1,"name":"A","description":null}],"gameQuarterDurations":{"1":[600]}})",
+    };
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        putDataFile(text);
+        const qsizetype before = logLinesStartingWith("ERRO ao carregar dados locais: ").size();
+        auto n = loaded(20ms);
+        EXPECT_EQ(n->state().encode(), AppState().encode());
+        QFile corrupt(store().corruptCopyPath());
+        ASSERT_TRUE(corrupt.open(QIODevice::ReadOnly));
+        EXPECT_EQ(corrupt.readAll(), text);
+        EXPECT_EQ(logLinesStartingWith("ERRO ao carregar dados locais: ").size(), before + 1);
+        QTest::qWait(100);
+        EXPECT_EQ(writes->count(), 0);
+        EXPECT_EQ(dataFile(), text);
+        n.reset();
+        EXPECT_EQ(dataFile(), text); // nothing pending at the end either
+    }
+
+    // The next change replaces the file with the state as it then is.
+    auto n = loaded(20ms);
+    n->publish(withTeams(1));
+    ASSERT_TRUE(waitForWrites(1));
+    n->flushAndDrain();
+    EXPECT_EQ(dataFile(), withTeams(1).encode());
+}
+
+// ---- saving ----
+
+TEST_F(NotifierTest, AChangeIsWrittenOnceAfterTheDebounce) {
+    auto n = loaded(50ms);
+    n->publish(withTeams(1));
+    EXPECT_TRUE(n->isSavePending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes->count(), 0);
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_FALSE(n->isSavePending());
+    QTest::qWait(150);
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode()}));
+}
+
+TEST_F(NotifierTest, ABurstWithinTheCapIsWrittenOnceWithTheLastState) {
+    auto n = loaded(100ms);
+    for (qsizetype i = 1; i <= 3; ++i) {
+        n->publish(withTeams(i));
+        clock += 500;
+    }
+    ASSERT_TRUE(waitForWrites(1));
+    QTest::qWait(300);
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(3).encode()}));
+}
+
+TEST_F(NotifierTest, ASaveRequestedThreeSecondsAfterTheFirstUnwrittenOneIsWrittenAtOnce) {
+    auto n = loaded(60s);
+    for (qsizetype i = 1; i <= 4; ++i) { // times 0, 0.9, 1.8 and 2.7 seconds
+        n->publish(withTeams(i));
+        clock += 900;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes->count(), 0);
+    n->publish(withTeams(5)); // 3.6 seconds
+    EXPECT_FALSE(n->isSavePending());
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(writes->all().last(), withTeams(5).encode());
+
+    clock += 900; // a new debounce starts from here
+    n->publish(withTeams(6));
+    EXPECT_TRUE(n->isSavePending());
+    clock += 2900;
+    n->publish(withTeams(7));
+    EXPECT_TRUE(n->isSavePending());
+    QTest::qWait(50);
+    EXPECT_EQ(writes->count(), 1);
+}
+
+TEST_F(NotifierTest, LeavingTheForegroundWritesAtOnceAndResumingWritesNothing) {
+    auto n = loaded(60s);
+    n->publish(withTeams(2));
+    ASSERT_TRUE(n->isSavePending());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(n->isSavePending());
+    ASSERT_TRUE(waitForWrites(1));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(100);
+    EXPECT_EQ(writes->count(), 1);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(waitForWrites(2));
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(2).encode(), withTeams(2).encode()}));
+}
+
+TEST_F(NotifierTest, ImmediateWritesReachTheDiskInTheOrderQueued) {
+    auto n = loaded(60s);
+    n->publish(withTeams(1));
+    auto first = n->_saveNow();
+    n->publish(withTeams(2));
+    auto second = n->_saveNow();
+    EXPECT_FALSE(n->isSavePending());
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode(), withTeams(2).encode()}));
+    EXPECT_EQ(dataFile(), withTeams(2).encode());
+}
+
+TEST_F(NotifierTest, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
+    auto n = loaded(20ms);
+    putDataFile(withTeams(1).encode());
+    writes->failuresToCome = 1;
+    n->publish(withTeams(2));
+    EXPECT_FALSE(QCoro::waitFor(n->_saveNow()));
+    const QStringList errors = logLinesStartingWith("ERRO ao salvar estado local: ");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().endsWith("disco cheio"));
+    EXPECT_EQ(dataFile(), withTeams(1).encode());
+    EXPECT_EQ(n->state().teams.size(), 2);
+    EXPECT_EQ(QDir(root.path() + "/Tessaly").entryList(QDir::Files).size(), 1); // no temporary file
+
+    n->_save();
+    ASSERT_TRUE(waitForWrites(2));
+    n->flushAndDrain();
+    EXPECT_EQ(dataFile(), withTeams(2).encode());
+}
+
+// ---- the two guarantees around start and quit ----
+
+TEST_F(NotifierTest, NothingIsWrittenBeforeTheLoadHasEndedAndEarlierRequestsRunAfterIt) {
+    const AppState stored = twoGameState();
+    putDataFile(stored.encode());
+    auto n = notifier(60s);
+    n->_save(); // before the load has even started
+    n->build();
+    // The state is still the empty one while the file is read on the worker.
+    ASSERT_FALSE(n->isLoaded());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    auto flushed = n->_saveNow();
+    EXPECT_TRUE(n->isSavePending());
+    EXPECT_EQ(writes->count(), 0);
+
+    EXPECT_TRUE(QCoro::waitFor(std::move(flushed)));
+    ASSERT_TRUE(n->isLoaded());
+    ASSERT_TRUE(waitForWrites(2)); // the lifecycle flush, then the awaited write
+    for (const QByteArray &text : writes->all()) EXPECT_EQ(text, stored.encode());
+    EXPECT_EQ(dataFile(), stored.encode());
+}
+
+TEST_F(NotifierTest, QuittingWritesThePendingSaveAndDrainsTheQueue) {
+    auto n = loaded(60s);
+    n->publish(withTeams(1));
+    n->_saveNow();
+    n->publish(withTeams(2));
+    ASSERT_TRUE(n->isSavePending());
+    n->flushAndDrain(); // what aboutToQuit runs: no event loop turns after it
+    EXPECT_FALSE(n->isSavePending());
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode(), withTeams(2).encode()}));
+    EXPECT_EQ(dataFile(), withTeams(2).encode());
+
+    n->publish(withTeams(3));
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(dataFile(), withTeams(3).encode());
+
+    n->publish(withTeams(4));
+    n.reset(); // so does destroying the notifier
+    EXPECT_EQ(dataFile(), withTeams(4).encode());
+}
+
+TEST_F(NotifierTest, TheDataFileLivesInTheApplicationSupportFolderUnderTheProductName) {
+    const QString path = AppStateNotifier::defaultStore().filePath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/quorvel_data.json")));
+    EXPECT_TRUE(path.contains(QStringLiteral("Tessaly")));
+}
+
+// ---- shared edits ----
+
+TEST_F(NotifierTest, PruningKeepsTheNewestUnfinishedGamesAndClearsARemovedLiveGame) {
+    AppState stored;
+    stored.games = {game(1, 1, "in_progress", 300), game(2, 1, "in_progress", 100),
+                    game(3, 1, "finished", 50), game(4, 1, "in_progress", 200)};
+    stored.selectedGameId = 4;
+    stored.currentPeriod = 2;
+    stored.ourScore = 5;
+    putDataFile(stored.encode());
+    auto n = loaded(60s);
+    ASSERT_EQ(n->state().games.size(), 2); // the load already keeps one
+
+    AppState three = n->state();
+    three.games.append(game(5, 1, "in_progress", 400));
+    three.games.append(game(6, 1, "draft", 350));
+    three.selectedGameId = 6;
+    three.ourScore = 8;
+    n->publish(three);
+    n->flushAndDrain();
+
+    QSignalSpy changed(n.get(), &AppStateNotifier::stateChanged);
+    n->_pruneIncompleteGamesKeepingMax(1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(n->isSavePending());
+    QList<qint64> ids;
+    for (const Game &g : n->state().games) ids.append(g.id);
+    EXPECT_EQ(ids, (QList<qint64>{3, 5}));
+    EXPECT_EQ(n->state().selectedGameId, std::nullopt);
+    EXPECT_EQ(n->state().ourScore, 0);
+
+    n->_pruneIncompleteGamesKeepingMax(1); // nothing to remove: nothing published
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(StateEdits, RemovingGamesTakesEverythingThatBelongsToThem) {
+    const AppState before = twoGameState();
+    const AppState s = removeGamesAndRelatedData(before, {20});
+    ASSERT_EQ(s.games.size(), 1);
+    EXPECT_EQ(s.games.at(0).id, 10);
+    EXPECT_EQ(s.events.size(), 2);
+    for (const GameEvent &e : s.events) EXPECT_EQ(e.gameId, 10);
+    EXPECT_EQ(s.substitutions.size(), 1);
+    EXPECT_EQ(s.opponentPlayers.size(), 1);
+    EXPECT_EQ(s.opponentEvents.size(), 1);
+    EXPECT_EQ(s.cachedStats.size(), 1);
+    EXPECT_EQ(s.gameStarters.keys(), (QList<qint64>{10}));
+    EXPECT_EQ(s.gameOpponentStatsEnabled.keys(), (QList<qint64>{10}));
+    EXPECT_TRUE(s.gameOpponentStartersDefined.isEmpty());
+    EXPECT_TRUE(s.opponentManualQuarterScores.isEmpty());
+    EXPECT_EQ(s.gameCurrentPeriod.keys(), (QList<qint64>{10}));
+    EXPECT_EQ(s.gameQuarterDurations.keys(), (QList<qint64>{10}));
+    // Game id "20" reads tolerantly; an entry without a readable id stays.
+    ASSERT_EQ(s.pendingSaves.size(), 2);
+    EXPECT_EQ(s.pendingSaves.at(1).dump(), R"({"game":"broken"})");
+    EXPECT_EQ(s.pendingGamePushes.size(), 2);
+    // The selected game went: its clock resets, the selection is the caller's business.
+    EXPECT_EQ(s.scoutTimerSeconds, 0);
+    EXPECT_EQ(s.selectedGameId, 20);
+    EXPECT_TRUE(s.teams.isSharedWith(before.teams));
+
+    const AppState other = removeGamesAndRelatedData(before, {10});
+    EXPECT_EQ(other.pendingGamePushes.size(), 1);
+    EXPECT_EQ(other.pendingSaves.size(), 2);
+    EXPECT_EQ(other.scoutTimerSeconds, 125);
+    EXPECT_EQ(removeGamesAndRelatedData(before, {}).encode(), before.encode());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/app_context.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tessaly::test {
+
+// An AppContext for tests: its data file and settings in a temporary folder, an in-memory
+// credential store, and the given server address (for example a ServerProcess's).
+struct TestContext {
+    explicit TestContext(const QString &serverUrl, TimeLimits limits = {});
+    // A second context over the same folder and the same stored credential, as after
+    // restarting the application.
+    std::unique_ptr<AppContext> reopen() const;
+
+    QTemporaryDir dir;
+    QString serverUrl;
+    TimeLimits limits;
+    std::unique_ptr<AppContext> context;
+};
+
+} // namespace tessaly::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace tessaly::test {
+
+// A page that shows every control of the kit at once, over a screen backdrop, for looking
+// at the kit in each theme (the PNG renders and the run under a virtual display).
+QWidget *makeKitGalleryPage();
+
+// The showcase dialog: title with subtitle and close button, a field, rows and actions.
+void openGalleryDialog(QWidget *context);
+
+// A bottom sheet with a title, rows and a cancel action.
+void openGallerySheet(QWidget *context);
+
+} // namespace tessaly::test
