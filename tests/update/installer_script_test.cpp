@@ -214,3 +214,32 @@ TEST(InstallerScript, AnInterruptedSwapIsFinishedFromTheBackup) {
 
 } // namespace
 } // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+TEST(SystemLauncher, NamesThisProgramAndStartsDetachedWithTheGivenEnvironmentAndFolder) {
+    SystemProcessLauncher launcher;
+    EXPECT_EQ(launcher.executablePath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    EXPECT_EQ(launcher.processId(), QCoreApplication::applicationPid());
+
+    QTemporaryDir dir;
+    DetachedCommand command;
+    command.program = QStringLiteral("/bin/sh");
+    command.arguments = {QStringLiteral("-c"), QStringLiteral("printf '%s|%s' \"$TESSALY_TEST_VALUE\" \"$1\" > out"),
+                         QStringLiteral("sh"), QStringLiteral("um $argumento")};
+    command.environment = {{QStringLiteral("TESSALY_TEST_VALUE"), QStringLiteral("100% & \"aspas\"")}};
+    command.workingDirectory = dir.path();
+    EXPECT_EQ(launcher.startDetached(command), std::nullopt);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out).contains('|'); }, 10000));
+    EXPECT_EQ(readFile(out), QByteArray("100% & \"aspas\"|um $argumento"));
+
+    command.program = dir.filePath(QStringLiteral("não existe"));
+    const auto failure = launcher.startDetached(command);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->isEmpty());
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -19,9 +19,6 @@ std::optional<QString> SystemProcessLauncher::startDetached(const DetachedComman
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-#if defined(Q_OS_WIN)
-    if (!command.nativeArguments.isEmpty()) process.setNativeArguments(command.nativeArguments);
-#endif
     if (!command.environment.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const auto &[name, value] : command.environment) env.insert(name, value);

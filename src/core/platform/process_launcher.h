@@ -13,9 +13,6 @@ namespace tessaly {
 struct DetachedCommand {
     QString program;
     QStringList arguments;
-    // Windows only: appended to the command line exactly as written, after the quoted
-    // arguments (cmd.exe needs a command line that Qt's argument quoting cannot produce).
-    QString nativeArguments;
     // Added to (or replacing in) this process's environment for the started program.
     QList<QPair<QString, QString>> environment;
     // Where the program starts; empty keeps this process's working folder.
