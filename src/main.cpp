@@ -1,18 +1,18 @@
+#include "core/app_context.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/preferences.h"
+#include "presentation/app/tessaly_app.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Tessaly"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessaly"));
-    auto *label = new QLabel(QStringLiteral("Tessaly"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1280, 800);
-    window.show();
+    tessaly::AppContext context({});
+    tessaly::TessalyApp root(context);
+    root.window().resize(1280, 800);
+    root.window().show();
     return QApplication::exec();
 }

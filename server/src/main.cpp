@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -172,14 +174,20 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::thread stopper([&server, &stopSignals] {
+    std::atomic<bool> listenEnded{false};
+    std::thread stopper([&server, &stopSignals, &listenEnded] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        // stop() does nothing until the accept loop runs; a signal that comes right after
+        // start-up must still end the server.
+        while (!server.is_running() && !listenEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
 
     ctx->log("listening on http://" + options.host + ":" + std::to_string(port));
     const bool ok = server.listen_after_bind();
+    listenEnded = true;
     // Wakes the waiting thread when the server ended on its own.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

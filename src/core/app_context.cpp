@@ -30,9 +30,23 @@ AppContext::AppContext(Options options, QObject *parent)
     _dataFolder = store.folder();
     _state = std::make_unique<AppStateNotifier>(std::move(store));
     _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
+
+    _processLauncher = options.processLauncher ? std::move(options.processLauncher)
+                                               : std::make_unique<SystemProcessLauncher>();
+    UpdateService::Options updates = std::move(options.updates);
+    // The installer starts the new version only after this process has ended; what the
+    // user did last must be on disk by then.
+    updates.beforeExit = [this, also = std::move(updates.beforeExit)] {
+        if (also) also();
+        _state->flushAndDrain();
+    };
+    _updates = std::make_unique<UpdateService>(_network.get(), _processLauncher.get(), std::move(updates));
 }
 
 // The notifier drains its writes before the services it may still call go away.
-AppContext::~AppContext() { _state.reset(); }
+AppContext::~AppContext() {
+    _updates.reset();
+    _state.reset();
+}
 
 } // namespace tessaly

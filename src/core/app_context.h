@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/net/server_config.h"
+#include "core/platform/process_launcher.h"
+#include "core/update/update_service.h"
 
 #include <QObject>
 #include <QString>
@@ -34,6 +36,11 @@ public:
         // Null: the system credential store and the platform's settings.
         std::unique_ptr<CredentialStore> credentials;
         std::unique_ptr<Preferences> preferences;
+        // Null: this process, really started and ended by the update installer.
+        std::unique_ptr<ProcessLauncher> processLauncher;
+        // Where updates are unpacked and their time limits; the write queue is drained
+        // before an update ends the process whatever is set here.
+        UpdateService::Options updates;
     };
 
     explicit AppContext(Options options, QObject *parent = nullptr);
@@ -47,6 +54,8 @@ public:
     ServerDataService &serverData() const { return *_serverData; }
     RealtimeSync &realtime() const { return *_realtime; }
     AppStateNotifier &state() const { return *_state; }
+    ProcessLauncher &processLauncher() const { return *_processLauncher; }
+    UpdateService &updates() const { return *_updates; }
 
     // The data folder in use (the application support folder unless a test chose one).
     QString dataFolder() const { return _dataFolder; }
@@ -61,6 +70,8 @@ private:
     std::unique_ptr<ServerDataService> _serverData;
     std::unique_ptr<RealtimeSync> _realtime;
     std::unique_ptr<AppStateNotifier> _state;
+    std::unique_ptr<ProcessLauncher> _processLauncher;
+    std::unique_ptr<UpdateService> _updates;
 };
 
 } // namespace tessaly

@@ -34,6 +34,9 @@ ScriptedServer::ScriptedServer() : _server(std::make_unique<httplib::Server>()) 
     if (_port <= 0) throw std::runtime_error("scripted server could not bind");
     // Connections made before the accept loop runs wait in the listen backlog.
     _thread = std::thread([this] { _server->listen_after_bind(); });
+    // stop() is a no-op until the accept loop has started, so a test that ends before then
+    // would leave the destructor joining a server that never stops.
+    while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ScriptedServer::~ScriptedServer() {

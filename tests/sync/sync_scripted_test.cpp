@@ -300,6 +300,26 @@ TEST(QueuePasses, PendingSavesStopAtTheFirstFailureAndKeepOthersEntries) {
     }
 }
 
+TEST(QueuePasses, ALogoutDuringAPassWaitsForItAndSendsTheRestOnce) {
+    Rig rig;
+    rig.server.on("POST", "/api/games/save-stats", slowly(400ms, okJson()));
+    AppState s = rig.state();
+    s.pendingSaves = {save(1), save(2)};
+    rig.n->publish(s);
+
+    QCoro::Task<int> running = rig.n->syncPendingSaves();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.count("POST", "/api/games/save-stats") == 1; }, 5000));
+    runTask(rig.n->logout());
+    EXPECT_EQ(runTask(std::move(running)), 1);
+
+    EXPECT_EQ(rig.server.count("POST", "/api/games/save-stats"), 2);
+    for (const auto &r : rig.server.requests()) EXPECT_EQ(r.header("authorization"), "Bearer token-a");
+    EXPECT_EQ(Json::parse(rig.server.requests()[1].body)["game"]["id"], 2);
+    EXPECT_TRUE(rig.state().pendingSaves.isEmpty());
+    EXPECT_FALSE(rig.state().loggedIn);
+    EXPECT_FALSE(rig.state().accountEmail);
+}
+
 TEST(QueuePasses, GamePushesDropUnreadableEntriesAndStopAtAFailure) {
     Rig rig;
     const auto gameJson = [](qint64 id) {

@@ -149,8 +149,9 @@ TEST_F(Modal, EntranceRunsWithAnimationsAndEndsWithTheRealDialogInPlace) {
     auto task = showAppModal<int>(home, buildInto(b));
     // While the picture rises into place, the real dialog waits outside the view.
     EXPECT_LT(b.dialog->geometry().right(), 0);
-    QTest::qWait(appMetrics::dialogAnimationMs + 150);
-    EXPECT_TRUE(window->rect().contains(b.dialog->geometry()));
+    // A loaded machine may drop frames, so wait for the end state rather than a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rect().contains(b.dialog->geometry()); },
+                                appMetrics::dialogAnimationMs + 5000));
     window->openModals().first()->dismiss();
     EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
     // The result arrives at once; the dialog leaves over the same 220 ms.

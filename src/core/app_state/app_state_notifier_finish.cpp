@@ -12,7 +12,8 @@ namespace {
 // Snapshot players are sent without waiting; the next synchronisation sends them again.
 QCoro::Task<> pushPlayerIgnoringFailure(RealtimeSync *realtime, Player player) {
     try {
-        co_await realtime->pushPlayer(std::move(player));
+        QCoro::Task<> pushing = realtime->pushPlayer(std::move(player));
+        co_await pushing;
     } catch (const std::exception &) {
     }
 }

@@ -1,5 +1,6 @@
 // Game set-up, the live game's selection, period and clock, and the active-game rule.
 #include "core/app_state/app_state_notifier.h"
+#include "core/app_state/finish_game.h"
 #include "core/app_state/ids.h"
 #include "core/app_state/operation_support.h"
 #include "core/app_state/state_edits.h"
@@ -14,18 +15,6 @@ namespace {
 const QString kNotAWalkover = QStringLiteral("Os dois times completaram 5 atletas. Não é W.O.");
 const QString kWalkoverSent = QStringLiteral("W.O. registrado.");
 const QString kWalkoverQueued = QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
-
-// The queue with the game added, or none when an entry for that game is already waiting.
-std::optional<QList<Json>> withGamePushQueued(const QList<Json> &queue, const Game &game) {
-    for (const Json &entry : queue) {
-        if (!entry.is_object()) continue;
-        const auto it = entry.find("id");
-        if (it != entry.end() && tolerantInt(*it) == game.id) return std::nullopt;
-    }
-    QList<Json> next = queue;
-    next.append(game.toJson());
-    return next;
-}
 
 } // namespace
 
@@ -115,15 +104,12 @@ QCoro::Task<std::pair<bool, QString>> AppStateNotifier::createWalkoverGame(
 
     // Kept for the next synchronisation whatever stopped the sending; an expired session
     // too, or the merge after signing in again would drop a result the server never got.
-    if (std::optional<QList<Json>> queue = withGamePushQueued(_state.pendingGamePushes, game)) {
-        AppState queued = _state;
-        queued.pendingGamePushes = std::move(*queue);
-        setState(std::move(queued));
-        QCoro::Task<bool> queuedWritten = _saveNow();
-        co_await queuedWritten;
-        if (!self) co_return std::pair(true, kWalkoverQueued);
-    }
+    QCoro::Task<bool> queueing = _enqueueGamePush(game);
+    const bool queued = co_await queueing;
+    if (!self) co_return std::pair(true, kWalkoverQueued);
     if (sessionExpired) throw UnauthenticatedException();
+    // Neither sent nor in the data file: saying it will be sent would be untrue.
+    if (!queued) co_return std::pair(false, finish_text::scoutlessNotWritten);
     co_return std::pair(true, kWalkoverQueued);
 }
 

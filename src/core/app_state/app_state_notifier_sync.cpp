@@ -110,7 +110,7 @@ struct Abandoned {};
 
 // Waits until no pass over that queue runs.
 QCoro::Task<> waitForPass(QPointer<AppStateNotifier> owner, std::optional<QFuture<void>> *slot) {
-    while (owner && slot->has_value()) {
+    while (owner && slot->has_value() && !(*slot)->isFinished()) {
         QFuture<void> running = **slot;
         co_await running;
     }

@@ -8,6 +8,9 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tessaly {
 
 QString loadAppVersion() { return QString::fromUtf8(build::kAppVersion).trimmed(); }
@@ -38,6 +41,21 @@ QString textOrEmpty(const Json &obj, const char *key) {
     if (it == obj.end() || it->is_null()) return {};
     if (!it->is_string()) throw BadAnswer{QStringLiteral("\"%1\" não é um texto").arg(QLatin1String(key))};
     return fromStd(it->get<std::string>());
+}
+
+// The package size is a check of our own on top of the digest: a value we cannot read
+// counts as not given rather than failing the whole check.
+qint64 sizeOrZero(const Json &obj) {
+    const auto it = obj.find("size");
+    if (it == obj.end()) return 0;
+    if (it->is_number_unsigned()) return qint64(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
+    if (it->is_number_integer()) return std::max<qint64>(0, it->get<std::int64_t>());
+    if (it->is_string()) {
+        bool ok = false;
+        const qint64 n = fromStd(it->get<std::string>()).trimmed().toLongLong(&ok);
+        return ok && n > 0 ? n : 0;
+    }
+    return 0;
 }
 
 qint64 leadingNumber(const QString &part) {
@@ -101,6 +119,7 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
         info.version = textOrEmpty(*entry, "version").trimmed();
         info.url = textOrEmpty(*entry, "url");
         info.sha256 = textOrEmpty(*entry, "sha256").trimmed().toLower();
+        info.size = sizeOrZero(*entry);
         if (info.version.isEmpty() || info.url.isEmpty()) co_return std::nullopt;
         if (!isNewerVersion(info.version, currentVersion.trimmed())) co_return std::nullopt;
         const auto notes = entry->find("notes");

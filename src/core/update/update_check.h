@@ -21,6 +21,7 @@ struct UpdateInfo {
     QString url;
     QStringList notes;
     QString sha256;  // 64 lower-case hexadecimal digits, or empty when the server gave none
+    qint64 size = 0; // the package's size in bytes, or 0 when the server gave none
 };
 
 // Receives the failures of the update check that are worth a report (time-outs, bodies that

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+namespace tessaly::update {
+
+// The entry name of a zip archive as a path relative to the folder it is unpacked into, or
+// none when it could land elsewhere: an absolute path, a drive or stream name (":"), a ".."
+// part, control characters. Backslashes count as separators, as Windows tools write them.
+std::optional<QString> safeEntryPath(const QString &entryName);
+
+// Unpacks the zip archive read from `archive` (open for reading and seekable) into
+// targetDir, an existing folder. Only plain files and folders are written, each inside
+// targetDir; an entry with an unsafe path, a symbolic link or any other special entry,
+// or an encrypted entry refuses the whole archive. Unix permissions stored in the archive
+// are kept (read, write and execute bits only). Returns the reason in Portuguese when the
+// archive was refused or could not be unpacked; the folder may then hold part of it.
+std::optional<QString> extractPackage(QIODevice *archive, const QString &targetDir);
+
+} // namespace tessaly::update

@@ -1,0 +1,300 @@
+#include "core/update/update_service.h"
+
+#include "core/net/http.h"
+#include "core/net/server_config.h"
+#include "core/platform/process_launcher.h"
+#include "core/update/package_extractor.h"
+#include "core/update/update_installer.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tessaly {
+
+namespace {
+
+const QString kInvalidUrl = QStringLiteral("URL de download inválida.");
+const QString kDownloadFailed = QStringLiteral("Falha ao baixar.");
+const QString kVerificationFailed = QStringLiteral(
+    "A atualização baixada não passou na verificação de segurança e foi descartada. Tente de novo.");
+const QString kInstallFailed = QStringLiteral("Não foi possível instalar a atualização: ");
+
+QString seconds(std::chrono::milliseconds limit) {
+    return QString::number(double(limit.count()) / 1000.0) + u's';
+}
+
+QString incomplete(qint64 received, qint64 expected) {
+    return QStringLiteral("Download incompleto (%1 de %2 bytes). Tente de novo.").arg(received).arg(expected);
+}
+
+QString readOnlyInstallation(const QString &installDir) {
+    return kInstallFailed + QStringLiteral("a pasta do Tessaly (") + QDir::toNativeSeparators(installDir) +
+           QStringLiteral(") não permite gravação. Peça a quem administra este computador para "
+                          "atualizar ou baixe a versão nova pelo site.");
+}
+
+struct DeleteLater {
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+
+} // namespace
+
+namespace update {
+
+bool isAllowedPackageUrl(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return true;
+    return scheme == u"http" && detail::isLocalHost(url.host());
+}
+
+std::optional<QUrl> packageUrlFor(const UpdateInfo &info) {
+    QUrl url(info.url, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    if (url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 && !detail::isLocalHost(url.host()))
+        url.setScheme(QStringLiteral("https"));
+    if (!isAllowedPackageUrl(url)) return std::nullopt;
+    if (!url.hasQuery()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("v"), info.version);
+        url.setQuery(query);
+    }
+    return url;
+}
+
+} // namespace update
+
+UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher, Options options)
+    : _network(network), _launcher(launcher), _options(std::move(options)) {}
+
+UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher)
+    : UpdateService(network, launcher, Options{}) {}
+
+QCoro::Task<UpdateService::Download> UpdateService::download(QUrl url, QFile *file, qint64 expectedSize,
+                                                             ProgressCallback onProgress) {
+    enum class Stop { None, NoAnswer, Stalled, BadRedirect, TooLong, FileFailed };
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The counted bytes must be the package's bytes, not a compressed transfer of them.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // Our own watchdog below gives the time limits; Qt's would end the download sooner
+    // with a less telling failure.
+    request.setTransferTimeout(int(2 * std::max(_options.limits.answerHead, _options.limits.silence).count()));
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(_network->get(request));
+    QNetworkReply *const r = reply.get();
+
+    Stop stop = Stop::None;
+    bool answered = false;
+    int status = 0;
+    qint64 announced = 0;
+    qint64 received = 0;
+    QString fileError;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+
+    // Ends the exchange from outside the signal that asked for it.
+    const auto halt = [r, &stop](Stop why) {
+        if (stop != Stop::None) return;
+        stop = why;
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, r, [&] { halt(answered ? Stop::Stalled : Stop::NoAnswer); });
+    watchdog.start(_options.limits.answerHead);
+
+    QObject::connect(r, &QNetworkReply::redirected, r, [&, r](const QUrl &target) {
+        if (update::isAllowedPackageUrl(target)) emit r->redirectAllowed();
+        else halt(Stop::BadRedirect);
+    });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&, r] {
+        const QVariant code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!code.isValid() || (code.toInt() >= 300 && code.toInt() <= 399)) return;
+        answered = true;
+        status = code.toInt();
+        announced = std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        watchdog.start(_options.limits.silence);
+    });
+    const auto consume = [&, r] {
+        const QByteArray chunk = r->readAll();
+        if (stop != Stop::None || !answered || !isSuccess(status)) return;
+        if (chunk.isEmpty()) return;
+        watchdog.start(_options.limits.silence);
+        if (file->write(chunk) != chunk.size()) {
+            fileError = file->errorString();
+            halt(Stop::FileFailed);
+            return;
+        }
+        hash.addData(chunk);
+        received += chunk.size();
+        if ((announced > 0 && received > announced) || (expectedSize > 0 && received > expectedSize)) {
+            halt(Stop::TooLong);
+            return;
+        }
+        if (announced > 0 && onProgress) onProgress(std::clamp(double(received) / double(announced), 0.0, 1.0));
+    };
+    QObject::connect(r, &QIODevice::readyRead, r, consume);
+
+    co_await r;
+    watchdog.stop();
+    if (stop == Stop::None && r->bytesAvailable() > 0) consume();
+
+    Download result;
+    switch (stop) {
+    case Stop::NoAnswer:
+        result.failure = QStringLiteral("Erro: Servidor não respondeu ao download em ") +
+                         seconds(_options.limits.answerHead);
+        co_return result;
+    case Stop::Stalled:
+        result.failure = QStringLiteral("Erro: Download travado (sem dados por ") +
+                         seconds(_options.limits.silence) + u')';
+        co_return result;
+    case Stop::BadRedirect:
+        result.failure = QStringLiteral("Erro: O download foi redirecionado para um endereço sem https.");
+        co_return result;
+    case Stop::FileFailed:
+        result.failure = QStringLiteral("Erro: ") + fileError;
+        co_return result;
+    case Stop::TooLong:
+        result.failure = incomplete(received, announced > 0 ? announced : expectedSize);
+        co_return result;
+    case Stop::None:
+        break;
+    }
+    if (!answered) {
+        result.failure = QStringLiteral("Erro: ") + r->errorString();
+        co_return result;
+    }
+    if (!isSuccess(status)) {
+        result.failure = QStringLiteral("Falha ao baixar (%1).").arg(status);
+        co_return result;
+    }
+    // A body cut short ends as a connection failure; it is reported by what arrived.
+    if (announced > 0 && received != announced) {
+        result.failure = incomplete(received, announced);
+        co_return result;
+    }
+    if (r->error() != QNetworkReply::NoError) {
+        result.failure = QStringLiteral("Erro: ") + r->errorString();
+        co_return result;
+    }
+    if (expectedSize > 0 && received != expectedSize) {
+        result.failure = incomplete(received, expectedSize);
+        co_return result;
+    }
+    if (!file->flush()) {
+        result.failure = QStringLiteral("Erro: ") + file->errorString();
+        co_return result;
+    }
+    result.digest = hash.result();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo info, ProgressCallback onProgress) {
+    const std::optional<QUrl> url = update::packageUrlFor(info);
+    if (!url) co_return kInvalidUrl;
+
+    // Refused before the download: the files could never be put in place.
+    const std::optional<update::InstallLayout> layout = update::installLayoutFor(_launcher->executablePath());
+    if (!layout) co_return readOnlyInstallation(QFileInfo(_launcher->executablePath()).absolutePath());
+    if (!update::canReplaceInstallation(*layout)) co_return readOnlyInstallation(layout->installDir);
+
+    // A folder only this user can enter, under a name nobody can guess: nothing can be put
+    // in or swapped between the check of the package and its installation.
+    const QString tempRoot = _options.tempRoot.isEmpty() ? QDir::tempPath() : _options.tempRoot;
+    QTemporaryDir work(tempRoot + QStringLiteral("/tessaly-update-XXXXXX"));
+    if (!work.isValid()) co_return QStringLiteral("Erro: ") + work.errorString();
+
+    QFile package(work.filePath(QStringLiteral("app-update.zip")));
+    if (!package.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        co_return QStringLiteral("Erro: ") + package.errorString();
+    package.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const Download got = co_await download(*url, &package, info.size, onProgress);
+    if (got.failure) co_return got.failure->isEmpty() ? kDownloadFailed : *got.failure;
+
+    // The digest is of the bytes as they were written to this still-open file, and the
+    // package is unpacked from the same open file.
+    if (info.sha256.isEmpty() ||
+        QString::fromLatin1(got.digest.toHex()).compare(info.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
+        package.close();
+        package.remove();
+        co_return kVerificationFailed;
+    }
+
+    const QString extracted = work.filePath(QStringLiteral("app-update-extracted"));
+    if (!QDir().mkdir(extracted)) co_return kInstallFailed + QStringLiteral("não foi possível criar a pasta de trabalho");
+    if (!package.seek(0)) co_return kInstallFailed + package.errorString();
+    QFile *const packageFile = &package;
+    const auto unpack = [packageFile, extracted] { return update::extractPackage(packageFile, extracted); };
+    QFuture<std::optional<QString>> unpacking = QtConcurrent::run(unpack);
+    const std::optional<QString> unpackFailure = co_await unpacking;
+    package.close();
+    package.remove();
+    if (unpackFailure) co_return kInstallFailed + *unpackFailure;
+
+    const std::optional<QString> payload = update::payloadDirFor(extracted, layout->executableName);
+    if (!payload) co_return kInstallFailed + QStringLiteral("o pacote não contém ") + layout->executableName + u'.';
+    QFile newExecutable(*payload + u'/' + layout->executableName);
+    newExecutable.setPermissions(newExecutable.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                 QFileDevice::ExeGroup | QFileDevice::ExeOther);
+
+#if defined(Q_OS_WIN)
+    const QString scriptText = update::windowsInstallerScript();
+    const QString scriptPath = work.filePath(QString::fromLatin1(update::kWindowsScriptName));
+    QString systemRoot = qEnvironmentVariable("SystemRoot");
+    if (systemRoot.isEmpty() || QDir::isRelativePath(systemRoot)) systemRoot = QStringLiteral("C:\\Windows");
+    const DetachedCommand command = update::windowsInstallerCommand(*layout, *payload, work.path(), systemRoot);
+#else
+    const QString scriptText = update::unixInstallerScript();
+    const QString scriptPath = work.filePath(QString::fromLatin1(update::kUnixScriptName));
+    const DetachedCommand command =
+        update::unixInstallerCommand(*layout, scriptPath, *payload, work.path(), _launcher->processId());
+#endif
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        co_return kInstallFailed + script.errorString();
+    const QByteArray scriptBytes = scriptText.toUtf8();
+    if (script.write(scriptBytes) != scriptBytes.size() || !script.flush())
+        co_return kInstallFailed + script.errorString();
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // From here the script owns the work folder and removes it when it is done.
+    work.setAutoRemove(false);
+    if (const std::optional<QString> failure = _launcher->startDetached(command)) {
+        work.setAutoRemove(true);
+        co_return kInstallFailed + *failure;
+    }
+    if (_options.beforeExit) {
+        try {
+            _options.beforeExit();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("ERRO ao salvar antes de atualizar: ") + QString::fromUtf8(e.what());
+        }
+    }
+    _launcher->exitProcess(0);
+    co_return std::nullopt;
+}
+
+} // namespace tessaly

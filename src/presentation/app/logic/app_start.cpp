@@ -1,0 +1,59 @@
+#include "presentation/app/logic/app_start.h"
+
+#include "core/platform/os_platform.h"
+
+#include <QPointer>
+
+namespace tessaly {
+
+AppThemePreset themePresetForState(const std::optional<QString> &stored,
+                                   const std::function<void(const QString &)> &onInvalid) {
+    if (!stored) return AppThemePreset::darkBlue;
+    if (const std::optional<AppThemePreset> preset = appThemePresetFromName(*stored)) return *preset;
+    if (onInvalid) onInvalid(*stored);
+    return AppThemePreset::darkBlue;
+}
+
+QString invalidThemePresetLine(const QString &stored) {
+    return QStringLiteral("Preset de tema inválido: ") + stored + QStringLiteral(" — usando padrão.");
+}
+
+QString localeCodeForState(const std::optional<QString> &stored) {
+    return stored ? *stored : QStringLiteral("pt");
+}
+
+QCoro::Task<UpdateCheckResult> checkAppUpdate(ServerConfig config, QNetworkAccessManager *network) {
+    const bool reachable = co_await checkServerHealth(config, network);
+    if (!reachable) co_return UpdateCheckResult{};
+    const QString currentVersion = loadAppVersion();
+    std::optional<UpdateInfo> info = co_await checkForUpdate(config, network, currentVersion, osPlatformKey());
+    co_return UpdateCheckResult{std::move(info), currentVersion};
+}
+
+UpdateCheckProvider::UpdateCheckProvider(Check check, QObject *parent)
+    : QObject(parent), _check(std::move(check)) {}
+
+void UpdateCheckProvider::start() {
+    if (_status != Status::notStarted) return;
+    _status = Status::loading;
+    run();
+}
+
+QCoro::Task<> UpdateCheckProvider::run() {
+    QPointer<UpdateCheckProvider> self(this);
+    std::optional<UpdateCheckResult> outcome;
+    try {
+        outcome = co_await _check();
+    } catch (const std::exception &) {
+    }
+    if (!self) co_return;
+    if (outcome) {
+        _result = std::move(*outcome);
+        _status = Status::done;
+    } else {
+        _status = Status::failed;
+    }
+    emit finished();
+}
+
+} // namespace tessaly

@@ -1,0 +1,70 @@
+#include "presentation/app/tessaly_app.h"
+
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/ui/app_text.h"
+#include "core/ui/screen_background.h"
+#include "presentation/app/update_aware_home.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace tessaly {
+
+namespace {
+
+// Stands where the authentication flow goes until that flow exists: the splash backdrop
+// with the product's name.
+QWidget *authFlowStandIn() {
+    auto *name = new AppText(QStringLiteral("Tessaly"), AppTextRole::headlineLarge, AppColor::text);
+    name->setAlignment(Qt::AlignCenter);
+    auto *page = new ScreenBackground(AppScreenBg::splash, name);
+    page->setObjectName(QStringLiteral("authFlow"));
+    return page;
+}
+
+} // namespace
+
+TessalyApp::TessalyApp(AppContext &context, Options options)
+    : m_context(context), m_options(std::move(options)) {
+    if (!m_options.makeAuthFlow) m_options.makeAuthFlow = authFlowStandIn;
+    if (!m_options.updateCheck) {
+        m_options.updateCheck = [&context] { return checkAppUpdate(context.serverConfig(), &context.network()); };
+    }
+    if (!m_options.installer) {
+        m_options.installer = [&context](UpdateInfo info, UpdateService::ProgressCallback onProgress) {
+            return context.updates().downloadAndInstall(std::move(info), std::move(onProgress));
+        };
+    }
+    if (!m_options.debugLog) m_options.debugLog = [](const QString &line) { qDebug().noquote() << line; };
+
+    m_updateCheck = std::make_unique<UpdateCheckProvider>(m_options.updateCheck);
+    m_window = std::make_unique<AppWindow>();
+    m_window->setWindowTitle(QStringLiteral("Tessaly"));
+
+    // The state is loaded on first use; until then it is the empty state.
+    AppStateNotifier &notifier = m_context.state();
+    render(notifier.build());
+    connect(&notifier, &AppStateNotifier::stateChanged, this, &TessalyApp::render);
+
+    m_home = new detail::UpdateAwareHome(m_updateCheck.get(), m_options.makeAuthFlow, m_options.installer);
+    m_window->setFirstPage(m_home);
+}
+
+TessalyApp::~TessalyApp() = default;
+
+void TessalyApp::render(const AppState &state) {
+    const AppThemePreset preset = themePresetForState(state.themePreset, [this](const QString &stored) {
+        // Once per stored value, not on every change of the state.
+        if (m_reportedPreset == stored) return;
+        m_reportedPreset = stored;
+        m_options.debugLog(invalidThemePresetLine(stored));
+    });
+    m_window->setThemePreset(preset);
+    const QString code = localeCodeForState(state.localeCode);
+    m_window->setLocaleCode(code);
+    m_window->setLocale(QLocale(code));
+}
+
+} // namespace tessaly

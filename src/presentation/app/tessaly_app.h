@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/app_state/app_state.h"
+#include "core/ui/app_window.h"
+#include "presentation/app/logic/app_start.h"
+#include "presentation/app/update_available_screen.h"
+#include "presentation/app/update_aware_home.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessaly {
+
+class AppContext;
+
+
+// The root of the application: the one window with the theme preset and the language the
+// state names, and the update gate as its first page. It follows the state as it changes.
+class TessalyApp final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The authentication flow; empty: the stand-in shown until the flow exists.
+        std::function<QWidget *()> makeAuthFlow;
+        // The start-up update check; empty: health, installed version and version check
+        // against the context's server.
+        UpdateCheckProvider::Check updateCheck;
+        // Download and installation; empty: the context's UpdateService.
+        detail::UpdateAvailableScreen::Installer installer;
+        // Receives the debug lines (invalid theme preset); empty: the debug log.
+        std::function<void(const QString &)> debugLog;
+    };
+
+    explicit TessalyApp(AppContext &context, Options options = {});
+    ~TessalyApp() override;
+
+    AppWindow &window() const { return *m_window; }
+    detail::UpdateAwareHome *home() const { return m_home; }
+    UpdateCheckProvider &updateCheck() const { return *m_updateCheck; }
+
+private:
+    void render(const AppState &state);
+
+    AppContext &m_context;
+    Options m_options;
+    std::unique_ptr<UpdateCheckProvider> m_updateCheck;
+    std::unique_ptr<AppWindow> m_window;
+    QPointer<detail::UpdateAwareHome> m_home;
+    std::optional<QString> m_reportedPreset;
+};
+
+} // namespace tessaly

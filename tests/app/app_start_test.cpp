@@ -1,0 +1,107 @@
+#include "app_fixture.h"
+#include "core/update/update_check.h"
+#include "support/scripted_server.h"
+#include "support/server_process.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+
+namespace tessaly::test {
+namespace {
+
+TEST(AppStart, ThemePresetAndLocaleComeFromTheStateWithDefaults) {
+    QStringList invalid;
+    const auto note = [&invalid](const QString &stored) { invalid.append(stored); };
+    EXPECT_EQ(themePresetForState(std::nullopt, note), AppThemePreset::darkBlue);
+    EXPECT_EQ(themePresetForState(QStringLiteral("lightWarm"), note), AppThemePreset::lightWarm);
+    EXPECT_EQ(themePresetForState(QStringLiteral("darkPurple"), note), AppThemePreset::darkPurple);
+    EXPECT_TRUE(invalid.isEmpty());
+    EXPECT_EQ(themePresetForState(QStringLiteral("darkGreen"), note), AppThemePreset::darkBlue);
+    EXPECT_EQ(themePresetForState(QStringLiteral("LightWarm"), note), AppThemePreset::darkBlue);
+    EXPECT_EQ(invalid, (QStringList{QStringLiteral("darkGreen"), QStringLiteral("LightWarm")}));
+    EXPECT_EQ(invalidThemePresetLine(QStringLiteral("darkGreen")),
+              QStringLiteral("Preset de tema inválido: darkGreen — usando padrão."));
+
+    EXPECT_EQ(localeCodeForState(std::nullopt), QStringLiteral("pt"));
+    EXPECT_EQ(localeCodeForState(QStringLiteral("es")), QStringLiteral("es"));
+}
+
+TEST(AppStart, TheCheckOffersANewerVersionOnlyFromAServerThatAnswers) {
+    QNetworkAccessManager network;
+    {
+        ServerProcess server;
+        const auto nothing = runTask(checkAppUpdate(ServerConfig(server.baseUrl()), &network));
+        EXPECT_FALSE(nothing.info.has_value());
+        EXPECT_EQ(nothing.currentVersion, loadAppVersion());
+        network.clearConnectionCache();
+    }
+    {
+        QTemporaryDir release;
+        QFile meta(release.filePath(QStringLiteral("version.json")));
+        ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+        meta.write(R"({"version": "99.0.0", "notes": "Novidade"})");
+        meta.close();
+        QFile zip(release.filePath(QStringLiteral("p.zip")));
+        ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+        zip.write("PK");
+        zip.close();
+        ServerProcess server({QStringLiteral("--update-dir"), release.path()});
+        const auto offered = runTask(checkAppUpdate(ServerConfig(server.baseUrl()), &network));
+        ASSERT_TRUE(offered.info.has_value());
+        EXPECT_EQ(offered.info->version, QStringLiteral("99.0.0"));
+        EXPECT_EQ(offered.info->notes, QStringList{QStringLiteral("Novidade")});
+        EXPECT_EQ(offered.currentVersion, loadAppVersion());
+        network.clearConnectionCache();
+    }
+    {
+        // A failing health check: the empty result, and the version is never asked for.
+        ScriptedServer server;
+        server.on("GET", "/health", ScriptedServer::json(503, "{}"));
+        server.on("GET", "/app/version", ScriptedServer::json(200, R"({"linux":{"version":"99.0.0","url":"x"}})"));
+        TimeLimits limits;
+        limits.healthTry = 500ms;
+        const auto empty = runTask(checkAppUpdate(ServerConfig(server.baseUrl(), limits), &network));
+        EXPECT_FALSE(empty.info.has_value());
+        EXPECT_FALSE(empty.currentVersion.has_value());
+        EXPECT_EQ(server.count("GET", "/health"), 3);
+        EXPECT_EQ(server.count("GET", "/app/version"), 0);
+        network.clearConnectionCache();
+    }
+}
+
+TEST(AppStart, TheProviderChecksOnceAndReportsAFailure) {
+    int calls = 0;
+    UpdateCheckProvider provider([&]() -> QCoro::Task<UpdateCheckResult> {
+        ++calls;
+        return []() -> QCoro::Task<UpdateCheckResult> { co_return UpdateCheckResult{offeredUpdate(), QStringLiteral("1.0.0")}; }();
+    });
+    int finished = 0;
+    QObject::connect(&provider, &UpdateCheckProvider::finished, [&finished] { ++finished; });
+    EXPECT_EQ(provider.status(), UpdateCheckProvider::Status::notStarted);
+    provider.start();
+    provider.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 2000));
+    EXPECT_EQ(provider.status(), UpdateCheckProvider::Status::done);
+    ASSERT_TRUE(provider.result().info.has_value());
+    EXPECT_EQ(provider.result().currentVersion, QStringLiteral("1.0.0"));
+    provider.start();
+    QTest::qWait(20);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(finished, 1);
+
+    UpdateCheckProvider failing([&]() -> QCoro::Task<UpdateCheckResult> {
+        return []() -> QCoro::Task<UpdateCheckResult> {
+            throw std::runtime_error("falhou");
+            co_return UpdateCheckResult{};
+        }();
+    });
+    bool failed = false;
+    QObject::connect(&failing, &UpdateCheckProvider::finished, [&failed] { failed = true; });
+    failing.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 2000));
+    EXPECT_EQ(failing.status(), UpdateCheckProvider::Status::failed);
+    EXPECT_FALSE(failing.result().info.has_value());
+}
+
+} // namespace
+} // namespace tessaly::test
