@@ -94,7 +94,8 @@ QCoro::Task<> ChangePasswordDialog::save() {
     showError(QString());
     QPointer<ChangePasswordDialog> self(this);
     ServerDataService &service = m_context.serverData();
-    const PasswordResult result = co_await service.changePassword(current, next);
+    QCoro::Task<PasswordResult> call = service.changePassword(current, next);
+    const PasswordResult result = co_await call;
     if (!self) co_return;
     if (result.ok) {
         m_modal.close(PasswordDialogOutcome::changed);

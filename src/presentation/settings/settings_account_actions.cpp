@@ -48,10 +48,14 @@ QCoro::Task<> SettingsScreen::_changePassword() {
     auto builder = [context, width](const AppModal<PasswordDialogOutcome> &modal) -> QWidget * {
         return new ChangePasswordDialog(*context, modal, width);
     };
-    const std::optional<PasswordDialogOutcome> outcome =
-        co_await showAppModal<PasswordDialogOutcome>(this, builder, false);
+    // Tasks are named before they are awaited: GCC 12 destroys the temporaries of a co_await
+    // expression twice.
+    QCoro::Task<std::optional<PasswordDialogOutcome>> dialog =
+        showAppModal<PasswordDialogOutcome>(this, builder, false);
+    const std::optional<PasswordDialogOutcome> outcome = co_await dialog;
     if (outcome == PasswordDialogOutcome::sessionExpired) {
-        co_await endExpiredSession(context, self.data());
+        QCoro::Task<> ending = endExpiredSession(context, self.data());
+        co_await ending;
         co_return;
     }
     if (outcome == PasswordDialogOutcome::changed && self && self->isVisible()) {
@@ -79,7 +83,8 @@ QCoro::Task<> SettingsScreen::_disconnect() {
         dialog->addAction(confirm);
         return dialog;
     };
-    const std::optional<bool> confirmed = co_await showAppModal<bool>(this, builder, true);
+    QCoro::Task<std::optional<bool>> dialog = showAppModal<bool>(this, builder, true);
+    const std::optional<bool> confirmed = co_await dialog;
     if (confirmed != true || !self) co_return;
     QCoro::Task<> logout = context->state().logout();
     co_await logout;
@@ -92,7 +97,8 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
     auto builder = [width](const AppModal<bool> &modal) -> QWidget * {
         return new DeleteAccountDialog(modal, width);
     };
-    const std::optional<bool> confirmed = co_await showAppModal<bool>(this, builder, true);
+    QCoro::Task<std::optional<bool>> dialog = showAppModal<bool>(this, builder, true);
+    const std::optional<bool> confirmed = co_await dialog;
     if (confirmed != true || !self) co_return;
 
     QPointer<AppModalRoute> progress;
@@ -141,7 +147,8 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
     }
     if (!self) co_return;
     if (sessionExpired) {
-        co_await endExpiredSession(context, self.data());
+        QCoro::Task<> ending = endExpiredSession(context, self.data());
+        co_await ending;
         co_return;
     }
     showAppToast(self, failure, {.kind = AppToastKind::bad});
