@@ -37,6 +37,31 @@ QString failureSentence(const std::exception &error) {
 
 qint64 nowMillis() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// Coroutine bodies keep clear of conditional expressions that build objects (GCC 12 may
+// destroy such temporaries twice there): the choices are made in these plain functions.
+QString doneSentence(bool deleted, const char *deletedText) {
+    if (deleted) return QString::fromUtf8(deletedText);
+    return QStringLiteral("Alterações salvas.");
+}
+
+struct NewPlayerValues {
+    qint64 number = 0;
+    QString nickname;
+    std::optional<QString> position;
+};
+
+NewPlayerValues newPlayerValues(const QMap<QString, QString> &entries) {
+    NewPlayerValues v;
+    bool ok = false;
+    v.number = entries.value(QStringLiteral("number")).toLongLong(&ok);
+    if (!ok) v.number = 0;
+    v.nickname = entries.value(QStringLiteral("nickname"));
+    if (v.nickname.isEmpty()) v.nickname = QStringLiteral("Atleta");
+    const QString position = entries.value(QStringLiteral("position"));
+    if (!position.isEmpty()) v.position = position;
+    return v;
+}
+
 // A caption, a field and the error line under it.
 struct Field {
     QLineEdit *edit = nullptr;
@@ -183,6 +208,25 @@ QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, 
     co_return answer;
 }
 
+std::optional<QString> storedEntry(const OrderedMap<qint64, QString> &paths, qint64 id) {
+    if (const QString *path = paths.find(id)) return *path;
+    return std::nullopt;
+}
+
+struct PlayerUpdate {
+    std::optional<qint64> number;
+    QString nickname;
+    std::optional<QString> position;
+};
+
+PlayerUpdate playerUpdate(const Player &player, const PlayerEditResult &result) {
+    PlayerUpdate u;
+    u.number = result.number ? result.number : player.jerseyNumber;
+    u.nickname = result.nickname.value_or(player.nickname);
+    if (!result.clearPosition) u.position = result.position ? result.position : player.position;
+    return u;
+}
+
 } // namespace
 
 // ---- Creating a team ----
@@ -291,8 +335,7 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
 QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     QPointer<HomeScreen> self(this);
     const AppState shown = state();
-    const std::optional<QString> storedLogo =
-        shown.teamLogos.contains(team.id) ? std::optional<QString>(shown.teamLogos.value(team.id)) : std::nullopt;
+    const std::optional<QString> storedLogo = storedEntry(shown.teamLogos, team.id);
     const qsizetype gamesCount = teamGamesCount(shown, team.id);
     const int bodyWidth = int(modalBodyWidth(this, 440));
     auto builder = [self, team, storedLogo, gamesCount, bodyWidth](const AppModal<TeamEditResult> &modal) {
@@ -413,7 +456,7 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     if (failure)
         showAppToast(this, *failure, AppToastOptions{.kind = AppToastKind::bad});
     else
-        showAppToast(this, result->deleteTeam ? QStringLiteral("Time excluído.") : QStringLiteral("Alterações salvas."));
+        showAppToast(this, doneSentence(result->deleteTeam, "Time excluído."));
 }
 
 // ---- Adding a player ----
@@ -463,19 +506,13 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     std::optional<Entries> result = co_await showAppModal<Entries>(this, builder);
     if (!self || !result || result->value(QStringLiteral("number")).isEmpty()) co_return;
 
-    const QString nick = result->value(QStringLiteral("nickname"));
-    bool ok = false;
-    qint64 number = result->value(QStringLiteral("number")).toLongLong(&ok);
-    if (!ok) number = 0;
-    const QString pos = result->value(QStringLiteral("position"));
+    const NewPlayerValues values = newPlayerValues(*result);
 
     BusyOverlay busy;
     busy.open(this);
     std::optional<QString> failure;
     try {
-        QCoro::Task<> creating = m_context.state().createPlayer(
-            number, nick.isEmpty() ? QStringLiteral("Atleta") : nick,
-            pos.isEmpty() ? std::nullopt : std::optional<QString>(pos), teamId);
+        QCoro::Task<> creating = m_context.state().createPlayer(values.number, values.nickname, values.position, teamId);
         co_await creating;
     } catch (const std::exception &error) {
         failure = failureSentence(error);
@@ -493,9 +530,7 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
 QCoro::Task<> HomeScreen::openPlayer(Player player) {
     QPointer<HomeScreen> self(this);
     const AppState shown = state();
-    const std::optional<QString> storedAvatar = shown.playerAvatars.contains(player.id)
-                                                    ? std::optional<QString>(shown.playerAvatars.value(player.id))
-                                                    : std::nullopt;
+    const std::optional<QString> storedAvatar = storedEntry(shown.playerAvatars, player.id);
     const QList<qint64> used = usedJerseyNumbers(shown, player.teamId, player.id);
     const int bodyWidth = int(modalBodyWidth(this, 460));
     auto builder = [self, player, storedAvatar, used, bodyWidth](const AppModal<PlayerEditResult> &modal) {
@@ -619,11 +654,9 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
             QCoro::Task<> deleting = m_context.state().deletePlayer(player.id);
             co_await deleting;
         } else {
-            const std::optional<QString> position =
-                result->clearPosition ? std::nullopt : (result->position ? result->position : player.position);
-            QCoro::Task<> updating = m_context.state().updatePlayer(
-                player.id, result->number ? result->number : player.jerseyNumber,
-                result->nickname.value_or(player.nickname), position, player.teamId);
+            const PlayerUpdate update = playerUpdate(player, *result);
+            QCoro::Task<> updating = m_context.state().updatePlayer(player.id, update.number, update.nickname,
+                                                                    update.position, player.teamId);
             co_await updating;
             if (!self) co_return;
             if (result->avatarPath != storedAvatar) {
@@ -639,7 +672,7 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     if (failure)
         showAppToast(this, *failure, AppToastOptions{.kind = AppToastKind::bad});
     else
-        showAppToast(this, result->deletePlayer ? QStringLiteral("Atleta excluído.") : QStringLiteral("Alterações salvas."));
+        showAppToast(this, doneSentence(result->deletePlayer, "Atleta excluído."));
 }
 
 } // namespace tessaly

@@ -152,14 +152,22 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_background);
 
-    listenPendingNavDest(this, [self](AppNavDest dest) {
-        if (self) self->goTo(dest);
-    });
     connect(&m_context.state(), &AppStateNotifier::stateChanged, this, [this](const AppState &s) { render(s); });
     buildView();
 }
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The holder belongs to the window, which the screen only knows once it is placed in one.
+    if (m_listening || !AppWindow::of(this)) return;
+    m_listening = true;
+    QPointer<HomeScreen> self(this);
+    listenPendingNavDest(this, [self](AppNavDest dest) {
+        if (self) self->goTo(dest);
+    });
+}
 
 void HomeScreen::requestSync() {
     // Started and left running: the banner follows its progress in the state.

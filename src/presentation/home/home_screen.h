@@ -76,6 +76,9 @@ public:
 signals:
     void syncRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render(const AppState &state);
     void buildView();
@@ -89,6 +92,7 @@ private:
     AppFadeUp *m_fade = nullptr;
     PictureFilePicker m_filePicker;
     PageFactory m_settingsFactory;
+    bool m_listening = false;
 };
 
 } // namespace tessaly
