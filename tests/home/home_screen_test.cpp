@@ -81,7 +81,7 @@ protected:
     // The dialog on top once one named `name` is there.
     QWidget *dialog(const QString &name) {
         QWidget *found = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const auto modals = window->openModals();
             for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
                 if ((*it)->isClosing() || !(*it)->dialog()) continue;
@@ -127,7 +127,7 @@ protected:
     }
     QString toastAfter() {
         QString message;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             AppToast *t = currentAppToast(window.get());
             if (t && !t->isLeaving()) message = t->message();
             return !message.isEmpty();
@@ -401,6 +401,10 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     QSignalSpy spy(home, &HomeScreen::syncRequested);
     QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
+    // The synchronisation it started runs to its end and settles back to idle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::done; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 15000));
+    s = state();
     s.syncStatus = SyncStatus{SyncPhase::syncingTeams, 0.25, std::nullopt};
     notifier().publish(s);
     settle();

@@ -322,10 +322,10 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.kind = AppToastKind::bad});
+        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else if (logoFailed)
         showAppToast(this, QStringLiteral("Time criado, mas não foi possível salvar a logo."),
-                     AppToastOptions{.kind = AppToastKind::warn});
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::warn});
     else
         showAppToast(this, QStringLiteral("Time criado."));
 }
@@ -454,7 +454,7 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.kind = AppToastKind::bad});
+        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else
         showAppToast(this, doneSentence(result->deleteTeam, "Time excluído."));
 }
@@ -520,7 +520,7 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.kind = AppToastKind::bad});
+        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else
         showAppToast(this, QStringLiteral("Atleta adicionado."));
 }
@@ -670,7 +670,7 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.kind = AppToastKind::bad});
+        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else
         showAppToast(this, doneSentence(result->deletePlayer, "Atleta excluído."));
 }

@@ -172,6 +172,7 @@ void HomeScreen::showEvent(QShowEvent *event) {
 void HomeScreen::requestSync() {
     // Started and left running: the banner follows its progress in the state.
     emit syncRequested();
+    m_context.state().syncInBackground(true);
 }
 
 const AppState &HomeScreen::state() const { return m_context.state().state(); }

@@ -74,6 +74,7 @@ public:
     home::SyncBanner *syncBanner() const { return m_banner; }
 
 signals:
+    // The banner's action was taken (a synchronisation has just been asked for).
     void syncRequested();
 
 protected:

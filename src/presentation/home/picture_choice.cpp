@@ -217,7 +217,7 @@ QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> 
         if (!caller || !homeGuard || !path || path->isEmpty()) co_return none;
         const PictureFileRead read = readPictureFile(*path);
         if (read.refusal) {
-            showAppToast(caller, *read.refusal, AppToastOptions{.kind = AppToastKind::bad});
+            showAppToast(caller, *read.refusal, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
             co_return none;
         }
         bytes = read.bytes;
