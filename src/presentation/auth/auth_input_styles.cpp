@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -242,9 +243,10 @@ void AuthTextLink::setFontWeight(int weight) {
 }
 
 QSize AuthTextLink::sizeHint() const {
-    const QFontMetricsF fm(linkFont());
+    const QFontMetricsF fm(linkFont(), this);
     const QSizeF text(fm.horizontalAdvance(this->text()), fm.height());
-    return QSize(int(std::ceil(text.width())) + m_padding.left() + m_padding.right(),
+    // Two spare pixels: hinted glyphs may come out a little wider than their advance.
+    return QSize(int(std::ceil(text.width())) + 4 + m_padding.left() + m_padding.right(),
                  int(std::ceil(text.height())) + m_padding.top() + m_padding.bottom());
 }
 
@@ -261,7 +263,12 @@ void AuthTextLink::paintEvent(QPaintEvent *) {
     if (isActive()) ink()->paint(p, shape, color);
     p.setFont(linkFont());
     p.setPen(color);
-    p.drawText(box.marginsRemoved(QMarginsF(m_padding)), Qt::AlignCenter, text());
+    // Drawn from a baseline point, so the text is never cut by a layout rectangle.
+    const QFontMetricsF fm(linkFont(), this);
+    const QRectF inner = box.marginsRemoved(QMarginsF(m_padding));
+    const double x = inner.center().x() - fm.horizontalAdvance(text()) / 2;
+    const double baseline = inner.center().y() + (fm.ascent() - fm.descent()) / 2;
+    p.drawText(QPointF(x, baseline), text());
 }
 
 // ---- notices ----
@@ -322,13 +329,10 @@ void AuthErrorMessage::setError(const QString &message) { setMessage(padronizar(
 AuthCodeCells::AuthCodeCells(QWidget *parent) : QWidget(parent) {
     m_edit = new QLineEdit(this);
     makeBare(m_edit);
-    // Invisible but present: text, cursor and selection are drawn in transparent colours.
-    QPalette pal = m_edit->palette();
-    for (auto role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText, QPalette::Base,
-                      QPalette::PlaceholderText}) {
-        pal.setColor(role, Qt::transparent);
-    }
-    m_edit->setPalette(pal);
+    // Present for input and accessibility tools, but it draws nothing: no text, cursor or box.
+    auto *invisible = new QGraphicsOpacityEffect(m_edit);
+    invisible->setOpacity(0.0);
+    m_edit->setGraphicsEffect(invisible);
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->setAccessibleName(QStringLiteral("Código de 6 dígitos"));
     m_edit->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -619,8 +623,7 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
         const double x = content.center().x() - total / 2;
         paintSpinner(p, QRectF(x, content.center().y() - 9, 18, 18), Qt::white, phase, 2);
         if (!m_busyLabel.isEmpty()) {
-            p.drawText(QRectF(x + 27, content.top(), textW, content.height()),
-                       Qt::AlignVCenter | Qt::AlignLeft, m_busyLabel);
+            p.drawText(QPointF(x + 27, content.center().y() + (fm.ascent() - fm.descent()) / 2), m_busyLabel);
         }
         return;
     }
@@ -632,8 +635,7 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
                    *m_icon, m_style.iconSize, Qt::white);
         x += m_style.iconSize + 9;
     }
-    p.drawText(QRectF(x, content.top(), textW + 2, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               text());
+    p.drawText(QPointF(x, content.center().y() + (fm.ascent() - fm.descent()) / 2), text());
 }
 
 // ---- card and frame ----
@@ -655,8 +657,8 @@ void AuthCard::paintEvent(QPaintEvent *) {
 
 namespace {
 
-// The column and the card's own shadow (the `shadows` token) live on this host.
-class FrameColumn final : public AuthShadowHost {
+// The whole scrolling area hosts the shadows, so glows reach past the 380-wide column.
+class FrameContent final : public AuthShadowHost {
 public:
     using AuthShadowHost::AuthShadowHost;
 
@@ -664,8 +666,10 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        for (AuthCard *card : findChildren<AuthCard *>(Qt::FindDirectChildrenOnly)) {
-            if (card->isVisible()) paintBoxShadows(p, QRectF(card->geometry()), 22, tk().shadows);
+        for (AuthCard *card : findChildren<AuthCard *>()) {
+            if (!card->isVisibleTo(this)) continue;
+            const QRectF box(card->mapTo(this, QPoint(0, 0)), card->size());
+            paintBoxShadows(p, box, 22, tk().shadows);
         }
         paintCastShadows(p, this);
     }
@@ -684,12 +688,12 @@ AuthScreenFrame::AuthScreenFrame(AppScreenBg bg, QWidget *parent) : QWidget(pare
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
-    auto *content = new QWidget();
+    auto *content = new FrameContent();
     content->setAutoFillBackground(false);
     auto *vertical = new QVBoxLayout(content);
     vertical->setContentsMargins(28, 28, 28, 28);
     vertical->setSpacing(0);
-    m_columnWidget = new FrameColumn();
+    m_columnWidget = new QWidget();
     m_column = new QVBoxLayout(m_columnWidget);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

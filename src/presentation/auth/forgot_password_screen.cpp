@@ -75,7 +75,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_serverMessage = new AppText(QString(), small, AppColor::textMuted);
     m_serverMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_otpStep = stepBox({m_cells, m_resend, m_serverMessage}, 10);
-    static_cast<QVBoxLayout *>(m_otpStep->layout())->setAlignment(m_resend, Qt::AlignHCenter);
+
 
     AuthFieldOptions newOptions = resetFieldOptions();
     newOptions.label = QStringLiteral("Nova senha");

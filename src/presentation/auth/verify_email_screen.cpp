@@ -89,7 +89,8 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
     column->addWidget(m_button);
     column->addSpacing(14);
     m_resend = new AuthTextLink(QString(), 13, 700, std::nullopt, QMargins());
-    column->addWidget(m_resend, 0, Qt::AlignHCenter);
+    // Full width: its text changes every second and is drawn centred.
+    column->addWidget(m_resend);
     column->addSpacing(8);
     AppTextStyle tip;
     tip.size = 11;
