@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "core/app_state/finish_game.h"
+#include "core/app_state/sync_merge.h"
 #include "core/app_state/local_store.h"
 #include "core/help/stats_glossary.h"
 
@@ -179,6 +181,72 @@ public:
     // For quitting: writes a pending save at once and blocks until every queued write is
     // on disk. Connected to QCoreApplication::aboutToQuit by build().
     void flushAndDrain();
+
+    // Finishing games, synchronisation and the session
+public:
+    // Ends the scouting of the active game: builds one statistics line per player from its
+    // events and sends the game with them in one request; without a connection the request
+    // waits in pendingSaves and the game is finished here. A missing game, a game without
+    // events, a refusal and an expired session come back in the result; any other failure
+    // is raised unchanged.
+    QCoro::Task<FinishResult> saveCurrentGameToServer();
+
+    // Runs loadFromServer as a task of its own and returns at once; a failure that escapes it
+    // marks syncFailed (and, with progress, shows the error status for two seconds).
+    void syncInBackground(bool showProgress = false);
+    // One synchronisation: the current account's queued games, every local team and player,
+    // then the download merged with the local unfinished work. Returns at once while another
+    // runs or without a session token. It works for the account (e-mail and token) it started
+    // with: once that changes it sends nothing more and merges nothing.
+    QCoro::Task<> loadFromServer(bool showProgress);
+    // One pass over the queue; the number of entries sent. Another account's entries are
+    // never sent, changed or dropped.
+    QCoro::Task<int> syncPendingSaves();
+    QCoro::Task<int> syncPendingGamePushes();
+    bool isSyncing() const { return _runningSync.has_value(); }
+
+    // Binds the state to the account that has just signed in (the same account keeps its
+    // state; another starts afresh with the preferences and the owner-stamped queues).
+    void onLoggedIn(const QString &email);
+    // Sends the pending saves, forgets the session and keeps only the preferences and the
+    // queues. Never fails.
+    QCoro::Task<> logout();
+
+protected:
+    QCoro::Task<> _ensureOpponentTeamSnapshot(Game game);
+    QCoro::Task<FinishResult> _saveGameOffline(FinishPlan plan, Game game);
+    QCoro::Task<FinishResult> _finalizeGameLocally(Game game, qint64 ourScore, qint64 opponentScore);
+    QCoro::Task<FinishResult> _finalizeScoutlessGame(Game game, qint64 opponentPoints);
+    // Queues a game to be sent without statistics (once per game id) and writes the file at
+    // once; false only when that write failed.
+    QCoro::Task<bool> _enqueueGamePush(Game game);
+    // Publishes the cache with these lines; requests no save.
+    void _mergeStatsIntoCache(const QList<PlayerGameStats> &lines);
+
+private:
+    // The account a synchronisation or queue pass works for.
+    struct SessionTicket {
+        quint64 generation = 0;
+        std::optional<QString> email;
+        std::optional<QString> token;
+    };
+    QCoro::Task<SessionTicket> _currentSession();
+    // Whether the state still belongs to the ticket's account under the same token.
+    QCoro::Task<bool> _stillSession(SessionTicket ticket);
+    bool _sameAccount(const SessionTicket &ticket) const;
+    // Ends what runs for the previous account: its synchronisation no longer holds the flag.
+    void _accountChanged();
+    QCoro::Task<> _runSync(bool showProgress);
+    QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
+    QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
+    void _publishSyncStatus(SyncPhase phase, double progress, std::optional<QString> message = std::nullopt);
+
+    quint64 _sessionGeneration = 0;
+    quint64 _syncRuns = 0;
+    std::optional<quint64> _runningSync;
+    // Completes when the running pass over that queue ends; one pass per queue at a time.
+    std::optional<QFuture<void>> _savesPassEnd;
+    std::optional<QFuture<void>> _pushesPassEnd;
 
 signals:
     void stateChanged(const tessaly::AppState &state);

@@ -1,0 +1,201 @@
+#include "core/app_state/app_state_notifier.h"
+
+#include "core/app_state/ids.h"
+#include "core/net/errors.h"
+#include "core/server/realtime_sync.h"
+
+#include <QPointer>
+
+namespace tessaly {
+namespace {
+
+// Snapshot players are sent without waiting; the next synchronisation sends them again.
+QCoro::Task<> pushPlayerIgnoringFailure(RealtimeSync *realtime, Player player) {
+    try {
+        QCoro::Task<> pushing = realtime->pushPlayer(std::move(player));
+        co_await pushing;
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
+    QPointer<AppStateNotifier> self(this);
+    const std::optional<qint64> activeId = _resolveActiveGameId();
+    if (!activeId) co_return FinishResult{false, finish_text::noGameSelected};
+    const Game *found = nullptr;
+    for (const Game &g : _state.games)
+        if (g.id == *activeId) {
+            found = &g;
+            break;
+        }
+    if (found == nullptr) co_return FinishResult{false, finish_text::gameNotFound};
+    const Game game = *found;
+
+    const bool opponentStatsOn = opponentStatsEnabled(_state, game.id);
+    if (!hasOwnEvents(_state, game.id) && (!opponentStatsOn || !hasOpponentEvents(_state, game.id))) {
+        const qint64 opponentPoints = typedOpponentPoints(_state, game.id);
+        if (opponentPoints <= 0) co_return FinishResult{false, finish_text::noEvents};
+        QCoro::Task<FinishResult> scoutless = _finalizeScoutlessGame(game, opponentPoints);
+        co_return co_await scoutless;
+    }
+
+    const QHash<qint64, QString> roster = rosterNicknames(_state, game.teamId);
+    if (opponentStatsOn) {
+        QCoro::Task<> snapshot = _ensureOpponentTeamSnapshot(game);
+        co_await snapshot;
+        if (!self) co_return FinishResult{};
+    }
+    FinishPlan plan = planFinish(_state, game, opponentStatsOn, roster);
+
+    enum class Outcome { answered, unauthenticated, unreachable } outcome = Outcome::answered;
+    SaveGameResult answer;
+    try {
+        QCoro::Task<SaveGameResult> sending = _services.realtime->saveGameWithStats(
+            plan.gamePayload, plan.statsArray(), plan.starters, plan.substitutions, plan.quarterDurations);
+        answer = co_await sending;
+    } catch (const UnauthenticatedException &) {
+        outcome = Outcome::unauthenticated;
+    } catch (const NetworkUnavailableException &) {
+        outcome = Outcome::unreachable;
+    }
+    if (!self) co_return FinishResult{};
+
+    switch (outcome) {
+    case Outcome::unauthenticated:
+        co_return FinishResult{false, finish_text::sessionExpired};
+    case Outcome::unreachable: {
+        QCoro::Task<FinishResult> offline = _saveGameOffline(std::move(plan), game);
+        co_return co_await offline;
+    }
+    case Outcome::answered:
+        break;
+    }
+    if (!answer.ok)
+        co_return FinishResult{false, answer.error.isEmpty() ? finish_text::refusedFallback : answer.error};
+    _mergeStatsIntoCache(plan.lines);
+    QCoro::Task<FinishResult> finishing = _finalizeGameLocally(game, plan.ourScore, plan.opponentScore);
+    co_return co_await finishing;
+}
+
+QCoro::Task<> AppStateNotifier::_ensureOpponentTeamSnapshot(Game game) {
+    QPointer<AppStateNotifier> self(this);
+    const QString name = game.opponent.trimmed();
+    if (name.isEmpty()) co_return;
+
+    qint64 teamId = 0;
+    if (const Team *existing = findOpponentTeam(_state.teams, name)) {
+        teamId = existing->id;
+    } else {
+        const Team team{ids::newSharedEntityId(_state.teams), name, finish_text::snapshotTeamDescription};
+        try {
+            QCoro::Task<> pushing = _services.realtime->pushTeam(team);
+            co_await pushing;
+        } catch (const std::exception &) {
+            // The next synchronisation sends every local team again.
+        }
+        if (!self) co_return;
+        AppState s = _state;
+        s.teams.append(team);
+        publish(std::move(s));
+        teamId = team.id;
+    }
+
+    const Team *snapshot = nullptr;
+    for (const Team &t : _state.teams)
+        if (t.id == teamId) snapshot = &t;
+    if (snapshot == nullptr) co_return;
+    const QList<Player> created =
+        snapshotPlayersToCreate(_state, game.id, *snapshot, ids::newSharedEntityId(_state.players));
+    if (created.isEmpty()) co_return;
+    AppState s = _state;
+    s.players.append(created);
+    publish(std::move(s));
+    for (const Player &p : created) pushPlayerIgnoringFailure(_services.realtime, p);
+}
+
+void AppStateNotifier::_mergeStatsIntoCache(const QList<PlayerGameStats> &lines) {
+    if (lines.isEmpty()) return;
+    AppState s = _state;
+    s.cachedStats = mergeStatsIntoCache(_state.cachedStats, lines);
+    setState(std::move(s));
+}
+
+QCoro::Task<FinishResult> AppStateNotifier::_finalizeGameLocally(Game game, qint64 ourScore,
+                                                                 qint64 opponentScore) {
+    setState(applyGameFinished(_state, game.id, ourScore, opponentScore));
+    QCoro::Task<bool> saving = _saveNow();
+    const bool written = co_await saving;
+    co_return FinishResult{true, written ? finish_text::saved : finish_text::savedButNotCached};
+}
+
+QCoro::Task<FinishResult> AppStateNotifier::_saveGameOffline(FinishPlan plan, Game game) {
+    QPointer<AppStateNotifier> self(this);
+    const AppState remembered = _state;
+    const Json entry = pendingSaveEntry(plan, DateTime::now());
+    _mergeStatsIntoCache(plan.lines);
+    AppState s = applyGameFinished(_state, game.id, plan.ourScore, plan.opponentScore);
+    s.pendingSaves.append(entry);
+    setState(std::move(s));
+    QCoro::Task<bool> saving = _saveNow();
+    const bool written = co_await saving;
+    if (written) co_return FinishResult{true, finish_text::savedOffline};
+    if (self) setState(remembered);
+    co_return FinishResult{false, finish_text::offlineNotWritten};
+}
+
+QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game, qint64 opponentPoints) {
+    QPointer<AppStateNotifier> self(this);
+    const AppState remembered = _state;
+    const Game finished = game.copyWith(QStringLiteral("finished"), 0, opponentPoints);
+    setState(applyGameFinished(_state, game.id, 0, opponentPoints));
+    QCoro::Task<bool> saving = _saveNow();
+    if (!co_await saving) {
+        if (self) setState(remembered);
+        co_return FinishResult{false, finish_text::scoutlessNotWritten};
+    }
+    if (!self) co_return FinishResult{};
+
+    enum class Outcome { sent, unauthenticated, failed } outcome = Outcome::sent;
+    try {
+        QCoro::Task<> pushing = _services.realtime->pushGame(finished);
+        co_await pushing;
+    } catch (const UnauthenticatedException &) {
+        outcome = Outcome::unauthenticated;
+    } catch (const std::exception &) {
+        outcome = Outcome::failed;
+    }
+    if (!self) co_return FinishResult{};
+
+    switch (outcome) {
+    case Outcome::sent:
+        co_return FinishResult{true, finish_text::saved};
+    case Outcome::unauthenticated: {
+        setState(remembered);
+        QCoro::Task<bool> restoring = _saveNow();
+        co_await restoring;
+        co_return FinishResult{false, finish_text::sessionExpired};
+    }
+    case Outcome::failed:
+        break;
+    }
+    QCoro::Task<bool> queueing = _enqueueGamePush(finished);
+    if (co_await queueing) co_return FinishResult{true, finish_text::scoutlessQueued};
+    // Neither on the server nor in the data file's queue: the user must not hear that it will
+    // be sent. The entry stays queued in memory, so a later save or synchronisation of this
+    // session still carries it.
+    co_return FinishResult{false, finish_text::scoutlessNotWritten};
+}
+
+QCoro::Task<bool> AppStateNotifier::_enqueueGamePush(Game game) {
+    for (const Json &entry : _state.pendingGamePushes)
+        if (pendingPushGameId(entry) == game.id) co_return true;
+    AppState s = _state;
+    s.pendingGamePushes.append(game.toJson());
+    setState(std::move(s));
+    QCoro::Task<bool> saving = _saveNow();
+    co_return co_await saving;
+}
+
+} // namespace tessaly

@@ -1,0 +1,84 @@
+#include "core/app_state/app_state_notifier.h"
+
+#include "core/auth/auth_service.h"
+
+#include <QPointer>
+
+namespace tessaly {
+
+// ---- The account that work is done for ----
+
+QCoro::Task<AppStateNotifier::SessionTicket> AppStateNotifier::_currentSession() {
+    SessionTicket ticket{_sessionGeneration, _state.accountEmail, std::nullopt};
+    if (_services.auth != nullptr) {
+        QPointer<AppStateNotifier> self(this);
+        std::optional<QString> token = co_await _services.auth->getToken();
+        if (!self) co_return ticket;
+        ticket.token = std::move(token);
+        // The token read may have waited: what it read belongs to the state only if nothing
+        // changed meanwhile.
+        if (ticket.generation != _sessionGeneration || ticket.email != _state.accountEmail)
+            ticket.generation = ~quint64(0);
+    }
+    co_return ticket;
+}
+
+bool AppStateNotifier::_sameAccount(const SessionTicket &ticket) const {
+    return ticket.generation == _sessionGeneration && ticket.email == _state.accountEmail;
+}
+
+QCoro::Task<bool> AppStateNotifier::_stillSession(SessionTicket ticket) {
+    if (!_sameAccount(ticket)) co_return false;
+    if (_services.auth == nullptr) co_return true;
+    QPointer<AppStateNotifier> self(this);
+    // A login of another account replaces the token before the state hears of it.
+    const std::optional<QString> token = co_await _services.auth->getToken();
+    if (!self) co_return false;
+    co_return token == ticket.token && _sameAccount(ticket);
+}
+
+void AppStateNotifier::_accountChanged() {
+    ++_sessionGeneration;
+    // A synchronisation still waiting on the previous account's request must not keep the
+    // new account's one from starting; it gives up when it wakes.
+    _runningSync.reset();
+}
+
+// ---- Signing in and out ----
+
+void AppStateNotifier::onLoggedIn(const QString &email) {
+    const QString normalized = email.trimmed().toLower();
+    _accountChanged();
+    if (_state.accountEmail && *_state.accountEmail == normalized) {
+        AppState s = _state;
+        s.loggedIn = true;
+        publish(std::move(s));
+        return;
+    }
+    publish(stateForNewAccount(_state, normalized));
+}
+
+QCoro::Task<> AppStateNotifier::logout() {
+    QPointer<AppStateNotifier> self(this);
+    _accountChanged();
+    if (!_state.pendingSaves.isEmpty()) {
+        try {
+            QCoro::Task<int> pass = syncPendingSaves();
+            co_await pass;
+        } catch (const std::exception &) {
+            // The entries stay queued under this account's e-mail.
+        }
+        if (!self) co_return;
+    }
+    if (_services.auth != nullptr) {
+        QCoro::Task<> clearing = _services.auth->clearSession();
+        co_await clearing;
+        if (!self) co_return;
+    }
+    // The queues as they are now: a finish that ended while the session was being cleared
+    // is kept too.
+    _accountChanged();
+    publish(stateAfterLogout(_state));
+}
+
+} // namespace tessaly
