@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
+#include "core/server/server_data_service.h"
 #include "core/ui/app_animations.h"
 #include "core/ui/app_modal.h"
 #include "core/ui/app_text.h"
@@ -253,6 +254,30 @@ TEST_F(AuthFlowTest, SignOutClosesPagesAndDialogsAndShowsLogin) {
     ASSERT_TRUE(waitForView(AuthFlowView::login));
     EXPECT_EQ(window->pageCount(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 3000));
+}
+
+TEST_F(AuthFlowTest, ExpiredSessionDuringASynchronisationBringsTheLoginBack) {
+    const QString email = existingAccount();
+    openFlow(*ctx->context);
+    ASSERT_TRUE(waitForView(AuthFlowView::login));
+    auto *login = screen<LoginScreen>();
+    login->emailField()->setText(email);
+    login->passwordField()->setText(QStringLiteral("senha123"));
+    login->loginButton()->click();
+    ASSERT_TRUE(waitForView(AuthFlowView::home));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx->context->state().isSyncing(); }, 15000));
+    window->pushPage(new QWidget());
+
+    // A password reset elsewhere ends every session of the account, this one included.
+    ServerDataService &data = ctx->context->serverData();
+    ASSERT_TRUE(runTask(data.requestPasswordReset(email)).ok);
+    ASSERT_TRUE(runTask(data.confirmPasswordReset(email, server->lastCode(QStringLiteral("reset"), email),
+                                                  QStringLiteral("outrasenha1")))
+                    .ok);
+    ctx->context->state().syncInBackground(false);
+    ASSERT_TRUE(waitForView(AuthFlowView::login));
+    EXPECT_EQ(window->pageCount(), 1);
+    EXPECT_FALSE(ctx->context->state().state().loggedIn);
 }
 
 TEST_F(AuthFlowTest, PasswordResetEndToEnd) {

@@ -4,16 +4,10 @@
 
 namespace tessaly {
 
-// Interim: the notifier's session operations are not on this branch yet; until they are,
-// a sign-in only raises the logged-in flag and no synchronisation runs.
-void markSignedIn(AppStateNotifier &state, const QString &email) {
-    Q_UNUSED(email);
-    state.publish(state.state().copyWith({.loggedIn = true}));
-}
+void markSignedIn(AppStateNotifier &state, const QString &email) { state.onLoggedIn(email); }
 
 void startBackgroundSync(AppStateNotifier &state, bool showProgress) {
-    Q_UNUSED(state);
-    Q_UNUSED(showProgress);
+    state.syncInBackground(showProgress);
 }
 
 } // namespace tessaly
