@@ -139,8 +139,8 @@ QCoro::Task<std::optional<T>> showAppModal(QWidget *context, Builder builder,
         if (auto h = std::exchange(wait->waiter, {})) h.resume();
     });
     detail::presentModal(route, builder(AppModal<T>(route)));
-    // A named awaiter: GCC 12 destroys a temporary of a co_await expression twice, which
-    // would drop one reference to `wait` too many.
+    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
+    // released `wait` once too often.
     detail::ModalAwaiter awaiter{wait};
     std::any value = co_await awaiter;
     if (!value.has_value()) co_return std::nullopt;
@@ -167,8 +167,8 @@ QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget *context, Builder build
         },
         AppModalPlacement::bottomSheet);
     detail::presentModal(route, detail::wrapInBottomSheet(builder(AppModal<T>(route))));
-    // A named awaiter: GCC 12 destroys a temporary of a co_await expression twice, which
-    // would drop one reference to `wait` too many.
+    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
+    // released `wait` once too often.
     detail::ModalAwaiter awaiter{wait};
     std::any value = co_await awaiter;
     if (!value.has_value()) co_return std::nullopt;

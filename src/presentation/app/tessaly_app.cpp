@@ -2,9 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
-#include "core/ui/app_text.h"
-#include "core/ui/screen_background.h"
 #include "presentation/app/update_aware_home.h"
+#include "presentation/auth/auth_flow_screen.h"
+#include "presentation/home/home_screen.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -14,21 +14,18 @@ namespace tessaly {
 
 namespace {
 
-// Stands where the authentication flow goes until that flow exists: the splash backdrop
-// with the product's name.
-QWidget *authFlowStandIn() {
-    auto *name = new AppText(QStringLiteral("Tessaly"), AppTextRole::headlineLarge, AppColor::text);
-    name->setAlignment(Qt::AlignCenter);
-    auto *page = new ScreenBackground(AppScreenBg::splash, name);
-    page->setObjectName(QStringLiteral("authFlow"));
-    return page;
+// The account screens, leading to the home screen once a session exists.
+QWidget *makeAuthFlow(AppContext &context) {
+    auto *flow = new AuthFlowScreen(context);
+    flow->setHomeFactory([&context] { return new HomeScreen(context); });
+    return flow;
 }
 
 } // namespace
 
 TessalyApp::TessalyApp(AppContext &context, Options options)
     : m_context(context), m_options(std::move(options)) {
-    if (!m_options.makeAuthFlow) m_options.makeAuthFlow = authFlowStandIn;
+    if (!m_options.makeAuthFlow) m_options.makeAuthFlow = [&context] { return makeAuthFlow(context); };
     if (!m_options.updateCheck) {
         m_options.updateCheck = [&context] { return checkAppUpdate(context.serverConfig(), &context.network()); };
     }

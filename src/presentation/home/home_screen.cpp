@@ -1,0 +1,298 @@
+#include "presentation/home/home_screen.h"
+
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/ui/app_dialog_kit.h"
+#include "core/ui/app_fade_up.h"
+#include "core/ui/app_fonts.h"
+#include "core/ui/app_ink.h"
+#include "core/ui/app_nav.h"
+#include "core/ui/app_paint.h"
+#include "core/ui/app_shell_bar.h"
+#include "core/ui/app_style.h"
+#include "core/ui/app_window.h"
+#include "core/ui/screen_background.h"
+#include "presentation/game/new_game_wizard_screen.h"
+#include "presentation/home/home_views.h"
+#include "presentation/home/logic/picture_store.h"
+#include "presentation/reports/team_report_screen.h"
+#include "presentation/reports/widgets/team_picker_dialog.h"
+#include "presentation/scout/scout_screen.h"
+#include "presentation/shared/placeholder_page.h"
+#include "presentation/standings/standings_tab.h"
+#include "presentation/training/training_tab.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace tessaly {
+
+using namespace home;
+
+namespace {
+
+AppNavDest currentDestOf(HomeView view) {
+    switch (view) {
+    case HomeView::dashboard: return AppNavDest::home;
+    case HomeView::teams: return AppNavDest::teams;
+    case HomeView::standings: return AppNavDest::standings;
+    case HomeView::training: return AppNavDest::training;
+    }
+    return AppNavDest::home;
+}
+
+AppScreenBg backdropOf(HomeView view) {
+    switch (view) {
+    case HomeView::dashboard: return AppScreenBg::home;
+    case HomeView::teams: return AppScreenBg::teams;
+    case HomeView::standings: return AppScreenBg::standings;
+    case HomeView::training: return AppScreenBg::training;
+    }
+    return AppScreenBg::home;
+}
+
+// The system's file-open dialog, shown without a nested loop.
+QCoro::Task<std::optional<QString>> systemPictureFilePicker(QWidget *context) {
+    QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    if (files.isEmpty()) co_return std::nullopt;
+    co_return files.first();
+}
+
+// One choice of the scout entry dialog.
+class ScoutEntryChoice final : public AppTappable {
+public:
+    ScoutEntryChoice(char32_t icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+                     bool primary)
+        : m_icon(icon), m_title(title), m_subtitle(subtitle), m_primary(primary) {
+        setOnTap(std::move(onTap));
+        setAccessibleName(title);
+        setMinimumHeight(70);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(360, 70); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 16, 16);
+        p.fillPath(shape, m_primary ? t.accentSoft : t.subtleFill);
+        ink()->paint(p, shape, t.text);
+        strokeRoundedRect(p, box, 16, showsFocus() ? t.accentText : (m_primary ? t.accent : t.border),
+                          showsFocus() ? 1.5 : 1.0);
+        const QRectF square(15, (height() - 40) / 2.0, 40, 40);
+        fillRoundedRect(p, square, 13, m_primary ? t.accent : t.surfaceContainer);
+        paintGlyph(p, square, m_icon, 22, m_primary ? QColor(255, 255, 255) : t.textMuted);
+        const double textX = square.right() + 12;
+        const double textW = width() - textX - 12 - 20 - 15;
+        const QFont titleFont = appSansFont(15, 700);
+        const QFont subFont = appSansFont(12);
+        const QFontMetricsF tf(titleFont), sf(subFont);
+        const double total = tf.height() + sf.height();
+        const double y0 = (height() - total) / 2.0;
+        p.setFont(titleFont);
+        p.setPen(t.text);
+        p.drawText(QRectF(textX, y0, textW, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tf.elidedText(m_title, Qt::ElideRight, textW));
+        p.setFont(subFont);
+        p.setPen(t.textMuted);
+        p.drawText(QRectF(textX, y0 + tf.height(), textW, sf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   sf.elidedText(m_subtitle, Qt::ElideRight, textW));
+        paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), 0xE5CC, 20, t.textMuted);
+    }
+
+private:
+    char32_t m_icon;
+    QString m_title;
+    QString m_subtitle;
+    bool m_primary;
+};
+
+} // namespace
+
+HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_filePicker(systemPictureFilePicker) {
+    setObjectName(QStringLiteral("HomeScreen"));
+    m_settingsFactory = [](AppContext &) -> QWidget * {
+        return buildPlaceholderPage(QStringLiteral("Configurações"), AppNavDest::settings, AppScreenBg::settings,
+                                    buildPlaceholderBody(QStringLiteral("Configurações"), QStringLiteral("Em breve.")));
+    };
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QPointer<HomeScreen> self(this);
+    m_banner = new SyncBanner([self] {
+        if (self) self->requestSync();
+    });
+    column->addWidget(m_banner);
+    m_bar = new AppShellBar(homeViewTitle(m_view), currentDestOf(m_view), [self](AppNavDest dest) {
+        if (self) self->goTo(dest);
+    });
+    column->addWidget(m_bar);
+    m_fade = new AppFadeUp(new QWidget());
+    column->addWidget(m_fade, 1);
+    m_background = new ScreenBackground(backdropOf(m_view), content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_background);
+
+    connect(&m_context.state(), &AppStateNotifier::stateChanged, this, [this](const AppState &s) { render(s); });
+    buildView();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The holder belongs to the window, which the screen only knows once it is placed in one.
+    if (m_listening || !AppWindow::of(this)) return;
+    m_listening = true;
+    QPointer<HomeScreen> self(this);
+    listenPendingNavDest(this, [self](AppNavDest dest) {
+        if (self) self->goTo(dest);
+    });
+}
+
+void HomeScreen::requestSync() {
+    // Started and left running: the banner follows its progress in the state.
+    emit syncRequested();
+    m_context.state().syncInBackground(true);
+}
+
+const AppState &HomeScreen::state() const { return m_context.state().state(); }
+
+QWidget *HomeScreen::currentViewWidget() const { return m_fade->child(); }
+
+void HomeScreen::setView(HomeView view) {
+    m_view = view;
+    buildView();
+}
+
+void HomeScreen::buildView() {
+    m_bar->setTitle(homeViewTitle(m_view));
+    m_bar->setCurrent(currentDestOf(m_view));
+    m_background->setBg(backdropOf(m_view));
+    QWidget *view = nullptr;
+    switch (m_view) {
+    case HomeView::dashboard: view = new DashboardView(this); break;
+    case HomeView::teams: view = new TeamsHubView(this); break;
+    case HomeView::standings: view = new StandingsTab(m_context); break;
+    case HomeView::training: {
+        QPointer<HomeScreen> self(this);
+        view = new TrainingTab(m_context, [self] {
+            if (self) self->setView(HomeView::teams);
+        });
+        break;
+    }
+    }
+    m_fade->setChild(view);
+    m_fade->replay();
+    render(state());
+}
+
+void HomeScreen::render(const AppState &s) {
+    m_banner->render(s);
+    if (auto *view = qobject_cast<HomeViewWidget *>(m_fade->child())) view->render(s);
+}
+
+void HomeScreen::goTo(AppNavDest dest) {
+    switch (dest) {
+    case AppNavDest::home: setView(HomeView::dashboard); break;
+    case AppNavDest::teams: setView(HomeView::teams); break;
+    case AppNavDest::scout: openScout(); break;
+    case AppNavDest::training: setView(HomeView::training); break;
+    case AppNavDest::standings: setView(HomeView::standings); break;
+    case AppNavDest::reports: openReports(); break;
+    case AppNavDest::settings: openSettings(); break;
+    }
+}
+
+void HomeScreen::openReports() {
+    if (AppWindow *w = AppWindow::of(this)) w->pushPage(new TeamReportScreen(m_context));
+}
+
+void HomeScreen::openWizard() {
+    if (AppWindow *w = AppWindow::of(this)) w->pushPage(new NewGameWizardScreen(m_context, state().selectedTeamId));
+}
+
+void HomeScreen::openSettings() {
+    if (AppWindow *w = AppWindow::of(this)) w->pushPage(m_settingsFactory(m_context));
+}
+
+QCoro::Task<> HomeScreen::openScout() {
+    const std::optional<Game> game = newestUnfinishedGame(state());
+    if (!game) {
+        openWizard();
+        co_return;
+    }
+    QPointer<HomeScreen> self(this);
+    QCoro::Task<std::optional<bool>> dialog = showScoutEntryDialog(*game);
+    const std::optional<bool> choice = co_await dialog;
+    if (!self || !choice) co_return;
+    if (*choice) {
+        m_context.state().selectGame(game->id);
+        if (AppWindow *w = AppWindow::of(this)) w->pushPage(new ScoutScreen(m_context, game->id));
+    } else {
+        openWizard();
+    }
+}
+
+QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
+    const QString summary = scoutEntrySummary(state(), game);
+    const int bodyWidth = int(modalBodyWidth(this, 430));
+    auto builder = [summary, bodyWidth](const AppModal<bool> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(QStringLiteral("scoutEntryDialog"));
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Scout em andamento"), summary));
+        auto *body = new QWidget();
+        body->setFixedWidth(bodyWidth);
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(8);
+        auto *cont = new ScoutEntryChoice(0xE037, QStringLiteral("Continuar este scout"),
+                                          QStringLiteral("Volta exatamente onde você parou"),
+                                          [modal] { modal.close(true); }, true);
+        cont->setObjectName(QStringLiteral("continueScout"));
+        auto *fresh = new ScoutEntryChoice(0xE145, QStringLiteral("Começar um novo jogo"),
+                                           QStringLiteral("Descarta o scout em andamento"),
+                                           [modal] { modal.close(false); }, false);
+        fresh->setObjectName(QStringLiteral("newScout"));
+        l->addWidget(cont);
+        l->addWidget(fresh);
+        dialog->setContent(body);
+        return dialog;
+    };
+    std::optional<bool> choice = co_await showAppModal<bool>(this, builder);
+    co_return choice;
+}
+
+QCoro::Task<> HomeScreen::pickTeam() {
+    if (state().teams.isEmpty()) co_return;
+    QPointer<HomeScreen> self(this);
+    QCoro::Task<std::optional<qint64>> picker = showTeamPickerDialog(this, m_context, state().selectedTeamId);
+    const std::optional<qint64> chosen = co_await picker;
+    if (!self || !chosen) co_return;
+    m_context.state().selectTeam(*chosen);
+}
+
+std::optional<QString> HomeScreen::saveImageBytes(const QByteArray &bytes, const QString &fileName) const {
+    return saveImageBytesToDisk(bytes, fileName, m_context.dataFolder());
+}
+
+} // namespace tessaly

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/app_state/app_state.h"
+#include "core/navigation/app_nav_dest.h"
+#include "presentation/home/logic/home_rules.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace tessaly {
+
+class AppContext;
+class AppFadeUp;
+class AppShellBar;
+class ScreenBackground;
+
+namespace home {
+class SyncBanner;
+}
+
+// Where the user lands after signing in: the synchronisation banner, the shell bar and one
+// of four views (dashboard, teams, standings, training). Other areas are pushed over it as
+// full pages. It renders from the state notifier's `stateChanged` and changes data only
+// through the notifier's operations.
+class HomeScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeScreen(AppContext &context, QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    AppContext &context() const { return m_context; }
+    const AppState &state() const;
+    home::HomeView view() const { return m_view; }
+    void setView(home::HomeView view);
+
+    // The one reaction to a destination (shell bar and pending destinations).
+    void goTo(AppNavDest dest);
+    // Continue the newest unfinished game or start a new one.
+    QCoro::Task<> openScout();
+    void openReports();
+    void openWizard();
+    void openSettings();
+    // The banner's action: a synchronisation with progress, not awaited.
+    void requestSync();
+
+    // Team and player flows (their dialogs and what they apply).
+    QCoro::Task<> showCreateTeamDialog();
+    QCoro::Task<> handleTeamEdit(Team team);
+    QCoro::Task<> addPlayerToTeam(qint64 teamId);
+    QCoro::Task<> openPlayer(Player player);
+    QCoro::Task<> pickTeam();
+
+    // Saves picture bytes under the images folder of the data folder.
+    std::optional<QString> saveImageBytes(const QByteArray &bytes, const QString &fileName) const;
+
+    // How a picture file is chosen: by default the system's file-open dialog; yields the
+    // chosen path or none.
+    using PictureFilePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context)>;
+    void setPictureFilePicker(PictureFilePicker picker) { m_filePicker = std::move(picker); }
+    const PictureFilePicker &pictureFilePicker() const { return m_filePicker; }
+
+    // Builds the settings page; the settings screen plugs itself in here.
+    using PageFactory = std::function<QWidget *(AppContext &)>;
+    void setSettingsPageFactory(PageFactory factory) { m_settingsFactory = std::move(factory); }
+
+    QWidget *currentViewWidget() const;
+    AppShellBar *shellBar() const { return m_bar; }
+    home::SyncBanner *syncBanner() const { return m_banner; }
+
+signals:
+    // The banner's action was taken (a synchronisation has just been asked for).
+    void syncRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void render(const AppState &state);
+    void buildView();
+    QCoro::Task<std::optional<bool>> showScoutEntryDialog(Game game);
+
+    AppContext &m_context;
+    home::HomeView m_view = home::HomeView::dashboard;
+    ScreenBackground *m_background = nullptr;
+    home::SyncBanner *m_banner = nullptr;
+    AppShellBar *m_bar = nullptr;
+    AppFadeUp *m_fade = nullptr;
+    PictureFilePicker m_filePicker;
+    PageFactory m_settingsFactory;
+    bool m_listening = false;
+};
+
+} // namespace tessaly

@@ -1,0 +1,897 @@
+#include "presentation/home/home_views.h"
+
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/ui/app_animations.h"
+#include "core/ui/app_fonts.h"
+#include "core/ui/app_ink.h"
+#include "core/ui/app_paint.h"
+#include "core/ui/app_style.h"
+#include "core/ui/app_text.h"
+#include "core/ui/app_widgets.h"
+#include "core/ui/app_window.h"
+#include "core/ui/image_decode_cache.h"
+#include "core/ui/local_file_image_io.h"
+#include "presentation/home/home_kit.h"
+#include "presentation/home/home_screen.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace tessaly::home {
+
+namespace {
+
+const AppTextStyle &themeStyle(AppTextRole role) { return AppTokensOf::theme().text(role); }
+
+AppTextStyle dashTitleStyle() { return themeStyle(AppTextRole::titleMedium).withSize(19); }
+AppTextStyle dashDescStyle() { return themeStyle(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35); }
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QLayout *l = item->layout()) clearLayout(l);
+        delete item;
+    }
+}
+
+QVBoxLayout *bareColumn(QWidget *host, int spacing = 0) {
+    auto *l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
+// A painted face for a lift card: fill, radius 18 and a border that turns accent on hover.
+class CardFace final : public QWidget {
+public:
+    enum class Look { plain, scout };
+    CardFace(HoverLift *lift, Look look) : m_lift(lift), m_look(look) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 18, 18);
+        if (m_look == Look::scout) {
+            QLinearGradient g = alignedGradient(box, QPointF(-0.64, -0.77), QPointF(0.64, 0.77));
+            g.setColorAt(0, t.accent);
+            g.setColorAt(1, t.accentStrong);
+            p.fillPath(shape, g);
+            // Hovered, the card brightens by about 7 %.
+            if (m_lift->isHovered()) p.fillPath(shape, QColor(255, 255, 255, 14));
+            m_lift->paintInk(p, shape, QColor(255, 255, 255));
+            strokeRoundedRect(p, box, 18, t.accentText, 1.0);
+        } else {
+            p.fillPath(shape, t.surfaceContainer);
+            m_lift->paintInk(p, shape, t.text);
+            strokeRoundedRect(p, box, 18, m_lift->isHovered() ? t.accent : t.border, 1.0);
+        }
+    }
+
+private:
+    HoverLift *m_lift;
+    Look m_look;
+};
+
+struct DashCardTexts {
+    AppText *title;
+    AppText *description;
+};
+
+// The dashboard's grid: columns and one row height for all cards from the width offered.
+class DashGrid final : public QWidget {
+public:
+    explicit DashGrid(QWidget *parent = nullptr) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void addCard(HoverLift *card, DashCardTexts texts) {
+        card->setParent(this);
+        m_cards.append({card, texts});
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const auto [cols, rowH] = metrics(w);
+        const int rows = int((m_cards.size() + cols - 1) / cols);
+        return int(std::ceil(rows * rowH + std::max(0, rows - 1) * 10));
+    }
+    QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+    int columns() const { return metrics(width()).first; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        const auto [cols, rowH] = metrics(width());
+        const double cell = dashGridMetrics(width()).cellWidth;
+        for (int i = 0; i < m_cards.size(); ++i) {
+            const int r = i / cols, c = i % cols;
+            m_cards[i].card->setGeometry(int(std::round(c * (cell + 10))), int(std::round(r * (rowH + 10))),
+                                         int(std::round(cell)), int(std::round(rowH)));
+        }
+    }
+    void paintEvent(QPaintEvent *) override {
+        // The scout card's glow lies outside its own box, so the grid paints it.
+        if (m_cards.isEmpty()) return;
+        QPainter p(this);
+        const QRect r = m_cards.first().card->geometry();
+        paintBoxShadow(p, QRectF(r).translated(0, -m_cards.first().card->liftOffset()), 18,
+                       BoxShadow{AppTokensOf::tokens().accentGlow, QPointF(0, 12), 26, -10});
+    }
+
+private:
+    std::pair<int, double> metrics(int w) const {
+        const GridMetrics m = dashGridMetrics(w);
+        const int textWidth = int(dashTextWidth(m.cellWidth));
+        double tallest = 0;
+        for (const auto &entry : m_cards)
+            tallest = std::max(tallest, double(entry.texts.title->heightForWidth(textWidth) +
+                                               entry.texts.description->heightForWidth(textWidth)));
+        return {m.columns, dashRowHeight(tallest)};
+    }
+    struct Entry {
+        HoverLift *card;
+        DashCardTexts texts;
+    };
+    QList<Entry> m_cards;
+};
+
+HoverLift *buildDashCard(bool scout, const QString &title, char32_t icon, const QString &description,
+                         std::function<void()> onTap, DashCardTexts &texts) {
+    auto *lift = new HoverLift(scout);
+    lift->setAccessibleName(title);
+    lift->setOnTap(std::move(onTap));
+    auto *face = new CardFace(lift, scout ? CardFace::Look::scout : CardFace::Look::plain);
+    auto *l = new QVBoxLayout(face);
+    l->setContentsMargins(16, 16, 16, 16);
+    l->setSpacing(0);
+    auto *top = new QHBoxLayout();
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *chip = new IconChip(icon, AppColor::accentSoft, AppColor::accentText);
+    if (scout) chip->setFixedColors(QColor(255, 255, 255, 56), QColor(255, 255, 255));
+    top->addWidget(chip, 0, Qt::AlignTop);
+    top->addStretch(1);
+    auto *arrow = new AppIcon(0xF8CE, 20, AppColor::textMuted);
+    if (scout)
+        arrow->setFixedColor(QColor(255, 255, 255, 217));
+    else
+        arrow->setFixedColor(withOpacity(AppTokensOf::tokens().textMuted, 0.6));
+    top->addWidget(arrow, 0, Qt::AlignTop);
+    l->addLayout(top);
+    l->addStretch(1);
+    texts.title = new AppText(title, dashTitleStyle());
+    texts.title->setMaxLines(scout ? 1 : 2);
+    if (scout) texts.title->setFixedColor(QColor(255, 255, 255));
+    texts.description = new AppText(description, dashDescStyle(), AppColor::textMuted);
+    texts.description->setMaxLines(2);
+    if (scout) texts.description->setFixedColor(QColor(255, 255, 255, 217));
+    l->addWidget(texts.title);
+    l->addWidget(texts.description);
+    lift->setSurface(face);
+    return lift;
+}
+
+} // namespace
+
+// ---- MaxWidthBox ----
+
+MaxWidthBox::MaxWidthBox(QWidget *child, int maxWidth, QMargins margins, QWidget *parent)
+    : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_margins(margins) {
+    child->setParent(this);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+int MaxWidthBox::childWidth(int width) const {
+    return std::max(0, std::min(m_maxWidth, width - m_margins.left() - m_margins.right()));
+}
+
+int MaxWidthBox::heightForWidth(int width) const {
+    const int cw = childWidth(width);
+    const int h = m_child->hasHeightForWidth() ? m_child->heightForWidth(cw) : m_child->sizeHint().height();
+    return h + m_margins.top() + m_margins.bottom();
+}
+
+QSize MaxWidthBox::sizeHint() const {
+    const QSize c = m_child->sizeHint();
+    return QSize(c.width() + m_margins.left() + m_margins.right(), heightForWidth(std::max(1, width())));
+}
+
+QSize MaxWidthBox::minimumSizeHint() const {
+    return QSize(m_margins.left() + m_margins.right(), heightForWidth(std::max(1, width())));
+}
+
+void MaxWidthBox::resizeEvent(QResizeEvent *) {
+    const int cw = childWidth(width());
+    const int avail = width() - m_margins.left() - m_margins.right();
+    const int x = m_margins.left() + std::max(0, (avail - cw) / 2);
+    m_child->setGeometry(x, m_margins.top(), cw, height() - m_margins.top() - m_margins.bottom());
+}
+
+bool MaxWidthBox::event(QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+}
+
+QImage storedPicture(const QWidget *context, const QString &path, double logical) {
+    auto provider = localFileImageProvider(path);
+    if (!provider) return {};
+    const int extent = imageCacheExtentForLogicalSize(context, logical);
+    return decodeImageFile(provider->path(), extent);
+}
+
+// ---- Synchronisation banner ----
+
+SyncRing::SyncRing(QWidget *parent) : QWidget(parent), m_controller(new QVariantAnimation(this)) {
+    setFixedSize(12, 12);
+    m_controller->setStartValue(0.0);
+    m_controller->setEndValue(1.0);
+    m_controller->setDuration(700);
+    m_controller->setLoopCount(-1);
+    connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_controller->start();
+}
+
+void SyncRing::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = AppTokensOf::tokens().accentText;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(360.0 * m_controller->currentValue().toDouble());
+    p.translate(-width() / 2.0, -height() / 2.0);
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    // From the right-hand point, three quarters of a turn clockwise on screen.
+    p.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), 0, -270 * 16);
+}
+
+SyncBanner::SyncBanner(std::function<void()> onSync, QWidget *parent) : QWidget(parent), m_onSync(std::move(onSync)) {
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_row = new QWidget();
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(16, 7, 16, 7);
+    row->setSpacing(9);
+    m_icon = new AppIcon(0xE2C3, 18);
+    row->addWidget(m_icon);
+    m_text = new AppText(QString(), AppTextStyle{}.withSize(12).withWeight(600));
+    m_text->setWordWrap(false);
+    row->addWidget(m_text, 1);
+    m_action = new AppText(QString(), AppTextStyle{}.withSize(12).withWeight(700));
+    m_action->setWordWrap(false);
+    row->addWidget(m_action);
+    auto *box = new MaxWidthBox(m_row, 1280, QMargins());
+    outer->addWidget(box);
+    for (QWidget *w : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_action)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void SyncBanner::render(const AppState &state) {
+    const SyncBannerForm form = syncBannerForm(state.syncStatus, state.syncFailed, state.pendingSaves.size());
+    if (form == m_form && (isVisible() || form.look == SyncBannerLook::none)) return;
+    m_form = form;
+    if (form.look == SyncBannerLook::none) {
+        hide();
+        return;
+    }
+    AppColor colour = AppColor::accentText;
+    switch (form.look) {
+    case SyncBannerLook::warning: colour = AppColor::warn; break;
+    case SyncBannerLook::danger: colour = AppColor::danger; break;
+    case SyncBannerLook::success: colour = AppColor::success; break;
+    default: break;
+    }
+    auto *row = static_cast<QHBoxLayout *>(m_row->layout());
+    if (form.look == SyncBannerLook::running) {
+        m_icon->hide();
+        if (!m_ring) {
+            m_ring = new SyncRing();
+            row->insertWidget(0, m_ring);
+        }
+    } else {
+        if (m_ring) {
+            m_ring->deleteLater();
+            m_ring = nullptr;
+        }
+        m_icon->setGlyph(form.icon);
+        m_icon->setFixedSize(int(form.iconSize), int(form.iconSize));
+        m_icon->setColorRole(colour);
+        m_icon->show();
+    }
+    m_text->setText(form.text);
+    m_text->setColorRole(colour);
+    m_action->setVisible(form.action.has_value());
+    m_action->setText(form.action.value_or(QString()));
+    m_action->setColorRole(colour);
+    setCursor(form.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    show();
+    update();
+}
+
+void SyncBanner::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    QColor fill = t.accentSoft;
+    switch (m_form.look) {
+    case SyncBannerLook::warning: fill = t.warnSoft; break;
+    case SyncBannerLook::danger: fill = t.dangerSoft; break;
+    case SyncBannerLook::success: fill = t.successSoft; break;
+    default: break;
+    }
+    p.fillRect(rect(), fill);
+    // The action label is underlined.
+    if (m_form.action && m_action->isVisible()) {
+        const QRect r = m_action->geometry().translated(m_action->parentWidget()->mapTo(this, QPoint()));
+        p.setPen(QPen(m_action->resolvedColor(), 1));
+        p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right() + 1, r.bottom() - 0.5));
+    }
+}
+
+void SyncBanner::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && m_form.action && rect().contains(event->position().toPoint()) && m_onSync)
+        m_onSync();
+}
+
+// ---- Dashboard ----
+
+DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget(parent), m_home(home) {
+    auto *column = new QWidget();
+    auto *l = bareColumn(column);
+    m_greeting = new AppText(greeting(QTime::currentTime()), AppTextStyle{}.withSize(13).withWeight(600),
+                             AppColor::textSoft);
+    l->addWidget(m_greeting);
+    auto *headline = new AppText(QStringLiteral("Pronto para o jogo"),
+                                 themeStyle(AppTextRole::headlineLarge).withLetterSpacing(-0.3).withLineHeight(1.1));
+    l->addWidget(headline);
+
+    // The welcome card, shown only while no team exists.
+    m_welcome = new QWidget();
+    {
+        auto *wl = bareColumn(m_welcome);
+        wl->addSpacing(16);
+        auto *card = new AppCard();
+        card->setRadius(18);
+        auto *cl = new QVBoxLayout(card);
+        cl->setContentsMargins(16, 16, 16, 16);
+        cl->setSpacing(12);
+        auto *top = new QHBoxLayout();
+        top->setSpacing(12);
+        top->addWidget(new IconChip(0xF233, AppColor::accentSoft, AppColor::accentText), 0, Qt::AlignTop);
+        auto *text = new AppText(QStringLiteral("Nenhum time cadastrado. Crie um time para usar elenco e relatórios."),
+                                 AppTextStyle{}.withSize(13).withLineHeight(1.5), AppColor::textMuted);
+        top->addWidget(text, 1);
+        cl->addLayout(top);
+        auto *button = new PrimaryButton(QStringLiteral("Ir para Times"), [home] { home->setView(HomeView::teams); });
+        button->setObjectName(QStringLiteral("welcomeButton"));
+        // Wide cards keep the button on the text's row; narrow ones put it below.
+        auto *bottom = new QHBoxLayout();
+        bottom->addWidget(button);
+        bottom->addStretch(1);
+        cl->addLayout(bottom);
+        class Arrange final : public QObject {
+        public:
+            Arrange(QWidget *card, QHBoxLayout *top, QHBoxLayout *bottom, QWidget *button)
+                : QObject(card), m_top(top), m_bottom(bottom), m_button(button) {}
+            bool eventFilter(QObject *o, QEvent *e) override {
+                if (e->type() != QEvent::Resize) return false;
+                const bool wide = static_cast<QWidget *>(o)->width() >= 560;
+                if (wide && m_top->indexOf(m_button) < 0) {
+                    m_bottom->removeWidget(m_button);
+                    m_top->addSpacing(4);
+                    m_top->addWidget(m_button, 0, Qt::AlignVCenter);
+                } else if (!wide && m_bottom->indexOf(m_button) < 0) {
+                    m_top->removeWidget(m_button);
+                    delete m_top->takeAt(m_top->count() - 1);  // the spacing before it
+                    m_bottom->insertWidget(0, m_button);
+                }
+                return false;
+            }
+            QHBoxLayout *m_top;
+            QHBoxLayout *m_bottom;
+            QWidget *m_button;
+        };
+        card->installEventFilter(new Arrange(card, top, bottom, button));
+        wl->addWidget(card);
+    }
+    l->addWidget(m_welcome);
+    l->addSpacing(20);
+    auto *goTo = new AppText(QStringLiteral("IR PARA"), AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2));
+    goTo->setFixedColor(withOpacity(AppTokensOf::tokens().text, 0.72));
+    l->addWidget(goTo);
+    l->addSpacing(10);
+
+    auto *grid = new DashGrid();
+    m_grid = grid;
+    DashCardTexts texts{};
+    auto *scout = buildDashCard(true, QStringLiteral("Scout"), 0xEA26, scoutCardSubtitle(AppState()),
+                                [home] { home->openScout(); }, texts);
+    m_scoutSubtitle = texts.description;
+    grid->addCard(scout, texts);
+    m_cards.append(scout);
+    struct Dest {
+        const char *title;
+        char32_t icon;
+        const char *description;
+        std::function<void()> onTap;
+    };
+    const QList<Dest> dests = {
+        {"Relatórios", 0xF092, "Time e atleta, campanha e evolução", [home] { home->openReports(); }},
+        {"Times e elenco", 0xF233, "Logos, fotos e números de camisa", [home] { home->setView(HomeView::teams); }},
+        {"Treinos", 0xEB43, "Medidas do elenco e evolução física", [home] { home->setView(HomeView::training); }},
+        {"Classificação", 0xF20C, "Tabela do campeonato e líderes", [home] { home->setView(HomeView::standings); }},
+        {"Configurações", 0xE8B8, "Tema, conta e vibração", [home] { home->openSettings(); }},
+    };
+    for (const Dest &d : dests) {
+        auto *card = buildDashCard(false, QString::fromUtf8(d.title), d.icon, QString::fromUtf8(d.description),
+                                   d.onTap, texts);
+        grid->addCard(card, texts);
+        m_cards.append(card);
+    }
+    l->addWidget(grid);
+    l->addStretch(1);
+
+    auto *scroll = new AppScrollArea(new MaxWidthBox(column, 1280, QMargins(20, 22, 20, 30)));
+    scroll->setWidgetResizable(true);
+    auto *outer = bareColumn(this);
+    outer->addWidget(scroll);
+}
+
+int DashboardView::gridColumns() const { return static_cast<DashGrid *>(m_grid)->columns(); }
+
+void DashboardView::render(const AppState &state) {
+    m_greeting->setText(greeting(QTime::currentTime()));
+    m_welcome->setVisible(state.teams.isEmpty());
+    m_scoutSubtitle->setText(scoutCardSubtitle(state));
+}
+
+// ---- Teams hub ----
+
+namespace {
+
+// The band behind the header: an elliptical accent glow from the top left, a hairline below.
+class HeaderBand final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const double base = std::min(box.width(), box.height()) * 1.4;
+        if (base > 0) {
+            const QPointF c = alignmentPoint(box, -0.7, -1.0);
+            QRadialGradient g(QPointF(0, 0), base);
+            g.setColorAt(0, t.accentSoft);
+            g.setColorAt(0.7, withOpacity(t.accentSoft, 0));
+            g.setColorAt(1, withOpacity(t.accentSoft, 0));
+            p.save();
+            p.setClipRect(box);
+            p.translate(c);
+            p.scale(box.width() * 1.2 / base, box.height() * 1.4 / base);
+            p.fillRect(QRectF(-base, -base, 2 * base, 2 * base), g);
+            p.restore();
+        }
+        p.fillRect(QRectF(0, height() - 1, width(), 1), t.border);
+    }
+};
+
+// The selected team's crest: logo or initial on the accent gradient, the edit badge at the
+// bottom right, brightening under the pointer.
+class TeamCrest final : public AppTappable {
+public:
+    TeamCrest(const Team &team, QImage logo, std::function<void()> onTap)
+        : m_letter(crestLetter(team.name)), m_logo(std::move(logo)) {
+        setFixedSize(104 + 6, 104 + 6);
+        setToolTip(QStringLiteral("Editar time"));
+        setAccessibleName(QStringLiteral("Editar time"));
+        setOnTap(std::move(onTap));
+    }
+    bool hasLogo() const { return !m_logo.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, 104, 104);
+        const bool hovered = underMouse();
+        QPainterPath shape;
+        shape.addRoundedRect(box, 28, 28);
+        p.save();
+        p.setClipPath(shape);
+        QLinearGradient g = alignedGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87));
+        g.setColorAt(0, t.accentText);
+        g.setColorAt(1, t.accentStrong);
+        p.fillPath(shape, g);
+        if (!m_logo.isNull()) {
+            paintCover(p, box, hovered ? brightened(m_logo) : m_logo);
+        } else {
+            p.setFont(appFont(AppTokensOf::theme().text(AppTextRole::displayLarge).withSize(46).withLetterSpacing(0)));
+            p.setPen(QColor(255, 255, 255));
+            p.drawText(box, Qt::AlignCenter, m_letter);
+        }
+        if (hovered) p.fillPath(shape, QColor(255, 255, 255, 14));
+        ink()->paint(p, shape, QColor(255, 255, 255));
+        p.fillRect(QRectF(0, 0, 104, 1), QColor(255, 255, 255, 77));
+        p.restore();
+        if (showsFocus()) strokeRoundedRect(p, box, 28, t.accent, 2);
+        // The edit badge overlaps the corner by 6.
+        const QRectF badge(104 + 6 - 32, 104 + 6 - 32, 32, 32);
+        p.setPen(QPen(t.border, 1));
+        p.setBrush(t.surfaceContainer);
+        p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+        paintGlyph(p, badge, isWideLayout(this) ? 0xE2C8 : 0xE412, 17, t.textMuted);
+    }
+    bool hitButton(const QPoint &pos) const override { return QRectF(0, 0, 110, 110).contains(pos); }
+
+private:
+    QString m_letter;
+    QImage m_logo;
+};
+
+// One player of the roster: photo or badge, name, position.
+class PlayerCardFace final : public QWidget {
+public:
+    PlayerCardFace(HoverLift *lift, QImage photo, QString badge) : m_lift(lift), m_photo(std::move(photo)), m_badge(std::move(badge)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 18, 18);
+        p.fillPath(shape, t.surfaceContainer);
+        m_lift->paintInk(p, shape, t.text);
+        strokeRoundedRect(p, box, 18, m_lift->isHovered() ? t.accent : t.border, 1.0);
+        const QRectF circle((width() - 60) / 2.0, 14, 60, 60);
+        QPainterPath round;
+        round.addEllipse(circle);
+        p.fillPath(round, t.accentSoft);
+        if (!m_photo.isNull()) {
+            p.save();
+            p.setClipPath(round);
+            paintCover(p, circle, m_photo);
+            p.restore();
+        } else {
+            p.setFont(appFont(AppTokensOf::theme().text(AppTextRole::titleSmall).withSize(22)));
+            p.setPen(t.accentText);
+            p.drawText(circle, Qt::AlignCenter, m_badge);
+        }
+        p.setPen(QPen(t.border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    HoverLift *m_lift;
+    QImage m_photo;
+    QString m_badge;
+};
+
+class PlayerGrid final : public QWidget {
+public:
+    PlayerGrid(QList<HoverLift *> cards, double rowHeight) : m_cards(std::move(cards)), m_rowHeight(rowHeight) {
+        for (HoverLift *c : m_cards) c->setParent(this);
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const int cols = playerGridColumns(w);
+        const int rows = int((m_cards.size() + cols - 1) / cols);
+        return int(std::ceil(rows * m_rowHeight + std::max(0, rows - 1) * 10));
+    }
+    QSize sizeHint() const override { return QSize(300, heightForWidth(300)); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        const int cols = playerGridColumns(width());
+        const double cell = std::max(1.0, (width() - (cols - 1) * 10.0) / cols);
+        for (int i = 0; i < m_cards.size(); ++i) {
+            const int r = i / cols, c = i % cols;
+            m_cards[i]->setGeometry(int(std::round(c * (cell + 10))), int(std::round(r * (m_rowHeight + 10))),
+                                    int(std::round(cell)), int(std::round(m_rowHeight)));
+        }
+    }
+
+private:
+    QList<HoverLift *> m_cards;
+    double m_rowHeight;
+};
+
+HoverLift *buildPlayerCard(const Player &player, QImage photo, std::function<void()> onTap) {
+    auto *lift = new HoverLift(false);
+    lift->setObjectName(QStringLiteral("playerCard"));
+    lift->setAccessibleName(playerCardName(player));
+    lift->setOnTap(std::move(onTap));
+    auto *face = new PlayerCardFace(lift, std::move(photo), playerBadge(player));
+    auto *l = new QVBoxLayout(face);
+    l->setContentsMargins(10, 14 + 60 + 9, 10, 14);
+    l->setSpacing(0);
+    auto *name = new AppText(playerCardName(player), AppTextStyle{}.withSize(14).withWeight(700).withLineHeight(1.2));
+    name->setWordWrap(false);
+    name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->addWidget(name);
+    const QString position = player.position.value_or(QString()).trimmed();
+    if (!position.isEmpty()) {
+        auto *pos = new AppText(position, AppTextStyle{}.withSize(12).withLineHeight(1.2), AppColor::textMuted);
+        pos->setWordWrap(false);
+        pos->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->addWidget(pos);
+    }
+    l->addStretch(1);
+    lift->setSurface(face);
+    return lift;
+}
+
+std::optional<Team> findTeam(const AppState &s, std::optional<qint64> id) {
+    if (!id) return std::nullopt;
+    for (const Team &t : s.teams)
+        if (t.id == *id) return t;
+    return std::nullopt;
+}
+
+} // namespace
+
+TeamsHubView::TeamsHubView(HomeScreen *home, QWidget *parent) : HomeViewWidget(parent), m_home(home) {
+    auto *page = new QWidget();
+    m_pageColumn = bareColumn(page);
+
+    auto *band = new HeaderBand();
+    auto *bandInner = new QWidget();
+    m_bandColumn = bareColumn(bandInner);
+    m_headerHost = new QWidget();
+    bareColumn(m_headerHost);
+    m_teamBlockHost = new QWidget();
+    bareColumn(m_teamBlockHost);
+    m_bandColumn->addWidget(m_headerHost);
+    m_bandColumn->addWidget(m_teamBlockHost);
+    auto *bandLayout = bareColumn(band);
+    bandLayout->addWidget(new MaxWidthBox(bandInner, 1280, QMargins(20, 22, 20, 22)));
+    m_pageColumn->addWidget(band);
+
+    m_playersHost = new QWidget();
+    bareColumn(m_playersHost);
+    m_pageColumn->addWidget(m_playersHost);
+    m_pageColumn->addStretch(1);
+
+    auto *scroll = new AppScrollArea(page);
+    scroll->setWidgetResizable(true);
+    bareColumn(this)->addWidget(scroll);
+}
+
+void TeamsHubView::render(const AppState &state) {
+    const bool anyTeam = !state.teams.isEmpty();
+    if (m_headerAnyTeam != anyTeam) {
+        m_headerAnyTeam = anyTeam;
+        rebuildHeader(anyTeam);
+    }
+    rebuildTeamBlock(state);
+    rebuildPlayers(state);
+    if (anyTeam && !state.selectedTeamId) reselectTeamIfNeeded();
+}
+
+void TeamsHubView::rebuildHeader(bool anyTeam) {
+    clearLayout(m_headerHost->layout());
+    auto *header = new QWidget();
+    auto *box = new QBoxLayout(QBoxLayout::LeftToRight, header);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(12);
+    auto *titles = new QWidget();
+    auto *tl = bareColumn(titles);
+    tl->addWidget(new AppText(QStringLiteral("Times e elenco"),
+                              themeStyle(AppTextRole::headlineSmall).withSize(27).withLineHeight(1.1)));
+    tl->addWidget(new AppText(QStringLiteral("Organize times e atletas usados nos scouts"),
+                              AppTextStyle{}.withSize(13), AppColor::textMuted));
+    box->addWidget(titles, 1);
+    auto *buttons = new QHBoxLayout();
+    buttons->setSpacing(12);
+    HomeScreen *home = m_home;
+    if (anyTeam) {
+        auto *teams = new PillButton(QStringLiteral("Times"), 0xF8DF, [home] { home->pickTeam(); }, false, false);
+        teams->setObjectName(QStringLiteral("pickTeamButton"));
+        buttons->addWidget(teams);
+    }
+    auto *create = new PillButton(QStringLiteral("Novo time"), 0xE145, [home] { home->showCreateTeamDialog(); }, true, false);
+    create->setObjectName(QStringLiteral("newTeamButton"));
+    buttons->addWidget(create);
+    buttons->addStretch(0);
+    box->addLayout(buttons);
+    // Narrow headers put the buttons under the title.
+    class Arrange final : public QObject {
+    public:
+        Arrange(QWidget *w, QBoxLayout *box, QHBoxLayout *buttons) : QObject(w), m_box(box), m_buttons(buttons) {}
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (e->type() == QEvent::Resize) {
+                const bool wide = static_cast<QWidget *>(o)->width() >= 400;
+                m_box->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+                m_box->setAlignment(m_buttons, wide ? Qt::AlignVCenter : Qt::AlignLeft);
+            }
+            return false;
+        }
+        QBoxLayout *m_box;
+        QHBoxLayout *m_buttons;
+    };
+    header->installEventFilter(new Arrange(header, box, buttons));
+    m_headerHost->layout()->addWidget(header);
+}
+
+void TeamsHubView::rebuildTeamBlock(const AppState &state) {
+    const std::optional<Team> team = findTeam(state, state.selectedTeamId);
+    QString key;
+    if (state.teams.isEmpty()) {
+        key = QStringLiteral("none");
+    } else if (!team) {
+        key = QStringLiteral("unselected");
+    } else {
+        key = QStringLiteral("%1|%2|%3|%4|%5")
+                  .arg(team->id)
+                  .arg(team->name, state.teamLogos.value(team->id), teamSummaryLine(state, team->id))
+                  .arg(isWideLayout(this));
+    }
+    if (key == m_teamBlockKey) return;
+    m_teamBlockKey = key;
+    clearLayout(m_teamBlockHost->layout());
+    if (state.teams.isEmpty()) return;
+    auto *block = new QWidget();
+    auto *l = bareColumn(block);
+    l->addSpacing(20);
+    if (!team) {
+        reselectTeamIfNeeded();
+        HomeScreen *home = m_home;
+        l->addWidget(new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
+                                    QStringLiteral("Nenhum time selecionado"),
+                                    QStringLiteral("Escolha um time para ver e editar o elenco."),
+                                    QStringLiteral("Times"), [home] { home->pickTeam(); }),
+                     0, Qt::AlignHCenter);
+    } else {
+        HomeScreen *home = m_home;
+        const Team shown = *team;
+        auto *crest = new TeamCrest(shown, storedPicture(this, state.teamLogos.value(shown.id), 104),
+                                    [home, shown] { home->handleTeamEdit(shown); });
+        crest->setObjectName(QStringLiteral("teamCrest"));
+        crest->setProperty("hasLogo", crest->hasLogo());
+        l->addWidget(crest, 0, Qt::AlignHCenter);
+        l->addSpacing(12 - 6);
+        auto *name = new AppText(shown.name.toUpper(), themeStyle(AppTextRole::displayMedium)
+                                                           .withSize(32)
+                                                           .withLetterSpacing(-0.32)
+                                                           .withLineHeight(1.05));
+        name->setObjectName(QStringLiteral("teamName"));
+        name->setMaxLines(2);
+        name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->addWidget(name);
+        l->addSpacing(2);
+        auto *summary = new AppText(teamSummaryLine(state, shown.id), AppTextStyle{}.withSize(13), AppColor::textMuted);
+        summary->setObjectName(QStringLiteral("teamSummary"));
+        summary->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->addWidget(summary);
+    }
+    m_teamBlockHost->layout()->addWidget(block);
+}
+
+void TeamsHubView::rebuildPlayers(const AppState &state) {
+    const std::optional<Team> team = findTeam(state, state.selectedTeamId);
+    QStringList parts;
+    if (state.teams.isEmpty()) {
+        parts << QStringLiteral("none");
+    } else if (!team) {
+        parts << QStringLiteral("unselected");
+    } else {
+        parts << QString::number(team->id);
+        for (const Player &p : state.players) {
+            if (p.teamId != team->id) continue;
+            parts << QStringLiteral("%1/%2/%3/%4/%5")
+                         .arg(p.id)
+                         .arg(p.nickname, p.jerseyNumber ? QString::number(*p.jerseyNumber) : QString(),
+                              p.position.value_or(QStringLiteral("\x01")), state.playerAvatars.value(p.id));
+        }
+    }
+    const QString key = parts.join(QLatin1Char('\n'));
+    if (key == m_playersKey) return;
+    m_playersKey = key;
+    clearLayout(m_playersHost->layout());
+    HomeScreen *home = m_home;
+    if (state.teams.isEmpty()) {
+        auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-teams.png"),
+                                     QStringLiteral("Nenhum time cadastrado"),
+                                     QStringLiteral("Crie seu primeiro time para cadastrar o elenco e gerar relatórios."),
+                                     QStringLiteral("Novo time"), [home] { home->showCreateTeamDialog(); });
+        empty->setObjectName(QStringLiteral("emptyTeams"));
+        auto *wrap = new QWidget();
+        auto *wl = new QHBoxLayout(wrap);
+        wl->setContentsMargins(20, 30, 20, 30);
+        wl->addWidget(empty);
+        m_playersHost->layout()->addWidget(wrap);
+        return;
+    }
+    auto *column = new QWidget();
+    auto *l = bareColumn(column);
+    if (!team) {
+        if (state.selectedTeamId) reselectTeamIfNeeded();
+        auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
+                                     QStringLiteral("Nenhum time selecionado"),
+                                     QStringLiteral("Escolha um time para ver e editar o elenco."),
+                                     QStringLiteral("Times"), [home] { home->pickTeam(); });
+        l->addWidget(empty, 0, Qt::AlignHCenter);
+    } else {
+        QList<Player> roster;
+        for (const Player &p : state.players)
+            if (p.teamId == team->id) roster.append(p);
+        auto *header = new QHBoxLayout();
+        header->setSpacing(8);
+        auto *title = new AppText(QStringLiteral("ELENCO"), AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
+                                  AppColor::textMuted);
+        title->setWordWrap(false);
+        header->addWidget(title, 1);
+        auto *count = new AppText(athleteCount(roster.size()), AppTextStyle{}.withSize(11).withWeight(700), AppColor::textMuted);
+        count->setWordWrap(false);
+        count->setObjectName(QStringLiteral("rosterCount"));
+        header->addWidget(count);
+        const qint64 teamId = team->id;
+        auto *add = new PillButton(QStringLiteral("Novo atleta"), 0xEA4D, [home, teamId] { home->addPlayerToTeam(teamId); },
+                                   false, true);
+        add->setObjectName(QStringLiteral("newPlayerButton"));
+        header->addWidget(add);
+        l->addLayout(header);
+        l->addSpacing(14);
+        if (roster.isEmpty()) {
+            l->addSpacing(20);
+            auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"), QStringLiteral("Time sem atletas"),
+                                         QStringLiteral("Nenhum atleta cadastrado neste time."),
+                                         QStringLiteral("Novo atleta"), [home, teamId] { home->addPlayerToTeam(teamId); });
+            empty->setObjectName(QStringLiteral("emptyRoster"));
+            l->addWidget(empty, 0, Qt::AlignHCenter);
+            l->addSpacing(20);
+        } else {
+            const bool anyPosition = std::any_of(roster.cbegin(), roster.cend(), [](const Player &p) {
+                return !p.position.value_or(QString()).trimmed().isEmpty();
+            });
+            QList<HoverLift *> cards;
+            for (const Player &p : roster) {
+                const Player shown = p;
+                cards.append(buildPlayerCard(p, storedPicture(this, state.playerAvatars.value(p.id), 60),
+                                             [home, shown] { home->openPlayer(shown); }));
+            }
+            auto *grid = new PlayerGrid(cards, playerRowHeight(1.0, anyPosition));
+            grid->setObjectName(QStringLiteral("playerGrid"));
+            l->addWidget(grid);
+        }
+    }
+    m_playersHost->layout()->addWidget(new MaxWidthBox(column, 1280, QMargins(20, 18, 20, 30)));
+}
+
+void TeamsHubView::reselectTeamIfNeeded() {
+    if (m_reselectScheduled) return;
+    m_reselectScheduled = true;
+    QPointer<TeamsHubView> self(this);
+    QPointer<HomeScreen> home(m_home);
+    QTimer::singleShot(0, this, [self, home] {
+        if (!self || !home) return;
+        self->m_reselectScheduled = false;
+        const AppState &s = home->state();
+        const bool selectedExists = findTeam(s, s.selectedTeamId).has_value();
+        if (selectedExists) return;
+        home->context().state().selectTeam(s.teams.isEmpty() ? std::nullopt
+                                                              : std::optional<qint64>(s.teams.first().id));
+    });
+}
+
+} // namespace tessaly::home

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QFutureWatcherBase;
+
+namespace tessaly {
+class AppModalRoute;
+class HomeScreen;
+}
+
+namespace tessaly::home {
+
+// "file", "paste" or none.
+QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QString title);
+
+// The clipboard's picture as PNG bytes, or none.
+std::optional<QByteArray> pasteboardImage();
+
+// The crop view: the picture moved by dragging and zoomed by the wheel under a fixed square
+// crop area, masked as a circle or a square; crops off the UI thread.
+class CropView final : public QWidget {
+    Q_OBJECT
+public:
+    CropView(const QByteArray &bytes, bool isCircle, double side, QWidget *parent = nullptr);
+    bool isDecoded() const { return !m_picture.isNull(); }
+    // The crop area in the view and in the picture's pixels.
+    QRectF cropArea() const;
+    QRectF cropAreaInPicture() const;
+    double scale() const { return m_scale; }
+    // Starts cropping; `cropped` follows with the PNG (empty when it failed).
+    void crop();
+    QSize sizeHint() const override { return QSize(int(m_side), int(m_side)); }
+
+signals:
+    void decoded(bool ok);
+    void cropped(QByteArray png);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void clampPlacement();
+
+    double m_side;
+    bool m_isCircle;
+    QImage m_picture;
+    double m_scale = 1;
+    double m_minScale = 1;
+    QPointF m_origin;  // the picture's top left in the view
+    QPointF m_lastDrag;
+};
+
+// The crop dialog: PNG bytes, or none when cancelled.
+QCoro::Task<std::optional<QByteArray>> showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle);
+
+enum class PictureOutcome { nothing, cropped, emptyClipboard };
+struct PictureChoice {
+    PictureOutcome outcome = PictureOutcome::nothing;
+    QByteArray bytes;
+};
+
+// Source dialog, then the file (through the home screen's picker) or the clipboard, then the
+// crop dialog; stops with nothing as soon as `caller` is gone. A refused file is told with
+// a toast and changes nothing.
+QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller, QString title, bool isCircle);
+
+// The modal that covers the window while a confirmed change is applied. It is closed
+// through its own handle (never by popping whatever is on top), and at the latest when the
+// handle goes away, so it cannot outlive the flow that opened it.
+class BusyOverlay {
+public:
+    BusyOverlay() = default;
+    BusyOverlay(const BusyOverlay &) = delete;
+    BusyOverlay &operator=(const BusyOverlay &) = delete;
+    ~BusyOverlay() { close(); }
+    void open(QWidget *context);
+    void close();
+    bool isOpen() const;
+
+private:
+    QPointer<AppModalRoute> m_route;
+};
+
+} // namespace tessaly::home

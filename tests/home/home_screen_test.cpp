@@ -1,0 +1,425 @@
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/auth/auth_service.h"
+#include "core/ui/app_animations.h"
+#include "core/ui/app_modal.h"
+#include "core/ui/app_shell_bar.h"
+#include "core/ui/app_text.h"
+#include "core/ui/app_window.h"
+#include "core/ui/user_feedback.h"
+#include "presentation/game/new_game_wizard_screen.h"
+#include "presentation/home/home_kit.h"
+#include "presentation/home/home_screen.h"
+#include "presentation/home/home_views.h"
+#include "presentation/home/logic/picture_store.h"
+#include "presentation/home/picture_choice.h"
+#include "presentation/scout/scout_screen.h"
+#include "support/run_task.h"
+#include "support/server_process.h"
+#include "support/test_context.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+class HomeScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new ServerProcess(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        setAppAnimationsEnabled(false);
+        ctx = std::make_unique<TestContext>(server->baseUrl());
+        AppStateNotifier &n = notifier();
+        n.build();
+        runTask(n.whenLoaded());
+        static int account = 0;
+        const QString email = QStringLiteral("home%1@exemplo.com").arg(++account);
+        ASSERT_TRUE(runTask(ctx->context->auth().registerAccount(email, QStringLiteral("senha123"))).success);
+        ASSERT_TRUE(runTask(ctx->context->auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)))
+                        .success);
+        window = std::make_unique<AppWindow>();
+        window->resize(1280, 800);
+        home = new HomeScreen(*ctx->context);
+        window->setFirstPage(home);
+        window->show();
+        settle();
+    }
+    void TearDown() override {
+        window.reset();
+        settle();
+        ctx.reset();
+    }
+
+    AppStateNotifier &notifier() { return ctx->context->state(); }
+    const AppState &state() { return notifier().state(); }
+
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+
+    // The dialog on top once one named `name` is there.
+    QWidget *dialog(const QString &name) {
+        QWidget *found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            const auto modals = window->openModals();
+            for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
+                if ((*it)->isClosing() || !(*it)->dialog()) continue;
+                if ((*it)->dialog()->objectName() == name) found = (*it)->dialog();
+                break;
+            }
+            return found != nullptr;
+        }, 5000);
+        return found;
+    }
+    bool noDialogOpen() {
+        return QTest::qWaitFor([&] {
+            for (AppModalRoute *r : window->openModals())
+                if (!r->isClosing()) return false;
+            return true;
+        }, 10000);
+    }
+    template <typename T = QWidget>
+    static T *child(QWidget *parent, const QString &name) {
+        return parent ? parent->findChild<T *>(name) : nullptr;
+    }
+    template <typename T = QWidget>
+    T *inView(const QString &name) {
+        return home->currentViewWidget()->findChild<T *>(name);
+    }
+    static void tap(QWidget *w) {
+        ASSERT_NE(w, nullptr);
+        static_cast<QAbstractButton *>(w)->click();
+        settle();
+    }
+    static void type(QWidget *dialog, const QString &field, const QString &text) {
+        auto *edit = child<QLineEdit>(dialog, field);
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Key events for what a keyboard types plainly; the rest as input-method text.
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(edit, ch.toLatin1());
+            else
+                edit->insert(QString(ch));
+        }
+    }
+    QString toastAfter() {
+        QString message;
+        (void)QTest::qWaitFor([&] {
+            AppToast *t = currentAppToast(window.get());
+            if (t && !t->isLeaving()) message = t->message();
+            return !message.isEmpty();
+        }, 10000);
+        return message;
+    }
+    void clearToast() {
+        if (AppToast *t = currentAppToast(window.get())) t->hideToast();
+        settle();
+    }
+    static QString shownText(QWidget *parent, const QString &name) {
+        auto *t = child<AppText>(parent, name);
+        return t && !t->isHidden() ? t->text() : QString();
+    }
+    QString pngFile(const QString &name, QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(QColor(200, 40, 40));
+        const QString path = ctx->dir.filePath(name);
+        image.save(path, "PNG");
+        return path;
+    }
+
+    static inline ServerProcess *server = nullptr;
+    std::unique_ptr<TestContext> ctx;
+    std::unique_ptr<AppWindow> window;
+    HomeScreen *home = nullptr;
+};
+
+TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialogs) {
+    auto *dashboard = qobject_cast<home::DashboardView *>(home->currentViewWidget());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_TRUE(dashboard->welcomeCard()->isVisible());
+    EXPECT_EQ(dashboard->gridColumns(), 5);
+
+    home->goTo(AppNavDest::teams);
+    settle();
+    ASSERT_NE(inView(QStringLiteral("emptyTeams")), nullptr);
+    EXPECT_EQ(inView(QStringLiteral("pickTeamButton")), nullptr);
+
+    // A blank name is refused in place.
+    tap(inView(QStringLiteral("newTeamButton")));
+    QWidget *create = dialog(QStringLiteral("createTeamDialog"));
+    ASSERT_NE(create, nullptr);
+    type(create, QStringLiteral("teamName"), QStringLiteral("   "));
+    tap(child(create, QStringLiteral("submit")));
+    EXPECT_EQ(shownText(create, QStringLiteral("teamNameError")), QStringLiteral("Informe o nome do time."));
+    type(create, QStringLiteral("teamName"), QStringLiteral(" Leões "));
+    EXPECT_EQ(shownText(create, QStringLiteral("teamNameError")), QString());  // typing cleared it
+    tap(child(create, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Time criado."));
+    ASSERT_TRUE(noDialogOpen());
+    ASSERT_EQ(state().teams.size(), 1);
+    const qint64 teamId = state().teams.first().id;
+    EXPECT_EQ(state().teams.first().name, QStringLiteral("Leões"));
+    EXPECT_EQ(state().selectedTeamId, teamId);
+    settle();
+    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("teamName")), QStringLiteral("LEÕES"));
+    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("teamSummary")),
+              QStringLiteral("0 atletas · 0 jogos com scout"));
+    ASSERT_NE(inView(QStringLiteral("emptyRoster")), nullptr);
+    clearToast();
+
+    // Renaming through the crest's editor.
+    tap(inView(QStringLiteral("teamCrest")));
+    QWidget *edit = dialog(QStringLiteral("editTeamDialog"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(child<QLineEdit>(edit, QStringLiteral("teamName"))->text(), QStringLiteral("Leões"));
+    type(edit, QStringLiteral("teamName"), QStringLiteral("Leões B"));
+    tap(child(edit, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Alterações salvas."));
+    EXPECT_EQ(state().teams.first().name, QStringLiteral("Leões B"));
+    clearToast();
+
+    // A player, then the same number again.
+    tap(inView(QStringLiteral("newPlayerButton")));
+    QWidget *add = dialog(QStringLiteral("addPlayerDialog"));
+    ASSERT_NE(add, nullptr);
+    type(add, QStringLiteral("nickname"), QStringLiteral("Ana"));
+    type(add, QStringLiteral("number"), QStringLiteral("7x1234"));  // letters refused, three digits at most
+    EXPECT_EQ(child<QLineEdit>(add, QStringLiteral("number"))->text(), QStringLiteral("712"));
+    type(add, QStringLiteral("number"), QStringLiteral("7"));
+    type(add, QStringLiteral("position"), QStringLiteral("Ala"));
+    tap(child(add, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Atleta adicionado."));
+    ASSERT_EQ(state().players.size(), 1);
+    EXPECT_EQ(state().players.first().nickname, QStringLiteral("Ana"));
+    EXPECT_EQ(state().players.first().jerseyNumber, 7);
+    EXPECT_EQ(state().players.first().position, QStringLiteral("Ala"));
+    clearToast();
+    settle();
+    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("rosterCount")), QStringLiteral("1 atleta"));
+
+    tap(inView(QStringLiteral("newPlayerButton")));
+    add = dialog(QStringLiteral("addPlayerDialog"));
+    type(add, QStringLiteral("number"), QStringLiteral("007"));
+    tap(child(add, QStringLiteral("submit")));
+    EXPECT_EQ(shownText(add, QStringLiteral("numberError")), QStringLiteral("Já existe um jogador com o número 007 neste time."));
+    // A number taken elsewhere while the dialog is open is refused by the state, with the same sentence.
+    runTask(notifier().createPlayer(9, QStringLiteral("Bia"), std::nullopt, teamId));
+    type(add, QStringLiteral("number"), QStringLiteral("9"));
+    tap(child(add, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Já existe um jogador com o número 9 neste time."));
+    EXPECT_EQ(state().players.size(), 2);
+    ASSERT_TRUE(noDialogOpen());
+    clearToast();
+
+    // Editing the first player: new nickname, position emptied.
+    settle();
+    const auto cards = home->currentViewWidget()->findChildren<home::HoverLift *>(QStringLiteral("playerCard"));
+    ASSERT_EQ(cards.size(), 2);
+    tap(cards.first());
+    QWidget *player = dialog(QStringLiteral("editPlayerDialog"));
+    ASSERT_NE(player, nullptr);
+    type(player, QStringLiteral("number"), QStringLiteral("9"));
+    tap(child(player, QStringLiteral("submit")));
+    EXPECT_EQ(shownText(player, QStringLiteral("numberError")), QStringLiteral("Já existe um jogador com o número 9 neste time."));
+    type(player, QStringLiteral("number"), QStringLiteral("7"));
+    type(player, QStringLiteral("nickname"), QStringLiteral("Aninha"));
+    type(player, QStringLiteral("position"), QString());
+    tap(child(player, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Alterações salvas."));
+    EXPECT_EQ(state().players.first().nickname, QStringLiteral("Aninha"));
+    EXPECT_FALSE(state().players.first().position.has_value());
+    clearToast();
+
+    // Deleting that player, after a first thought better of.
+    settle();
+    tap(home->currentViewWidget()->findChildren<home::HoverLift *>(QStringLiteral("playerCard")).first());
+    player = dialog(QStringLiteral("editPlayerDialog"));
+    tap(child(player, QStringLiteral("deletePlayer")));
+    QWidget *confirm = dialog(QStringLiteral("deleteConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_NE(confirm->findChild<AppModalTitle *>(), nullptr);
+    tap(child(confirm, QStringLiteral("confirmDelete")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Atleta excluído."));
+    ASSERT_EQ(state().players.size(), 1);
+    EXPECT_EQ(state().players.first().nickname, QStringLiteral("Bia"));
+    clearToast();
+
+    // Deleting the team, with a game on record.
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), teamId);
+    settle();
+    tap(inView(QStringLiteral("teamCrest")));
+    edit = dialog(QStringLiteral("editTeamDialog"));
+    tap(child(edit, QStringLiteral("deleteTeam")));
+    confirm = dialog(QStringLiteral("deleteConfirm"));
+    EXPECT_EQ(shownText(confirm, QStringLiteral("deleteNotice")),
+              QStringLiteral("Este time tem 1 jogo registrado. Todos os relatórios e dados de scout serão perdidos."));
+    tap(child(confirm, QStringLiteral("confirmDelete")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Time excluído."));
+    EXPECT_TRUE(state().teams.isEmpty());
+    EXPECT_TRUE(state().players.isEmpty());
+    settle();
+    EXPECT_NE(inView(QStringLiteral("emptyTeams")), nullptr);
+}
+
+TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
+    QString chosen;
+    home->setPictureFilePicker([&chosen](QWidget *) -> QCoro::Task<std::optional<QString>> {
+        co_return std::optional<QString>(chosen);
+    });
+    home->goTo(AppNavDest::teams);
+    settle();
+    tap(inView(QStringLiteral("newTeamButton")));
+    QWidget *create = dialog(QStringLiteral("createTeamDialog"));
+    auto *avatar = child<home::PhotoAvatar>(create, QStringLiteral("logoAvatar"));
+    ASSERT_NE(avatar, nullptr);
+
+    // A file that is not a picture: a toast, and nothing else changes.
+    chosen = ctx->dir.filePath(QStringLiteral("notes.png"));
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+    tap(avatar);
+    tap(child(dialog(QStringLiteral("photoSourceDialog")), QStringLiteral("sourceFile")));
+    EXPECT_EQ(toastAfter(), QString::fromUtf8(home::kNotAPictureMessage));
+    EXPECT_TRUE(avatar->picture().isNull());
+    EXPECT_EQ(dialog(QStringLiteral("createTeamDialog")), create);
+    clearToast();
+
+    chosen = pngFile(QStringLiteral("logo.png"), QSize(640, 480));
+    tap(avatar);
+    tap(child(dialog(QStringLiteral("photoSourceDialog")), QStringLiteral("sourceFile")));
+    QWidget *crop = dialog(QStringLiteral("cropDialog"));
+    ASSERT_NE(crop, nullptr);
+    auto *view = child<home::CropView>(crop, QStringLiteral("cropView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->width(), 360);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDecoded(); }, 5000));
+    tap(child(crop, QStringLiteral("cropDone")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
+    EXPECT_EQ(dialog(QStringLiteral("createTeamDialog")), create);
+
+    type(create, QStringLiteral("teamName"), QStringLiteral("Águias"));
+    tap(child(create, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Time criado."));
+    ASSERT_EQ(state().teams.size(), 1);
+    const qint64 teamId = state().teams.first().id;
+    const QString path = state().teamLogos.value(teamId);
+    EXPECT_TRUE(path.startsWith(ctx->context->dataFolder() + QStringLiteral("/images/team_") + QString::number(teamId) + QLatin1Char('_')))
+        << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
+    const QImage stored(path, "PNG");
+    ASSERT_FALSE(stored.isNull());
+    // Untouched, the crop area spans the shorter side of a 640 x 480 picture, cut at source pixels.
+    EXPECT_EQ(stored.size(), QSize(480, 480));
+    settle();
+    auto *crest = inView(QStringLiteral("teamCrest"));
+    ASSERT_NE(crest, nullptr);
+    EXPECT_TRUE(crest->property("hasLogo").toBool());
+}
+
+TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
+    // Without an unfinished game the new-game form opens at once.
+    tap(qobject_cast<home::DashboardView *>(home->currentViewWidget())->cards().first());
+    ASSERT_NE(qobject_cast<NewGameWizardScreen *>(window->topPage()), nullptr);
+    window->popPage();
+    settle();
+
+    const qint64 teamId = runTask(notifier().createTeam(QStringLiteral("Leões")));
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), teamId);
+    const qint64 gameId = state().games.first().id;
+    notifier().selectTeam(teamId);  // clears the live game
+    settle();
+
+    home->goTo(AppNavDest::scout);
+    QWidget *entry = dialog(QStringLiteral("scoutEntryDialog"));
+    ASSERT_NE(entry, nullptr);
+    auto *title = entry->findChild<AppModalTitle *>();
+    ASSERT_NE(title, nullptr);
+    QStringList texts;
+    for (AppText *t : title->findChildren<AppText *>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Scout em andamento")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("LEÕES × TIGRES · quarto 1 · 0 × 0")) ||
+                texts.contains(QStringLiteral("LEÕES × TIGRES · 0 × 0")))
+        << texts.join(QStringLiteral(" | ")).toStdString();
+    tap(child(entry, QStringLiteral("continueScout")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ScoutScreen *>(window->topPage()) != nullptr; }, 5000));
+    EXPECT_EQ(qobject_cast<ScoutScreen *>(window->topPage())->selectedGameId(), gameId);
+    EXPECT_EQ(state().selectedGameId, gameId);
+    window->popPage();
+    settle();
+
+    // Starting a new game instead opens the form on the selected team.
+    home->goTo(AppNavDest::scout);
+    tap(child(dialog(QStringLiteral("scoutEntryDialog")), QStringLiteral("newScout")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<NewGameWizardScreen *>(window->topPage()) != nullptr; }, 5000));
+    EXPECT_EQ(qobject_cast<NewGameWizardScreen *>(window->topPage())->selectedTeamId(), teamId);
+    window->popPage();
+    settle();
+
+    // Closing the dialog does nothing.
+    home->goTo(AppNavDest::scout);
+    QWidget *again = dialog(QStringLiteral("scoutEntryDialog"));
+    window->openModals().last()->dismiss();
+    ASSERT_TRUE(noDialogOpen());
+    EXPECT_EQ(window->topPage(), home);
+    (void)again;
+}
+
+TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
+    EXPECT_TRUE(home->syncBanner()->isHidden());
+    AppState s = state();
+    s.pendingSaves = {Json::object(), Json::object(), Json::object()};
+    notifier().publish(s);
+    settle();
+    EXPECT_FALSE(home->syncBanner()->isHidden());
+    EXPECT_EQ(home->syncBanner()->form().text, QStringLiteral("3 jogo(s) aguardando sincronização"));
+    QSignalSpy spy(home, &HomeScreen::syncRequested);
+    QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 1);
+    // The synchronisation it started runs to its end and settles back to idle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::done; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 15000));
+    s = state();
+    s.syncStatus = SyncStatus{SyncPhase::syncingTeams, 0.25, std::nullopt};
+    notifier().publish(s);
+    settle();
+    EXPECT_EQ(home->syncBanner()->form().text, QStringLiteral("Sincronizando dados…"));
+    QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 1);
+
+    // A pushed page asks for the teams: the home screen switches after the frame.
+    home->openReports();
+    settle();
+    ASSERT_NE(window->topPage(), home);
+    window->pendingNavDest()->set(AppNavDest::teams);
+    window->popToFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->view() == home::HomeView::teams; }, 3000));
+    EXPECT_EQ(home->shellBar()->current(), AppNavDest::teams);
+}
+
+} // namespace
