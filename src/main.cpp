@@ -4,6 +4,7 @@
 #include "presentation/app/tessaly_app.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -14,5 +15,8 @@ int main(int argc, char *argv[]) {
     tessaly::TessalyApp root(context);
     root.window().resize(1280, 800);
     root.window().show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    // Pictures are drawn on pool threads; none may outlive the application object.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

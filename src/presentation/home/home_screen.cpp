@@ -1,4 +1,5 @@
 #include "presentation/home/home_screen.h"
+#include "presentation/settings/settings_screen.h"
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
@@ -128,10 +129,7 @@ private:
 HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_filePicker(systemPictureFilePicker) {
     setObjectName(QStringLiteral("HomeScreen"));
-    m_settingsFactory = [](AppContext &) -> QWidget * {
-        return buildPlaceholderPage(QStringLiteral("Configurações"), AppNavDest::settings, AppScreenBg::settings,
-                                    buildPlaceholderBody(QStringLiteral("Configurações"), QStringLiteral("Em breve.")));
-    };
+    m_settingsFactory = [](AppContext &ctx) -> QWidget * { return new SettingsScreen(ctx); };
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
