@@ -41,7 +41,7 @@ const BgSpec *bgSpecFor(AppScreenBg bg) {
     static const QPointF centre(0, 0);
     static const QHash<int, BgSpec> specs = [] {
         QHash<int, BgSpec> s;
-        const auto add = [&s](AppScreenBg bg, BgSpec spec) { s.insert(static_cast<int>(bg), std::move(spec)); };
+        const auto add = [&s](AppScreenBg bg, BgSpec look) { s.insert(static_cast<int>(bg), std::move(look)); };
         add(AppScreenBg::login, {QStringLiteral("bg-login"), {}, {}, {0.66, 0.84, 0.94}, {}, {}, {}, centre, {}});
         add(AppScreenBg::register_, {QStringLiteral("bg-register"), {}, {}, {0.56, 0.74, 0.89}, ScrimStops{0.7, 0.86, 0.95}, 1.85, {}, QPointF(0, 0.84), {}});
         add(AppScreenBg::verify, {QStringLiteral("bg-verify"), {}, {}, {0.48, 0.7, 0.88}, ScrimStops{0.66, 0.84, 0.94}, {}, {}, centre, {}});
@@ -61,16 +61,16 @@ const BgSpec *bgSpecFor(AppScreenBg bg) {
 }
 
 std::optional<BgPhoto> resolveBgPhoto(AppScreenBg bg, bool dark) {
-    const BgSpec *spec = bgSpecFor(bg);
-    if (!spec) return std::nullopt;
+    const BgSpec *look = bgSpecFor(bg);
+    if (!look) return std::nullopt;
     BgPhoto photo;
-    const QString stem = (dark && spec->darkName) ? *spec->darkName : spec->name;
+    const QString stem = (dark && look->darkName) ? *look->darkName : look->name;
     photo.asset = QStringLiteral("assets/img/") + stem + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
                   QStringLiteral(".webp");
-    photo.heightFactor = dark ? spec->darkHeightFactor : spec->lightHeightFactor;
-    photo.alignment = dark ? spec->darkAlignment : spec->lightAlignment.value_or(QPointF(0, 0));
-    if (!dark) photo.filter = spec->lightFilter;
-    photo.scrim = dark ? spec->darkScrim : spec->lightScrim.value_or(spec->darkScrim);
+    photo.heightFactor = dark ? look->darkHeightFactor : look->lightHeightFactor;
+    photo.alignment = dark ? look->darkAlignment : look->lightAlignment.value_or(QPointF(0, 0));
+    if (!dark) photo.filter = look->lightFilter;
+    photo.scrim = dark ? look->darkScrim : look->lightScrim.value_or(look->darkScrim);
     return photo;
 }
 

@@ -120,61 +120,61 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
     // Appearance: one row per preset, in the enumeration's order.
     SectionCard *appearance = addSection(58378, QStringLiteral("Aparência"));
     for (AppThemePreset preset : kAllAppThemePresets) {
-        SettingsRow::Spec spec;
-        spec.icon = themeIcon(preset);
-        spec.title = themeTitle(preset);
-        spec.subtitle = themeSubtitle(preset);
-        spec.trailing = new AppIcon(kMarkOff, 20, AppColor::textMuted);
-        spec.onTap = [self, preset] {
+        SettingsRow::RowLook look;
+        look.icon = themeIcon(preset);
+        look.title = themeTitle(preset);
+        look.subtitle = themeSubtitle(preset);
+        look.trailing = new AppIcon(kMarkOff, 20, AppColor::textMuted);
+        look.onTap = [self, preset] {
             if (!self) return;
             self->m_context.state().setThemePreset(appThemePresetName(preset));
             // The whole window takes the new look at once, not at the root's next rebuild.
             if (AppWindow *window = AppWindow::of(self)) window->setThemePreset(preset);
         };
-        auto *row = new SettingsRow(std::move(spec));
+        auto *row = new SettingsRow(std::move(look));
         appearance->addRow(row);
         m_themeRows.append({preset, row});
     }
 
     SectionCard *scout = addSection(59942, QStringLiteral("Scout ao vivo"));
     {
-        SettingsRow::Spec spec;
-        spec.icon = 62155;
-        spec.title = QStringLiteral("Vibrar ao marcar");
-        spec.subtitle = QStringLiteral("Confirmação no toque, sem olhar a tela");
-        spec.trailing = new AppIcon(kSwitchOn, 24, AppColor::accent);
-        spec.onTap = [self] {
+        SettingsRow::RowLook look;
+        look.icon = 62155;
+        look.title = QStringLiteral("Vibrar ao marcar");
+        look.subtitle = QStringLiteral("Confirmação no toque, sem olhar a tela");
+        look.trailing = new AppIcon(kSwitchOn, 24, AppColor::accent);
+        look.onTap = [self] {
             if (!self) return;
             AppStateNotifier &state = self->m_context.state();
             state.setScoutHapticsEnabled(!state.state().scoutHapticsEnabled);
         };
-        m_hapticsRow = new SettingsRow(std::move(spec));
+        m_hapticsRow = new SettingsRow(std::move(look));
         m_hapticsRow->setCheckable(true);
         scout->addRow(m_hapticsRow);
     }
 
     SectionCard *language = addSection(59618, QStringLiteral("Idioma"));
     {
-        SettingsRow::Spec spec;
-        spec.icon = 59911;
-        spec.title = QStringLiteral("Português (Brasil)");
-        spec.subtitle = QStringLiteral("Outros idiomas em breve");
-        spec.trailing = chevron();
-        spec.onTap = [self] {
+        SettingsRow::RowLook look;
+        look.icon = 59911;
+        look.title = QStringLiteral("Português (Brasil)");
+        look.subtitle = QStringLiteral("Outros idiomas em breve");
+        look.trailing = chevron();
+        look.onTap = [self] {
             if (self) showAppToast(self, QStringLiteral("Só português por enquanto."));
         };
-        language->addRow(new SettingsRow(std::move(spec)));
+        language->addRow(new SettingsRow(std::move(look)));
     }
 
     m_accountCard = addSection(61651, QStringLiteral("Conta"));
     {
-        SettingsRow::Spec email;
+        SettingsRow::RowLook email;
         email.icon = 57689;
         email.title = QString();
         m_emailRow = new SettingsRow(std::move(email));
         m_accountCard->addRow(m_emailRow);
 
-        SettingsRow::Spec password;
+        SettingsRow::RowLook password;
         password.icon = 61506;
         password.title = QStringLiteral("Trocar senha");
         password.subtitle = QStringLiteral("Você sai das outras sessões ao salvar");
@@ -184,7 +184,7 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         };
         m_accountCard->addRow(new SettingsRow(std::move(password)));
 
-        SettingsRow::Spec logout;
+        SettingsRow::RowLook logout;
         logout.icon = 59834;
         logout.title = QStringLiteral("Desconectar");
         logout.subtitle = QStringLiteral("Volta para a tela de login");
@@ -194,7 +194,7 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         };
         m_accountCard->addRow(new SettingsRow(std::move(logout)));
 
-        SettingsRow::Spec remove;
+        SettingsRow::RowLook remove;
         remove.icon = 59691;
         remove.title = QStringLiteral("Excluir conta");
         remove.subtitle = QStringLiteral("Apaga times, jogos e estatísticas da conta");
@@ -208,14 +208,14 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
 
     SectionCard *about = addSection(59534, QStringLiteral("Sobre"));
     {
-        SettingsRow::Spec version;
+        SettingsRow::RowLook version;
         version.icon = 59942;
         version.title = settings::versionTitle(QStringLiteral("0.3.1"));
         version.subtitle = QStringLiteral("Windows, Android e Web");
         m_versionRow = new SettingsRow(std::move(version));
         about->addRow(m_versionRow);
 
-        SettingsRow::Spec privacy;
+        SettingsRow::RowLook privacy;
         privacy.icon = 59872;
         privacy.title = QStringLiteral("Política de privacidade");
         privacy.subtitle = QStringLiteral("Como seus dados são usados");
@@ -225,7 +225,7 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         };
         about->addRow(new SettingsRow(std::move(privacy)));
 
-        SettingsRow::Spec terms;
+        SettingsRow::RowLook terms;
         terms.icon = 59507;
         terms.title = QStringLiteral("Termos de uso");
         terms.subtitle = QStringLiteral("As regras para usar o serviço");

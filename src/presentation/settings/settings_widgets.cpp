@@ -63,11 +63,11 @@ SectionHeader::SectionHeader(char32_t icon, const QString &title, QWidget *paren
     row->addWidget(text, 1, Qt::AlignVCenter);
 }
 
-SettingsRow::SettingsRow(Spec spec, QWidget *parent)
-    : AppTappable(parent), m_icon(spec.icon), m_danger(spec.danger), m_tappable(bool(spec.onTap)),
-      m_iconColor(spec.iconColor), m_iconBackground(spec.iconBackground) {
+SettingsRow::SettingsRow(RowLook look, QWidget *parent)
+    : AppTappable(parent), m_icon(look.icon), m_danger(look.danger), m_tappable(bool(look.onTap)),
+      m_iconColor(look.iconColor), m_iconBackground(look.iconBackground) {
     if (m_tappable) {
-        setOnTap(std::move(spec.onTap));
+        setOnTap(std::move(look.onTap));
         setCursor(Qt::PointingHandCursor);
     } else {
         setFocusPolicy(Qt::NoFocus);
@@ -84,33 +84,33 @@ SettingsRow::SettingsRow(Spec spec, QWidget *parent)
     column->setSpacing(2);
     column->addStretch(1);  // a lone title sits in the middle of the row
     const AppTheme &theme = currentAppTheme();
-    if (spec.titleView) {
-        spec.titleView->setParent(this);
-        spec.titleView->setAttribute(Qt::WA_TransparentForMouseEvents);
-        column->addWidget(spec.titleView);
+    if (look.titleView) {
+        look.titleView->setParent(this);
+        look.titleView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(look.titleView);
     } else {
-        m_title = new AppText(spec.title.value_or(QString()),
+        m_title = new AppText(look.title.value_or(QString()),
                               theme.text(AppTextRole::bodyMedium).withSize(14).withWeight(700),
                               m_danger ? AppColor::danger : AppColor::text, this);
         m_title->setWordWrap(false);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(m_title);
     }
-    if (spec.subtitle) {
-        auto *sub = new AppText(*spec.subtitle, theme.text(AppTextRole::bodySmall).withSize(12),
+    if (look.subtitle) {
+        auto *sub = new AppText(*look.subtitle, theme.text(AppTextRole::bodySmall).withSize(12),
                                 AppColor::textMuted, this);
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(sub);
     }
     column->addStretch(1);
     row->addLayout(column, 1);
-    if (spec.trailing) {
-        m_trailing = spec.trailing;
+    if (look.trailing) {
+        m_trailing = look.trailing;
         m_trailing->setParent(this);
         m_trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_trailing, 0, Qt::AlignVCenter);
     }
-    if (spec.title) setAccessibleName(*spec.title);
+    if (look.title) setAccessibleName(*look.title);
 }
 
 QString SettingsRow::title() const { return m_title ? m_title->text() : accessibleName(); }

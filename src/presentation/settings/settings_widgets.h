@@ -43,7 +43,7 @@ struct RowColor {
 class SettingsRow final : public AppTappable {
     Q_OBJECT
 public:
-    struct Spec {
+    struct RowLook {
         char32_t icon = 0;
         std::optional<QString> title;
         QWidget *titleView = nullptr;
@@ -54,7 +54,7 @@ public:
         std::optional<RowColor> iconColor;
         std::optional<RowColor> iconBackground;
     };
-    explicit SettingsRow(Spec spec, QWidget *parent = nullptr);
+    explicit SettingsRow(RowLook look, QWidget *parent = nullptr);
 
     QString title() const;
     void setTitle(const QString &title);
