@@ -288,13 +288,9 @@ Substitution Substitution::fromJson(const Json &j) {
 
 namespace {
 
-// The counters in their JSON key order (which differs from the field order).
-struct CounterKey {
-    const char *key;
-    qint64 PlayerGameStats::*field;
-};
-
-constexpr CounterKey kCountersBeforeFlags[] = {
+// The counters in their JSON key order (which differs from the field order); the two flags
+// are written between ptsManual and ast.
+constexpr StatsCounterKey kCounters[] = {
     {"bandMade", &PlayerGameStats::bandMade},
     {"bandMiss", &PlayerGameStats::bandMiss},
     {"bandAttManual", &PlayerGameStats::bandAttManual},
@@ -309,9 +305,6 @@ constexpr CounterKey kCountersBeforeFlags[] = {
     {"ftAttManual", &PlayerGameStats::ftAttManual},
     {"shotAttTotalManual", &PlayerGameStats::shotAttTotalManual},
     {"ptsManual", &PlayerGameStats::ptsManual},
-};
-
-constexpr CounterKey kCountersAfterFlags[] = {
     {"ast", &PlayerGameStats::ast},
     {"oreb", &PlayerGameStats::oreb},
     {"dreb", &PlayerGameStats::dreb},
@@ -330,6 +323,7 @@ constexpr CounterKey kCountersAfterFlags[] = {
     {"blkOrBadRebound", &PlayerGameStats::blkOrBadRebound},
     {"cutAllowed", &PlayerGameStats::cutAllowed},
 };
+constexpr size_t kCountersBeforeFlags = 14;
 
 qint64 countOrZero(const Json &j, const char *key) {
     const Json *v = find(j, key);
@@ -358,10 +352,13 @@ Json PlayerGameStats::toJson() const {
     j["playerId"] = playerId;
     j["gameId"] = gameId;
     j["nicknameSnapshot"] = toStd(nicknameSnapshot);
-    for (const auto &c : kCountersBeforeFlags) j[c.key] = this->*c.field;
-    j["allowManualPts"] = allowManualPts;
-    j["didPlay"] = didPlay;
-    for (const auto &c : kCountersAfterFlags) j[c.key] = this->*c.field;
+    for (size_t i = 0; i < std::size(kCounters); ++i) {
+        if (i == kCountersBeforeFlags) {
+            j["allowManualPts"] = allowManualPts;
+            j["didPlay"] = didPlay;
+        }
+        j[kCounters[i].key] = this->*kCounters[i].field;
+    }
     return j;
 }
 
@@ -378,8 +375,7 @@ PlayerGameStats PlayerGameStats::fromJson(const Json &j) {
         if (!nick->is_string()) fail("nicknameSnapshot", "esperado um texto ou null");
         s.nicknameSnapshot = fromStd(nick->get<std::string>());
     }
-    for (const auto &c : kCountersBeforeFlags) s.*c.field = countOrZero(j, c.key);
-    for (const auto &c : kCountersAfterFlags) s.*c.field = countOrZero(j, c.key);
+    for (const auto &c : kCounters) s.*c.field = countOrZero(j, c.key);
     // Lines written by older versions carry the turnovers under "tov".
     if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov");
 
@@ -393,6 +389,8 @@ PlayerGameStats PlayerGameStats::fromJson(const Json &j) {
                    (played->is_number() && played->get<double>() == 0.0)));
     return s;
 }
+
+std::span<const StatsCounterKey> statsCounterKeys() { return kCounters; }
 
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type) {
     switch (type) {

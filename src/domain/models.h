@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <span>
 
 namespace tessaly {
 
@@ -157,6 +158,14 @@ struct PlayerGameStats {
     Json toJson() const;
     static PlayerGameStats fromJson(const Json &j);
 };
+
+// A counter of a statistics line with its JSON key.
+struct StatsCounterKey {
+    const char *key;
+    qint64 PlayerGameStats::*field;
+};
+// Every counter of a statistics line, in the order its JSON form writes them.
+std::span<const StatsCounterKey> statsCounterKeys();
 
 // The statistics-line counter into which finishing a game adds an event of this type.
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type);

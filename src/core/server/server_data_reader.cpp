@@ -144,45 +144,6 @@ Game readGame(const Json &row) {
     return g;
 }
 
-struct CounterKey {
-    const char *key;
-    qint64 PlayerGameStats::*field;
-};
-
-constexpr CounterKey kCounters[] = {
-    {"bandMade", &PlayerGameStats::bandMade},
-    {"bandMiss", &PlayerGameStats::bandMiss},
-    {"bandAttManual", &PlayerGameStats::bandAttManual},
-    {"fg2Made", &PlayerGameStats::fg2Made},
-    {"fg2Miss", &PlayerGameStats::fg2Miss},
-    {"fg2AttManual", &PlayerGameStats::fg2AttManual},
-    {"fg3Made", &PlayerGameStats::fg3Made},
-    {"fg3Miss", &PlayerGameStats::fg3Miss},
-    {"fg3AttManual", &PlayerGameStats::fg3AttManual},
-    {"ftMade", &PlayerGameStats::ftMade},
-    {"ftMiss", &PlayerGameStats::ftMiss},
-    {"ftAttManual", &PlayerGameStats::ftAttManual},
-    {"ptsManual", &PlayerGameStats::ptsManual},
-    {"ast", &PlayerGameStats::ast},
-    {"oreb", &PlayerGameStats::oreb},
-    {"dreb", &PlayerGameStats::dreb},
-    {"isoAtt", &PlayerGameStats::isoAtt},
-    {"fouls", &PlayerGameStats::fouls},
-    {"foulsDrawn", &PlayerGameStats::foulsDrawn},
-    {"blkOrBadRebound", &PlayerGameStats::blkOrBadRebound},
-    {"cutAllowed", &PlayerGameStats::cutAllowed},
-    {"recoveredBall", &PlayerGameStats::recoveredBall},
-    {"steal", &PlayerGameStats::steal},
-    {"intercept", &PlayerGameStats::intercept},
-    {"turnoverLost", &PlayerGameStats::turnoverLost},
-    {"badPass", &PlayerGameStats::badPass},
-    {"violation", &PlayerGameStats::violation},
-    {"forcedDecision", &PlayerGameStats::forcedDecision},
-    {"badRead", &PlayerGameStats::badRead},
-    {"defHelp", &PlayerGameStats::defHelp},
-    {"shotAttTotalManual", &PlayerGameStats::shotAttTotalManual},
-};
-
 PlayerGameStats readStatsLine(const Json &row) {
     PlayerGameStats s;
     s.playerId = requireInt(row, "playerId");
@@ -190,7 +151,7 @@ PlayerGameStats readStatsLine(const Json &row) {
     s.nicknameSnapshot = optionalText(row, "nicknameSnapshot").value_or(QString());
     s.allowManualPts = trueOrOne(row, "allowManualPts");
     s.didPlay = trueOrOne(row, "didPlay");
-    for (const auto &c : kCounters) s.*c.field = optionalNumber(row, c.key).value_or(0);
+    for (const auto &c : statsCounterKeys()) s.*c.field = optionalNumber(row, c.key).value_or(0);
     return s;
 }
 
