@@ -4,7 +4,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
-#include "core/ui/app_animations.h"
+#include "presentation/kit/app_animations.h"
 #include "presentation/app/tessaly_app.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/app/update_aware_home.h"

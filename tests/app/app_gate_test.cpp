@@ -1,6 +1,6 @@
 #include "app_fixture.h"
-#include "core/ui/app_modal.h"
-#include "core/ui/app_text.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
 #include "support/server_process.h"
 #include "../update/update_fixture.h"
 

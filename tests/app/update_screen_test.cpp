@@ -1,5 +1,5 @@
 #include "app_fixture.h"
-#include "core/ui/app_text.h"
+#include "presentation/kit/app_text.h"
 
 #include <QAbstractButton>
 #include <QPointer>

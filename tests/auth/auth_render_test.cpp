@@ -2,8 +2,8 @@
 // a narrow window. Writes only when TESSALY_AUTH_RENDER_DIR names a folder.
 
 #include "core/app_context.h"
-#include "core/ui/app_animations.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/forgot_password_screen.h"

@@ -2,9 +2,9 @@
 // a folder (for example `HOME_SHOTS_DIR=/tmp/shots ./build/tests/test_home --gtest_filter=HomeLook*`).
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
-#include "core/ui/app_animations.h"
-#include "core/ui/app_modal.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/picture_choice.h"
 #include "support/run_task.h"

@@ -2,11 +2,11 @@
 // translation table, navigation tables and the backdrop table.
 
 #include "core/navigation/app_nav_dest.h"
-#include "core/ui/app_dialog_kit.h"
-#include "core/ui/app_modal.h"
-#include "core/ui/image_decode_cache.h"
-#include "core/ui/local_file_image_io.h"
-#include "core/ui/screen_background.h"
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/image_decode_cache.h"
+#include "presentation/kit/local_file_image_io.h"
+#include "presentation/kit/screen_background.h"
 #include "core/utils/friendly_error.h"
 #include "l10n/app_localizations.h"
 

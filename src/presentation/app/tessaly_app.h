@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/app/logic/app_start.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/app/update_aware_home.h"

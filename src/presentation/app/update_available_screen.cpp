@@ -1,15 +1,15 @@
 #include "presentation/app/update_available_screen.h"
 
-#include "core/ui/app_animations.h"
-#include "core/ui/app_buttons.h"
-#include "core/ui/app_fade_up.h"
-#include "core/ui/app_fonts.h"
-#include "core/ui/app_ink.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_widgets.h"
-#include "core/ui/screen_background.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_fade_up.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/kit/screen_background.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>

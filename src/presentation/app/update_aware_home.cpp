@@ -1,7 +1,7 @@
 #include "presentation/app/update_aware_home.h"
 
-#include "core/ui/app_modal.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/app/logic/app_start.h"
 
 #include <QChildEvent>

@@ -1,13 +1,13 @@
 #include "presentation/auth/auth_input_styles.h"
 
-#include "core/ui/app_animations.h"
-#include "core/ui/app_fade_up.h"
-#include "core/ui/app_fonts.h"
-#include "core/ui/app_ink.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_widgets.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_fade_up.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
 #include "presentation/auth/logic/auth_forms.h"
 
 #include <QDateTime>

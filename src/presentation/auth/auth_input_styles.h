@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/theme/app_tokens.h"
-#include "core/ui/app_buttons.h"
-#include "core/ui/screen_background.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/screen_background.h"
 
 #include <QMargins>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/auth/auth_input_styles.h"
 
 #include <QKeyEvent>

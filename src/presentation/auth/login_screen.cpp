@@ -2,12 +2,12 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
-#include "core/ui/app_animations.h"
-#include "core/ui/app_fonts.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/forgot_password_screen.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/auth/auth_input_styles.h"
 
 #include <QHBoxLayout>

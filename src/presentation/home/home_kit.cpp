@@ -1,13 +1,13 @@
 #include "presentation/home/home_kit.h"
 
-#include "core/ui/app_animations.h"
-#include "core/ui/app_art.h"
-#include "core/ui/app_fonts.h"
-#include "core/ui/app_ink.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_art.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>

@@ -1,9 +1,9 @@
 #include "presentation/home/picture_choice.h"
 
-#include "core/ui/app_dialog_kit.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_widgets.h"
-#include "core/ui/user_feedback.h"
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/kit/user_feedback.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/logic/home_rules.h"

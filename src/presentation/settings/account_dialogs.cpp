@@ -2,12 +2,12 @@
 
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"
-#include "core/ui/app_fonts.h"
-#include "core/ui/app_ink.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_widgets.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
 #include "presentation/settings/logic/settings_logic.h"
 #include "presentation/settings/password_field.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/app_buttons.h"
-#include "core/ui/app_modal.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_modal.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "presentation/settings/password_field.h"
 
-#include "core/ui/app_buttons.h"
-#include "core/ui/app_fonts.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "presentation/settings/settings_widgets.h"
 
-#include "core/ui/app_ink.h"
-#include "core/ui/app_paint.h"
-#include "core/ui/app_style.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_widgets.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/app_tokens.h"
-#include "core/ui/app_buttons.h"
+#include "presentation/kit/app_buttons.h"
 
 #include <QColor>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "presentation/shared/placeholder_page.h"
 
-#include "core/ui/app_buttons.h"
-#include "core/ui/app_nav.h"
-#include "core/ui/app_shell_bar.h"
-#include "core/ui/app_text.h"
-#include "core/ui/app_window.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_nav.h"
+#include "presentation/kit/app_shell_bar.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/navigation/app_nav_dest.h"
-#include "core/ui/screen_background.h"
+#include "presentation/kit/screen_background.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
-#include "core/ui/app_dialog_kit.h"
+#include "presentation/kit/app_dialog_kit.h"
 
 #include <QVBoxLayout>
 

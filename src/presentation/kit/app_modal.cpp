@@ -1,0 +1,560 @@
+#include "presentation/kit/app_modal.h"
+
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/kit/app_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kDurationMs = appMetrics::dialogAnimationMs;
+constexpr double kRise = 10;
+constexpr double kVeilEnd = 8.0 / 11.0;  // the veil is full 160 ms into the 220
+constexpr int kHostMarginH = 16;
+constexpr int kHostMarginV = 24;
+constexpr const char *kSurfaceRadius = "appSurfaceRadius";
+
+QList<BoxShadow> dialogShadows() {
+    const AppTheme &theme = currentAppTheme();
+    QList<BoxShadow> shadows = theme.tokens.shadows;
+    shadows.append(BoxShadow{QColor(0, 0, 0, theme.dark ? 90 : 26), QPointF(0, 6), 18, 0});
+    return shadows;
+}
+
+bool isRouteAbove(const AppModalRoute *route, const QWidget *host) {
+    // The open route opened last is the one on top.
+    const AppModalRoute *top = nullptr;
+    for (AppModalRoute *r : host->findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly)) {
+        if (!r->isClosing() && (!top || r->openingOrder() > top->openingOrder())) top = r;
+    }
+    return top == route;
+}
+
+} // namespace
+
+AppModalRoute::AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult,
+                             AppModalPlacement placement)
+    : QWidget(host), m_host(host), m_dismissible(dismissible), m_onResult(std::move(onResult)),
+      m_placement(placement) {
+    static quint64 opened = 0;
+    m_order = ++opened;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+    if (dismissible) setAccessibleName(QStringLiteral("Dispensar"));
+    m_previousFocus = QApplication::focusWidget();
+    m_timer.setInterval(16);
+    connect(&m_timer, &QTimer::timeout, this, &AppModalRoute::tick);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        // Focus stays inside the dialog on top while it is open.
+        if (m_closing || !now || now == this || isAncestorOf(now) || !m_host) return;
+        if (now->window() != window() || !isRouteAbove(this, m_host)) return;
+        setFocus(Qt::OtherFocusReason);
+    });
+}
+
+AppModalRoute::~AppModalRoute() {
+    if (!m_delivered) deliver(std::any());
+}
+
+AppModalRoute *AppModalRoute::of(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *route = qobject_cast<AppModalRoute *>(const_cast<QWidget *>(w))) return route;
+    }
+    return nullptr;
+}
+
+void AppModalRoute::setDialog(QWidget *dialog) {
+    m_dialog = dialog;
+    dialog->setParent(this);
+    dialog->installEventFilter(this);
+    if (auto *l = dialog->layout()) l->activate();
+    if (appAnimationsEnabled()) {
+        m_animating = true;
+        m_clock.start();
+        m_timer.start();
+    }
+    layoutDialog();
+    dialog->show();
+}
+
+QRect AppModalRoute::dialogRect() const {
+    if (!m_dialog) return {};
+    const QSize hint = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
+    if (m_placement == AppModalPlacement::bottomSheet) {
+        // Sheets span the window up to 640, stand on the bottom edge and stop short of the
+        // top so the veil still shows above them.
+        const int w = std::min(width(), 640);
+        int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
+        if (h <= 0) h = hint.height();
+        h = std::max(0, std::min(h, height() * 9 / 10));
+        return QRect((width() - w) / 2, height() - h, w, h);
+    }
+    const int w = std::max(0, std::min(hint.width(), width() - 2 * kHostMarginH));
+    int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
+    if (h <= 0) h = hint.height();
+    h = std::max(0, std::min(h, height() - 2 * kHostMarginV));
+    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void AppModalRoute::layoutDialog() {
+    if (!m_dialog) return;
+    QRect r = dialogRect();
+    // While a picture of the dialog stands in for it, the real one waits outside the view:
+    // it stays shown, so it keeps its layout and can take focus.
+    if (m_animating || m_closing) r.moveLeft(-r.width() - 10000);
+    m_dialog->setGeometry(r);
+}
+
+double AppModalRoute::progress() const {
+    if (!m_animating) return m_closing ? 0.0 : 1.0;
+    const double t = static_cast<double>(m_clock.elapsed()) / kDurationMs;
+    return std::clamp(m_closing ? m_from - t : t, 0.0, 1.0);
+}
+
+void AppModalRoute::tick() {
+    const bool done = m_closing ? progress() <= 0.0 : m_clock.elapsed() >= kDurationMs;
+    if (done) {
+        m_timer.stop();
+        m_animating = false;
+        if (m_closing) {
+            hide();
+            deleteLater();
+            return;
+        }
+        finishOpening();
+    }
+    update();
+}
+
+void AppModalRoute::finishOpening() {
+    m_snapshot = QPixmap();
+    layoutDialog();
+    update();
+}
+
+void AppModalRoute::deliver(std::any result) {
+    m_delivered = true;
+    if (!m_onResult) return;
+    auto callback = std::move(m_onResult);
+    m_onResult = nullptr;
+    // The caller resumes on a fresh turn of the event loop, never inside the tap handler
+    // that closed the dialog.
+    QTimer::singleShot(0, qApp, [callback = std::move(callback), result = std::move(result)]() mutable {
+        callback(std::move(result));
+    });
+}
+
+void AppModalRoute::closeWith(std::any result) {
+    if (m_closing) return;
+    const double from = progress();
+    m_closing = true;
+    deliver(std::move(result));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    else if (AppWindow *win = AppWindow::of(this); win && win->topPage()) win->topPage()->setFocus();
+    if (!appAnimationsEnabled() || !isVisible()) {
+        hide();
+        deleteLater();
+        return;
+    }
+    // Leave from wherever the entrance had got to.
+    m_from = from;
+    if (m_dialog) {
+        if (m_snapshot.isNull()) m_snapshot = m_dialog->grab();
+        m_dialog->hide();
+    }
+    m_animating = true;
+    m_clock.start();
+    m_timer.start();
+    update();
+}
+
+void AppModalRoute::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const double a = progress();
+    const QColor barrier = currentAppTheme().barrier;
+    const double veil = easeCurve(std::clamp(a / kVeilEnd, 0.0, 1.0));
+    QColor veilColour = barrier;
+    veilColour.setAlphaF(static_cast<float>(barrier.alphaF() * veil));
+    p.fillRect(rect(), veilColour);
+    if (!m_dialog) return;
+
+    double c = m_closing ? 1.0 - modalEntranceCurve(1.0 - a) : modalEntranceCurve(a);
+    c = std::clamp(c, 0.0, 1.0);
+    const bool picture = m_animating || m_closing;
+    QRectF box = QRectF(dialogRect());
+    const bool sheet = m_placement == AppModalPlacement::bottomSheet;
+    // Dialogs fade in while rising a little; sheets slide up from the edge, opaque.
+    if (picture) box.translate(0, (1.0 - c) * (sheet ? box.height() : kRise));
+    const double surfaceOpacity = sheet ? 1.0 : c;
+    const QVariant radius = m_dialog->property(kSurfaceRadius);
+    if (radius.isValid()) {
+        p.save();
+        p.setOpacity(surfaceOpacity);
+        paintBoxShadows(p, box, radius.toDouble(), dialogShadows());
+        p.restore();
+    }
+    if (picture) {
+        if (m_snapshot.isNull() && !m_closing) {
+            if (auto *l = m_dialog->layout()) l->activate();
+            m_snapshot = m_dialog->grab();
+        }
+        p.setOpacity(surfaceOpacity);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(box.topLeft(), m_snapshot);
+    }
+}
+
+void AppModalRoute::mousePressEvent(QMouseEvent *event) {
+    m_pressOnVeil = event->button() == Qt::LeftButton && !dialogRect().contains(event->position().toPoint());
+    event->accept();
+}
+
+void AppModalRoute::mouseReleaseEvent(QMouseEvent *event) {
+    const bool onVeil = !dialogRect().contains(event->position().toPoint());
+    if (m_pressOnVeil && onVeil && m_dismissible) dismiss();
+    m_pressOnVeil = false;
+    event->accept();
+}
+
+void AppModalRoute::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && m_dismissible) dismiss();
+    // Keys a dialog does not use stop here, so nothing under the veil reacts to them.
+    event->accept();
+}
+
+void AppModalRoute::wheelEvent(QWheelEvent *event) { event->accept(); }
+
+bool AppModalRoute::event(QEvent *event) {
+    // Window shortcuts of the pages under the veil must not fire while a dialog is open.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool AppModalRoute::focusNextPrevChild(bool next) {
+    // Tab cycles through the dialog and never leaves it.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+            chain.append(w);
+    }
+    if (chain.isEmpty()) return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at < 0) to = next ? 0 : chain.size() - 1;
+    else to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool AppModalRoute::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        setGeometry(m_host->rect());
+        layoutDialog();
+    } else if (watched == m_dialog && event->type() == QEvent::LayoutRequest) {
+        layoutDialog();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace detail {
+
+AppModalRoute *openModalRoute(QWidget *context, bool dismissible, std::function<void(std::any)> onResult,
+                              AppModalPlacement placement) {
+    QWidget *host = AppWindow::of(context);
+    if (!host) host = context->window();
+    return new AppModalRoute(host, dismissible, std::move(onResult), placement);
+}
+
+QWidget *wrapInBottomSheet(QWidget *content) { return new AppBottomSheet(content); }
+
+void presentModal(AppModalRoute *route, QWidget *dialog) {
+    route->show();
+    route->raise();
+    if (auto *win = qobject_cast<AppWindow *>(route->parentWidget())) win->raiseOverlays();
+    route->setDialog(dialog);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !route->isAncestorOf(focus)) route->setFocus(Qt::PopupFocusReason);
+}
+
+} // namespace detail
+
+// ---- AppBottomSheet ----
+
+AppBottomSheet::AppBottomSheet(QWidget *content, QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    // Room for the drag handle above the content.
+    layout->setContentsMargins(0, 30, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+void AppBottomSheet::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    QPainterPath shape;
+    // Top corners round, bottom ones square against the window's edge.
+    shape.addRoundedRect(box.adjusted(0, 0, 0, 24), 24, 24);
+    p.setClipRect(box);
+    p.fillPath(shape, t.card);
+    const QRectF handle(box.center().x() - 16, 13, 32, 4);
+    fillRoundedRect(p, handle, 2, withOpacity(t.textMuted, 0.45));
+}
+
+// ---- AppAlertDialog ----
+
+AppAlertDialog::AppAlertDialog(QWidget *parent)
+    : QWidget(parent),
+      m_layout(new QVBoxLayout(this)),
+      m_titleBox(new QWidget(this)),
+      m_contentBox(new QWidget(this)),
+      m_actionsBox(new QWidget(this)),
+      m_actions(new QHBoxLayout(m_actionsBox)) {
+    setProperty(kSurfaceRadius, appMetrics::dialogRadius);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumWidth(280);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    for (QWidget *box : {m_titleBox, m_contentBox}) {
+        auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        box->hide();
+        m_layout->addWidget(box);
+    }
+    m_actions->setContentsMargins(22, 0, 22, 20);
+    m_actions->setSpacing(8);
+    m_actions->addStretch(1);
+    m_actionsBox->hide();
+    m_layout->addWidget(m_actionsBox);
+}
+
+void AppAlertDialog::setTitle(QWidget *title, QMargins insets) {
+    auto *l = static_cast<QVBoxLayout *>(m_titleBox->layout());
+    while (QLayoutItem *item = l->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    l->setContentsMargins(insets);
+    l->addWidget(title);
+    m_titleBox->show();
+}
+
+void AppAlertDialog::setTitleText(const QString &title, QMargins insets) {
+    const AppTextStyle style = currentAppTheme().text(AppTextRole::titleLarge).withLineHeight(1.15);
+    setTitle(new AppText(title, style, AppColor::text), insets);
+}
+
+void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollable) {
+    auto *l = static_cast<QVBoxLayout *>(m_contentBox->layout());
+    while (QLayoutItem *item = l->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    l->setContentsMargins(insets);
+    if (scrollable) l->addWidget(new AppScrollArea(content));
+    else l->addWidget(content);
+    m_contentBox->show();
+}
+
+void AppAlertDialog::setContentText(const QString &text, QMargins insets) {
+    const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
+    auto *label = new AppText(text, style, AppColor::textMuted);
+    setContent(label, insets, false);
+}
+
+void AppAlertDialog::addAction(QWidget *action) {
+    m_actions->addWidget(action);
+    m_actionsBox->show();
+}
+
+void AppAlertDialog::setActionsInsets(QMargins insets) { m_actions->setContentsMargins(insets); }
+
+QSize AppAlertDialog::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(280, 0)); }
+
+void AppAlertDialog::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    const QRectF box = QRectF(rect());
+    fillRoundedRect(p, box, appMetrics::dialogRadius, t.card);
+    strokeRoundedRect(p, box, appMetrics::dialogRadius, t.border, 1.0);
+}
+
+// ---- AppModalCloseButton ----
+
+AppModalCloseButton::AppModalCloseButton(std::function<void()> onTap, QWidget *parent)
+    : AppTappable(parent) {
+    setFixedSize(32, 32);
+    setToolTip(QStringLiteral("Fechar"));
+    setAccessibleName(QStringLiteral("Fechar"));
+    if (onTap) {
+        setOnTap(std::move(onTap));
+    } else {
+        setOnTap([this] {
+            if (AppModalRoute *route = AppModalRoute::of(this)) {
+                route->dismiss();
+            } else if (AppWindow *win = AppWindow::of(this); win && win->isOnTopPage(this)) {
+                win->popPage();
+            }
+        });
+    }
+}
+
+void AppModalCloseButton::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    const QRectF box = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(box, 10, 10);
+    fillRoundedRect(p, box, 10, t.subtleFill);
+    ink()->paint(p, shape, t.text);
+    if (showsFocus()) strokeRoundedRect(p, box, 10, t.accent, appMetrics::focusBorderWidth);
+    paintGlyph(p, box, 0xE5CD, 19, t.textMuted);
+}
+
+// ---- AppModalTitle ----
+
+AppModalTitle::AppModalTitle(const QString &title, std::optional<QString> subtitle,
+                             std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent), m_close(new AppModalCloseButton(std::move(onClose), this)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const AppTheme &theme = currentAppTheme();
+    auto *titleText = new AppText(title, theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
+                                  AppColor::text, this);
+    column->addWidget(titleText);
+    if (subtitle) {
+        column->addSpacing(5);
+        const AppTextStyle subStyle = theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
+        column->addWidget(new AppText(*subtitle, subStyle, AppColor::textMuted, this));
+    }
+    row->addLayout(column, 1);
+    row->addWidget(m_close, 0, Qt::AlignTop);
+}
+
+// ---- AppModalRow ----
+
+namespace {
+constexpr int kRowPadH = 14;
+constexpr int kRowPadV = 13;
+constexpr double kRowIcon = 21;
+constexpr int kRowGap = 12;
+constexpr double kRowCheck = 18;
+} // namespace
+
+AppModalRow::AppModalRow(char32_t icon, const QString &label, std::optional<QString> sub,
+                         bool selected, bool emphasis, std::function<void()> onTap, QWidget *parent)
+    : AppTappable(parent), m_icon(icon), m_selected(selected), m_emphasis(emphasis) {
+    const AppTheme &theme = currentAppTheme();
+    m_label = new AppText(label, theme.text(AppTextRole::bodyMedium).withSize(14).withWeight(700),
+                          AppColor::text, this);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (sub) {
+        m_sub = new AppText(*sub, theme.text(AppTextRole::bodySmall).withSize(12), AppColor::textMuted, this);
+        m_sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setAccessibleName(label);
+    setCheckable(false);
+    if (onTap) setOnTap(std::move(onTap));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+namespace {
+int textWidthFor(int width, bool selected) {
+    return std::max(10, width - 2 * kRowPadH - static_cast<int>(kRowIcon) - kRowGap -
+                            (selected ? kRowGap + static_cast<int>(kRowCheck) : 0));
+}
+} // namespace
+
+int AppModalRow::heightForWidth(int width) const {
+    const int tw = textWidthFor(width, m_selected);
+    int textH = m_label->heightForWidth(tw);
+    if (m_sub) textH += m_sub->heightForWidth(tw);
+    return 2 * kRowPadV + std::max(static_cast<int>(kRowIcon), textH);
+}
+
+QSize AppModalRow::sizeHint() const {
+    const int w = 320;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize AppModalRow::minimumSizeHint() const {
+    int textH = m_label->minimumSizeHint().height();
+    if (m_sub) textH += m_sub->minimumSizeHint().height();
+    return QSize(120, 2 * kRowPadV + std::max(static_cast<int>(kRowIcon), textH));
+}
+
+void AppModalRow::resizeEvent(QResizeEvent *event) {
+    const int tw = textWidthFor(width(), m_selected);
+    const int labelH = m_label->heightForWidth(tw);
+    const int subH = m_sub ? m_sub->heightForWidth(tw) : 0;
+    const int x = kRowPadH + static_cast<int>(kRowIcon) + kRowGap;
+    const int top = (height() - labelH - subH) / 2;
+    m_label->setGeometry(x, top, tw, labelH);
+    if (m_sub) m_sub->setGeometry(x, top + labelH, tw, subH);
+    AppTappable::resizeEvent(event);
+}
+
+void AppModalRow::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    const QRectF box = QRectF(rect());
+    const double radius = appMetrics::listTileRadius;
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    fillRoundedRect(p, box, radius, m_selected ? t.accentSoft : t.subtleFill);
+    ink()->paint(p, shape, m_selected ? t.accentText : t.text);
+    strokeRoundedRect(p, box, radius, m_selected ? t.accent : t.border,
+                      showsFocus() ? appMetrics::focusBorderWidth : 1.0);
+    if (showsFocus() && !m_selected) strokeRoundedRect(p, box, radius, t.accent, appMetrics::focusBorderWidth);
+    const QColor iconColour = (m_selected || m_emphasis) ? t.accentText : t.textMuted;
+    paintGlyph(p, QRectF(kRowPadH, (height() - kRowIcon) / 2, kRowIcon, kRowIcon), m_icon, kRowIcon, iconColour);
+    if (m_selected) {
+        paintGlyph(p, QRectF(width() - kRowPadH - kRowCheck, (height() - kRowCheck) / 2, kRowCheck, kRowCheck),
+                   0xE668, kRowCheck, t.accentText);
+    }
+}
+
+double appModalBodyWidth(double windowWidth) {
+    return std::max(0.0, std::min(0.92 * windowWidth, 420.0) - 44.0);
+}
+
+double appModalBodyWidth(const QWidget *context) {
+    const QWidget *host = AppWindow::of(context);
+    if (!host && context) host = context->window();
+    return appModalBodyWidth(host ? host->width() : 0.0);
+}
+
+} // namespace tessaly

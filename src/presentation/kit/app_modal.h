@@ -1,0 +1,276 @@
+#pragma once
+
+#include "core/theme/app_tokens.h"
+#include "presentation/kit/app_buttons.h"
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace tessaly {
+
+class AppText;
+
+// Where a route puts its surface: centred (dialogs) or at the bottom edge (sheets).
+enum class AppModalPlacement { centred, bottomSheet };
+
+// One open dialog: the veil over the window and the dialog centred on it. It enters over
+// 220 ms (the dialog fades in while rising 10 px, the veil a little faster) and leaves the
+// same way. Escape and taps on the veil close it only when it is dismissible.
+class AppModalRoute final : public QWidget {
+    Q_OBJECT
+public:
+    AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult,
+                  AppModalPlacement placement = AppModalPlacement::centred);
+    AppModalPlacement placement() const { return m_placement; }
+    ~AppModalRoute() override;
+
+    void setDialog(QWidget *dialog);
+    QWidget *dialog() const { return m_dialog; }
+    bool isDismissible() const { return m_dismissible; }
+    // Dialogs opened later have larger numbers; they lie above earlier ones.
+    quint64 openingOrder() const { return m_order; }
+    bool isClosing() const { return m_closing; }
+
+    // Closes with a value (an empty `std::any` is "closed without a value"). The result
+    // reaches the caller on the next turn of the event loop; the exit animation runs on.
+    void closeWith(std::any result);
+    void dismiss() { closeWith(std::any()); }
+
+    // The route holding `widget`, or none.
+    static AppModalRoute *of(const QWidget *widget);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void layoutDialog();
+    QRect dialogRect() const;
+    double progress() const;  // the animation value, 0 closed .. 1 open
+    void tick();
+    void finishOpening();
+    void deliver(std::any result);
+
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_dialog;
+    QPointer<QWidget> m_previousFocus;
+    bool m_dismissible;
+    bool m_closing = false;
+    bool m_delivered = false;
+    bool m_animating = false;
+    bool m_pressOnVeil = false;
+    double m_from = 1.0;
+    quint64 m_order;
+    std::function<void(std::any)> m_onResult;
+    AppModalPlacement m_placement;
+    QPixmap m_snapshot;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
+// What a dialog's builder gets: the way to close its own dialog.
+template <typename T>
+class AppModal {
+public:
+    explicit AppModal(AppModalRoute *route) : m_route(route) {}
+    void close(T value) const {
+        if (m_route) m_route->closeWith(std::any(std::move(value)));
+    }
+    void dismiss() const {
+        if (m_route) m_route->dismiss();
+    }
+    AppModalRoute *route() const { return m_route; }
+
+private:
+    QPointer<AppModalRoute> m_route;
+};
+
+namespace detail {
+
+struct ModalWait {
+    std::optional<std::any> result;
+    std::coroutine_handle<> waiter;
+};
+
+struct ModalAwaiter {
+    std::shared_ptr<ModalWait> wait;
+    bool await_ready() const noexcept { return wait->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { wait->waiter = h; }
+    std::any await_resume() { return std::move(*wait->result); }
+};
+
+AppModalRoute *openModalRoute(QWidget *context, bool dismissible,
+                              std::function<void(std::any)> onResult,
+                              AppModalPlacement placement = AppModalPlacement::centred);
+void presentModal(AppModalRoute *route, QWidget *dialog);
+
+} // namespace detail
+
+// Opens a dialog over the window of `context` and yields the value it is closed with, or
+// none when it is closed without one (veil tap, Escape, close button). `builder` receives
+// the dialog's `AppModal<T>` and returns the whole dialog (as a rule an AppAlertDialog).
+// Nothing waits in a nested loop: `co_await` it, or hand it to QCoro::connect.
+template <typename T, typename Builder>
+QCoro::Task<std::optional<T>> showAppModal(QWidget *context, Builder builder,
+                                           bool barrierDismissible = true) {
+    auto wait = std::make_shared<detail::ModalWait>();
+    AppModalRoute *route = detail::openModalRoute(context, barrierDismissible, [wait](std::any v) {
+        wait->result = std::move(v);
+        if (auto h = std::exchange(wait->waiter, {})) h.resume();
+    });
+    detail::presentModal(route, builder(AppModal<T>(route)));
+    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
+    // released `wait` once too often.
+    detail::ModalAwaiter awaiter{wait};
+    std::any value = co_await awaiter;
+    if (!value.has_value()) co_return std::nullopt;
+    co_return std::any_cast<T>(std::move(value));
+}
+
+class AppBottomSheet;
+namespace detail {
+QWidget *wrapInBottomSheet(QWidget *content);
+}
+
+// A sheet rising from the bottom edge over the veil (card fill, top corners of 24, a drag
+// handle), for the narrow-window variants of dialogs. `builder` receives the sheet's
+// `AppModal<T>` and returns the content; yields as `showAppModal` does.
+template <typename T, typename Builder>
+QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget *context, Builder builder,
+                                                 bool dismissible = true) {
+    auto wait = std::make_shared<detail::ModalWait>();
+    AppModalRoute *route = detail::openModalRoute(
+        context, dismissible,
+        [wait](std::any v) {
+            wait->result = std::move(v);
+            if (auto h = std::exchange(wait->waiter, {})) h.resume();
+        },
+        AppModalPlacement::bottomSheet);
+    detail::presentModal(route, detail::wrapInBottomSheet(builder(AppModal<T>(route))));
+    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
+    // released `wait` once too often.
+    detail::ModalAwaiter awaiter{wait};
+    std::any value = co_await awaiter;
+    if (!value.has_value()) co_return std::nullopt;
+    co_return std::any_cast<T>(std::move(value));
+}
+
+// The surface of a bottom sheet around its content.
+class AppBottomSheet final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppBottomSheet(QWidget *content, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The standard dialog surface: `card` fill, radius 24, hairline `border`, a deep shadow;
+// a title area, a content area and a row of actions at the right, each with its own insets
+// (by default 22/20/22/14, 22/0/22/20 and 22/0/22/20).
+class AppAlertDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppAlertDialog(QWidget *parent = nullptr);
+
+    void setTitle(QWidget *title, QMargins insets = QMargins(22, 20, 22, 14));
+    // A title as plain text in the dialog title style.
+    void setTitleText(const QString &title, QMargins insets = QMargins(22, 20, 22, 14));
+    // `scrollable` wraps the content so that it scrolls when the window is too short.
+    void setContent(QWidget *content, QMargins insets = QMargins(22, 0, 22, 20),
+                    bool scrollable = true);
+    // Content as plain text in the dialog content style (body medium, muted, 1.5 lines).
+    void setContentText(const QString &text, QMargins insets = QMargins(22, 0, 22, 20));
+    void addAction(QWidget *action);
+    void setActionsInsets(QMargins insets);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_layout;
+    QWidget *m_titleBox;
+    QWidget *m_contentBox;
+    QWidget *m_actionsBox;
+    QHBoxLayout *m_actions;
+};
+
+// The dialog's round close button: 32 square, `subtleFill`, radius 10, a cross in
+// `textMuted`, tooltip "Fechar". Without `onTap` it closes the dialog it sits in (or pops
+// the page it sits on), and does nothing when there is nothing to close.
+class AppModalCloseButton final : public AppTappable {
+    Q_OBJECT
+public:
+    explicit AppModalCloseButton(std::function<void()> onTap = {}, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(32, 32); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The title row of a dialog: title (dialog title style) with an optional muted subtitle,
+// and the close button at the right.
+class AppModalTitle final : public QWidget {
+    Q_OBJECT
+public:
+    AppModalTitle(const QString &title, std::optional<QString> subtitle = std::nullopt,
+                  std::function<void()> onClose = {}, QWidget *parent = nullptr);
+    AppModalCloseButton *closeButton() const { return m_close; }
+
+private:
+    AppModalCloseButton *m_close;
+};
+
+// A selectable row of a dialog: glyph, label, optional second line, accent fill and a
+// check mark when selected, accent glyph when emphasised.
+class AppModalRow final : public AppTappable {
+    Q_OBJECT
+public:
+    AppModalRow(char32_t icon, const QString &label, std::optional<QString> sub, bool selected,
+                bool emphasis, std::function<void()> onTap, QWidget *parent = nullptr);
+    bool isSelected() const { return m_selected; }
+    bool hasEmphasis() const { return m_emphasis; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    char32_t m_icon;
+    bool m_selected;
+    bool m_emphasis;
+    AppText *m_label;
+    AppText *m_sub = nullptr;
+};
+
+// Width of a dialog body: 92 % of the window, at most 420, less the dialog's insets of 22
+// on each side.
+double appModalBodyWidth(double windowWidth);
+double appModalBodyWidth(const QWidget *context);
+
+} // namespace tessaly

@@ -1,0 +1,304 @@
+#include "presentation/kit/app_text.h"
+
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace tessaly {
+
+AppText::AppText(const QString &text, const AppTextStyle &style, AppColor color, QWidget *parent)
+    : QWidget(parent), m_style(style), m_color(color) {
+    m_spans = {AppTextSpan{text, std::nullopt, std::nullopt}};
+    m_text = text;
+    setFont(appFont(m_style));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(text);
+}
+
+AppText::AppText(const QString &text, AppTextRole role, AppColor color, QWidget *parent)
+    : AppText(text, currentAppTheme().text(role), color, parent) {}
+
+QString AppText::text() const { return m_text; }
+
+void AppText::setText(const QString &text) { setSpans({AppTextSpan{text, std::nullopt, std::nullopt}}); }
+
+void AppText::setSpans(const QList<AppTextSpan> &spans) {
+    QString joined;
+    for (const AppTextSpan &s : spans) joined += s.text;
+    if (joined == m_text && spans.size() == m_spans.size()) {
+        bool same = true;
+        for (qsizetype i = 0; i < spans.size() && same; ++i)
+            same = spans[i].weight == m_spans[i].weight && spans[i].color == m_spans[i].color;
+        if (same) return;
+    }
+    m_spans = spans;
+    m_text = joined;
+    setAccessibleName(joined);
+    textChanged();
+}
+
+void AppText::setTextStyle(const AppTextStyle &style) {
+    if (style == m_style) return;
+    m_style = style;
+    setFont(appFont(m_style));
+    textChanged();
+}
+
+void AppText::setColorRole(AppColor color) {
+    m_color = color;
+    m_fixedColor.reset();
+    update();
+}
+
+void AppText::setFixedColor(const QColor &color) {
+    m_fixedColor = color;
+    update();
+}
+
+QColor AppText::resolvedColor() const {
+    return m_fixedColor ? *m_fixedColor : AppTokensOf::tokens().color(m_color);
+}
+
+void AppText::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+void AppText::setWordWrap(bool wrap) {
+    if (wrap == m_wrap) return;
+    m_wrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    textChanged();
+}
+
+void AppText::setMaxLines(int lines) {
+    m_maxLines = std::max(0, lines);
+    textChanged();
+}
+
+void AppText::textChanged() {
+    m_cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+double AppText::lineBox(const QFontMetricsF &fm) const {
+    if (m_style.lineHeight) return m_style.size * *m_style.lineHeight;
+    return fm.ascent() + fm.descent();
+}
+
+AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *elidedOut) const {
+    const QFont f = font();
+    const QFontMetricsF fm(f);
+    const double box = lineBox(fm);
+    // Leading is shared between above and below in proportion to ascent and descent.
+    const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
+    QString text = m_text;
+    // A negative width asks for the natural extent of the text on one line.
+    const bool singleLine = !m_wrap || width < 0;
+    if (!m_wrap && width > 0 && m_spans.size() <= 1) {
+        text = fm.elidedText(m_text, Qt::ElideRight, width);
+    }
+    layout.setText(text);
+    layout.setFont(f);
+    QTextOption option;
+    option.setWrapMode(singleLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    if (m_spans.size() > 1) {
+        QList<QTextLayout::FormatRange> formats;
+        int at = 0;
+        for (const AppTextSpan &s : m_spans) {
+            if (s.weight) {
+                QTextLayout::FormatRange range;
+                range.start = at;
+                range.length = static_cast<int>(s.text.size());
+                range.format.setFontWeight(*s.weight);
+                formats.append(range);
+            }
+            at += static_cast<int>(s.text.size());
+        }
+        layout.setFormats(formats);
+    }
+    Laid laid;
+    layout.beginLayout();
+    int lines = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(singleLine ? 1e7 : std::max(1.0, width));
+        const double y = lines * box;
+        line.setPosition(QPointF(0, y + baseline - line.ascent()));
+        laid.naturalWidth = std::max(laid.naturalWidth, line.naturalTextWidth());
+        ++lines;
+        if (width >= 0 && m_maxLines > 0 && lines >= m_maxLines && line.textStart() + line.textLength() < text.size()) {
+            if (elidedOut) {
+                // The last allowed line carries the rest of the text, elided.
+                *elidedOut = fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            }
+            break;
+        }
+    }
+    layout.endLayout();
+    laid.height = std::max(1, lines) * box;
+    return laid;
+}
+
+int AppText::heightForWidth(int width) const {
+    if (width == m_cachedWidth) return m_cachedHeight;
+    QTextLayout layout;
+    const Laid laid = layoutFor(width, layout, nullptr);
+    m_cachedWidth = width;
+    m_cachedHeight = static_cast<int>(std::ceil(laid.height));
+    return m_cachedHeight;
+}
+
+QSize AppText::sizeHint() const {
+    // The natural one-line extent; layouts that wrap ask heightForWidth.
+    QTextLayout layout;
+    const Laid natural = layoutFor(-1, layout, nullptr);
+    return QSize(static_cast<int>(std::ceil(natural.naturalWidth)) + 1,
+                 static_cast<int>(std::ceil(natural.height)));
+}
+
+QSize AppText::minimumSizeHint() const {
+    const QFontMetricsF fm(font());
+    const int oneLine = static_cast<int>(std::ceil(lineBox(fm)));
+    if (!m_wrap) return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
+    // As narrow as the longest word; as short as one line, since layouts that wrap text
+    // ask heightForWidth for the real height (a tall minimum would stretch scroll areas).
+    double longest = 0;
+    for (const QString &word : m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longest = std::max(longest, fm.horizontalAdvance(word));
+    return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
+}
+
+void AppText::paintEvent(QPaintEvent *) {
+    if (m_text.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QTextLayout layout;
+    QString elided;
+    const Laid laid = layoutFor(width(), layout, &elided);
+    double yOffset = 0;
+    if (m_alignment & Qt::AlignVCenter) yOffset = (height() - laid.height) / 2;
+    else if (m_alignment & Qt::AlignBottom) yOffset = height() - laid.height;
+    p.setPen(resolvedColor());
+
+    const QFontMetricsF fm(font());
+    const double box = lineBox(fm);
+    const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        const bool last = i == layout.lineCount() - 1;
+        double x = 0;
+        const double lineWidth = (!elided.isEmpty() && last) ? fm.horizontalAdvance(elided)
+                                                             : line.naturalTextWidth();
+        if (m_alignment & Qt::AlignHCenter) x = (width() - lineWidth) / 2;
+        else if (m_alignment & Qt::AlignRight) x = width() - lineWidth;
+        if (!elided.isEmpty() && last) {
+            p.setFont(font());
+            p.drawText(QPointF(x, yOffset + i * box + baseline), elided);
+            continue;
+        }
+        if (m_spans.size() > 1) {
+            // Coloured runs: draw each run's slice of the line with its own pen.
+            int at = 0;
+            for (const AppTextSpan &s : m_spans) {
+                const int start = at;
+                const int end = at + static_cast<int>(s.text.size());
+                at = end;
+                const int ls = line.textStart();
+                const int le = ls + line.textLength();
+                if (end <= ls || start >= le) continue;
+                QTextLayout::FormatRange range;
+                range.start = std::max(start, ls);
+                range.length = std::min(end, le) - range.start;
+                p.save();
+                const double cx1 = line.cursorToX(range.start);
+                const double cx2 = line.cursorToX(range.start + range.length);
+                p.setClipRect(QRectF(x + std::min(cx1, cx2) - 0.5, yOffset + i * box - 2,
+                                     std::abs(cx2 - cx1) + 1, box + 4));
+                p.setPen(s.color ? AppTokensOf::tokens().color(*s.color) : resolvedColor());
+                line.draw(&p, QPointF(x - line.x(), yOffset));
+                p.restore();
+            }
+        } else {
+            line.draw(&p, QPointF(x - line.x(), yOffset));
+        }
+    }
+}
+
+void AppText::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange) m_cachedWidth = -1;
+    QWidget::changeEvent(event);
+}
+
+AppIcon::AppIcon(char32_t codePoint, double size, AppColor color, QWidget *parent)
+    : QWidget(parent), m_glyph(codePoint), m_size(size), m_color(color) {
+    const int s = static_cast<int>(std::ceil(size));
+    setFixedSize(s, s);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AppIcon::setGlyph(char32_t codePoint) {
+    m_glyph = codePoint;
+    update();
+}
+
+void AppIcon::setColorRole(AppColor color) {
+    m_color = color;
+    m_fixedColor.reset();
+    update();
+}
+
+void AppIcon::setFixedColor(const QColor &color) {
+    m_fixedColor = color;
+    update();
+}
+
+QSize AppIcon::sizeHint() const {
+    const int s = static_cast<int>(std::ceil(m_size));
+    return QSize(s, s);
+}
+
+void AppIcon::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintGlyph(p, QRectF(rect()), m_glyph, m_size,
+               m_fixedColor ? *m_fixedColor : AppTokensOf::tokens().color(m_color));
+}
+
+namespace {
+constexpr int kFieldLabelGap = 7;
+}
+
+AppFieldLabel::AppFieldLabel(const QString &text, QWidget *parent)
+    : AppText(text.toUpper(),
+              currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withWeight(700)
+                  .withLetterSpacing(0.72),
+              AppColor::textMuted, parent) {}
+
+QSize AppFieldLabel::sizeHint() const { return AppText::sizeHint() + QSize(0, kFieldLabelGap); }
+
+QSize AppFieldLabel::minimumSizeHint() const {
+    return AppText::minimumSizeHint() + QSize(0, kFieldLabelGap);
+}
+
+int AppFieldLabel::heightForWidth(int width) const {
+    return AppText::heightForWidth(width) + kFieldLabelGap;
+}
+
+} // namespace tessaly

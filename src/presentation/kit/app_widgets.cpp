@@ -1,0 +1,140 @@
+#include "presentation/kit/app_widgets.h"
+
+#include "core/theme/app_theme.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace tessaly {
+
+void paintSpinner(QPainter &p, const QRectF &box, const QColor &color, double phase,
+                  double strokeWidth) {
+    // Material's indeterminate ring: the arc grows and shrinks while the whole turns.
+    const double t = phase - std::floor(phase);
+    const double head = easeCurve(std::min(1.0, t * 2));
+    const double tail = easeCurve(std::max(0.0, t * 2 - 1));
+    const double sweep = 10 + 260 * (head - tail);
+    const double rotation = t * 360 * 1.5 + tail * 260;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF r = box.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
+    p.drawArc(r, static_cast<int>((90 - rotation) * 16), static_cast<int>(-sweep * 16));
+    p.restore();
+}
+
+AppCard::AppCard(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+void AppCard::setFillRole(AppColor fill) {
+    m_fill = fill;
+    update();
+}
+
+void AppCard::setOutlineRole(AppColor outline) {
+    m_outline = outline;
+    update();
+}
+
+void AppCard::setRadius(double radius) {
+    m_radius = radius;
+    update();
+}
+
+void AppCard::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    const QRectF box = QRectF(rect());
+    fillRoundedRect(p, box, m_radius, t.color(m_fill));
+    strokeRoundedRect(p, box, m_radius, t.color(m_outline), 1.0);
+}
+
+AppDivider::AppDivider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent) {
+    if (orientation == Qt::Horizontal) setFixedHeight(1);
+    else setFixedWidth(1);
+}
+
+void AppDivider::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppTokensOf::tokens().border);
+}
+
+AppProgressRing::AppProgressRing(double size, QWidget *parent)
+    : QWidget(parent), m_size(size), m_timer(new QTimer(this)) {
+    const int s = static_cast<int>(std::ceil(size));
+    setFixedSize(s, s);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_timer->setInterval(16);
+    connect(m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    setAccessibleName(QStringLiteral("Carregando"));
+}
+
+void AppProgressRing::setColorRole(AppColor color) {
+    m_color = color;
+    update();
+}
+
+QSize AppProgressRing::sizeHint() const {
+    const int s = static_cast<int>(std::ceil(m_size));
+    return QSize(s, s);
+}
+
+void AppProgressRing::showEvent(QShowEvent *event) {
+    m_started = QDateTime::currentMSecsSinceEpoch();
+    if (appAnimationsEnabled()) m_timer->start();
+    QWidget::showEvent(event);
+}
+
+void AppProgressRing::hideEvent(QHideEvent *event) {
+    m_timer->stop();
+    QWidget::hideEvent(event);
+}
+
+void AppProgressRing::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const double phase = appAnimationsEnabled()
+                             ? static_cast<double>((QDateTime::currentMSecsSinceEpoch() - m_started) % 1333) / 1333.0
+                             : 0.3;
+    paintSpinner(p, QRectF(rect()), AppTokensOf::tokens().color(m_color), phase, m_size / 9.0);
+}
+
+AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QString());
+    setWidget(content);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+}
+
+QSize AppScrollArea::sizeHint() const {
+    if (!widget()) return QScrollArea::sizeHint();
+    // A content of fixed width reports its layout's hint; its own bounds decide.
+    QWidget *content = widget();
+    QSize s = content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
+    if (content->hasHeightForWidth() && s.width() > 0) s.setHeight(content->heightForWidth(s.width()));
+    return s + QSize(2 * frameWidth(), 2 * frameWidth());
+}
+
+QSize AppScrollArea::minimumSizeHint() const {
+    const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+    return QSize(content.width(), std::min(content.height(), 60));
+}
+
+bool AppScrollArea::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+} // namespace tessaly

@@ -1,0 +1,53 @@
+#include "presentation/kit/image_decode_cache.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QWidget>
+
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+// Beyond this a picture is not a logo or a photo but a decoding bomb.
+constexpr qint64 kMaxSourcePixels = 120'000'000;
+} // namespace
+
+int imageCacheExtentForLogicalSize(double logical, double devicePixelRatio) {
+    const double pixels = std::round(logical * devicePixelRatio);
+    if (!(pixels >= 1)) return 1;  // also catches NaN
+    return static_cast<int>(std::min(pixels, 4096.0));
+}
+
+int imageCacheExtentForLogicalSize(const QWidget *context, double logical) {
+    return imageCacheExtentForLogicalSize(logical, context ? context->devicePixelRatioF() : 1.0);
+}
+
+QImage decodeImageFile(const QString &path, int extent) {
+    static QCache<QString, QImage> cache(48 * 1024 * 1024);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) return {};
+    extent = std::clamp(extent, 1, 4096);
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(path).arg(extent).arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch());
+    if (QImage *hit = cache.object(key)) return *hit;
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    if (source.isValid() && static_cast<qint64>(source.width()) * source.height() > kMaxSourcePixels)
+        return {};
+    if (source.isValid() && (source.width() > extent || source.height() > extent))
+        reader.setScaledSize(source.scaled(extent, extent, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    // Formats that cannot decode at a smaller size still must not be kept large.
+    if (image.width() > extent || image.height() > extent)
+        image = image.scaled(extent, extent, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    cache.insert(key, new QImage(image), static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    return image;
+}
+
+} // namespace tessaly

@@ -1,0 +1,244 @@
+#include "presentation/kit/screen_background.h"
+
+#include "presentation/kit/app_art.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tessaly {
+
+void applyColorBoost(QImage &image, ColorBoost boost) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double k = boost.scale();
+    const double add = boost.offset();
+    // One lookup per channel value, for opaque pixels; translucent ones are unpremultiplied.
+    uchar table[256];
+    for (int v = 0; v < 256; ++v) table[v] = static_cast<uchar>(std::clamp(std::lround(k * v + add), 0L, 255L));
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(row[x]);
+            if (a == 255) {
+                row[x] = qRgba(table[qRed(row[x])], table[qGreen(row[x])], table[qBlue(row[x])], 255);
+            } else if (a > 0) {
+                const QRgb plain = qUnpremultiply(row[x]);
+                row[x] = qPremultiply(qRgba(table[qRed(plain)], table[qGreen(plain)], table[qBlue(plain)], a));
+            }
+        }
+    }
+}
+
+const BgSpec *bgSpecFor(AppScreenBg bg) {
+    static const QPointF centre(0, 0);
+    static const QHash<int, BgSpec> specs = [] {
+        QHash<int, BgSpec> s;
+        const auto add = [&s](AppScreenBg bg, BgSpec look) { s.insert(static_cast<int>(bg), std::move(look)); };
+        add(AppScreenBg::login, {QStringLiteral("bg-login"), {}, {}, {0.66, 0.84, 0.94}, {}, {}, {}, centre, {}});
+        add(AppScreenBg::register_, {QStringLiteral("bg-register"), {}, {}, {0.56, 0.74, 0.89}, ScrimStops{0.7, 0.86, 0.95}, 1.85, {}, QPointF(0, 0.84), {}});
+        add(AppScreenBg::verify, {QStringLiteral("bg-verify"), {}, {}, {0.48, 0.7, 0.88}, ScrimStops{0.66, 0.84, 0.94}, {}, {}, centre, {}});
+        add(AppScreenBg::forgot, {QStringLiteral("bg-verify"), {}, {}, {0.56, 0.76, 0.9}, ScrimStops{0.7, 0.86, 0.95}, {}, {}, centre, {}});
+        add(AppScreenBg::newGame, {QStringLiteral("bg-newgame"), {}, {}, {0.62, 0.8, 0.92}, ScrimStops{0.4, 0.56, 0.76}, {}, {}, centre, {}});
+        add(AppScreenBg::home, {QStringLiteral("bg-home-hero"), {}, {}, {0.56, 0.82, 0.92}, ScrimStops{0.66, 0.87, 0.95}, {}, {}, QPointF(0, -0.16), {}});
+        add(AppScreenBg::teams, {QStringLiteral("cover-pdf-team"), {}, {}, {0.64, 0.85, 0.93}, ScrimStops{0.72, 0.89, 0.96}, {}, {}, centre, {}});
+        add(AppScreenBg::scout, {QStringLiteral("bg-scout-card"), {}, {}, {0.7, 0.88, 0.94}, ScrimStops{0.78, 0.91, 0.96}, {}, {}, centre, {}});
+        add(AppScreenBg::training, {QStringLiteral("bg-train-strip"), {}, {}, {0.62, 0.84, 0.93}, ScrimStops{0.72, 0.89, 0.96}, {}, {}, centre, {}});
+        add(AppScreenBg::reports, {QStringLiteral("cover-pdf-player"), {}, {}, {0.66, 0.86, 0.94}, ScrimStops{0.74, 0.89, 0.96}, {}, {}, centre, {}});
+        add(AppScreenBg::standings, {QStringLiteral("bg-standings-strip"), QStringLiteral("bg-scout-strip"), ColorBoost{0.85, 1.45}, {0.44, 0.7, 0.87}, ScrimStops{0.3, 0.56, 0.76}, {}, 1.28, centre, QPointF(0, -0.24)});
+        add(AppScreenBg::settings, {QStringLiteral("bg-report-strip"), {}, ColorBoost{0.88, 1.4}, {0.68, 0.87, 0.94}, ScrimStops{0.72, 0.88, 0.95}, {}, {}, centre, {}});
+        return s;
+    }();
+    auto it = specs.find(static_cast<int>(bg));
+    return it == specs.end() ? nullptr : &it.value();
+}
+
+std::optional<BgPhoto> resolveBgPhoto(AppScreenBg bg, bool dark) {
+    const BgSpec *look = bgSpecFor(bg);
+    if (!look) return std::nullopt;
+    BgPhoto photo;
+    const QString stem = (dark && look->darkName) ? *look->darkName : look->name;
+    photo.asset = QStringLiteral("assets/img/") + stem + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
+                  QStringLiteral(".webp");
+    photo.heightFactor = dark ? look->darkHeightFactor : look->lightHeightFactor;
+    photo.alignment = dark ? look->darkAlignment : look->lightAlignment.value_or(QPointF(0, 0));
+    if (!dark) photo.filter = look->lightFilter;
+    photo.scrim = dark ? look->darkScrim : look->lightScrim.value_or(look->darkScrim);
+    return photo;
+}
+
+QRectF photoRect(const QSizeF &box, const QSizeF &image, std::optional<double> heightFactor,
+                 QPointF alignment) {
+    if (image.isEmpty() || box.isEmpty()) return {};
+    QSizeF drawn;
+    if (heightFactor) {
+        const double h = *heightFactor * box.height();
+        drawn = QSizeF(h * image.width() / image.height(), h);
+    } else {
+        const double scale = std::max(box.width() / image.width(), box.height() / image.height());
+        drawn = image * scale;
+    }
+    // The spare (or missing) room is shared by the alignment, as alignments place a child.
+    const double x = (box.width() - drawn.width()) * (1 + alignment.x()) / 2;
+    const double y = (box.height() - drawn.height()) * (1 + alignment.y()) / 2;
+    return QRectF(QPointF(x, y), drawn);
+}
+
+namespace {
+
+const QPixmap &texturePixmap(bool dark) {
+    static QPixmap pixmaps[2];
+    QPixmap &pm = pixmaps[dark ? 1 : 0];
+    if (pm.isNull()) {
+        // Decoded once at its own 360 square and repeated, never decoded at window size.
+        pm = QPixmap::fromImage(appAssetImage(dark ? QStringLiteral("assets/img/tex-surface-dark.webp")
+                                                   : QStringLiteral("assets/img/tex-surface-light.webp"),
+                                              QSize(360, 360)));
+    }
+    return pm;
+}
+
+// The photograph at the size it is drawn, with its light filter applied, cached by size.
+QImage photoAt(const BgPhoto &photo, QSize size) {
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1|%2x%3|%4").arg(photo.asset).arg(size.width()).arg(size.height()).arg(photo.filter.has_value());
+    if (auto it = cache.find(key); it != cache.end()) return it.value();
+    if (cache.size() > 12) cache.clear();
+    QImage img = appAssetImage(photo.asset, size);
+    if (photo.filter && !img.isNull()) applyColorBoost(img, *photo.filter);
+    cache.insert(key, img);
+    return img;
+}
+
+} // namespace
+
+void paintSurfaceTexture(QPainter &p, const QRectF &area, bool dark) {
+    const QPixmap &tile = texturePixmap(dark);
+    if (tile.isNull()) return;
+    p.save();
+    p.setOpacity(p.opacity() * (dark ? 0.13 : 0.10));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Tiles start at the top-left corner of the area.
+    p.drawTiledPixmap(area, tile, QPointF(0, 0));
+    p.restore();
+}
+
+bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme,
+                         bool waitForPhoto) {
+    const AppTokens &t = theme.tokens;
+    p.fillRect(area, t.bg);
+    paintSurfaceTexture(p, area, theme.dark);
+    if (bg == AppScreenBg::splash) {
+        const QPointF centre = alignmentPoint(area, 0, -0.7);
+        const double radius = 1.2 * std::min(area.width(), area.height());
+        QRadialGradient g(centre, radius);
+        g.setColorAt(0, t.accentSoft);
+        g.setColorAt(0.7, withOpacity(t.accentSoft, 0));
+        g.setColorAt(1, withOpacity(t.accentSoft, 0));
+        p.fillRect(area, g);
+    }
+    const std::optional<BgPhoto> photo = resolveBgPhoto(bg, theme.dark);
+    if (!photo) return true;
+    const QSize natural = appAssetNaturalSize(photo->asset);
+    const bool ready = waitForPhoto || !cachedAppAssetImage(photo->asset, natural).isNull();
+    const QRectF target = photoRect(area.size(), QSizeF(natural), photo->heightFactor, photo->alignment)
+                              .translated(area.topLeft());
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize decode(std::max(1, static_cast<int>(std::lround(target.width() * dpr))),
+                       std::max(1, static_cast<int>(std::lround(target.height() * dpr))));
+    if (ready) {
+        const QImage img = photoAt(*photo, decode);
+        p.save();
+        p.setClipRect(area);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, img);
+        p.restore();
+    }
+    QLinearGradient scrim(area.topLeft(), area.bottomLeft());
+    scrim.setColorAt(0, t.scrimAt(photo->scrim.top));
+    scrim.setColorAt(0.5, t.scrimAt(photo->scrim.middle));
+    scrim.setColorAt(1, t.scrimAt(photo->scrim.bottom));
+    p.fillRect(area, scrim);
+    return ready;
+}
+
+AppSurfaceTexture::AppSurfaceTexture(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AppSurfaceTexture::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintSurfaceTexture(p, QRectF(rect()), currentAppTheme().dark);
+}
+
+ScreenBackground::ScreenBackground(AppScreenBg bg, QWidget *child, QWidget *parent)
+    : QWidget(parent), m_bg(bg) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    loadAppFonts();  // drawn pictures use the fonts from worker threads
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (child) setChild(child);
+    connect(AppThemeNotifier::instance(), &AppThemeNotifier::themeChanged, this, [this] {
+        m_cacheKey.clear();
+        update();
+    });
+}
+
+void ScreenBackground::setBg(AppScreenBg bg) {
+    if (bg == m_bg) return;
+    m_bg = bg;
+    m_cacheKey.clear();
+    update();
+}
+
+void ScreenBackground::setChild(QWidget *child) {
+    if (m_child == child) return;
+    if (m_child) m_child->deleteLater();
+    m_child = child;
+    if (child) layout()->addWidget(child);
+}
+
+void ScreenBackground::resizeEvent(QResizeEvent *event) {
+    m_cacheKey.clear();
+    QWidget::resizeEvent(event);
+}
+
+void ScreenBackground::paintEvent(QPaintEvent *event) {
+    const AppTheme &theme = currentAppTheme();
+    const double dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5").arg(static_cast<int>(m_bg)).arg(static_cast<int>(theme.preset))
+                            .arg(width()).arg(height()).arg(dpr);
+    if (key != m_cacheKey) {
+        // All layers are composed once per size and theme; repaints copy from the picture.
+        m_cache = QPixmap(QSize(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+                                std::max(1, static_cast<int>(std::ceil(height() * dpr)))));
+        m_cache.setDevicePixelRatio(dpr);
+        QPainter cp(&m_cache);
+        // Drawing a photograph the first time takes a while: the backdrop shows without it
+        // and the photograph joins when a worker thread has it ready.
+        const bool complete = paintScreenBackdrop(cp, QRectF(rect()), m_bg, theme, false);
+        m_cacheKey = complete ? key : QString();
+        if (!complete) {
+            if (const auto photo = resolveBgPhoto(m_bg, theme.dark)) {
+                QPointer<ScreenBackground> self(this);
+                prepareAppAssetImage(photo->asset, {}, this, [self] {
+                    if (self) self->update();
+                });
+            }
+        }
+    }
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    p.drawPixmap(0, 0, m_cache);
+}
+
+} // namespace tessaly

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/theme/app_tokens.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_window.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QObject>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace tessaly::test {
+
+// A shown window with one plain first page, animations off unless a test turns them on.
+class KitFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_animations = appAnimationsEnabled();
+        setAppAnimationsEnabled(false);
+        window = std::make_unique<AppWindow>();
+        window->setThemePreset(AppThemePreset::darkBlue);
+        window->resize(1000, 700);
+        home = new QWidget();
+        window->setFirstPage(home);
+        window->show();
+        settle();
+    }
+    void TearDown() override {
+        window.reset();
+        settle();
+        setAppAnimationsEnabled(m_animations);
+    }
+
+    // Lets posted events (deferred deletes, queued results, zero timers) run.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+
+    // The outcome of a task once it has finished, or none when it does not within `ms`.
+    template <typename T>
+    static std::optional<T> resultOf(QCoro::Task<T> &&task, int ms = 3000) {
+        auto done = std::make_shared<std::optional<T>>();
+        QObject context;
+        QCoro::connect(std::move(task), &context, [done](T value) { *done = std::move(value); });
+        (void)QTest::qWaitFor([&] { return done->has_value(); }, ms);
+        return *done;
+    }
+
+    // The outcome of a dialog closed without a value.
+    static std::optional<std::optional<int>> closedWithoutValue() { return std::optional<int>(); }
+
+    std::unique_ptr<AppWindow> window;
+    QWidget *home = nullptr;
+
+private:
+    bool m_animations = false;
+};
+
+} // namespace tessaly::test

@@ -1,0 +1,216 @@
+#include "ui/kit_fixture.h"
+
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_style.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tessaly;
+using tessaly::test::KitFixture;
+
+namespace {
+
+struct Built {
+    QPointer<AppAlertDialog> dialog;
+    QPointer<AppDangerButton> confirm;
+    QPointer<AppModalTitle> title;
+    QPointer<QLineEdit> field;
+};
+
+// A dialog with a title (close button without its own action), a field and an action
+// that closes it with 42.
+auto buildInto(Built &b) {
+    return [&b](const AppModal<int> &modal) {
+        b.dialog = new AppAlertDialog();
+        b.title = new AppModalTitle(QStringLiteral("Excluir time"), QStringLiteral("Leões"));
+        b.dialog->setTitle(b.title);
+        auto *body = new QWidget();
+        auto *l = new QVBoxLayout(body);
+        b.field = new QLineEdit();
+        l->addWidget(new AppFieldLabel(QStringLiteral("Nome")));
+        l->addWidget(b.field);
+        b.dialog->setContent(body);
+        b.confirm = new AppDangerButton(QStringLiteral("Excluir"), [modal] { modal.close(42); });
+        b.dialog->addAction(b.confirm);
+        return b.dialog.data();
+    };
+}
+
+QPoint veilPoint(AppModalRoute *route) {
+    return QPoint(5, route->height() - 5);  // a corner, far from the centred dialog
+}
+
+} // namespace
+
+using Modal = KitFixture;
+
+TEST_F(Modal, OpensOverTheWindowAndYieldsTheValueItIsClosedWith) {
+    Built b;
+    auto task = showAppModal<int>(home, buildInto(b));
+    ASSERT_TRUE(window->hasOpenModal());
+    AppModalRoute *route = window->openModals().first();
+    EXPECT_EQ(route->parentWidget(), window.get());
+    EXPECT_EQ(route->geometry(), window->rect());
+    EXPECT_TRUE(route->isAncestorOf(b.confirm));
+    // The dialog sits centred on the window, as wide as its content asks.
+    EXPECT_EQ(b.dialog->geometry().center().x(), window->rect().center().x());
+    QTest::mouseClick(b.confirm, Qt::LeftButton);
+    EXPECT_EQ(resultOf(std::move(task)), std::optional<std::optional<int>>(42));
+    settle();
+    EXPECT_FALSE(window->hasOpenModal());
+    EXPECT_TRUE(window->findChildren<AppModalRoute *>().isEmpty());
+}
+
+TEST_F(Modal, DismissibleDialogClosesWithoutValueOnEscapeVeilOrCloseButton) {
+    const std::function<void(AppModalRoute *, const Built &)> closers[] = {
+        [](AppModalRoute *route, const Built &) { QTest::keyClick(route, Qt::Key_Escape); },
+        [](AppModalRoute *route, const Built &) { QTest::mouseClick(route, Qt::LeftButton, {}, veilPoint(route)); },
+        [](AppModalRoute *, const Built &b) { QTest::mouseClick(b.title->closeButton(), Qt::LeftButton); },
+    };
+    for (const auto &close : closers) {
+        Built b;
+        auto task = showAppModal<int>(home, buildInto(b));
+        ASSERT_TRUE(window->hasOpenModal());
+        close(window->openModals().first(), b);
+        EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
+        settle();
+        EXPECT_FALSE(window->hasOpenModal());
+    }
+}
+
+TEST_F(Modal, NonDismissibleDialogIgnoresEscapeAndVeilButClosesByItsOwnAction) {
+    Built b;
+    auto task = showAppModal<int>(home, buildInto(b), false);
+    AppModalRoute *route = window->openModals().first();
+    QTest::keyClick(route, Qt::Key_Escape);
+    QTest::keyClick(b.field, Qt::Key_Escape);  // Escape from inside the dialog as well
+    QTest::mouseClick(route, Qt::LeftButton, {}, veilPoint(route));
+    settle();
+    EXPECT_TRUE(window->hasOpenModal());
+    // A click on the dialog itself, outside its controls, is no veil tap either.
+    QTest::mouseClick(b.dialog, Qt::LeftButton, {}, QPoint(b.dialog->width() / 2, 4));
+    settle();
+    EXPECT_TRUE(window->hasOpenModal());
+    QTest::mouseClick(b.confirm, Qt::LeftButton);
+    EXPECT_EQ(resultOf(std::move(task)), std::optional<std::optional<int>>(42));
+}
+
+TEST_F(Modal, ClosingReachesTheCallerOnALaterTurnOfTheEventLoop) {
+    Built b;
+    bool resumed = false;
+    QObject context;
+    QCoro::connect(showAppModal<int>(home, buildInto(b)), &context, [&](std::optional<int>) { resumed = true; });
+    window->openModals().first()->closeWith(std::any(7));
+    EXPECT_FALSE(resumed);  // not inside the handler that closed it
+    settle();
+    EXPECT_TRUE(resumed);
+}
+
+TEST_F(Modal, StackedDialogsAllCloseWhenTheWindowPopsToItsFirstPage) {
+    Built first, second;
+    auto a = showAppModal<int>(home, buildInto(first));
+    auto b = showAppModal<int>(first.confirm, buildInto(second), false);
+    ASSERT_EQ(window->openModals().size(), 2);
+    EXPECT_EQ(window->openModals().last()->dialog(), second.dialog.data());
+    window->popToFirst();
+    EXPECT_EQ(resultOf(std::move(a)), closedWithoutValue());
+    EXPECT_EQ(resultOf(std::move(b)), closedWithoutValue());
+    EXPECT_FALSE(window->hasOpenModal());
+}
+
+TEST_F(Modal, FocusStaysInsideTheDialogAndReturnsAfterwards) {
+    auto *pageField = new QLineEdit(home);
+    pageField->show();
+    pageField->setFocus();
+    settle();
+    Built b;
+    auto task = showAppModal<int>(home, buildInto(b));
+    settle();
+    AppModalRoute *route = window->openModals().first();
+    ASSERT_TRUE(route->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == route);
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(route->isAncestorOf(QApplication::focusWidget())) << "tab " << i;
+    }
+    pageField->setFocus();  // something under the veil asks for focus
+    EXPECT_TRUE(route->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == route);
+    QTest::mouseClick(b.confirm, Qt::LeftButton);
+    resultOf(std::move(task));
+    EXPECT_EQ(QApplication::focusWidget(), pageField);
+}
+
+TEST_F(Modal, EntranceRunsWithAnimationsAndEndsWithTheRealDialogInPlace) {
+    setAppAnimationsEnabled(true);
+    Built b;
+    auto task = showAppModal<int>(home, buildInto(b));
+    // While the picture rises into place, the real dialog waits outside the view.
+    EXPECT_LT(b.dialog->geometry().right(), 0);
+    // A loaded machine may drop frames, so wait for the end state rather than a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rect().contains(b.dialog->geometry()); },
+                                appMetrics::dialogAnimationMs + 5000));
+    window->openModals().first()->dismiss();
+    EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
+    // The result arrives at once; the dialog leaves over the same 220 ms.
+    EXPECT_FALSE(window->findChildren<AppModalRoute *>().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChildren<AppModalRoute *>().isEmpty(); }, 2000));
+}
+
+TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
+    const AppTokens &t = AppTokensOf::tokens();
+    const auto render = [](AppModalRow &row) {
+        row.resize(320, 48);
+        return row.grab().toImage();
+    };
+    const auto count = [](const QImage &img, QRect area, const QColor &c) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (std::abs(p.red() - c.red()) < 24 && std::abs(p.green() - c.green()) < 24 && std::abs(p.blue() - c.blue()) < 24) ++n;
+            }
+        return n;
+    };
+    AppModalRow emphasis(0xE037, QStringLiteral("Continuar"), std::nullopt, false, true, [] {});
+    AppModalRow plain(0xE037, QStringLiteral("Continuar"), std::nullopt, false, false, [] {});
+    AppModalRow selected(0xE037, QStringLiteral("Continuar"), std::nullopt, true, false, [] {});
+    const QImage e = render(emphasis), p = render(plain), s = render(selected);
+    const QRect icon(14, 12, 22, 24), mark(320 - 14 - 19, 12, 20, 24);
+    EXPECT_GT(count(e, icon, t.accentText), 10);   // accent glyph
+    EXPECT_EQ(count(p, icon, t.accentText), 0);    // muted glyph
+    EXPECT_EQ(count(e, mark, t.accentText), 0);    // no trailing mark without selection
+    EXPECT_GT(count(s, mark, t.accentText), 10);   // the check mark
+    EXPECT_EQ(e.pixelColor(160, 2), p.pixelColor(160, 2));  // same neutral fill as a plain row
+}
+
+TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {
+    QPointer<AppDangerButton> pick;
+    auto task = showAppBottomSheet<int>(home, [&pick](const AppModal<int> &modal) {
+        auto *content = new QWidget();
+        auto *l = new QVBoxLayout(content);
+        pick = new AppDangerButton(QStringLiteral("Escolher"), [modal] { modal.close(5); });
+        l->addWidget(pick);
+        return content;
+    });
+    AppModalRoute *route = window->openModals().first();
+    EXPECT_EQ(route->placement(), AppModalPlacement::bottomSheet);
+    QWidget *sheet = route->dialog();
+    EXPECT_EQ(sheet->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(sheet->width(), 640);
+    EXPECT_EQ(sheet->geometry().center().x(), window->rect().center().x());
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));  // above the sheet: the veil
+    EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
+
+    auto again = showAppBottomSheet<int>(home, [&pick](const AppModal<int> &modal) {
+        pick = new AppDangerButton(QStringLiteral("Escolher"), [modal] { modal.close(5); });
+        return pick.data();
+    }, false);
+    QTest::keyClick(window->openModals().first(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(window->hasOpenModal());
+    QTest::mouseClick(pick, Qt::LeftButton);
+    EXPECT_EQ(resultOf(std::move(again)), std::optional<std::optional<int>>(5));
+}
