@@ -33,9 +33,11 @@ struct Scouting {
     AppState watched;
 
     Scouting() {
-        notifier = std::make_unique<BenchNotifier>(LocalStore(dir.path(), QStringLiteral("data.json")));
+        notifier =
+            std::make_unique<BenchNotifier>(LocalStore(dir.path(), QStringLiteral("data.json")));
         notifier->build();
-        while (!notifier->isLoaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        while (!notifier->isLoaded())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         AppState s = bench::largeState();
         Game live;
         live.id = kLiveGameId;

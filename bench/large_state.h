@@ -8,7 +8,9 @@
 
 namespace tessaly::bench {
 
-inline DateTime at(qint64 millis) { return DateTime::fromMicrosSinceEpoch(millis * 1000 + 123, false); }
+inline DateTime at(qint64 millis) {
+    return DateTime::fromMicrosSinceEpoch(millis * 1000 + 123, false);
+}
 
 inline const AppState &largeState() {
     static const AppState state = [] {
@@ -38,7 +40,8 @@ inline const AppState &largeState() {
             const qint64 firstPlayer = 1000 + (game.teamId - 1) * 15 + 1;
             s.gameStarters.insert(game.id, {firstPlayer, firstPlayer + 1, firstPlayer + 2,
                                             firstPlayer + 3, firstPlayer + 4});
-            s.gameQuarterDurations.insert(game.id, PeriodMap{{1, 600}, {2, 600}, {3, 600}, {4, 600}});
+            s.gameQuarterDurations.insert(game.id,
+                                          PeriodMap{{1, 600}, {2, 600}, {3, 600}, {4, 600}});
             s.gameCurrentPeriod.insert(game.id, 4);
         }
         for (qint64 e = 1; e <= 150000; ++e) {

@@ -18,8 +18,8 @@ namespace {
 
 class BenchNotifier : public AppStateNotifier {
 public:
-    using AppStateNotifier::AppStateNotifier;
     using AppStateNotifier::_enqueueWrite;
+    using AppStateNotifier::AppStateNotifier;
 };
 
 QString benchFolder() {

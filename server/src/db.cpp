@@ -115,7 +115,8 @@ Statement &Statement::bind(int index, double value) {
 }
 
 Statement &Statement::bind(int index, std::string_view value) {
-    if (sqlite3_bind_text(_stmt, index, value.data(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(_stmt, index, value.data(), int(value.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
         _db.fail("bind");
     return *this;
 }
@@ -133,8 +134,7 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 void Statement::reset() {
@@ -142,7 +142,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(_stmt);
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
+}
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(_stmt, column); }
 double Statement::real(int column) const { return sqlite3_column_double(_stmt, column); }
 

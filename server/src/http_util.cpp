@@ -16,9 +16,12 @@ bool nestsTooDeep(const std::string &text) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -81,7 +84,8 @@ bool isTruncatableNumber(const Json &value) {
 }
 
 std::int64_t truncate(const Json &value) {
-    return fitsInt64(value) ? value.get<std::int64_t>() : std::int64_t(std::trunc(value.get<double>()));
+    return fitsInt64(value) ? value.get<std::int64_t>()
+                            : std::int64_t(std::trunc(value.get<double>()));
 }
 
 std::optional<std::int64_t> optionalTruncated(const Json &obj, const std::string &key) {
@@ -128,7 +132,8 @@ httplib::Server::Handler guarded(Handler handler) {
         } catch (const HttpError &e) {
             sendError(res, e.status, e.what());
         } catch (const std::exception &e) {
-            std::cerr << "error on " << req.method << ' ' << req.path << ": " << e.what() << std::endl;
+            std::cerr << "error on " << req.method << ' ' << req.path << ": " << e.what()
+                      << std::endl;
             sendError(res, 500, "Erro interno do servidor. Tente de novo.");
         }
     };

@@ -16,11 +16,14 @@ using Json = nlohmann::ordered_json;
 // A refusal with its status and the short Portuguese sentence the client shows.
 class HttpError : public std::runtime_error {
 public:
-    HttpError(int status, const std::string &message) : std::runtime_error(message), status(status) {}
+    HttpError(int status, const std::string &message)
+        : std::runtime_error(message), status(status) {}
     int status;
 };
 
-[[noreturn]] inline void fail(int status, const std::string &message) { throw HttpError(status, message); }
+[[noreturn]] inline void fail(int status, const std::string &message) {
+    throw HttpError(status, message);
+}
 
 void sendJson(httplib::Response &res, int status, const Json &body);
 void sendError(httplib::Response &res, int status, const std::string &message);

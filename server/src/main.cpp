@@ -4,14 +4,14 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
-#include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -48,7 +48,8 @@ Options parseOptions(int argc, char **argv) {
             try {
                 std::size_t used = 0;
                 o.port = std::stoi(value, &used);
-                if (used != value.size() || o.port < 0 || o.port > 65535) throw std::out_of_range(value);
+                if (used != value.size() || o.port < 0 || o.port > 65535)
+                    throw std::out_of_range(value);
             } catch (const std::exception &) {
                 usage("invalid port " + value);
             }
@@ -65,9 +66,12 @@ Options parseOptions(int argc, char **argv) {
 
 fs::path defaultDatabase() {
     fs::path base;
-    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-    else if (const char *home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
-    else base = fs::current_path();
+    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char *home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        base = fs::current_path();
     return base / "tessaly" / "tessaly-server.sqlite";
 }
 
@@ -106,7 +110,8 @@ UpdatePackage loadUpdate(const fs::path &dir) {
     } else {
         for (const auto &entry : fs::directory_iterator(dir)) {
             if (!entry.is_regular_file() || entry.path().extension() != ".zip") continue;
-            if (!zip.empty()) throw std::runtime_error("several .zip files; name one with \"package\"");
+            if (!zip.empty())
+                throw std::runtime_error("several .zip files; name one with \"package\"");
             zip = entry.path();
         }
         if (zip.empty()) throw std::runtime_error("no .zip package in " + dir.string());
@@ -157,9 +162,15 @@ int main(int argc, char **argv) {
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty()) return;
         switch (res.status) {
-        case 404: sendError(res, 404, "Endereço não encontrado."); break;
-        case 413: sendError(res, 413, "A requisição é grande demais."); break;
-        default: sendError(res, res.status, "Requisição inválida."); break;
+        case 404:
+            sendError(res, 404, "Endereço não encontrado.");
+            break;
+        case 413:
+            sendError(res, 413, "A requisição é grande demais.");
+            break;
+        default:
+            sendError(res, res.status, "Requisição inválida.");
+            break;
         }
     });
     registerAccountRoutes(server, *ctx);
@@ -167,10 +178,12 @@ int main(int argc, char **argv) {
     registerTrainingRoutes(server, *ctx);
     registerAppRoutes(server, *ctx);
 
-    const int port = options.port == 0 ? server.bind_to_any_port(options.host)
-                                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
+    const int port = options.port == 0
+                         ? server.bind_to_any_port(options.host)
+                         : (server.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0) {
-        std::cerr << "tessaly-server: cannot listen on " << options.host << ":" << options.port << std::endl;
+        std::cerr << "tessaly-server: cannot listen on " << options.host << ":" << options.port
+                  << std::endl;
         return 1;
     }
 

@@ -10,11 +10,21 @@ namespace tessaly::server {
 std::optional<std::int64_t> ownerOf(Db &db, OwnedTable table, std::int64_t id) {
     const char *sql = nullptr;
     switch (table) {
-    case OwnedTable::Teams: sql = "SELECT account_id FROM teams WHERE id = ?"; break;
-    case OwnedTable::Players: sql = "SELECT account_id FROM players WHERE id = ?"; break;
-    case OwnedTable::Games: sql = "SELECT account_id FROM games WHERE id = ?"; break;
-    case OwnedTable::TrainingSessions: sql = "SELECT account_id FROM training_sessions WHERE id = ?"; break;
-    case OwnedTable::TrainingMeasures: sql = "SELECT account_id FROM training_measures WHERE id = ?"; break;
+    case OwnedTable::Teams:
+        sql = "SELECT account_id FROM teams WHERE id = ?";
+        break;
+    case OwnedTable::Players:
+        sql = "SELECT account_id FROM players WHERE id = ?";
+        break;
+    case OwnedTable::Games:
+        sql = "SELECT account_id FROM games WHERE id = ?";
+        break;
+    case OwnedTable::TrainingSessions:
+        sql = "SELECT account_id FROM training_sessions WHERE id = ?";
+        break;
+    case OwnedTable::TrainingMeasures:
+        sql = "SELECT account_id FROM training_measures WHERE id = ?";
+        break;
     }
     Statement st(db, sql);
     st.bind(1, id);

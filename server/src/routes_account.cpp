@@ -35,7 +35,8 @@ bool plausibleEmail(const std::string &email) {
     for (unsigned char c : email)
         if (c <= 0x20 || c == 0x7f) return false;
     const auto at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+        return false;
     const std::string domain = email.substr(at + 1);
     const auto dot = domain.find('.');
     return dot != std::string::npos && dot > 0 && domain.back() != '.';
@@ -69,18 +70,23 @@ std::string codeHash(std::int64_t accountId, const std::string &kind, const std:
 void issueCode(ServerContext &ctx, std::int64_t accountId, const std::string &email,
                const std::string &kind) {
     const std::string code = newSixDigitCode();
-    Statement st(ctx.db, "INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts) "
-                         "VALUES (?, ?, ?, ?, 0) ON CONFLICT (account_id, kind) DO UPDATE SET "
-                         "code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0");
-    st.bind(1, accountId).bind(2, kind).bind(3, codeHash(accountId, kind, code))
+    Statement st(ctx.db,
+                 "INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts) "
+                 "VALUES (?, ?, ?, ?, 0) ON CONFLICT (account_id, kind) DO UPDATE SET "
+                 "code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0");
+    st.bind(1, accountId)
+        .bind(2, kind)
+        .bind(3, codeHash(accountId, kind, code))
         .bind(4, nowSeconds() + kCodeLifetimeSeconds);
     st.run();
-    ctx.log((kind == "verify" ? "verification" : "reset") + std::string(" code for ") + email + ": " + code);
+    ctx.log((kind == "verify" ? "verification" : "reset") + std::string(" code for ") + email +
+            ": " + code);
 }
 
 // A wrong guess uses up one of the code's few attempts, so six digits cannot be walked through.
 void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const std::string &code) {
-    Statement st(db, "SELECT code_hash, expires_at, attempts FROM codes WHERE account_id = ? AND kind = ?");
+    Statement st(
+        db, "SELECT code_hash, expires_at, attempts FROM codes WHERE account_id = ? AND kind = ?");
     st.bind(1, accountId).bind(2, kind);
     if (!st.step()) fail(400, kBadCode);
     const std::string stored = st.text(0);
@@ -88,7 +94,8 @@ void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const 
     if (expiresAt < nowSeconds() || attempts >= kCodeAttempts)
         fail(400, "Código inválido ou expirado. Peça um novo código.");
     if (!constantTimeEquals(stored, codeHash(accountId, kind, code))) {
-        Statement bump(db, "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND kind = ?");
+        Statement bump(
+            db, "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND kind = ?");
         bump.bind(1, accountId).bind(2, kind);
         bump.run();
         fail(400, kBadCode);
@@ -131,14 +138,19 @@ void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::R
     // the password of an address before its owner confirms it. Signing in sends a new code.
     if (findAccount(ctx.db, email)) fail(409, "Este e-mail já está cadastrado. Faça login.");
     Transaction tx(ctx.db);
-    Statement st(ctx.db, "INSERT INTO accounts (email, password_hash, verified, created_at) VALUES (?, ?, 0, ?)");
+    Statement st(
+        ctx.db,
+        "INSERT INTO accounts (email, password_hash, verified, created_at) VALUES (?, ?, 0, ?)");
     st.bind(1, email).bind(2, hash).bind(3, nowSeconds());
     st.run();
     const std::int64_t id = sqlite3_last_insert_rowid(ctx.db.handle());
     issueCode(ctx, id, email, "verify");
     tx.commit();
-    sendJson(res, 200, Json{{"ok", true}, {"requiresVerification", true}, {"email", email},
-                            {"message", "Enviamos um código de confirmação para o seu e-mail."}});
+    sendJson(res, 200,
+             Json{{"ok", true},
+                  {"requiresVerification", true},
+                  {"email", email},
+                  {"message", "Enviamos um código de confirmação para o seu e-mail."}});
 }
 
 void verifyEmail(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
@@ -172,7 +184,8 @@ void resendVerification(ServerContext &ctx, const httplib::Request &req, httplib
     if (!account) fail(404, kNoAccount);
     if (account->verified) fail(409, kAlreadyVerified);
     issueCode(ctx, account->id, email, "verify");
-    sendJson(res, 200, Json{{"ok", true}, {"message", "Enviamos um novo código para o seu e-mail."}});
+    sendJson(res, 200,
+             Json{{"ok", true}, {"message", "Enviamos um novo código para o seu e-mail."}});
 }
 
 void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
@@ -186,7 +199,8 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
     }
     // The slow hash runs outside the lock; an unknown e-mail costs the same time as a known one.
     static const std::string decoy = hashPassword("decoy password");
-    const bool matches = verifyPassword(password, account ? account->passwordHash : decoy) && account;
+    const bool matches =
+        verifyPassword(password, account ? account->passwordHash : decoy) && account;
     if (!matches) fail(401, "E-mail ou senha incorretos.");
 
     std::lock_guard lock(ctx.dbMutex);
@@ -195,8 +209,10 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
         fail(401, "E-mail ou senha incorretos.");
     if (!current->verified) {
         issueCode(ctx, current->id, email, "verify");
-        sendJson(res, 403, Json{{"requiresVerification", true}, {"email", email},
-                                {"error", "Confirme seu e-mail para entrar. Enviamos um novo código."}});
+        sendJson(res, 403,
+                 Json{{"requiresVerification", true},
+                      {"email", email},
+                      {"error", "Confirme seu e-mail para entrar. Enviamos um novo código."}});
         return;
     }
     const std::string token = openSession(ctx.db, current->id);
@@ -235,7 +251,9 @@ void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Res
     setPassword(ctx.db, account->id, hash);
     endAllSessions(ctx.db, account->id);
     tx.commit();
-    sendJson(res, 200, Json{{"ok", true}, {"message", "Senha alterada. As outras sessões foram desconectadas."}});
+    sendJson(
+        res, 200,
+        Json{{"ok", true}, {"message", "Senha alterada. As outras sessões foram desconectadas."}});
 }
 
 void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
@@ -258,14 +276,17 @@ void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
 
     std::lock_guard lock(ctx.dbMutex);
     // The session may have ended while the hashes were computed.
-    if (requireAccount(ctx, req) != accountId) fail(401, "Sessão inválida ou expirada. Entre de novo.");
+    if (requireAccount(ctx, req) != accountId)
+        fail(401, "Sessão inválida ou expirada. Entre de novo.");
     Transaction tx(ctx.db);
     setPassword(ctx.db, accountId, hash);
     endAllSessions(ctx.db, accountId);
     const std::string token = openSession(ctx.db, accountId);
     tx.commit();
-    sendJson(res, 200, Json{{"ok", true}, {"token", token},
-                            {"message", "Senha atualizada. As outras sessões foram desconectadas."}});
+    sendJson(res, 200,
+             Json{{"ok", true},
+                  {"token", token},
+                  {"message", "Senha atualizada. As outras sessões foram desconectadas."}});
 }
 
 void deleteAccount(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
@@ -310,7 +331,8 @@ std::int64_t requireAccount(ServerContext &ctx, const httplib::Request &req) {
 
 void registerAccountRoutes(httplib::Server &server, ServerContext &ctx) {
     const auto route = [&ctx](auto fn) {
-        return guarded([&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
+        return guarded(
+            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
     };
     server.Post("/auth/register", route(registerAccount));
     server.Post("/auth/verify-email", route(verifyEmail));

@@ -25,8 +25,11 @@ void version(ServerContext &ctx, const httplib::Request &req, httplib::Response 
         return;
     }
     const UpdatePackage &u = *ctx.update;
-    const Json entry{{"version", u.version}, {"url", baseAddress(req) + kPackagePath},
-                     {"notes", u.notes}, {"sha256", u.sha256}, {"size", u.size}};
+    const Json entry{{"version", u.version},
+                     {"url", baseAddress(req) + kPackagePath},
+                     {"notes", u.notes},
+                     {"sha256", u.sha256},
+                     {"size", u.size}};
     sendJson(res, 200, Json{{"windows", entry}, {"linux", entry}});
 }
 
@@ -51,7 +54,8 @@ void package(ServerContext &ctx, const httplib::Request &, httplib::Response &re
 
 void registerAppRoutes(httplib::Server &server, ServerContext &ctx) {
     const auto route = [&ctx](auto fn) {
-        return guarded([&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
+        return guarded(
+            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
     };
     server.Get("/health", [](const httplib::Request &, httplib::Response &res) {
         sendJson(res, 200, Json{{"ok", true}});

@@ -14,13 +14,37 @@ const std::string kForeignPlayer = "Este jogador pertence a outra conta.";
 const std::string kForeignGame = "Este jogo pertence a outra conta.";
 
 // The counters of a statistics line, in the order in which lines are written back.
-constexpr const char *kStatCounters[] = {
-    "bandMade", "bandMiss", "bandAttManual", "fg2Made", "fg2Miss", "fg2AttManual", "fg3Made",
-    "fg3Miss", "fg3AttManual", "ftMade", "ftMiss", "ftAttManual", "shotAttTotalManual", "ptsManual"};
-constexpr const char *kStatCountersAfterFlags[] = {
-    "ast", "oreb", "dreb", "isoAtt", "fouls", "foulsDrawn", "steal", "recoveredBall", "intercept",
-    "turnoverLost", "badPass", "violation", "forcedDecision", "badRead", "defHelp",
-    "blkOrBadRebound", "cutAllowed"};
+constexpr const char *kStatCounters[] = {"bandMade",
+                                         "bandMiss",
+                                         "bandAttManual",
+                                         "fg2Made",
+                                         "fg2Miss",
+                                         "fg2AttManual",
+                                         "fg3Made",
+                                         "fg3Miss",
+                                         "fg3AttManual",
+                                         "ftMade",
+                                         "ftMiss",
+                                         "ftAttManual",
+                                         "shotAttTotalManual",
+                                         "ptsManual"};
+constexpr const char *kStatCountersAfterFlags[] = {"ast",
+                                                   "oreb",
+                                                   "dreb",
+                                                   "isoAtt",
+                                                   "fouls",
+                                                   "foulsDrawn",
+                                                   "steal",
+                                                   "recoveredBall",
+                                                   "intercept",
+                                                   "turnoverLost",
+                                                   "badPass",
+                                                   "violation",
+                                                   "forcedDecision",
+                                                   "badRead",
+                                                   "defHelp",
+                                                   "blkOrBadRebound",
+                                                   "cutAllowed"};
 
 // A team referenced by a player or game may be unknown here yet (it is sent later), but it may
 // never be another account's.
@@ -95,21 +119,35 @@ GameFields readGame(const Json &obj) {
 }
 
 void upsertGame(Db &db, std::int64_t accountId, const GameFields &g, bool keepWalkover) {
-    Statement st(db, std::string(
-        "INSERT INTO games (id, account_id, team_id, date, opponent, location, competition, status, "
-        "our_score, opponent_score, wo_our_players, wo_opponent_players) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
-        "team_id = excluded.team_id, date = excluded.date, opponent = excluded.opponent, "
-        "location = excluded.location, competition = excluded.competition, status = excluded.status, "
-        "our_score = excluded.our_score, opponent_score = excluded.opponent_score, ") +
-        (keepWalkover
-             ? "wo_our_players = coalesce(excluded.wo_our_players, games.wo_our_players), "
-               "wo_opponent_players = coalesce(excluded.wo_opponent_players, games.wo_opponent_players) "
-             : "wo_our_players = excluded.wo_our_players, wo_opponent_players = excluded.wo_opponent_players ") +
-        "WHERE games.account_id = excluded.account_id");
-    st.bind(1, g.id).bind(2, accountId).bind(3, g.teamId).bind(4, g.date).bind(5, g.opponent)
-        .bind(6, g.location).bind(7, g.competition).bind(8, g.status).bind(9, g.ourScore)
-        .bind(10, g.opponentScore).bind(11, g.woOurPlayers).bind(12, g.woOpponentPlayers);
+    Statement st(
+        db, std::string(
+                "INSERT INTO games (id, account_id, team_id, date, opponent, location, "
+                "competition, status, "
+                "our_score, opponent_score, wo_our_players, wo_opponent_players) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
+                "team_id = excluded.team_id, date = excluded.date, opponent = excluded.opponent, "
+                "location = excluded.location, competition = excluded.competition, status = "
+                "excluded.status, "
+                "our_score = excluded.our_score, opponent_score = excluded.opponent_score, ") +
+                (keepWalkover
+                     ? "wo_our_players = coalesce(excluded.wo_our_players, games.wo_our_players), "
+                       "wo_opponent_players = coalesce(excluded.wo_opponent_players, "
+                       "games.wo_opponent_players) "
+                     : "wo_our_players = excluded.wo_our_players, wo_opponent_players = "
+                       "excluded.wo_opponent_players ") +
+                "WHERE games.account_id = excluded.account_id");
+    st.bind(1, g.id)
+        .bind(2, accountId)
+        .bind(3, g.teamId)
+        .bind(4, g.date)
+        .bind(5, g.opponent)
+        .bind(6, g.location)
+        .bind(7, g.competition)
+        .bind(8, g.status)
+        .bind(9, g.ourScore)
+        .bind(10, g.opponentScore)
+        .bind(11, g.woOurPlayers)
+        .bind(12, g.woOpponentPlayers);
     st.run();
 }
 
@@ -120,7 +158,8 @@ Json readPeriodScores(const Json &body) {
     if (!it->is_object()) failField("periodScores");
     Json out = Json::object();
     for (const auto &[key, value] : it->items()) {
-        if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos || !value.is_object())
+        if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos ||
+            !value.is_object())
             failField("periodScores");
         out[key] = Json{{"our", optionalTruncated(value, "our").value_or(0)},
                         {"opp", optionalTruncated(value, "opp").value_or(0)}};
@@ -161,15 +200,16 @@ Json readQuarterDurations(const Json &body) {
     if (!it->is_object()) failField("quarterDurations");
     Json out = Json::object();
     for (const auto &[key, value] : it->items()) {
-        if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos ||
-            !isTruncatableNumber(value))
+        if (key.empty() || key.size() > 9 ||
+            key.find_first_not_of("0123456789") != std::string::npos || !isTruncatableNumber(value))
             failField("quarterDurations");
         out[key] = truncate(value);
     }
     return out;
 }
 
-template <typename T> Json orNull(const std::optional<T> &value) {
+template <typename T>
+Json orNull(const std::optional<T> &value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -185,9 +225,11 @@ void pushTeam(ServerContext &ctx, const httplib::Request &req, httplib::Response
     const std::string name = requireText(body, "name");
     const auto description = optionalText(body, "description");
     requireFreeOrOwn(ctx.db, OwnedTable::Teams, id, account, kForeignTeam);
-    Statement st(ctx.db, "INSERT INTO teams (id, account_id, name, description) VALUES (?, ?, ?, ?) "
-                         "ON CONFLICT (id) DO UPDATE SET name = excluded.name, description = excluded.description "
-                         "WHERE teams.account_id = excluded.account_id");
+    Statement st(
+        ctx.db,
+        "INSERT INTO teams (id, account_id, name, description) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (id) DO UPDATE SET name = excluded.name, description = excluded.description "
+        "WHERE teams.account_id = excluded.account_id");
     st.bind(1, id).bind(2, account).bind(3, name).bind(4, description);
     st.run();
     sendJson(res, 200, Json{{"ok", true}});
@@ -204,11 +246,18 @@ void pushPlayer(ServerContext &ctx, const httplib::Request &req, httplib::Respon
     const auto position = optionalText(body, "position");
     requireFreeOrOwn(ctx.db, OwnedTable::Players, id, account, kForeignPlayer);
     requireTeamNotForeign(ctx.db, teamId, account);
-    Statement st(ctx.db, "INSERT INTO players (id, account_id, team_id, nickname, jersey_number, position) "
-                         "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET team_id = excluded.team_id, "
-                         "nickname = excluded.nickname, jersey_number = excluded.jersey_number, "
-                         "position = excluded.position WHERE players.account_id = excluded.account_id");
-    st.bind(1, id).bind(2, account).bind(3, teamId).bind(4, nickname).bind(5, jersey).bind(6, position);
+    Statement st(
+        ctx.db,
+        "INSERT INTO players (id, account_id, team_id, nickname, jersey_number, position) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET team_id = excluded.team_id, "
+        "nickname = excluded.nickname, jersey_number = excluded.jersey_number, "
+        "position = excluded.position WHERE players.account_id = excluded.account_id");
+    st.bind(1, id)
+        .bind(2, account)
+        .bind(3, teamId)
+        .bind(4, nickname)
+        .bind(5, jersey)
+        .bind(6, position);
     st.run();
     sendJson(res, 200, Json{{"ok", true}});
 }
@@ -247,13 +296,18 @@ void saveStats(ServerContext &ctx, const httplib::Request &req, httplib::Respons
     upsertGame(ctx.db, account, game, true);
     Statement extra(ctx.db, "UPDATE games SET period_scores = ?, starters = ?, substitutions = ?, "
                             "quarter_durations = ? WHERE id = ? AND account_id = ?");
-    extra.bind(1, jsonText(periodScores)).bind(2, jsonText(starters)).bind(3, jsonText(substitutions))
-        .bind(4, jsonText(durations)).bind(5, game.id).bind(6, account);
+    extra.bind(1, jsonText(periodScores))
+        .bind(2, jsonText(starters))
+        .bind(3, jsonText(substitutions))
+        .bind(4, jsonText(durations))
+        .bind(5, game.id)
+        .bind(6, account);
     extra.run();
     Statement clear(ctx.db, "DELETE FROM stats WHERE game_id = ?");
     clear.bind(1, game.id);
     clear.run();
-    Statement insert(ctx.db, "INSERT OR REPLACE INTO stats (game_id, player_id, line) VALUES (?, ?, ?)");
+    Statement insert(ctx.db,
+                     "INSERT OR REPLACE INTO stats (game_id, player_id, line) VALUES (?, ?, ?)");
     for (const Json &line : lines) {
         insert.bind(1, game.id).bind(2, line["playerId"].get<std::int64_t>()).bind(3, line.dump());
         insert.run();
@@ -298,32 +352,44 @@ void deletePlayer(ServerContext &ctx, const httplib::Request &req, httplib::Resp
 void fetchData(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     std::lock_guard lock(ctx.dbMutex);
     const std::int64_t account = requireAccount(ctx, req);
-    Json teams = Json::array(), players = Json::array(), games = Json::array(), stats = Json::array();
+    Json teams = Json::array(), players = Json::array(), games = Json::array(),
+         stats = Json::array();
     Json starters = Json::object(), substitutions = Json::array(), durations = Json::object();
 
     Statement t(ctx.db, "SELECT id, name, description FROM teams WHERE account_id = ? ORDER BY id");
     t.bind(1, account);
     while (t.step())
-        teams.push_back(Json{{"id", t.integer(0)}, {"name", t.text(1)}, {"description", orNull(t.optionalText(2))}});
+        teams.push_back(Json{
+            {"id", t.integer(0)}, {"name", t.text(1)}, {"description", orNull(t.optionalText(2))}});
 
     Statement p(ctx.db, "SELECT id, team_id, nickname, jersey_number, position FROM players "
                         "WHERE account_id = ? ORDER BY id");
     p.bind(1, account);
     while (p.step())
-        players.push_back(Json{{"id", p.integer(0)}, {"teamId", p.integer(1)}, {"nickname", p.text(2)},
-                               {"jerseyNumber", orNull(p.optionalInteger(3))}, {"position", orNull(p.optionalText(4))}});
+        players.push_back(Json{{"id", p.integer(0)},
+                               {"teamId", p.integer(1)},
+                               {"nickname", p.text(2)},
+                               {"jerseyNumber", orNull(p.optionalInteger(3))},
+                               {"position", orNull(p.optionalText(4))}});
 
-    Statement g(ctx.db, "SELECT id, team_id, date, opponent, location, competition, status, our_score, "
-                        "opponent_score, wo_our_players, wo_opponent_players, period_scores, starters, "
-                        "substitutions, quarter_durations FROM games WHERE account_id = ? ORDER BY id");
+    Statement g(ctx.db,
+                "SELECT id, team_id, date, opponent, location, competition, status, our_score, "
+                "opponent_score, wo_our_players, wo_opponent_players, period_scores, starters, "
+                "substitutions, quarter_durations FROM games WHERE account_id = ? ORDER BY id");
     g.bind(1, account);
     while (g.step()) {
         const std::int64_t id = g.integer(0);
         const std::string key = std::to_string(id);
-        Json game{{"id", id}, {"teamId", g.integer(1)}, {"date", g.text(2)}, {"opponent", g.text(3)},
-                  {"location", orNull(g.optionalText(4))}, {"competition", orNull(g.optionalText(5))},
-                  {"notes", orNull(g.optionalText(5))}, {"status", g.text(6)}};
-        const char *scoreKeys[] = {"ourScore", "opponentScore", "woOurPlayers", "woOpponentPlayers"};
+        Json game{{"id", id},
+                  {"teamId", g.integer(1)},
+                  {"date", g.text(2)},
+                  {"opponent", g.text(3)},
+                  {"location", orNull(g.optionalText(4))},
+                  {"competition", orNull(g.optionalText(5))},
+                  {"notes", orNull(g.optionalText(5))},
+                  {"status", g.text(6)}};
+        const char *scoreKeys[] = {"ourScore", "opponentScore", "woOurPlayers",
+                                   "woOpponentPlayers"};
         for (int i = 0; i < 4; ++i)
             if (!g.isNull(7 + i)) game[scoreKeys[i]] = g.integer(7 + i);
         if (!g.isNull(11)) game["periodScores"] = Json::parse(g.text(11));
@@ -334,7 +400,9 @@ void fetchData(ServerContext &ctx, const httplib::Request &req, httplib::Respons
         }
         if (!g.isNull(13))
             for (const Json &sub : Json::parse(g.text(13)))
-                substitutions.push_back(Json{{"id", sub["id"]}, {"gameId", id}, {"period", sub["period"]},
+                substitutions.push_back(Json{{"id", sub["id"]},
+                                             {"gameId", id},
+                                             {"period", sub["period"]},
                                              {"playerOutId", sub["playerOutId"]},
                                              {"playerInId", sub["playerInId"]}});
         if (!g.isNull(14)) {
@@ -348,16 +416,22 @@ void fetchData(ServerContext &ctx, const httplib::Request &req, httplib::Respons
     s.bind(1, account);
     while (s.step()) stats.push_back(Json::parse(s.text(0)));
 
-    sendJson(res, 200, Json{{"teams", teams}, {"players", players}, {"games", games}, {"stats", stats},
-                            {"gameStarters", starters}, {"substitutions", substitutions},
-                            {"quarterDurations", durations}});
+    sendJson(res, 200,
+             Json{{"teams", teams},
+                  {"players", players},
+                  {"games", games},
+                  {"stats", stats},
+                  {"gameStarters", starters},
+                  {"substitutions", substitutions},
+                  {"quarterDurations", durations}});
 }
 
 } // namespace
 
 void registerDataRoutes(httplib::Server &server, ServerContext &ctx) {
     const auto route = [&ctx](auto fn) {
-        return guarded([&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
+        return guarded(
+            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
     };
     server.Get("/api/data", route(fetchData));
     server.Post("/api/teams", route(pushTeam));

@@ -29,7 +29,8 @@ struct Measure {
 };
 
 // Absent, or present with the wanted type; anything else makes the record unreadable.
-template <typename Check> bool absentOr(const Json &obj, const char *key, Check check) {
+template <typename Check>
+bool absentOr(const Json &obj, const char *key, Check check) {
     const auto it = obj.find(key);
     return it == obj.end() || check(*it);
 }
@@ -56,7 +57,8 @@ std::optional<Session> readSession(const Json &raw) {
     const auto isText = [](const Json &v) { return v.is_string(); };
     if (!absentOr(raw, "date", isText) || !raw.contains("id") || !isNumber(raw["id"]) ||
         !raw.contains("teamId") || !isNumber(raw["teamId"]) || !raw.contains("kind") ||
-        !raw["kind"].is_string() || !absentOr(raw, "title", isText) || !absentOr(raw, "note", isText))
+        !raw["kind"].is_string() || !absentOr(raw, "title", isText) ||
+        !absentOr(raw, "note", isText))
         return std::nullopt;
     Session s;
     const std::string date = raw.value("date", std::string());
@@ -68,7 +70,8 @@ std::optional<Session> readSession(const Json &raw) {
     s.title = textOrNone(raw, "title");
     s.note = textOrNone(raw, "note");
     const std::size_t kindLength = utf16Length(s.kind);
-    if (kindLength < 1 || kindLength > 16 || (s.note && utf16Length(*s.note) > 500)) return std::nullopt;
+    if (kindLength < 1 || kindLength > 16 || (s.note && utf16Length(*s.note) > 500))
+        return std::nullopt;
     s.title = trimmedOrNone(s.title);
     s.note = trimmedOrNone(s.note);
     return s;
@@ -81,7 +84,8 @@ std::optional<Measure> readMeasure(const Json &raw) {
     for (const char *key : {"id", "sessionId", "playerId"})
         if (!raw.contains(key) || !isNumber(raw[key])) return std::nullopt;
     if (!raw.contains("exerciseId") || !raw["exerciseId"].is_string() || !raw.contains("value") ||
-        !raw["value"].is_number() || !absentOr(raw, "total", [](const Json &v) { return v.is_number(); }) ||
+        !raw["value"].is_number() ||
+        !absentOr(raw, "total", [](const Json &v) { return v.is_number(); }) ||
         !absentOr(raw, "cut", isText) || !absentOr(raw, "note", isText))
         return std::nullopt;
     Measure m;
@@ -94,7 +98,8 @@ std::optional<Measure> readMeasure(const Json &raw) {
     m.cut = raw.value("cut", std::string());
     m.note = textOrNone(raw, "note");
     if (!std::regex_match(m.exerciseId, exercisePattern) || !std::isfinite(m.value) ||
-        std::fabs(m.value) > 1000000 || (m.total && (!std::isfinite(*m.total) || *m.total < 1 || *m.total > 10000)) ||
+        std::fabs(m.value) > 1000000 ||
+        (m.total && (!std::isfinite(*m.total) || *m.total < 1 || *m.total > 10000)) ||
         utf16Length(m.cut) > 32 || (m.note && utf16Length(*m.note) > 500))
         return std::nullopt;
     m.note = trimmedOrNone(m.note);
@@ -109,8 +114,11 @@ Json sessionJson(const Session &s) {
 }
 
 Json measureJson(const Measure &m) {
-    Json out{{"id", m.id}, {"sessionId", m.sessionId}, {"playerId", m.playerId},
-             {"exerciseId", m.exerciseId}, {"value", m.value}};
+    Json out{{"id", m.id},
+             {"sessionId", m.sessionId},
+             {"playerId", m.playerId},
+             {"exerciseId", m.exerciseId},
+             {"value", m.value}};
     if (m.total) out["total"] = *m.total;
     if (!m.cut.empty()) out["cut"] = m.cut;
     if (m.note) out["note"] = *m.note;
@@ -143,11 +151,12 @@ void fetchSessions(ServerContext &ctx, const httplib::Request &req, httplib::Res
             break;
         }
         ids.push_back(s.integer(0));
-        sessions.push_back(sessionJson(
-            Session{s.integer(0), s.integer(1), s.text(2), s.text(3), s.optionalText(4), s.optionalText(5)}));
+        sessions.push_back(sessionJson(Session{s.integer(0), s.integer(1), s.text(2), s.text(3),
+                                               s.optionalText(4), s.optionalText(5)}));
     }
-    Statement m(ctx.db, "SELECT id, session_id, player_id, exercise_id, value, total, cut, note "
-                        "FROM training_measures WHERE account_id = ? AND session_id = ? ORDER BY id");
+    Statement m(ctx.db,
+                "SELECT id, session_id, player_id, exercise_id, value, total, cut, note "
+                "FROM training_measures WHERE account_id = ? AND session_id = ? ORDER BY id");
     for (const std::int64_t sessionId : ids) {
         m.bind(1, account).bind(2, sessionId);
         while (m.step()) {
@@ -155,13 +164,15 @@ void fetchSessions(ServerContext &ctx, const httplib::Request &req, httplib::Res
                 truncated = true;
                 break;
             }
-            measures.push_back(measureJson(Measure{m.integer(0), m.integer(1), m.integer(2), m.text(3),
-                                                   m.real(4), m.optionalReal(5), m.text(6), m.optionalText(7)}));
+            measures.push_back(
+                measureJson(Measure{m.integer(0), m.integer(1), m.integer(2), m.text(3), m.real(4),
+                                    m.optionalReal(5), m.text(6), m.optionalText(7)}));
         }
         m.reset();
         if (truncated) break;
     }
-    sendJson(res, 200, Json{{"sessions", sessions}, {"measures", measures}, {"truncated", truncated}});
+    sendJson(res, 200,
+             Json{{"sessions", sessions}, {"measures", measures}, {"truncated", truncated}});
 }
 
 void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
@@ -176,7 +187,8 @@ void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Respo
     if (measuresIt != body.end() && !measuresIt->is_array()) failField("measures");
     requireFreeOrOwn(ctx.db, OwnedTable::TrainingSessions, session->id, account,
                      "Esta sessão de treino pertence a outra conta.");
-    requireFreeOrOwn(ctx.db, OwnedTable::Teams, session->teamId, account, "Este time pertence a outra conta.");
+    requireFreeOrOwn(ctx.db, OwnedTable::Teams, session->teamId, account,
+                     "Este time pertence a outra conta.");
 
     // Measures that are unreadable, out of bounds, of another session or of another account are
     // left out and counted; the rest of the request is still stored.
@@ -199,22 +211,38 @@ void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Respo
     }
 
     Transaction tx(ctx.db);
-    Statement st(ctx.db, "INSERT INTO training_sessions (id, account_id, team_id, date, kind, title, note) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET team_id = excluded.team_id, "
-                         "date = excluded.date, kind = excluded.kind, title = excluded.title, note = excluded.note "
-                         "WHERE training_sessions.account_id = excluded.account_id");
-    st.bind(1, session->id).bind(2, account).bind(3, session->teamId).bind(4, session->date)
-        .bind(5, session->kind).bind(6, session->title).bind(7, session->note);
+    Statement st(
+        ctx.db,
+        "INSERT INTO training_sessions (id, account_id, team_id, date, kind, title, note) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET team_id = excluded.team_id, "
+        "date = excluded.date, kind = excluded.kind, title = excluded.title, note = excluded.note "
+        "WHERE training_sessions.account_id = excluded.account_id");
+    st.bind(1, session->id)
+        .bind(2, account)
+        .bind(3, session->teamId)
+        .bind(4, session->date)
+        .bind(5, session->kind)
+        .bind(6, session->title)
+        .bind(7, session->note);
     st.run();
-    Statement mt(ctx.db, "INSERT INTO training_measures (id, account_id, session_id, player_id, exercise_id, "
-                         "value, total, cut, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE "
-                         "SET session_id = excluded.session_id, player_id = excluded.player_id, "
-                         "exercise_id = excluded.exercise_id, value = excluded.value, total = excluded.total, "
-                         "cut = excluded.cut, note = excluded.note "
-                         "WHERE training_measures.account_id = excluded.account_id");
+    Statement mt(
+        ctx.db,
+        "INSERT INTO training_measures (id, account_id, session_id, player_id, exercise_id, "
+        "value, total, cut, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE "
+        "SET session_id = excluded.session_id, player_id = excluded.player_id, "
+        "exercise_id = excluded.exercise_id, value = excluded.value, total = excluded.total, "
+        "cut = excluded.cut, note = excluded.note "
+        "WHERE training_measures.account_id = excluded.account_id");
     for (const Measure &m : accepted) {
-        mt.bind(1, m.id).bind(2, account).bind(3, m.sessionId).bind(4, m.playerId).bind(5, m.exerciseId)
-            .bind(6, m.value).bind(7, m.total).bind(8, m.cut).bind(9, m.note);
+        mt.bind(1, m.id)
+            .bind(2, account)
+            .bind(3, m.sessionId)
+            .bind(4, m.playerId)
+            .bind(5, m.exerciseId)
+            .bind(6, m.value)
+            .bind(7, m.total)
+            .bind(8, m.cut)
+            .bind(9, m.note);
         mt.run();
         mt.reset();
     }
@@ -238,7 +266,8 @@ void deleteMeasure(ServerContext &ctx, const httplib::Request &req, httplib::Res
 
 void registerTrainingRoutes(httplib::Server &server, ServerContext &ctx) {
     const auto route = [&ctx](auto fn) {
-        return guarded([&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
+        return guarded(
+            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
     };
     server.Get("/api/training/sessions", route(fetchSessions));
     server.Post("/api/training/sessions", route(pushSession));

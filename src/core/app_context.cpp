@@ -16,7 +16,8 @@ AppContext::AppContext(Options options, QObject *parent)
       _config(options.serverUrl.isEmpty() ? ServerConfig::fromBuild()
                                           : ServerConfig(options.serverUrl, options.limits)) {
     _network = std::make_unique<QNetworkAccessManager>();
-    _credentials = options.credentials ? std::move(options.credentials) : makeSystemCredentialStore();
+    _credentials =
+        options.credentials ? std::move(options.credentials) : makeSystemCredentialStore();
     _preferences = options.preferences ? std::move(options.preferences)
                                        : std::make_unique<SettingsPreferences>();
     _auth = std::make_unique<AuthService>(_config, _network.get(), _credentials.get(),
@@ -24,9 +25,10 @@ AppContext::AppContext(Options options, QObject *parent)
     _serverData = std::make_unique<ServerDataService>(_config, _network.get(), _auth.get());
     _realtime = std::make_unique<RealtimeSync>(_config, _network.get(), _auth.get());
 
-    LocalStore store = options.dataFolder.isEmpty()
-                           ? AppStateNotifier::defaultStore()
-                           : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
+    LocalStore store =
+        options.dataFolder.isEmpty()
+            ? AppStateNotifier::defaultStore()
+            : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
     _dataFolder = store.folder();
     _state = std::make_unique<AppStateNotifier>(std::move(store));
     _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
@@ -40,7 +42,8 @@ AppContext::AppContext(Options options, QObject *parent)
         if (also) also();
         _state->flushAndDrain();
     };
-    _updates = std::make_unique<UpdateService>(_network.get(), _processLauncher.get(), std::move(updates));
+    _updates =
+        std::make_unique<UpdateService>(_network.get(), _processLauncher.get(), std::move(updates));
 }
 
 // The notifier drains its writes before the services it may still call go away.

@@ -167,8 +167,7 @@ std::optional<DateTime> DateTime::parse(const QString &text) {
     const qint64 fracMicros = m.captured(7).isEmpty() ? 0 : frac.toLongLong();
 
     // Hour 24 is accepted as the end of the day, as ISO-8601 allows.
-    const qint64 dayMicros =
-        ((qint64(hour) * 60 + minute) * 60 + second) * 1000000LL + fracMicros;
+    const qint64 dayMicros = ((qint64(hour) * 60 + minute) * 60 + second) * 1000000LL + fracMicros;
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
         // Adding a duration to local midnight would be wrong across a DST change; build the
@@ -184,10 +183,12 @@ std::optional<DateTime> DateTime::parse(const QString &text) {
     if (zone != u"Z" && zone != u"z") {
         const int sign = zone.startsWith(u'-') ? -1 : 1;
         const QString digits = QString(zone.mid(1)).remove(u':');
-        offsetMinutes = sign * (digits.left(2).toInt() * 60 + (digits.size() > 2 ? digits.mid(2, 2).toInt() : 0));
+        offsetMinutes = sign * (digits.left(2).toInt() * 60 +
+                                (digits.size() > 2 ? digits.mid(2, 2).toInt() : 0));
     }
     const qint64 epochDayMicros = qint64(QDate(1970, 1, 1).daysTo(date)) * 86400LL * 1000000LL;
-    return fromMicrosSinceEpoch(epochDayMicros + dayMicros - offsetMinutes * 60LL * 1000000LL, true);
+    return fromMicrosSinceEpoch(epochDayMicros + dayMicros - offsetMinutes * 60LL * 1000000LL,
+                                true);
 }
 
 } // namespace tessaly

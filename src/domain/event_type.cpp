@@ -6,10 +6,11 @@ namespace tessaly {
 namespace {
 
 constexpr const char16_t *kNames[kEventTypeCount] = {
-    u"bandMade", u"bandMiss", u"fg2Made", u"fg2Miss", u"fg3Made", u"fg3Miss", u"ftMade",
-    u"ftMiss", u"assist", u"iso", u"oreb", u"dreb", u"steal", u"block", u"turnover",
-    u"foulCommitted", u"foulDrawn", u"intercept", u"recoveredBall", u"badPass",
-    u"cutAllowed", u"defHelp", u"violation", u"forcedDecision", u"badRead",
+    u"bandMade",      u"bandMiss",  u"fg2Made",   u"fg2Miss",        u"fg3Made",
+    u"fg3Miss",       u"ftMade",    u"ftMiss",    u"assist",         u"iso",
+    u"oreb",          u"dreb",      u"steal",     u"block",          u"turnover",
+    u"foulCommitted", u"foulDrawn", u"intercept", u"recoveredBall",  u"badPass",
+    u"cutAllowed",    u"defHelp",   u"violation", u"forcedDecision", u"badRead",
 };
 
 } // namespace
@@ -41,10 +42,14 @@ QString eventTypeDebugText(EventType t) { return QStringLiteral("EventType.") + 
 int eventTypePoints(EventType t) {
     switch (t) {
     case EventType::bandMade:
-    case EventType::fg2Made: return 2;
-    case EventType::fg3Made: return 3;
-    case EventType::ftMade: return 1;
-    default: return 0;
+    case EventType::fg2Made:
+        return 2;
+    case EventType::fg3Made:
+        return 3;
+    case EventType::ftMade:
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -9,10 +9,31 @@ namespace tessaly {
 
 // Declaration order is the stored and displayed order; values are stored by name.
 enum class EventType {
-    bandMade, bandMiss, fg2Made, fg2Miss, fg3Made, fg3Miss, ftMade, ftMiss,
-    assist, iso, oreb, dreb, steal, block, turnover, foulCommitted, foulDrawn,
-    intercept, recoveredBall, badPass, cutAllowed, defHelp, violation,
-    forcedDecision, badRead,
+    bandMade,
+    bandMiss,
+    fg2Made,
+    fg2Miss,
+    fg3Made,
+    fg3Miss,
+    ftMade,
+    ftMiss,
+    assist,
+    iso,
+    oreb,
+    dreb,
+    steal,
+    block,
+    turnover,
+    foulCommitted,
+    foulDrawn,
+    intercept,
+    recoveredBall,
+    badPass,
+    cutAllowed,
+    defHelp,
+    violation,
+    forcedDecision,
+    badRead,
 };
 
 inline constexpr int kEventTypeCount = 25;

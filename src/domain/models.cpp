@@ -74,7 +74,8 @@ Json intOrNull(const std::optional<qint64> &v) { return v ? Json(*v) : Json(null
 
 std::optional<EventType> eventTypeOf(const Json &j) {
     const Json *v = find(j, "type");
-    const QString name = (v != nullptr && v->is_string()) ? fromStd(v->get<std::string>()) : QString();
+    const QString name =
+        (v != nullptr && v->is_string()) ? fromStd(v->get<std::string>()) : QString();
     return eventTypeFromName(name);
 }
 
@@ -380,13 +381,11 @@ PlayerGameStats PlayerGameStats::fromJson(const Json &j) {
     if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov");
 
     const Json *manual = find(j, "allowManualPts");
-    s.allowManualPts = manual != nullptr &&
-                       ((manual->is_boolean() && manual->get<bool>()) ||
-                        (manual->is_number() && manual->get<double>() == 1.0));
+    s.allowManualPts = manual != nullptr && ((manual->is_boolean() && manual->get<bool>()) ||
+                                             (manual->is_number() && manual->get<double>() == 1.0));
     const Json *played = find(j, "didPlay");
-    s.didPlay = !(played != nullptr &&
-                  ((played->is_boolean() && !played->get<bool>()) ||
-                   (played->is_number() && played->get<double>() == 0.0)));
+    s.didPlay = !(played != nullptr && ((played->is_boolean() && !played->get<bool>()) ||
+                                        (played->is_number() && played->get<double>() == 0.0)));
     return s;
 }
 
@@ -394,31 +393,56 @@ std::span<const StatsCounterKey> statsCounterKeys() { return kCounters; }
 
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type) {
     switch (type) {
-    case EventType::bandMade: return line.bandMade;
-    case EventType::bandMiss: return line.bandMiss;
-    case EventType::fg2Made: return line.fg2Made;
-    case EventType::fg2Miss: return line.fg2Miss;
-    case EventType::fg3Made: return line.fg3Made;
-    case EventType::fg3Miss: return line.fg3Miss;
-    case EventType::ftMade: return line.ftMade;
-    case EventType::ftMiss: return line.ftMiss;
-    case EventType::assist: return line.ast;
-    case EventType::iso: return line.isoAtt;
-    case EventType::oreb: return line.oreb;
-    case EventType::dreb: return line.dreb;
-    case EventType::steal: return line.steal;
-    case EventType::block: return line.blkOrBadRebound;
-    case EventType::turnover: return line.turnoverLost;
-    case EventType::foulCommitted: return line.fouls;
-    case EventType::foulDrawn: return line.foulsDrawn;
-    case EventType::intercept: return line.intercept;
-    case EventType::recoveredBall: return line.recoveredBall;
-    case EventType::badPass: return line.badPass;
-    case EventType::cutAllowed: return line.cutAllowed;
-    case EventType::defHelp: return line.defHelp;
-    case EventType::violation: return line.violation;
-    case EventType::forcedDecision: return line.forcedDecision;
-    case EventType::badRead: return line.badRead;
+    case EventType::bandMade:
+        return line.bandMade;
+    case EventType::bandMiss:
+        return line.bandMiss;
+    case EventType::fg2Made:
+        return line.fg2Made;
+    case EventType::fg2Miss:
+        return line.fg2Miss;
+    case EventType::fg3Made:
+        return line.fg3Made;
+    case EventType::fg3Miss:
+        return line.fg3Miss;
+    case EventType::ftMade:
+        return line.ftMade;
+    case EventType::ftMiss:
+        return line.ftMiss;
+    case EventType::assist:
+        return line.ast;
+    case EventType::iso:
+        return line.isoAtt;
+    case EventType::oreb:
+        return line.oreb;
+    case EventType::dreb:
+        return line.dreb;
+    case EventType::steal:
+        return line.steal;
+    case EventType::block:
+        return line.blkOrBadRebound;
+    case EventType::turnover:
+        return line.turnoverLost;
+    case EventType::foulCommitted:
+        return line.fouls;
+    case EventType::foulDrawn:
+        return line.foulsDrawn;
+    case EventType::intercept:
+        return line.intercept;
+    case EventType::recoveredBall:
+        return line.recoveredBall;
+    case EventType::badPass:
+        return line.badPass;
+    case EventType::cutAllowed:
+        return line.cutAllowed;
+    case EventType::defHelp:
+        return line.defHelp;
+    case EventType::violation:
+        return line.violation;
+    case EventType::forcedDecision:
+        return line.forcedDecision;
+    case EventType::badRead:
+        return line.badRead;
     }
     return line.badRead; // unreachable: every enumerator is handled above
 }

@@ -4,10 +4,10 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
-#include "presentation/kit/app_animations.h"
 #include "presentation/app/tessaly_app.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/app/update_aware_home.h"
+#include "presentation/kit/app_animations.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -52,11 +52,14 @@ struct ScriptedInstaller {
 
     detail::UpdateAvailableScreen::Installer function() {
         // Not a coroutine itself: the screen may drop its copy of this function mid-run.
-        return [this](UpdateInfo, UpdateService::ProgressCallback onProgress) { return run(this, onProgress); };
+        return [this](UpdateInfo, UpdateService::ProgressCallback onProgress) {
+            return run(this, onProgress);
+        };
     }
 
 private:
-    static QCoro::Task<std::optional<QString>> run(ScriptedInstaller *self, UpdateService::ProgressCallback onProgress) {
+    static QCoro::Task<std::optional<QString>> run(ScriptedInstaller *self,
+                                                   UpdateService::ProgressCallback onProgress) {
         ++self->calls;
         self->progress = onProgress;
         while (!self->finish) co_await QCoro::sleepFor(5ms);
@@ -80,13 +83,15 @@ protected:
         setAppAnimationsEnabled(m_animations);
     }
 
-    AppContext &makeContext(const QString &serverUrl, std::unique_ptr<ProcessLauncher> launcher = {},
+    AppContext &makeContext(const QString &serverUrl,
+                            std::unique_ptr<ProcessLauncher> launcher = {},
                             UpdateService::Options updates = {}) {
         AppContext::Options options;
         options.serverUrl = serverUrl;
         options.dataFolder = dir.filePath(QStringLiteral("data"));
         options.credentials = std::make_unique<MemoryCredentialStore>();
-        options.preferences = std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
+        options.preferences =
+            std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
         options.processLauncher = std::move(launcher);
         options.updates = std::move(updates);
         context = std::make_unique<AppContext>(std::move(options));
@@ -103,7 +108,8 @@ protected:
 
     TessalyApp &start(TessalyApp::Options options = {}) {
         if (!context) makeContext(QStringLiteral("http://127.0.0.1:9"));
-        if (!options.debugLog) options.debugLog = [this](const QString &line) { debugLines.append(line); };
+        if (!options.debugLog)
+            options.debugLog = [this](const QString &line) { debugLines.append(line); };
         app = std::make_unique<TessalyApp>(*context, std::move(options));
         app->window().resize(1000, 720);
         app->window().show();

@@ -1,8 +1,8 @@
+#include "../update/update_fixture.h"
 #include "app_fixture.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "support/server_process.h"
-#include "../update/update_fixture.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -14,14 +14,16 @@ using Gate = AppTest;
 
 // Opens a dialog over the window, as a screen of the flow would.
 QPointer<AppModalRoute> openDialog(QWidget *from) {
-    QPointer<AppModalRoute> route = detail::openModalRoute(from, /*dismissible=*/false, [](std::any) {});
+    QPointer<AppModalRoute> route =
+        detail::openModalRoute(from, /*dismissible=*/false, [](std::any) {});
     detail::presentModal(route, new QWidget());
     settle();
     return route;
 }
 
 TEST_F(Gate, TheFlowShowsWhileTheCheckRunsAndStaysWhenNothingIsNewer) {
-    TessalyApp &root = start(withCheck(heldCheck(UpdateCheckResult{std::nullopt, QStringLiteral("1.0.0")})));
+    TessalyApp &root =
+        start(withCheck(heldCheck(UpdateCheckResult{std::nullopt, QStringLiteral("1.0.0")})));
     EXPECT_EQ(root.window().windowTitle(), QStringLiteral("Tessaly"));
     EXPECT_EQ(root.window().firstPage(), root.home());
     QPointer<QWidget> flow = root.home()->authFlow();
@@ -30,9 +32,11 @@ TEST_F(Gate, TheFlowShowsWhileTheCheckRunsAndStaysWhenNothingIsNewer) {
     EXPECT_EQ(root.updateCheck().status(), UpdateCheckProvider::Status::loading);
 
     releaseCheck = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.updateCheck().status() == UpdateCheckProvider::Status::done; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return root.updateCheck().status() == UpdateCheckProvider::Status::done; }, 2000));
     settle();
-    EXPECT_EQ(root.home()->authFlow(), flow.data()) << "the same flow, with whatever was typed in it";
+    EXPECT_EQ(root.home()->authFlow(), flow.data())
+        << "the same flow, with whatever was typed in it";
     EXPECT_TRUE(flow->isVisible());
     EXPECT_EQ(root.home()->updateScreen(), nullptr);
 
@@ -49,7 +53,8 @@ TEST_F(Gate, AFailedCheckShowsTheFlow) {
     TessalyApp &root = start(withCheck([]() -> QCoro::Task<UpdateCheckResult> {
         throw std::runtime_error("servidor fora do ar");
     }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.updateCheck().status() == UpdateCheckProvider::Status::failed; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return root.updateCheck().status() == UpdateCheckProvider::Status::failed; }, 2000));
     settle();
     EXPECT_TRUE(root.home()->authFlow()->isVisible());
     EXPECT_EQ(root.home()->updateScreen(), nullptr);
@@ -57,7 +62,8 @@ TEST_F(Gate, AFailedCheckShowsTheFlow) {
 
 TEST_F(Gate, ANewerVersionClosesWhatWasOpenAndHoldsTheWindow) {
     ScriptedInstaller installer;
-    TessalyApp &root = start(withCheck(heldCheck(UpdateCheckResult{offeredUpdate(), std::nullopt}), installer.function()));
+    TessalyApp &root = start(withCheck(heldCheck(UpdateCheckResult{offeredUpdate(), std::nullopt}),
+                                       installer.function()));
     // Meanwhile the flow went on: a page was pushed and a dialog opened over it.
     QPointer<QWidget> pushed = new QWidget();
     root.window().pushPage(pushed);
@@ -67,7 +73,8 @@ TEST_F(Gate, ANewerVersionClosesWhatWasOpenAndHoldsTheWindow) {
 
     releaseCheck = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.home()->updateScreen() != nullptr; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.isNull() && flow.isNull() && dialog.isNull(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pushed.isNull() && flow.isNull() && dialog.isNull(); }, 2000));
     EXPECT_EQ(root.window().pageCount(), 1);
     EXPECT_FALSE(root.window().hasOpenModal());
     detail::UpdateAvailableScreen *screen = root.home()->updateScreen();
@@ -110,8 +117,10 @@ TEST_F(Gate, ThemeAndLanguageFollowTheState) {
     next.localeCode = QStringLiteral("en");
     context->state().publish(next);
     settle();
-    EXPECT_EQ(debugLines, QStringList{QStringLiteral("Preset de tema inválido: darkGreen — usando padrão.")});
-    EXPECT_EQ(context->state().state().themePreset, QStringLiteral("darkGreen")) << "the stored value stays";
+    EXPECT_EQ(debugLines,
+              QStringList{QStringLiteral("Preset de tema inválido: darkGreen — usando padrão.")});
+    EXPECT_EQ(context->state().state().themePreset, QStringLiteral("darkGreen"))
+        << "the stored value stays";
 
     next.themePreset = QStringLiteral("lightWarm");
     context->state().publish(next);
@@ -123,8 +132,10 @@ TEST_F(Gate, ThemeAndLanguageFollowTheState) {
 // it, the installer is started and the process is asked to end, with the data written first.
 TEST_F(Gate, AnOfferedUpdateIsInstalledFromTheUpdateScreen) {
     QTemporaryDir release;
-    const QByteArray zip = makeZip({{QStringLiteral("Tessaly/tessaly"), fakeExecutable("new"), 0100755}});
-    writeFile(release.filePath(QStringLiteral("version.json")), R"({"version": "99.0.0", "notes": []})");
+    const QByteArray zip =
+        makeZip({{QStringLiteral("Tessaly/tessaly"), fakeExecutable("new"), 0100755}});
+    writeFile(release.filePath(QStringLiteral("version.json")),
+              R"({"version": "99.0.0", "notes": []})");
     writeFile(release.filePath(QStringLiteral("Tessaly.zip")), zip);
     ServerProcess server({QStringLiteral("--update-dir"), release.path()});
 
@@ -151,7 +162,8 @@ TEST_F(Gate, AnOfferedUpdateIsInstalledFromTheUpdateScreen) {
 
     screen->findChild<QAbstractButton *>(QStringLiteral("updateButton"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->exitCodes.isEmpty(); }, 10000));
-    EXPECT_EQ(fake->events, (QStringList{QStringLiteral("start"), QStringLiteral("beforeExit"), QStringLiteral("exit")}));
+    EXPECT_EQ(fake->events, (QStringList{QStringLiteral("start"), QStringLiteral("beforeExit"),
+                                         QStringLiteral("exit")}));
     EXPECT_EQ(fake->exitCodes, QList<int>{0});
     EXPECT_FALSE(context->state().isSavePending());
     EXPECT_TRUE(readFile(context->state().store().filePath()).contains("\"localeCode\":\"en\""));

@@ -16,10 +16,12 @@ TEST_F(Render, UpdateScreenInItsStates) {
     QDir().mkpath(out);
 
     ScriptedInstaller installer;
-    UpdateInfo info = offeredUpdate({QStringLiteral("Relatórios mais rápidos"), QStringLiteral("Correções no placar"),
+    UpdateInfo info = offeredUpdate({QStringLiteral("Relatórios mais rápidos"),
+                                     QStringLiteral("Correções no placar"),
                                      QStringLiteral("Exportação da súmula em PDF revisada")});
     releaseCheck = true;
-    TessalyApp &root = start(withCheck(heldCheck(UpdateCheckResult{info, QStringLiteral("1.2.3")}), installer.function()));
+    TessalyApp &root = start(withCheck(heldCheck(UpdateCheckResult{info, QStringLiteral("1.2.3")}),
+                                       installer.function()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.home()->updateScreen() != nullptr; }, 2000));
     detail::UpdateAvailableScreen *screen = root.home()->updateScreen();
     const auto save = [&](const QString &name) {
@@ -35,7 +37,8 @@ TEST_F(Render, UpdateScreenInItsStates) {
         save(QStringLiteral("update-busy-indeterminate") + size);
         installer.progress(0.6);
         save(QStringLiteral("update-busy-60") + size);
-        installer.answer = QStringLiteral("Download incompleto (900 de 1000 bytes). Tente de novo.");
+        installer.answer =
+            QStringLiteral("Download incompleto (900 de 1000 bytes). Tente de novo.");
         installer.finish = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 2000));
         save(QStringLiteral("update-error") + size);

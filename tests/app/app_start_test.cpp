@@ -57,10 +57,12 @@ TEST(AppStart, TheCheckOffersANewerVersionOnlyFromAServerThatAnswers) {
         // A failing health check: the empty result, and the version is never asked for.
         ScriptedServer server;
         server.on("GET", "/health", ScriptedServer::json(503, "{}"));
-        server.on("GET", "/app/version", ScriptedServer::json(200, R"({"linux":{"version":"99.0.0","url":"x"}})"));
+        server.on("GET", "/app/version",
+                  ScriptedServer::json(200, R"({"linux":{"version":"99.0.0","url":"x"}})"));
         TimeLimits limits;
         limits.healthTry = 500ms;
-        const auto empty = runTask(checkAppUpdate(ServerConfig(server.baseUrl(), limits), &network));
+        const auto empty =
+            runTask(checkAppUpdate(ServerConfig(server.baseUrl(), limits), &network));
         EXPECT_FALSE(empty.info.has_value());
         EXPECT_FALSE(empty.currentVersion.has_value());
         EXPECT_EQ(server.count("GET", "/health"), 3);
@@ -73,7 +75,9 @@ TEST(AppStart, TheProviderChecksOnceAndReportsAFailure) {
     int calls = 0;
     UpdateCheckProvider provider([&]() -> QCoro::Task<UpdateCheckResult> {
         ++calls;
-        return []() -> QCoro::Task<UpdateCheckResult> { co_return UpdateCheckResult{offeredUpdate(), QStringLiteral("1.0.0")}; }();
+        return []() -> QCoro::Task<UpdateCheckResult> {
+            co_return UpdateCheckResult{offeredUpdate(), QStringLiteral("1.0.0")};
+        }();
     });
     int finished = 0;
     QObject::connect(&provider, &UpdateCheckProvider::finished, [&finished] { ++finished; });

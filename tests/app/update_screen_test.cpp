@@ -11,14 +11,18 @@ using detail::UpdateAvailableScreen;
 
 class UpdateScreen : public AppTest {
 protected:
-    UpdateAvailableScreen &show(UpdateInfo info = offeredUpdate(), QString current = QStringLiteral("1.2.3")) {
-        screen = new UpdateAvailableScreen(std::move(info), std::move(current), installer.function());
+    UpdateAvailableScreen &show(UpdateInfo info = offeredUpdate(),
+                                QString current = QStringLiteral("1.2.3")) {
+        screen =
+            new UpdateAvailableScreen(std::move(info), std::move(current), installer.function());
         screen->resize(900, 700);
         screen->show();
         settle();
         return *screen;
     }
-    QAbstractButton *button() const { return screen->findChild<QAbstractButton *>(QStringLiteral("updateButton")); }
+    QAbstractButton *button() const {
+        return screen->findChild<QAbstractButton *>(QStringLiteral("updateButton"));
+    }
     QWidget *bar() const { return screen->findChild<QWidget *>(QStringLiteral("updateProgress")); }
     QString notice() const {
         auto *text = screen->findChild<AppText *>(QStringLiteral("updateNotice"));
@@ -42,14 +46,18 @@ TEST_F(UpdateScreen, ShowsBothVersionsAndTheNotesOnlyWhenThereAreSome) {
     show();
     auto *versions = screen->findChild<AppText *>(QStringLiteral("updateVersions"));
     ASSERT_NE(versions, nullptr);
-    EXPECT_EQ(versions->text(),
-              QStringLiteral("Sua versão é a 1.2.3 e já existe a 1.4.0. Atualize para continuar usando o Tessaly."));
+    EXPECT_EQ(
+        versions->text(),
+        QStringLiteral(
+            "Sua versão é a 1.2.3 e já existe a 1.4.0. Atualize para continuar usando o Tessaly."));
     auto *notes = screen->findChild<AppText *>(QStringLiteral("updateNoteLines"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->text().split(QChar::LineSeparator),
-              (QStringList{QStringLiteral("Relatórios mais rápidos"), QStringLiteral("Correções no placar")}));
+              (QStringList{QStringLiteral("Relatórios mais rápidos"),
+                           QStringLiteral("Correções no placar")}));
     bool heading = false;
-    for (AppText *t : screen->findChildren<AppText *>()) heading |= t->text() == QStringLiteral("NOVIDADES DA 1.4.0");
+    for (AppText *t : screen->findChildren<AppText *>())
+        heading |= t->text() == QStringLiteral("NOVIDADES DA 1.4.0");
     EXPECT_TRUE(heading);
     EXPECT_EQ(button()->text(), QStringLiteral("Baixar e atualizar"));
     EXPECT_FALSE(bar()->isVisible());
@@ -85,9 +93,11 @@ TEST_F(UpdateScreen, AnAttemptShowsProgressAndEndsWithItsMessage) {
         std::optional<QString> raise;
         QString shown;
     } cases[] = {
-        {QStringLiteral("Falha ao baixar (404)."), std::nullopt, QStringLiteral("Falha ao baixar (404).")},
+        {QStringLiteral("Falha ao baixar (404)."), std::nullopt,
+         QStringLiteral("Falha ao baixar (404).")},
         {std::nullopt, std::nullopt,
-         QStringLiteral("Conclua a instalação e reabra o app. Se você cancelou, toque em \"Baixar e atualizar\" novamente.")},
+         QStringLiteral("Conclua a instalação e reabra o app. Se você cancelou, toque em \"Baixar "
+                        "e atualizar\" novamente.")},
         {std::nullopt, QStringLiteral("disco cheio"), QStringLiteral("disco cheio")},
     };
     for (const Case &c : cases) {

@@ -91,8 +91,7 @@ TEST(AppStateJson, RepairsMalformedTopLevelValuesFieldByField) {
          }},
         {R"({"enabledPlayerStats":["pts",null,3,true],"enabledQuarterStats":"pts"})",
          [](const AppState &s) {
-             EXPECT_EQ(s.enabledPlayerStats,
-                       (QStringList{"pts", "3", "true"}));
+             EXPECT_EQ(s.enabledPlayerStats, (QStringList{"pts", "3", "true"}));
              EXPECT_TRUE(s.enabledQuarterStats.isEmpty());
          }},
         {R"({"favoriteTeamIds":[3,"3",1,"x",null,2.5],"removedTeamLogoIds":{"1":1}})",
@@ -164,19 +163,44 @@ TEST(AppStateJson, FailsOnlyForAPerPeriodValueThatIsNeitherObjectNorNull) {
 
 TEST(AppStateJson, WritesTheKeysInTheFileOrder) {
     const Json full = twoGameState().toJson();
-    EXPECT_EQ(topLevelKeys(full),
-              (std::vector<std::string>{
-                  "loggedIn", "accountEmail", "teams", "players", "games", "events",
-                  "substitutions", "gameStarters", "gameOpponentStatsEnabled",
-                  "gameOpponentStartersDefined", "opponentPlayers", "opponentEvents",
-                  "selectedTeamId", "selectedGameId", "selectedPlayerId", "currentPeriod",
-                  "ourScore", "opponentScore", "localeCode", "enabledPlayerStats",
-                  "enabledQuarterStats", "opponentManualQuarterScores", "gameCurrentPeriod",
-                  "dataSchemaVersion", "teamLogos", "playerAvatars", "removedTeamLogoIds",
-                  "removedPlayerAvatarIds", "favoriteTeamIds", "enabledReportTeamMetrics",
-                  "enabledReportPlayerMetrics", "themePreset", "scoutHapticsEnabled",
-                  "pendingSaves", "pendingGamePushes", "gameQuarterDurations",
-                  "scoutTimerSeconds", "cachedStats"}));
+    EXPECT_EQ(topLevelKeys(full), (std::vector<std::string>{"loggedIn",
+                                                            "accountEmail",
+                                                            "teams",
+                                                            "players",
+                                                            "games",
+                                                            "events",
+                                                            "substitutions",
+                                                            "gameStarters",
+                                                            "gameOpponentStatsEnabled",
+                                                            "gameOpponentStartersDefined",
+                                                            "opponentPlayers",
+                                                            "opponentEvents",
+                                                            "selectedTeamId",
+                                                            "selectedGameId",
+                                                            "selectedPlayerId",
+                                                            "currentPeriod",
+                                                            "ourScore",
+                                                            "opponentScore",
+                                                            "localeCode",
+                                                            "enabledPlayerStats",
+                                                            "enabledQuarterStats",
+                                                            "opponentManualQuarterScores",
+                                                            "gameCurrentPeriod",
+                                                            "dataSchemaVersion",
+                                                            "teamLogos",
+                                                            "playerAvatars",
+                                                            "removedTeamLogoIds",
+                                                            "removedPlayerAvatarIds",
+                                                            "favoriteTeamIds",
+                                                            "enabledReportTeamMetrics",
+                                                            "enabledReportPlayerMetrics",
+                                                            "themePreset",
+                                                            "scoutHapticsEnabled",
+                                                            "pendingSaves",
+                                                            "pendingGamePushes",
+                                                            "gameQuarterDurations",
+                                                            "scoutTimerSeconds",
+                                                            "cachedStats"}));
 
     // Without an e-mail or pushes those two keys are absent; the other queue stays.
     const QByteArray empty = AppState().encode();
@@ -216,7 +240,8 @@ TEST(AppStateJson, EncodeDecodeEncodeIsByteStable) {
     AppState s = twoGameState();
     s.teamLogos.insert(2, QStringLiteral("b64:dropped"));
     s.teams.append(team(3, QStringLiteral("Crianças \"do\" Sul\n\t/\u00e7\u4e2d\U0001F3C0")));
-    s.pendingSaves.append(Json::parse(R"({"game":{"id":1},"x":1.5,"y":1e300,"z":-0.0,"w":"\u0001"})"));
+    s.pendingSaves.append(
+        Json::parse(R"({"game":{"id":1},"x":1.5,"y":1e300,"z":-0.0,"w":"\u0001"})"));
     const QByteArray first = s.encode();
     const QByteArray second = AppState::decode(first).encode();
     EXPECT_EQ(second, first);
@@ -240,24 +265,32 @@ TEST(AppStateCopyWith, ClearFlagsEmptyTheirFieldAndWinOverAValue) {
         std::function<void(const AppState &)> check;
     };
     const std::vector<Case> cases = {
-        {"game id with its clear flag", {.selectedGameId = 7, .clearSelectedGameId = true},
+        {"game id with its clear flag",
+         {.selectedGameId = 7, .clearSelectedGameId = true},
          [](const AppState &s) { EXPECT_EQ(s.selectedGameId, std::nullopt); }},
-        {"game id alone", {.selectedGameId = 7},
+        {"game id alone",
+         {.selectedGameId = 7},
          [](const AppState &s) { EXPECT_EQ(s.selectedGameId, 7); }},
-        {"team flag", {.clearSelectedTeamId = true},
+        {"team flag",
+         {.clearSelectedTeamId = true},
          [](const AppState &s) {
              EXPECT_EQ(s.selectedTeamId, std::nullopt);
              EXPECT_EQ(s.selectedGameId, 20);
          }},
-        {"player flag over a value", {.selectedPlayerId = 5, .clearSelectedPlayerId = true},
+        {"player flag over a value",
+         {.selectedPlayerId = 5, .clearSelectedPlayerId = true},
          [](const AppState &s) { EXPECT_EQ(s.selectedPlayerId, std::nullopt); }},
-        {"locale flag", {.localeCode = QStringLiteral("en"), .clearLocaleCode = true},
+        {"locale flag",
+         {.localeCode = QStringLiteral("en"), .clearLocaleCode = true},
          [](const AppState &s) { EXPECT_EQ(s.localeCode, std::nullopt); }},
-        {"locale value", {.localeCode = QStringLiteral("en")},
+        {"locale value",
+         {.localeCode = QStringLiteral("en")},
          [](const AppState &s) { EXPECT_EQ(s.localeCode, QStringLiteral("en")); }},
-        {"theme replaced", {.themePreset = QStringLiteral("light")},
+        {"theme replaced",
+         {.themePreset = QStringLiteral("light")},
          [](const AppState &s) { EXPECT_EQ(s.themePreset, QStringLiteral("light")); }},
-        {"lists and scalars", {.loggedIn = false, .currentPeriod = 5, .pendingSaves = QList<Json>{}},
+        {"lists and scalars",
+         {.loggedIn = false, .currentPeriod = 5, .pendingSaves = QList<Json>{}},
          [](const AppState &s) {
              EXPECT_FALSE(s.loggedIn);
              EXPECT_EQ(s.currentPeriod, 5);
@@ -285,7 +318,8 @@ TEST(AppStateCopyWith, NoArgumentsGivesAnEqualStateSharingItsData) {
 }
 
 TEST(SyncStatusText, NamesThePhase) {
-    EXPECT_EQ(syncPhaseDebugText(SyncPhase::fetchingData), QStringLiteral("SyncPhase.fetchingData"));
+    EXPECT_EQ(syncPhaseDebugText(SyncPhase::fetchingData),
+              QStringLiteral("SyncPhase.fetchingData"));
     EXPECT_EQ(syncPhaseDebugText(SyncPhase::idle), QStringLiteral("SyncPhase.idle"));
     EXPECT_EQ(SyncStatus::idle().message, std::nullopt);
 }
@@ -296,11 +330,20 @@ TEST(TolerantInt, ReadsIntegersNumbersAndDecimalTexts) {
         std::optional<qint64> expected;
     };
     const std::vector<Case> cases = {
-        {"12", 12},          {"-12.9", -12},         {R"("  +42 ")", 42},
-        {R"("-0")", 0},      {R"("4 2")", {}},       {R"("0x1A")", {}},
-        {R"("")", {}},       {R"("-")", {}},         {"true", {}},
-        {"null", {}},        {"[1]", {}},            {R"("9223372036854775807")", 9223372036854775807LL},
-        {R"("9223372036854775808")", {}},            {R"("-9223372036854775808")", std::numeric_limits<qint64>::min()},
+        {"12", 12},
+        {"-12.9", -12},
+        {R"("  +42 ")", 42},
+        {R"("-0")", 0},
+        {R"("4 2")", {}},
+        {R"("0x1A")", {}},
+        {R"("")", {}},
+        {R"("-")", {}},
+        {"true", {}},
+        {"null", {}},
+        {"[1]", {}},
+        {R"("9223372036854775807")", 9223372036854775807LL},
+        {R"("9223372036854775808")", {}},
+        {R"("-9223372036854775808")", std::numeric_limits<qint64>::min()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);

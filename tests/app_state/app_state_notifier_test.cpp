@@ -25,10 +25,10 @@ namespace {
 // Exposes the frame that the operations of the other areas use.
 class TestNotifier : public AppStateNotifier {
 public:
-    using AppStateNotifier::AppStateNotifier;
     using AppStateNotifier::_pruneIncompleteGamesKeepingMax;
     using AppStateNotifier::_save;
     using AppStateNotifier::_saveNow;
+    using AppStateNotifier::AppStateNotifier;
 };
 
 // Collects the debug log, which the worker thread writes to as well.

@@ -25,7 +25,9 @@ TEST(Playtime, CreditsWholeAndHalfPeriods) {
     starters.insert(kGame, {1, 2, 3, 4, 5});
     GameMap<PeriodMap> firstPeriodShort;
     firstPeriodShort.insert(kGame, PeriodMap{{1, 480}, {2, 0}});
-    const auto all = [](qint64 s) { return std::map<qint64, qint64>{{1, s}, {2, s}, {3, s}, {4, s}, {5, s}}; };
+    const auto all = [](qint64 s) {
+        return std::map<qint64, qint64>{{1, s}, {2, s}, {3, s}, {4, s}, {5, s}};
+    };
 
     struct Case {
         const char *name;
@@ -50,16 +52,26 @@ TEST(Playtime, CreditsWholeAndHalfPeriods) {
         {"no periods still counts period 1", {}, {}, 0, all(600)},
         {"swap in period 2", {}, {substitution(1, kGame, 2, 5, 6)}, 4, oneSwap},
         {"outgoing player not on court", {}, {substitution(1, kGame, 3, 9, 6)}, 4, outsider},
-        {"substitution in period 6 extends the game", {}, {substitution(1, kGame, 6, 5, 6)}, 4,
+        {"substitution in period 6 extends the game",
+         {},
+         {substitution(1, kGame, 6, 5, 6)},
+         4,
          [&] {
              auto m = all(3000);
              m[5] = 2400 + 300 + 150;
              m[6] = 150;
              return m;
          }()},
-        {"other games' substitutions are ignored", {}, {substitution(1, kGame + 1, 2, 5, 6)}, 4, all(2400)},
-        {"out and back in the same period", {},
-         {substitution(1, kGame, 1, 5, 6), substitution(2, kGame, 1, 6, 5)}, 4, backAndForth},
+        {"other games' substitutions are ignored",
+         {},
+         {substitution(1, kGame + 1, 2, 5, 6)},
+         4,
+         all(2400)},
+        {"out and back in the same period",
+         {},
+         {substitution(1, kGame, 1, 5, 6), substitution(2, kGame, 1, 6, 5)},
+         4,
+         backAndForth},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +83,8 @@ TEST(Playtime, CreditsWholeAndHalfPeriods) {
 TEST(Playtime, NothingIsKnownWithoutStarters) {
     GameMap<QList<qint64>> starters;
     starters.insert(kGame + 1, {1, 2, 3, 4, 5});
-    EXPECT_TRUE(calcPlaytimeSeconds(kGame, starters, {}, {substitution(1, kGame, 1, 1, 6)}, 4).isEmpty());
+    EXPECT_TRUE(
+        calcPlaytimeSeconds(kGame, starters, {}, {substitution(1, kGame, 1, 1, 6)}, 4).isEmpty());
 }
 
 TEST(Playtime, AStarterListedTwiceIsCreditedTwice) {
@@ -82,8 +95,14 @@ TEST(Playtime, AStarterListedTwiceIsCreditedTwice) {
 
 TEST(Playtime, FormatsSecondsForDisplay) {
     const std::vector<std::pair<qint64, QString>> cases = {
-        {0, QStringLiteral("—")}, {-5, QStringLiteral("—")}, {45, "45s"}, {59, "59s"},
-        {60, "1m"},  {61, "1m 1s"}, {750, "12m 30s"}, {3600, "60m"},
+        {0, QStringLiteral("—")},
+        {-5, QStringLiteral("—")},
+        {45, "45s"},
+        {59, "59s"},
+        {60, "1m"},
+        {61, "1m 1s"},
+        {750, "12m 30s"},
+        {3600, "60m"},
     };
     for (const auto &[seconds, text] : cases) EXPECT_EQ(formatPlaytime(seconds), text) << seconds;
 }

@@ -24,11 +24,13 @@ inline Game game(qint64 id, qint64 teamId, const char *status, qint64 dateMillis
     return g;
 }
 
-inline GameEvent event(qint64 id, qint64 gameId, qint64 playerId, EventType type, qint64 period = 1) {
+inline GameEvent event(qint64 id, qint64 gameId, qint64 playerId, EventType type,
+                       qint64 period = 1) {
     return GameEvent{id, gameId, playerId, type, period, at(1700000000000 + id)};
 }
 
-inline OpponentEvent opponentEvent(qint64 id, qint64 gameId, qint64 opponentPlayerId, EventType type) {
+inline OpponentEvent opponentEvent(qint64 id, qint64 gameId, qint64 opponentPlayerId,
+                                   EventType type) {
     return OpponentEvent{id, gameId, opponentPlayerId, type, 1, at(1700000000000 + id)};
 }
 

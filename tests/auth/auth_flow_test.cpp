@@ -5,16 +5,16 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
 #include "core/server/server_data_service.h"
-#include "presentation/kit/app_animations.h"
-#include "presentation/kit/app_modal.h"
-#include "presentation/kit/app_text.h"
-#include "presentation/kit/app_window.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/forgot_password_screen.h"
 #include "presentation/auth/login_screen.h"
 #include "presentation/auth/register_screen.h"
 #include "presentation/auth/verify_email_screen.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
@@ -63,7 +63,9 @@ protected:
         AuthService &auth = ctx->context->auth();
         const QString email = uniqueEmail();
         EXPECT_TRUE(runTask(auth.registerAccount(email, password)).success);
-        EXPECT_TRUE(runTask(auth.verifyEmail(email, server->lastCode(QStringLiteral("verification"), email))).success);
+        EXPECT_TRUE(runTask(auth.verifyEmail(
+                                email, server->lastCode(QStringLiteral("verification"), email)))
+                        .success);
         runTask(auth.clearSession());
         return email;
     }
@@ -81,7 +83,10 @@ protected:
         return QTest::qWaitFor([&] { return flow->currentView() == view; }, ms);
     }
 
-    template <typename T> T *screen() const { return qobject_cast<T *>(flow->currentWidget()); }
+    template <typename T>
+    T *screen() const {
+        return qobject_cast<T *>(flow->currentWidget());
+    }
 
     static void type(QLineEdit *edit, const QString &text) {
         edit->setFocus();
@@ -130,7 +135,8 @@ TEST_F(AuthFlowTest, RegistrationThenCodeFromTheServerLandsOnHome) {
     const QString code = server->lastCode(QStringLiteral("verification"), email);
     ASSERT_EQ(code.size(), 6);
     // Pasted with a blank in the middle: the cells keep the digits and confirm by themselves.
-    QTest::keyClicks(verify->codeCells()->lineEdit(), code.left(3) + QStringLiteral(" ") + code.mid(3));
+    QTest::keyClicks(verify->codeCells()->lineEdit(),
+                     code.left(3) + QStringLiteral(" ") + code.mid(3));
     ASSERT_TRUE(waitForView(AuthFlowView::home));
     EXPECT_TRUE(ctx->context->state().state().loggedIn);
     EXPECT_EQ(flow->currentWidget()->objectName(), QStringLiteral("homePlaceholder"));
@@ -150,7 +156,7 @@ TEST_F(AuthFlowTest, RememberedLoginGoesStraightHomeAfterARestart) {
     window.reset();
     settle();
     auto restarted = ctx->reopen();
-    ctx->context.reset();  // writes the state file, as quitting does
+    ctx->context.reset(); // writes the state file, as quitting does
     openFlow(*restarted);
     EXPECT_EQ(flow->currentView(), AuthFlowView::splash);
     ASSERT_TRUE(waitForView(AuthFlowView::home));
@@ -206,7 +212,8 @@ TEST_F(AuthFlowTest, WrongPasswordShowsTheInlineErrorAndKeepsTheFields) {
 TEST_F(AuthFlowTest, UnconfirmedLoginAsksForTheCodeAndBackShowsThePendingCard) {
     AuthService &auth = ctx->context->auth();
     const QString email = uniqueEmail();
-    ASSERT_TRUE(runTask(auth.registerAccount(email, QStringLiteral("senha123"))).requiresVerification);
+    ASSERT_TRUE(
+        runTask(auth.registerAccount(email, QStringLiteral("senha123"))).requiresVerification);
 
     openFlow(*ctx->context);
     ASSERT_TRUE(waitForView(AuthFlowView::login));
@@ -271,9 +278,10 @@ TEST_F(AuthFlowTest, ExpiredSessionDuringASynchronisationBringsTheLoginBack) {
     // A password reset elsewhere ends every session of the account, this one included.
     ServerDataService &data = ctx->context->serverData();
     ASSERT_TRUE(runTask(data.requestPasswordReset(email)).ok);
-    ASSERT_TRUE(runTask(data.confirmPasswordReset(email, server->lastCode(QStringLiteral("reset"), email),
-                                                  QStringLiteral("outrasenha1")))
-                    .ok);
+    ASSERT_TRUE(
+        runTask(data.confirmPasswordReset(email, server->lastCode(QStringLiteral("reset"), email),
+                                          QStringLiteral("outrasenha1")))
+            .ok);
     ctx->context->state().syncInBackground(false);
     ASSERT_TRUE(waitForView(AuthFlowView::login));
     EXPECT_EQ(window->pageCount(), 1);
@@ -303,7 +311,7 @@ TEST_F(AuthFlowTest, PasswordResetEndToEnd) {
 
     // A wrong code is judged only by the save, which sends the user back to the code.
     QTest::keyClicks(reset->codeCells()->lineEdit(), QStringLiteral("000000"));
-    EXPECT_EQ(reset->form().step(), ResetStep::otp);  // no advance by itself
+    EXPECT_EQ(reset->form().step(), ResetStep::otp); // no advance by itself
     reset->actionButton()->click();
     ASSERT_EQ(reset->form().step(), ResetStep::newPassword);
     type(reset->newPasswordField()->lineEdit(), QStringLiteral("novasenha1"));
@@ -312,15 +320,16 @@ TEST_F(AuthFlowTest, PasswordResetEndToEnd) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reset->form().busy(); }, 15000));
     if (code != QStringLiteral("000000")) {
         EXPECT_EQ(reset->form().step(), ResetStep::otp);
-        EXPECT_EQ(reset->errorLine()->message(),
-                  QStringLiteral("O código digitado está errado ou expirou. Confira e tente de novo"));
+        EXPECT_EQ(
+            reset->errorLine()->message(),
+            QStringLiteral("O código digitado está errado ou expirou. Confira e tente de novo"));
     }
 
     reset->codeCells()->lineEdit()->clear();
     QTest::keyClicks(reset->codeCells()->lineEdit(), code);
     enter(reset->codeCells()->lineEdit());
     ASSERT_EQ(reset->form().step(), ResetStep::newPassword);
-    EXPECT_EQ(reset->newPasswordField()->text(), QStringLiteral("novasenha1"));  // kept across steps
+    EXPECT_EQ(reset->newPasswordField()->text(), QStringLiteral("novasenha1")); // kept across steps
     reset->actionButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reset->form().step() == ResetStep::done; }, 15000));
     EXPECT_TRUE(reset->doneNotice()->isVisibleTo(reset));

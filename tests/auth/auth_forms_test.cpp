@@ -22,7 +22,8 @@ TEST(AuthErrorLine, PadronizarKeepsSeveralSentencesAndDropsOneFinalStop) {
         const char *out;
     } cases[] = {
         {"Servidor indisponível.", "Servidor indisponível"},
-        {"Servidor indisponível. Verifique sua conexão.", "Servidor indisponível. Verifique sua conexão."},
+        {"Servidor indisponível. Verifique sua conexão.",
+         "Servidor indisponível. Verifique sua conexão."},
         {"Aguarde..", "Aguarde.."},
         {"  Erro de conexão  ", "Erro de conexão"},
         {"  Falha.  ", "Falha"},
@@ -43,7 +44,8 @@ TEST(AuthErrorLine, ExplicarErroAddsTheNetworkHintOnlyToRateLimits) {
         const QString m = QString::fromUtf8(limited);
         EXPECT_EQ(explicarErro(m), m + hint);
     }
-    EXPECT_EQ(explicarErro(QStringLiteral("Erro ao enviar código.")), QStringLiteral("Erro ao enviar código."));
+    EXPECT_EQ(explicarErro(QStringLiteral("Erro ao enviar código.")),
+              QStringLiteral("Erro ao enviar código."));
 }
 
 TEST(AuthErrorLine, EhErroDeCodigo) {
@@ -73,14 +75,15 @@ TEST(LoginFormTest, ValidationAndOutcomes) {
         const char *email;
         const char *password;
         bool sends;
-    } cases[] = {{"", "x", false}, {"   ", "senha", false}, {"a@b.c", "", false}, {" a@b.c ", "   ", true}};
+    } cases[] = {
+        {"", "x", false}, {"   ", "senha", false}, {"a@b.c", "", false}, {" a@b.c ", "   ", true}};
     for (const auto &c : cases) {
         LoginForm form;
         auto sent = form.begin(QString::fromUtf8(c.email), QString::fromUtf8(c.password));
         EXPECT_EQ(sent.has_value(), c.sends) << c.email;
         if (sent) {
             EXPECT_EQ(sent->email, QStringLiteral("a@b.c"));
-            EXPECT_EQ(sent->password, QStringLiteral("   "));  // sent as typed
+            EXPECT_EQ(sent->password, QStringLiteral("   ")); // sent as typed
             EXPECT_TRUE(form.busy());
             EXPECT_FALSE(form.error());
         } else {
@@ -105,13 +108,13 @@ TEST(LoginFormTest, ValidationAndOutcomes) {
     ok.email = QStringLiteral("A@B.C");
     outcome = form.finish(ok, QStringLiteral("a@b.c"));
     EXPECT_EQ(outcome.kind, AuthOutcome::Kind::signedIn);
-    EXPECT_EQ(outcome.email, QStringLiteral("a@b.c"));  // as typed, not as answered
+    EXPECT_EQ(outcome.email, QStringLiteral("a@b.c")); // as typed, not as answered
 
     ASSERT_TRUE(form.begin(QStringLiteral("a@b.c"), QStringLiteral("pw")));
     EXPECT_EQ(form.finish(failed(std::nullopt), {}).kind, AuthOutcome::Kind::failed);
     EXPECT_EQ(form.error(), QStringLiteral("Falha no login"));
     ASSERT_TRUE(form.begin(QStringLiteral("a@b.c"), QStringLiteral("pw")));
-    EXPECT_FALSE(form.error());  // a request clears the error when it starts
+    EXPECT_FALSE(form.error()); // a request clears the error when it starts
     form.finish(failed(QStringLiteral("Senha incorreta.")), {});
     EXPECT_EQ(form.error(), QStringLiteral("Senha incorreta."));
 }
@@ -140,14 +143,15 @@ TEST(RegisterFormTest, ValidationOrder) {
         }
     }
     RegisterForm form;
-    ASSERT_TRUE(form.begin(QStringLiteral("a@b.c"), QStringLiteral("segredo"), QStringLiteral("segredo")));
+    ASSERT_TRUE(
+        form.begin(QStringLiteral("a@b.c"), QStringLiteral("segredo"), QStringLiteral("segredo")));
     form.finish(failed(std::nullopt), {});
     EXPECT_EQ(form.error(), QStringLiteral("Falha no cadastro"));
 }
 
 TEST(VerifyFormTest, ConfirmResendAndNotices) {
     VerifyForm form(QStringLiteral("a@b.c"));
-    EXPECT_EQ(form.countdown.secondsLeft(), 45);  // the wait starts on arrival
+    EXPECT_EQ(form.countdown.secondsLeft(), 45); // the wait starts on arrival
     EXPECT_FALSE(form.beginResend());
     EXPECT_FALSE(form.shouldAutoSubmit(QStringLiteral("12345")));
     EXPECT_TRUE(form.shouldAutoSubmit(QStringLiteral("123456")));
@@ -156,17 +160,16 @@ TEST(VerifyFormTest, ConfirmResendAndNotices) {
 
     ASSERT_TRUE(form.beginConfirm(QStringLiteral("123456")));
     EXPECT_FALSE(form.shouldAutoSubmit(QStringLiteral("123456")));
-    EXPECT_FALSE(form.beginConfirm(QStringLiteral("123456")));  // Enter while busy
+    EXPECT_FALSE(form.beginConfirm(QStringLiteral("123456"))); // Enter while busy
     EXPECT_FALSE(form.finishConfirm(failed(std::nullopt)));
     EXPECT_EQ(form.error(), QStringLiteral("Código inválido ou expirado"));
 
-    while (form.countdown.tick()) {
-    }
+    while (form.countdown.tick()) {}
     ASSERT_TRUE(form.beginResend());
     EXPECT_FALSE(form.error());
     form.finishResend(failed(std::nullopt));
     EXPECT_EQ(form.error(), QStringLiteral("Não foi possível reenviar agora"));
-    EXPECT_EQ(form.countdown.secondsLeft(), 0);  // no new wait: may try again at once
+    EXPECT_EQ(form.countdown.secondsLeft(), 0); // no new wait: may try again at once
     ASSERT_TRUE(form.beginResend());
     AuthResult ok;
     ok.success = true;
@@ -191,16 +194,18 @@ TEST(ResetFormTest, StepsAndTheirErrors) {
     EXPECT_FALSE(form.beginSend(QStringLiteral("  ")));
     EXPECT_EQ(form.error(), QStringLiteral("Informe seu email"));
     ASSERT_EQ(form.beginSend(QStringLiteral(" a@b.c ")), QStringLiteral("a@b.c"));
-    EXPECT_FALSE(form.beginSend(QStringLiteral("a@b.c")));  // busy
+    EXPECT_FALSE(form.beginSend(QStringLiteral("a@b.c"))); // busy
     form.finishSend(false, QStringLiteral("Aguarde 60 segundos."), {});
-    EXPECT_TRUE(form.error()->startsWith(QStringLiteral("Aguarde 60 segundos. O limite conta por rede")));
+    EXPECT_TRUE(
+        form.error()->startsWith(QStringLiteral("Aguarde 60 segundos. O limite conta por rede")));
     EXPECT_EQ(form.step(), ResetStep::email);
 
     ASSERT_TRUE(form.beginSend(QStringLiteral("a@b.c")));
     form.finishSend(true, QStringLiteral("Código enviado."), QStringLiteral("a@b.c"));
     EXPECT_EQ(form.step(), ResetStep::otp);
     EXPECT_EQ(form.stepIndex(), 1);
-    EXPECT_EQ(form.subtitle(), QStringLiteral("Código enviado para a@b.c. Ele vale por 15 minutos."));
+    EXPECT_EQ(form.subtitle(),
+              QStringLiteral("Código enviado para a@b.c. Ele vale por 15 minutos."));
     EXPECT_EQ(form.countdown.secondsLeft(), 45);
     EXPECT_EQ(form.serverMessage(), QStringLiteral("Código enviado."));
 
@@ -219,7 +224,8 @@ TEST(ResetFormTest, StepsAndTheirErrors) {
     ASSERT_TRUE(form.beginSave(QStringLiteral("segredo1"), QStringLiteral("segredo1")));
     form.finishSave(false, QStringLiteral("Código inválido ou expirado."));
     EXPECT_EQ(form.step(), ResetStep::otp);
-    EXPECT_EQ(form.error(), QStringLiteral("O código digitado está errado ou expirou. Confira e tente de novo"));
+    EXPECT_EQ(form.error(),
+              QStringLiteral("O código digitado está errado ou expirou. Confira e tente de novo"));
     form.checkCode(QStringLiteral("123456"));
     ASSERT_TRUE(form.beginSave(QStringLiteral("segredo1"), QStringLiteral("segredo1")));
     form.finishSave(false, QStringLiteral("Erro ao redefinir senha."));
@@ -272,5 +278,5 @@ TEST(AuthFlowModelTest, ViewsAndTransitions) {
     EXPECT_FALSE(m.signOutSeen(true, true));
     m.returnToLogin();
     EXPECT_EQ(m.view(), AuthFlowView::login);
-    EXPECT_FALSE(m.signOutSeen(true, false));  // not on the home screen
+    EXPECT_FALSE(m.signOutSeen(true, false)); // not on the home screen
 }

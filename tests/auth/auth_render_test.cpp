@@ -2,14 +2,14 @@
 // a narrow window. Writes only when TESSALY_AUTH_RENDER_DIR names a folder.
 
 #include "core/app_context.h"
-#include "presentation/kit/app_animations.h"
-#include "presentation/kit/app_window.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/forgot_password_screen.h"
 #include "presentation/auth/login_screen.h"
 #include "presentation/auth/register_screen.h"
 #include "presentation/auth/verify_email_screen.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_window.h"
 #include "support/test_context.h"
 
 #include <QApplication>
@@ -53,8 +53,12 @@ TEST(AuthRender, WritesEachScreenWideAndNarrow) {
              return s;
          }},
         {"register", [&] { return new RegisterScreen(c, {}); }},
-        {"verify", [&] { return new VerifyEmailScreen(c, QStringLiteral("treinador@exemplo.com"), {}, true); }},
-        {"forgot", [&] { return new ForgotPasswordScreen(c, QStringLiteral("treinador@exemplo.com")); }},
+        {"verify",
+         [&] {
+             return new VerifyEmailScreen(c, QStringLiteral("treinador@exemplo.com"), {}, true);
+         }},
+        {"forgot",
+         [&] { return new ForgotPasswordScreen(c, QStringLiteral("treinador@exemplo.com")); }},
     };
     const struct {
         int w, h;
@@ -70,7 +74,8 @@ TEST(AuthRender, WritesEachScreenWideAndNarrow) {
             settle();
             QTest::qWait(50);
             settle();
-            const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, QLatin1String(name), QLatin1String(size.tag));
+            const QString path = QStringLiteral("%1/%2-%3.png")
+                                     .arg(dir, QLatin1String(name), QLatin1String(size.tag));
             EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
         }
     }

@@ -5,7 +5,10 @@
 using namespace tessaly;
 
 TEST(DateTimeText, WritesMillisAlwaysMicrosOnlyWhenNotZeroAndZOnlyForUtc) {
-    struct Case { const char *in; const char *out; };
+    struct Case {
+        const char *in;
+        const char *out;
+    };
     const Case cases[] = {
         {"2024-03-05T14:07:09.123Z", "2024-03-05T14:07:09.123Z"},
         {"2024-03-05T14:07:09Z", "2024-03-05T14:07:09.000Z"},
@@ -35,7 +38,7 @@ TEST(DateTimeText, LocalTimeKeepsItsWallClockAndIsNotUtc) {
 }
 
 TEST(DateTimeText, RefusesWhatIsNotADate) {
-    for (const char *text : {"", "ontem", "2024-13-01", "2024-02-30T10:00:00", "2024-01-01T25:00:00",
-                             "12/03/2024", "2024-01-01T10:00:00X"})
+    for (const char *text : {"", "ontem", "2024-13-01", "2024-02-30T10:00:00",
+                             "2024-01-01T25:00:00", "12/03/2024", "2024-01-01T10:00:00X"})
         EXPECT_FALSE(DateTime::parse(QString::fromUtf8(text)).has_value()) << text;
 }

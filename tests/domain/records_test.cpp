@@ -48,17 +48,22 @@ TEST(Records, StrictReadersRefuseBrokenObjects) {
         {R"({"id":1.5,"name":"a"})", [](const Json &j) { Team::fromJson(j); }},
         {R"({"id":1})", [](const Json &j) { Team::fromJson(j); }},
         {R"({"id":1,"name":"a","description":3})", [](const Json &j) { Team::fromJson(j); }},
-        {R"({"id":1,"teamId":1,"nickname":"a","jerseyNumber":"7"})", [](const Json &j) { Player::fromJson(j); }},
-        {R"({"id":1,"teamId":1,"date":"ontem","opponent":"x"})", [](const Json &j) { Game::fromJson(j); }},
-        {R"({"id":1,"teamId":1,"date":"2024-01-01","opponent":"x","ourScore":"3"})", [](const Json &j) { Game::fromJson(j); }},
+        {R"({"id":1,"teamId":1,"nickname":"a","jerseyNumber":"7"})",
+         [](const Json &j) { Player::fromJson(j); }},
+        {R"({"id":1,"teamId":1,"date":"ontem","opponent":"x"})",
+         [](const Json &j) { Game::fromJson(j); }},
+        {R"({"id":1,"teamId":1,"date":"2024-01-01","opponent":"x","ourScore":"3"})",
+         [](const Json &j) { Game::fromJson(j); }},
         {R"({"id":1,"gameId":1,"playerId":null,"type":"assist","period":1,"timestamp":"2024-01-01"})",
          [](const Json &j) { GameEvent::tryFromJson(j); }},
-        {R"({"id":1,"gameId":1,"jerseyNumber":null})", [](const Json &j) { OpponentPlayer::fromJson(j); }},
+        {R"({"id":1,"gameId":1,"jerseyNumber":null})",
+         [](const Json &j) { OpponentPlayer::fromJson(j); }},
         {R"({"id":1,"gameId":1,"period":1,"playerOutId":2,"playerInId":3,"timestamp":5})",
          [](const Json &j) { Substitution::fromJson(j); }},
         {R"([1,2])", [](const Json &j) { Team::fromJson(j); }},
     };
-    for (const auto &[text, read] : cases) EXPECT_THROW(read(Json::parse(text)), JsonFormatError) << text;
+    for (const auto &[text, read] : cases)
+        EXPECT_THROW(read(Json::parse(text)), JsonFormatError) << text;
 }
 
 TEST(Records, PlayerWithNumericIdReadsAndMissingOptionalsAreNull) {
@@ -107,13 +112,18 @@ TEST(Records, UnknownOrMissingEventTypeGivesNone) {
              R"({"id":1,"gameId":1,"opponentPlayerId":2,"type":null,"period":1})",
          }) {
         const Json j = parse(text);
-        if (j.contains("opponentPlayerId")) EXPECT_FALSE(OpponentEvent::tryFromJson(j).has_value()) << text;
-        else EXPECT_FALSE(GameEvent::tryFromJson(j).has_value()) << text;
+        if (j.contains("opponentPlayerId"))
+            EXPECT_FALSE(OpponentEvent::tryFromJson(j).has_value()) << text;
+        else
+            EXPECT_FALSE(GameEvent::tryFromJson(j).has_value()) << text;
     }
 }
 
 TEST(Records, WalkoverGetters) {
-    struct Case { std::optional<qint64> ours, theirs; bool loss, win, both; };
+    struct Case {
+        std::optional<qint64> ours, theirs;
+        bool loss, win, both;
+    };
     const Case cases[] = {
         {std::nullopt, std::nullopt, false, false, false},
         {4, std::nullopt, true, false, false},
@@ -133,7 +143,8 @@ TEST(Records, WalkoverGetters) {
 }
 
 TEST(Records, DisplayNames) {
-    EXPECT_EQ(capitalizeWords(QStringLiteral("  joÃO   da SILVA ")), QStringLiteral("João Da Silva"));
+    EXPECT_EQ(capitalizeWords(QStringLiteral("  joÃO   da SILVA ")),
+              QStringLiteral("João Da Silva"));
     EXPECT_EQ(capitalizeWords(QStringLiteral("MARIA DE SOUZA")), QStringLiteral("Maria De Souza"));
     EXPECT_EQ(capitalizeWords(QString()), QString());
     EXPECT_EQ(capitalizeWords(QStringLiteral("   ")), QStringLiteral("   "));

@@ -16,7 +16,11 @@ TEST(StatsLine, LenientReaderDefaultsAndFlags) {
     EXPECT_TRUE(minimal.didPlay);
     EXPECT_EQ(minimal.points(), 0);
 
-    struct Flag { const char *json; bool manual; bool played; };
+    struct Flag {
+        const char *json;
+        bool manual;
+        bool played;
+    };
     const Flag flags[] = {
         {R"({"allowManualPts":1,"didPlay":0})", true, false},
         {R"({"allowManualPts":true,"didPlay":false})", true, false},
@@ -35,7 +39,8 @@ TEST(StatsLine, LenientReaderDefaultsAndFlags) {
 }
 
 TEST(StatsLine, TurnoversFromOlderKeyAndCountsCutToIntegers) {
-    auto s = PlayerGameStats::fromJson(Json::parse(R"({"playerId":1.9,"gameId":2,"tov":3,"ast":2.7})"));
+    auto s =
+        PlayerGameStats::fromJson(Json::parse(R"({"playerId":1.9,"gameId":2,"tov":3,"ast":2.7})"));
     EXPECT_EQ(s.playerId, 1);
     EXPECT_EQ(s.turnoverLost, 3);
     EXPECT_EQ(s.ast, 2);
@@ -43,7 +48,8 @@ TEST(StatsLine, TurnoversFromOlderKeyAndCountsCutToIntegers) {
     EXPECT_FALSE(out.contains("tov"));
     EXPECT_EQ(out.at("turnoverLost"), 3);
 
-    s = PlayerGameStats::fromJson(Json::parse(R"({"playerId":1,"gameId":2,"tov":3,"turnoverLost":5})"));
+    s = PlayerGameStats::fromJson(
+        Json::parse(R"({"playerId":1,"gameId":2,"tov":3,"turnoverLost":5})"));
     EXPECT_EQ(s.turnoverLost, 5);
 }
 
@@ -100,8 +106,8 @@ TEST(StatsLine, PointsAndAttempts) {
 TEST(Scoring, PointsTable) {
     EXPECT_EQ(scoreForMade(0, 0, 0, 0), 0);
     EXPECT_EQ(scoreForMade(1, 1, 1, 1), 8);
-    const std::vector<EventType> types = {EventType::bandMade, EventType::fg3Miss, EventType::fg3Made,
-                                          EventType::ftMade, EventType::assist};
+    const std::vector<EventType> types = {EventType::bandMade, EventType::fg3Miss,
+                                          EventType::fg3Made, EventType::ftMade, EventType::assist};
     EXPECT_EQ(scoreForEventTypes(types), 6);
     EXPECT_EQ(scoreForEventTypes(std::vector<EventType>{}), 0);
     qint64 total = 0;
@@ -147,7 +153,8 @@ TEST(Glossary, RowsAndFormulas) {
     EXPECT_EQ(withFormula, 2);
     EXPECT_EQ(*statsGlossary(StatKey::tsPercent).formula,
               QStringLiteral("TS% = PTS / (2 × (FGA + 0,44 × FTA))"));
-    EXPECT_EQ(*statsGlossary(StatKey::efgPercent).formula, QStringLiteral("eFG% = (FGM + 0,5 × 3PM) / FGA"));
+    EXPECT_EQ(*statsGlossary(StatKey::efgPercent).formula,
+              QStringLiteral("eFG% = (FGM + 0,5 × 3PM) / FGA"));
     EXPECT_EQ(statsGlossary(StatKey::fouls).code, QStringLiteral("Faltas C"));
     EXPECT_EQ(statsGlossary(StatKey::ast).name, QStringLiteral("Assistências"));
 }

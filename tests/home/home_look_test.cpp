@@ -2,11 +2,11 @@
 // a folder (for example `HOME_SHOTS_DIR=/tmp/shots ./build/tests/test_home --gtest_filter=HomeLook*`).
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/home/home_screen.h"
+#include "presentation/home/picture_choice.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/home/home_screen.h"
-#include "presentation/home/picture_choice.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
 
@@ -45,7 +45,10 @@ TEST(HomeLook, Screenshots) {
 
     for (AppThemePreset preset : {AppThemePreset::darkBlue, AppThemePreset::lightClean}) {
         for (QSize size : {QSize(1280, 800), QSize(800, 700)}) {
-            const QString tag = QStringLiteral("%1-%2x%3").arg(appThemePresetName(preset)).arg(size.width()).arg(size.height());
+            const QString tag = QStringLiteral("%1-%2x%3")
+                                    .arg(appThemePresetName(preset))
+                                    .arg(size.width())
+                                    .arg(size.height());
             AppWindow window;
             window.setThemePreset(preset);
             window.resize(size);
@@ -62,7 +65,8 @@ TEST(HomeLook, Screenshots) {
             settle();
             auto shot = [&](const QString &name) {
                 settle();
-                window.grab().save(folder + QLatin1Char('/') + name + QLatin1Char('-') + tag + QStringLiteral(".png"));
+                window.grab().save(folder + QLatin1Char('/') + name + QLatin1Char('-') + tag +
+                                   QStringLiteral(".png"));
             };
             shot(QStringLiteral("dashboard-empty"));
             home->setView(home::HomeView::teams);
@@ -71,7 +75,8 @@ TEST(HomeLook, Screenshots) {
             runTask(n.createPlayer(7, QStringLiteral("Ana"), QStringLiteral("Armadora"), teamId));
             runTask(n.createPlayer(12, QStringLiteral("Bia"), std::nullopt, teamId));
             runTask(n.createPlayer(23, QString(), QStringLiteral("Pivô"), teamId));
-            n.createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), teamId);
+            n.createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"),
+                         teamId);
             AppState queued = n.state();
             queued.pendingSaves = {Json::object(), Json::object()};
             n.publish(queued);

@@ -35,8 +35,9 @@ TEST(HomeRules, GridColumnsFollowTheWidth) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case &c : {Case{1280, 5, 9}, Case{430, 2, 3}, Case{429, 1, 3}, Case{100, 1, 1}, Case{0, 1, 1},
-                          Case{274, 1, 2}, Case{273, 1, 1}, Case{nan, 1, 2}, Case{inf, 1, 2}}) {
+    for (const Case &c :
+         {Case{1280, 5, 9}, Case{430, 2, 3}, Case{429, 1, 3}, Case{100, 1, 1}, Case{0, 1, 1},
+          Case{274, 1, 2}, Case{273, 1, 1}, Case{nan, 1, 2}, Case{inf, 1, 2}}) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(dashGridMetrics(c.width).columns, c.dashColumns);
         EXPECT_EQ(playerGridColumns(c.width), c.playerColumns);
@@ -79,10 +80,14 @@ TEST(HomeRules, CardNamesBadgesAndCrestLetters) {
         QString name;
         QString badge;
     };
-    for (const Case &c : {Case{player(1, 1, QStringLiteral("  Ana "), 7), QStringLiteral("Ana"), QStringLiteral("#7")},
-                          Case{player(1, 1, QString(), std::nullopt), QStringLiteral("Atleta"), QStringLiteral("A")},
-                          Case{player(1, 1, QStringLiteral("   "), 0), QStringLiteral("Atleta"), QStringLiteral("#0")},
-                          Case{player(1, 1, QStringLiteral("éder"), std::nullopt), QStringLiteral("éder"), QStringLiteral("É")}}) {
+    for (const Case &c : {Case{player(1, 1, QStringLiteral("  Ana "), 7), QStringLiteral("Ana"),
+                               QStringLiteral("#7")},
+                          Case{player(1, 1, QString(), std::nullopt), QStringLiteral("Atleta"),
+                               QStringLiteral("A")},
+                          Case{player(1, 1, QStringLiteral("   "), 0), QStringLiteral("Atleta"),
+                               QStringLiteral("#0")},
+                          Case{player(1, 1, QStringLiteral("éder"), std::nullopt),
+                               QStringLiteral("éder"), QStringLiteral("É")}}) {
         SCOPED_TRACE(c.p.nickname.toStdString());
         EXPECT_EQ(playerCardName(c.p), c.name);
         EXPECT_EQ(playerBadge(c.p), c.badge);
@@ -100,9 +105,12 @@ TEST(HomeRules, NumberRule) {
     for (const Case &c : {
              Case{QString(), QStringLiteral("Informe o número do atleta.")},
              Case{QStringLiteral("   "), QStringLiteral("Informe o número do atleta.")},
-             Case{QStringLiteral("7"), QStringLiteral("Já existe um jogador com o número 7 neste time.")},
-             Case{QStringLiteral("007"), QStringLiteral("Já existe um jogador com o número 007 neste time.")},
-             Case{QStringLiteral(" 12 "), QStringLiteral("Já existe um jogador com o número 12 neste time.")},
+             Case{QStringLiteral("7"),
+                  QStringLiteral("Já existe um jogador com o número 7 neste time.")},
+             Case{QStringLiteral("007"),
+                  QStringLiteral("Já existe um jogador com o número 007 neste time.")},
+             Case{QStringLiteral(" 12 "),
+                  QStringLiteral("Já existe um jogador com o número 12 neste time.")},
              Case{QStringLiteral("7a"), QStringLiteral("Use um número de até 3 dígitos.")},
              Case{QStringLiteral("0"), std::nullopt},
              Case{QStringLiteral("08"), std::nullopt},
@@ -112,7 +120,8 @@ TEST(HomeRules, NumberRule) {
         EXPECT_EQ(jerseyNumberError(c.text, used), c.error);
     }
     AppState s;
-    s.players = {player(1, 1, QStringLiteral("A"), 7), player(2, 1, QStringLiteral("B"), std::nullopt),
+    s.players = {player(1, 1, QStringLiteral("A"), 7),
+                 player(2, 1, QStringLiteral("B"), std::nullopt),
                  player(3, 2, QStringLiteral("C"), 9), player(4, 1, QStringLiteral("D"), 4)};
     EXPECT_EQ(usedJerseyNumbers(s, 1), (QList<qint64>{7, 4}));
     EXPECT_EQ(usedJerseyNumbers(s, 1, 1), (QList<qint64>{4}));
@@ -122,15 +131,19 @@ TEST(HomeRules, DeleteConfirmTexts) {
     EXPECT_EQ(deleteTeamSubtitle(QStringLiteral(" Leões ")),
               QStringLiteral("Todos os atletas de Leões serão removidos permanentemente."));
     EXPECT_EQ(deleteTeamNotice(0), std::nullopt);
-    EXPECT_EQ(deleteTeamNotice(1), QStringLiteral("Este time tem 1 jogo registrado. Todos os relatórios e dados de scout serão perdidos."));
-    EXPECT_EQ(deleteTeamNotice(3), QStringLiteral("Este time tem 3 jogos registrados. Todos os relatórios e dados de scout serão perdidos."));
+    EXPECT_EQ(deleteTeamNotice(1), QStringLiteral("Este time tem 1 jogo registrado. Todos os "
+                                                  "relatórios e dados de scout serão perdidos."));
+    EXPECT_EQ(deleteTeamNotice(3), QStringLiteral("Este time tem 3 jogos registrados. Todos os "
+                                                  "relatórios e dados de scout serão perdidos."));
     struct Case {
         Player p;
         QString title;
     };
-    for (const Case &c : {Case{player(1, 1, QStringLiteral("Ana"), 7), QStringLiteral("Excluir Ana (#7)?")},
-                          Case{player(1, 1, QString(), 7), QStringLiteral("Excluir este atleta (#7)?")},
-                          Case{player(1, 1, QStringLiteral(" "), std::nullopt), QStringLiteral("Excluir este atleta?")}}) {
+    for (const Case &c :
+         {Case{player(1, 1, QStringLiteral("Ana"), 7), QStringLiteral("Excluir Ana (#7)?")},
+          Case{player(1, 1, QString(), 7), QStringLiteral("Excluir este atleta (#7)?")},
+          Case{player(1, 1, QStringLiteral(" "), std::nullopt),
+               QStringLiteral("Excluir este atleta?")}}) {
         EXPECT_EQ(deletePlayerTitle(c.p), c.title);
     }
 }
@@ -161,21 +174,64 @@ TEST(HomeRules, BannerFormFromPhaseAndCounts) {
         std::optional<QString> action;
     };
     const QString waiting = QStringLiteral("3 jogo(s) aguardando sincronização");
-    const QString failed = QStringLiteral("Não foi possível sincronizar. 3 jogo(s) continuam guardados neste aparelho.");
+    const QString failed = QStringLiteral(
+        "Não foi possível sincronizar. 3 jogo(s) continuam guardados neste aparelho.");
     for (const Case &c : {
              Case{SyncPhase::idle, {}, false, 0, SyncBannerLook::none, {}, {}},
              Case{SyncPhase::error, {}, true, 0, SyncBannerLook::none, {}, {}},
-             Case{SyncPhase::idle, {}, false, 3, SyncBannerLook::warning, waiting, QStringLiteral("Sincronizar agora")},
-             Case{SyncPhase::error, {}, false, 3, SyncBannerLook::warning, waiting, QStringLiteral("Sincronizar agora")},
-             Case{SyncPhase::idle, {}, true, 3, SyncBannerLook::danger, failed, QStringLiteral("Tentar de novo")},
-             Case{SyncPhase::done, {}, true, 3, SyncBannerLook::success, QStringLiteral("Dados sincronizados"), {}},
-             Case{SyncPhase::done, {}, false, 0, SyncBannerLook::success, QStringLiteral("Dados sincronizados"), {}},
-             Case{SyncPhase::syncingTeams, {}, false, 3, SyncBannerLook::running, QStringLiteral("Sincronizando dados…"), {}},
-             Case{SyncPhase::fetchingData, QStringLiteral("Baixando dados"), true, 0, SyncBannerLook::running,
-                  QStringLiteral("Baixando dados"), {}},
+             Case{SyncPhase::idle,
+                  {},
+                  false,
+                  3,
+                  SyncBannerLook::warning,
+                  waiting,
+                  QStringLiteral("Sincronizar agora")},
+             Case{SyncPhase::error,
+                  {},
+                  false,
+                  3,
+                  SyncBannerLook::warning,
+                  waiting,
+                  QStringLiteral("Sincronizar agora")},
+             Case{SyncPhase::idle,
+                  {},
+                  true,
+                  3,
+                  SyncBannerLook::danger,
+                  failed,
+                  QStringLiteral("Tentar de novo")},
+             Case{SyncPhase::done,
+                  {},
+                  true,
+                  3,
+                  SyncBannerLook::success,
+                  QStringLiteral("Dados sincronizados"),
+                  {}},
+             Case{SyncPhase::done,
+                  {},
+                  false,
+                  0,
+                  SyncBannerLook::success,
+                  QStringLiteral("Dados sincronizados"),
+                  {}},
+             Case{SyncPhase::syncingTeams,
+                  {},
+                  false,
+                  3,
+                  SyncBannerLook::running,
+                  QStringLiteral("Sincronizando dados…"),
+                  {}},
+             Case{SyncPhase::fetchingData,
+                  QStringLiteral("Baixando dados"),
+                  true,
+                  0,
+                  SyncBannerLook::running,
+                  QStringLiteral("Baixando dados"),
+                  {}},
          }) {
         SCOPED_TRACE(int(c.phase));
-        const SyncBannerForm form = syncBannerForm(SyncStatus{c.phase, 0.5, c.message}, c.failed, c.queued);
+        const SyncBannerForm form =
+            syncBannerForm(SyncStatus{c.phase, 0.5, c.message}, c.failed, c.queued);
         EXPECT_EQ(form.look, c.look);
         EXPECT_EQ(form.text, c.text);
         EXPECT_EQ(form.action, c.action);
@@ -183,7 +239,8 @@ TEST(HomeRules, BannerFormFromPhaseAndCounts) {
 }
 
 TEST(HomeRules, CropSideAndFileNames) {
-    for (auto [w, side] : {std::pair{300.0, 240.0}, {320.0, 240.0}, {400.0, 320.0}, {440.0, 360.0}, {1000.0, 360.0}})
+    for (auto [w, side] :
+         {std::pair{300.0, 240.0}, {320.0, 240.0}, {400.0, 320.0}, {440.0, 360.0}, {1000.0, 360.0}})
         EXPECT_DOUBLE_EQ(cropSide(w), side) << w;
     EXPECT_EQ(teamLogoFileName(42, 1700000000123), QStringLiteral("team_42_1700000000123.png"));
     EXPECT_EQ(playerPhotoFileName(7, 5), QStringLiteral("player_7_5.png"));
@@ -197,8 +254,9 @@ TEST(HomeRules, ScoutEntryPeriodsScoresAndSummary) {
 
     AppState s;
     s.teams = {Team{1, QStringLiteral("Leões"), {}}};
-    s.games = {game(100, 1, QStringLiteral("in_progress"), 10), game(101, 1, QStringLiteral("draft"), 30),
-               game(102, 1, QStringLiteral("finished"), 50), game(103, 9, QStringLiteral("draft"), 20)};
+    s.games = {
+        game(100, 1, QStringLiteral("in_progress"), 10), game(101, 1, QStringLiteral("draft"), 30),
+        game(102, 1, QStringLiteral("finished"), 50), game(103, 9, QStringLiteral("draft"), 20)};
     EXPECT_EQ(newestUnfinishedGame(s)->id, 101);
     EXPECT_FALSE(newestUnfinishedGame(AppState()).has_value());
 

@@ -1,18 +1,18 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
-#include "presentation/kit/app_animations.h"
-#include "presentation/kit/app_modal.h"
-#include "presentation/kit/app_shell_bar.h"
-#include "presentation/kit/app_text.h"
-#include "presentation/kit/app_window.h"
-#include "presentation/kit/user_feedback.h"
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/picture_store.h"
 #include "presentation/home/picture_choice.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_shell_bar.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
 #include "support/run_task.h"
 #include "support/server_process.h"
@@ -52,8 +52,10 @@ protected:
         runTask(n.whenLoaded());
         static int account = 0;
         const QString email = QStringLiteral("home%1@exemplo.com").arg(++account);
-        ASSERT_TRUE(runTask(ctx->context->auth().registerAccount(email, QStringLiteral("senha123"))).success);
-        ASSERT_TRUE(runTask(ctx->context->auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)))
+        ASSERT_TRUE(runTask(ctx->context->auth().registerAccount(email, QStringLiteral("senha123")))
+                        .success);
+        ASSERT_TRUE(runTask(ctx->context->auth().verifyEmail(
+                                email, server->lastCode(QStringLiteral("verification"), email)))
                         .success);
         window = std::make_unique<AppWindow>();
         window->resize(1280, 800);
@@ -81,23 +83,27 @@ protected:
     // The dialog on top once one named `name` is there.
     QWidget *dialog(const QString &name) {
         QWidget *found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            const auto modals = window->openModals();
-            for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
-                if ((*it)->isClosing() || !(*it)->dialog()) continue;
-                if ((*it)->dialog()->objectName() == name) found = (*it)->dialog();
-                break;
-            }
-            return found != nullptr;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto modals = window->openModals();
+                for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
+                    if ((*it)->isClosing() || !(*it)->dialog()) continue;
+                    if ((*it)->dialog()->objectName() == name) found = (*it)->dialog();
+                    break;
+                }
+                return found != nullptr;
+            },
+            5000);
         return found;
     }
     bool noDialogOpen() {
-        return QTest::qWaitFor([&] {
-            for (AppModalRoute *r : window->openModals())
-                if (!r->isClosing()) return false;
-            return true;
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                for (AppModalRoute *r : window->openModals())
+                    if (!r->isClosing()) return false;
+                return true;
+            },
+            10000);
     }
     template <typename T = QWidget>
     static T *child(QWidget *parent, const QString &name) {
@@ -127,11 +133,13 @@ protected:
     }
     QString toastAfter() {
         QString message;
-        (void)QTest::qWaitFor([&] {
-            AppToast *t = currentAppToast(window.get());
-            if (t && !t->isLeaving()) message = t->message();
-            return !message.isEmpty();
-        }, 10000);
+        (void)QTest::qWaitFor(
+            [&] {
+                AppToast *t = currentAppToast(window.get());
+                if (t && !t->isLeaving()) message = t->message();
+                return !message.isEmpty();
+            },
+            10000);
         return message;
     }
     void clearToast() {
@@ -173,9 +181,10 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
     ASSERT_NE(create, nullptr);
     type(create, QStringLiteral("teamName"), QStringLiteral("   "));
     tap(child(create, QStringLiteral("submit")));
-    EXPECT_EQ(shownText(create, QStringLiteral("teamNameError")), QStringLiteral("Informe o nome do time."));
+    EXPECT_EQ(shownText(create, QStringLiteral("teamNameError")),
+              QStringLiteral("Informe o nome do time."));
     type(create, QStringLiteral("teamName"), QStringLiteral(" Leões "));
-    EXPECT_EQ(shownText(create, QStringLiteral("teamNameError")), QString());  // typing cleared it
+    EXPECT_EQ(shownText(create, QStringLiteral("teamNameError")), QString()); // typing cleared it
     tap(child(create, QStringLiteral("submit")));
     EXPECT_EQ(toastAfter(), QStringLiteral("Time criado."));
     ASSERT_TRUE(noDialogOpen());
@@ -184,7 +193,8 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
     EXPECT_EQ(state().teams.first().name, QStringLiteral("Leões"));
     EXPECT_EQ(state().selectedTeamId, teamId);
     settle();
-    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("teamName")), QStringLiteral("LEÕES"));
+    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("teamName")),
+              QStringLiteral("LEÕES"));
     EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("teamSummary")),
               QStringLiteral("0 atletas · 0 jogos com scout"));
     ASSERT_NE(inView(QStringLiteral("emptyRoster")), nullptr);
@@ -206,7 +216,8 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
     QWidget *add = dialog(QStringLiteral("addPlayerDialog"));
     ASSERT_NE(add, nullptr);
     type(add, QStringLiteral("nickname"), QStringLiteral("Ana"));
-    type(add, QStringLiteral("number"), QStringLiteral("7x1234"));  // letters refused, three digits at most
+    type(add, QStringLiteral("number"),
+         QStringLiteral("7x1234")); // letters refused, three digits at most
     EXPECT_EQ(child<QLineEdit>(add, QStringLiteral("number"))->text(), QStringLiteral("712"));
     type(add, QStringLiteral("number"), QStringLiteral("7"));
     type(add, QStringLiteral("position"), QStringLiteral("Ala"));
@@ -218,13 +229,15 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
     EXPECT_EQ(state().players.first().position, QStringLiteral("Ala"));
     clearToast();
     settle();
-    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("rosterCount")), QStringLiteral("1 atleta"));
+    EXPECT_EQ(shownText(home->currentViewWidget(), QStringLiteral("rosterCount")),
+              QStringLiteral("1 atleta"));
 
     tap(inView(QStringLiteral("newPlayerButton")));
     add = dialog(QStringLiteral("addPlayerDialog"));
     type(add, QStringLiteral("number"), QStringLiteral("007"));
     tap(child(add, QStringLiteral("submit")));
-    EXPECT_EQ(shownText(add, QStringLiteral("numberError")), QStringLiteral("Já existe um jogador com o número 007 neste time."));
+    EXPECT_EQ(shownText(add, QStringLiteral("numberError")),
+              QStringLiteral("Já existe um jogador com o número 007 neste time."));
     // A number taken elsewhere while the dialog is open is refused by the state, with the same sentence.
     runTask(notifier().createPlayer(9, QStringLiteral("Bia"), std::nullopt, teamId));
     type(add, QStringLiteral("number"), QStringLiteral("9"));
@@ -236,14 +249,16 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
 
     // Editing the first player: new nickname, position emptied.
     settle();
-    const auto cards = home->currentViewWidget()->findChildren<home::HoverLift *>(QStringLiteral("playerCard"));
+    const auto cards =
+        home->currentViewWidget()->findChildren<home::HoverLift *>(QStringLiteral("playerCard"));
     ASSERT_EQ(cards.size(), 2);
     tap(cards.first());
     QWidget *player = dialog(QStringLiteral("editPlayerDialog"));
     ASSERT_NE(player, nullptr);
     type(player, QStringLiteral("number"), QStringLiteral("9"));
     tap(child(player, QStringLiteral("submit")));
-    EXPECT_EQ(shownText(player, QStringLiteral("numberError")), QStringLiteral("Já existe um jogador com o número 9 neste time."));
+    EXPECT_EQ(shownText(player, QStringLiteral("numberError")),
+              QStringLiteral("Já existe um jogador com o número 9 neste time."));
     type(player, QStringLiteral("number"), QStringLiteral("7"));
     type(player, QStringLiteral("nickname"), QStringLiteral("Aninha"));
     type(player, QStringLiteral("position"), QString());
@@ -255,7 +270,9 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
 
     // Deleting that player, after a first thought better of.
     settle();
-    tap(home->currentViewWidget()->findChildren<home::HoverLift *>(QStringLiteral("playerCard")).first());
+    tap(home->currentViewWidget()
+            ->findChildren<home::HoverLift *>(QStringLiteral("playerCard"))
+            .first());
     player = dialog(QStringLiteral("editPlayerDialog"));
     tap(child(player, QStringLiteral("deletePlayer")));
     QWidget *confirm = dialog(QStringLiteral("deleteConfirm"));
@@ -268,14 +285,16 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
     clearToast();
 
     // Deleting the team, with a game on record.
-    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), teamId);
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"),
+                          teamId);
     settle();
     tap(inView(QStringLiteral("teamCrest")));
     edit = dialog(QStringLiteral("editTeamDialog"));
     tap(child(edit, QStringLiteral("deleteTeam")));
     confirm = dialog(QStringLiteral("deleteConfirm"));
     EXPECT_EQ(shownText(confirm, QStringLiteral("deleteNotice")),
-              QStringLiteral("Este time tem 1 jogo registrado. Todos os relatórios e dados de scout serão perdidos."));
+              QStringLiteral("Este time tem 1 jogo registrado. Todos os relatórios e dados de "
+                             "scout serão perdidos."));
     tap(child(confirm, QStringLiteral("confirmDelete")));
     EXPECT_EQ(toastAfter(), QStringLiteral("Time excluído."));
     EXPECT_TRUE(state().teams.isEmpty());
@@ -329,7 +348,8 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     ASSERT_EQ(state().teams.size(), 1);
     const qint64 teamId = state().teams.first().id;
     const QString path = state().teamLogos.value(teamId);
-    EXPECT_TRUE(path.startsWith(ctx->context->dataFolder() + QStringLiteral("/images/team_") + QString::number(teamId) + QLatin1Char('_')))
+    EXPECT_TRUE(path.startsWith(ctx->context->dataFolder() + QStringLiteral("/images/team_") +
+                                QString::number(teamId) + QLatin1Char('_')))
         << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
     const QImage stored(path, "PNG");
@@ -350,9 +370,10 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
     settle();
 
     const qint64 teamId = runTask(notifier().createTeam(QStringLiteral("Leões")));
-    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), teamId);
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"),
+                          teamId);
     const qint64 gameId = state().games.first().id;
-    notifier().selectTeam(teamId);  // clears the live game
+    notifier().selectTeam(teamId); // clears the live game
     settle();
 
     home->goTo(AppNavDest::scout);
@@ -367,7 +388,8 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
                 texts.contains(QStringLiteral("LEÕES × TIGRES · 0 × 0")))
         << texts.join(QStringLiteral(" | ")).toStdString();
     tap(child(entry, QStringLiteral("continueScout")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ScoutScreen *>(window->topPage()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<ScoutScreen *>(window->topPage()) != nullptr; }, 5000));
     EXPECT_EQ(qobject_cast<ScoutScreen *>(window->topPage())->selectedGameId(), gameId);
     EXPECT_EQ(state().selectedGameId, gameId);
     window->popPage();
@@ -376,7 +398,8 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
     // Starting a new game instead opens the form on the selected team.
     home->goTo(AppNavDest::scout);
     tap(child(dialog(QStringLiteral("scoutEntryDialog")), QStringLiteral("newScout")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<NewGameWizardScreen *>(window->topPage()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<NewGameWizardScreen *>(window->topPage()) != nullptr; }, 5000));
     EXPECT_EQ(qobject_cast<NewGameWizardScreen *>(window->topPage())->selectedTeamId(), teamId);
     window->popPage();
     settle();
@@ -397,13 +420,16 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     notifier().publish(s);
     settle();
     EXPECT_FALSE(home->syncBanner()->isHidden());
-    EXPECT_EQ(home->syncBanner()->form().text, QStringLiteral("3 jogo(s) aguardando sincronização"));
+    EXPECT_EQ(home->syncBanner()->form().text,
+              QStringLiteral("3 jogo(s) aguardando sincronização"));
     QSignalSpy spy(home, &HomeScreen::syncRequested);
     QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
     // The synchronisation it started runs to its end and settles back to idle.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::done; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::done; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 15000));
     s = state();
     s.syncStatus = SyncStatus{SyncPhase::syncingTeams, 0.25, std::nullopt};
     notifier().publish(s);

@@ -46,12 +46,14 @@ TEST(PictureStore, FilesAreReadOnlyWhenTheyAreReasonablePictures) {
     };
     for (const Case &c : {
              Case{QStringLiteral("logo.png"), png, true, std::nullopt},
-             Case{QStringLiteral("logo.jpg"), encoded(solid(20, 10, Qt::blue), "JPG"), true, std::nullopt},
+             Case{QStringLiteral("logo.jpg"), encoded(solid(20, 10, Qt::blue), "JPG"), true,
+                  std::nullopt},
              Case{QStringLiteral("empty.png"), QByteArray(), false, std::nullopt},
              Case{QStringLiteral("notes.png"), QByteArray("just some text, not a picture"), false,
                   QString::fromUtf8(kNotAPictureMessage)},
              // A header that promises a picture but carries none.
-             Case{QStringLiteral("cut.png"), png.left(30), false, QString::fromUtf8(kNotAPictureMessage)},
+             Case{QStringLiteral("cut.png"), png.left(30), false,
+                  QString::fromUtf8(kNotAPictureMessage)},
          }) {
         SCOPED_TRACE(c.name.toStdString());
         const PictureFileRead read = readPictureFile(writeFile(dir, c.name, c.bytes));
@@ -95,7 +97,8 @@ TEST(PictureStore, CropsAreCutAtSourcePixelsAndCappedAtTheStoredLimit) {
     EXPECT_EQ(cut.size(), QSize(100, 100));
     EXPECT_EQ(cut.pixelColor(50, 50), QColor(Qt::red));
     // A crop reaching past the picture keeps what lies inside it.
-    EXPECT_EQ(QImage::fromData(cropToPng(picture, QRectF(350, 250, 100, 100)), "PNG").size(), QSize(50, 50));
+    EXPECT_EQ(QImage::fromData(cropToPng(picture, QRectF(350, 250, 100, 100)), "PNG").size(),
+              QSize(50, 50));
     EXPECT_TRUE(cropToPng(picture, QRectF(500, 500, 10, 10)).isEmpty());
     EXPECT_TRUE(cropToPng(QImage(), QRectF(0, 0, 10, 10)).isEmpty());
     const QImage large = solid(3000, 3000, Qt::yellow);

@@ -45,7 +45,8 @@ QWidget *makeKitGalleryPage() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AppShellBar(QStringLiteral("Início"), AppNavDest::home, [](AppNavDest) {}, [] {}));
+    column->addWidget(new AppShellBar(
+        QStringLiteral("Início"), AppNavDest::home, [](AppNavDest) {}, [] {}));
 
     auto *body = new QWidget();
     auto *b = new QVBoxLayout(body);
@@ -53,8 +54,9 @@ QWidget *makeKitGalleryPage() {
     b->setSpacing(12);
 
     b->addWidget(new AppText(QStringLiteral("Olá, Treinador"), AppTextRole::headlineLarge));
-    b->addWidget(new AppText(QStringLiteral("Tudo pronto para o próximo jogo. 12 atletas · 3 jogos em andamento"),
-                             AppTextRole::bodyMedium, AppColor::textSoft));
+    b->addWidget(new AppText(
+        QStringLiteral("Tudo pronto para o próximo jogo. 12 atletas · 3 jogos em andamento"),
+        AppTextRole::bodyMedium, AppColor::textSoft));
 
     b->addWidget(heading(QStringLiteral("Botões")));
     auto *withIcon = new AppFilledButton(QStringLiteral("Novo jogo"));
@@ -63,7 +65,8 @@ QWidget *makeKitGalleryPage() {
     disabled->setEnabled(false);
     auto *busy = new AppFilledButton(QStringLiteral("Entrar"));
     busy->setBusy(true, QStringLiteral("Entrando…"));
-    b->addWidget(row({new AppFilledButton(QStringLiteral("Salvar alterações")), withIcon, disabled, busy}));
+    b->addWidget(
+        row({new AppFilledButton(QStringLiteral("Salvar alterações")), withIcon, disabled, busy}));
     b->addWidget(row({new AppButton(QStringLiteral("Editar"), AppButtonVariant::tonal),
                       new AppOutlinedButton(QStringLiteral("Exportar PDF")),
                       new AppTextButton(QStringLiteral("Cancelar")),
@@ -118,10 +121,13 @@ QWidget *makeKitGalleryPage() {
     c->setContentsMargins(16, 14, 16, 16);
     c->setSpacing(8);
     c->addWidget(tabs);
-    c->addWidget(new AppText(QStringLiteral("LEÕES × TIGRES · quarto 3 · 45 × 40"), AppTextRole::titleMedium));
+    c->addWidget(new AppText(QStringLiteral("LEÕES × TIGRES · quarto 3 · 45 × 40"),
+                             AppTextRole::titleMedium));
     c->addWidget(new AppModalRow(0xE037, QStringLiteral("Continuar este scout"),
-                                 QStringLiteral("Volta exatamente onde você parou"), false, true, [] {}));
-    c->addWidget(new AppModalRow(0xF233, QStringLiteral("Times e elenco"), std::nullopt, true, false, [] {}));
+                                 QStringLiteral("Volta exatamente onde você parou"), false, true,
+                                 [] {}));
+    c->addWidget(new AppModalRow(0xF233, QStringLiteral("Times e elenco"), std::nullopt, true,
+                                 false, [] {}));
     b->addWidget(card);
     b->addStretch(1);
 
@@ -139,10 +145,11 @@ void openGalleryDialog(QWidget *context) {
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
-        l->addWidget(new AppText(QStringLiteral("Os jogos e as estatísticas do time continuam salvos. "
-                                                "Digite o nome do time para confirmar."),
-                                 currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5),
-                                 AppColor::textMuted));
+        l->addWidget(
+            new AppText(QStringLiteral("Os jogos e as estatísticas do time continuam salvos. "
+                                       "Digite o nome do time para confirmar."),
+                        currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5),
+                        AppColor::textMuted));
         l->addSpacing(14);
         l->addWidget(new AppFieldLabel(QStringLiteral("Nome do time")));
         auto *field = new QLineEdit();
@@ -150,15 +157,18 @@ void openGalleryDialog(QWidget *context) {
         l->addWidget(field);
         l->addSpacing(12);
         l->addWidget(new AppModalRow(0xE872, QStringLiteral("Excluir também os jogos"),
-                                     QStringLiteral("Remove 8 jogos finalizados"), false, false, [] {}));
+                                     QStringLiteral("Remove 8 jogos finalizados"), false, false,
+                                     [] {}));
         l->addSpacing(6);
-        l->addWidget(new AppModalRow(0xE8B8, QStringLiteral("Manter estatísticas"), std::nullopt, true, false, [] {}));
+        l->addWidget(new AppModalRow(0xE8B8, QStringLiteral("Manter estatísticas"), std::nullopt,
+                                     true, false, [] {}));
         body->setFixedWidth(static_cast<int>(modalBodyWidth(context, 440)));
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.dismiss(); });
         dialog->addAction(cancel);
-        dialog->addAction(new AppDangerButton(QStringLiteral("Excluir"), [modal] { modal.close(true); }));
+        dialog->addAction(
+            new AppDangerButton(QStringLiteral("Excluir"), [modal] { modal.close(true); }));
         return dialog;
     });
 }
@@ -174,9 +184,11 @@ void openGallerySheet(QWidget *context) {
         l->setContentsMargins(22, 0, 22, 20);
         l->setSpacing(8);
         l->addWidget(new AppText(QStringLiteral("Substituição"), AppTextRole::titleLarge));
-        l->addWidget(new AppText(QStringLiteral("Escolha quem entra no lugar de #7."), AppTextRole::bodySmall, AppColor::textMuted));
+        l->addWidget(new AppText(QStringLiteral("Escolha quem entra no lugar de #7."),
+                                 AppTextRole::bodySmall, AppColor::textMuted));
         for (int i = 0; i < 3; ++i) {
-            l->addWidget(new AppModalRow(0xE7FD, QStringLiteral("Jogador %1").arg(i + 4), std::nullopt, i == 0, false,
+            l->addWidget(new AppModalRow(0xE7FD, QStringLiteral("Jogador %1").arg(i + 4),
+                                         std::nullopt, i == 0, false,
                                          [modal, i] { modal.close(i); }));
         }
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));

@@ -15,12 +15,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QToolTip>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,9 @@ void settle() {
 }
 
 QString name(AppScreenBg bg) {
-    static const char *names[] = {"login", "register", "verify", "forgot", "newGame", "home", "teams",
-                                  "scout", "training", "reports", "standings", "settings", "splash", "none"};
+    static const char *names[] = {"login",     "register", "verify", "forgot",   "newGame",
+                                  "home",      "teams",    "scout",  "training", "reports",
+                                  "standings", "settings", "splash", "none"};
     return QString::fromLatin1(names[static_cast<int>(bg)]);
 }
 
@@ -69,15 +70,17 @@ private:
 TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
     const QString dir = outDir("TESSALY_KIT_RENDER_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "TESSALY_KIT_RENDER_DIR not set";
-    const AppScreenBg allBgs[] = {AppScreenBg::login, AppScreenBg::register_, AppScreenBg::verify,
-                                  AppScreenBg::forgot, AppScreenBg::newGame, AppScreenBg::home,
-                                  AppScreenBg::teams, AppScreenBg::scout, AppScreenBg::training,
-                                  AppScreenBg::reports, AppScreenBg::standings, AppScreenBg::settings,
-                                  AppScreenBg::splash, AppScreenBg::none};
+    const AppScreenBg allBgs[] = {
+        AppScreenBg::login,   AppScreenBg::register_, AppScreenBg::verify,
+        AppScreenBg::forgot,  AppScreenBg::newGame,   AppScreenBg::home,
+        AppScreenBg::teams,   AppScreenBg::scout,     AppScreenBg::training,
+        AppScreenBg::reports, AppScreenBg::standings, AppScreenBg::settings,
+        AppScreenBg::splash,  AppScreenBg::none};
     for (AppThemePreset preset : kAllAppThemePresets) {
         const QString theme = appThemePresetName(preset);
         for (const Size &size : kSizes) {
-            const QString stem = dir + QLatin1Char('/') + theme + QLatin1Char('-') + QLatin1String(size.tag);
+            const QString stem =
+                dir + QLatin1Char('/') + theme + QLatin1Char('-') + QLatin1String(size.tag);
             AppWindow window;
             window.setThemePreset(preset);
             window.resize(size.w, size.h);
@@ -112,8 +115,11 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
             } toasts[] = {
                 {AppToastKind::good, "good", QStringLiteral("Time salvo."), false},
                 {AppToastKind::bad, "bad",
-                 QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente."), false},
-                {AppToastKind::warn, "warn", QStringLiteral("Jogo salvo neste computador. Será enviado depois."), true},
+                 QStringLiteral(
+                     "Servidor demorou para responder. Verifique a conexão e tente novamente."),
+                 false},
+                {AppToastKind::warn, "warn",
+                 QStringLiteral("Jogo salvo neste computador. Será enviado depois."), true},
             };
             for (const auto &t : toasts) {
                 AppToastOptions options;
@@ -122,7 +128,8 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
                 if (t.action) options.action = AppToastAction{QStringLiteral("Desfazer"), [] {}};
                 showAppToast(window.topPage(), t.message, options);
                 settle();
-                ASSERT_TRUE(window.grab().save(stem + QStringLiteral("-toast-") + QLatin1String(t.tag) + QStringLiteral(".png")));
+                ASSERT_TRUE(window.grab().save(stem + QStringLiteral("-toast-") +
+                                               QLatin1String(t.tag) + QStringLiteral(".png")));
             }
             if (AppToast *toast = currentAppToast(&window)) toast->hideToast();
             settle();
@@ -130,7 +137,8 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
             // Every backdrop, one file each and a contact sheet of all of them.
             const int cols = 4;
             const int thumbW = size.w / 4, thumbH = size.h / 4;
-            QImage sheetImage(QSize(cols * thumbW, 4 * thumbH), QImage::Format_ARGB32_Premultiplied);
+            QImage sheetImage(QSize(cols * thumbW, 4 * thumbH),
+                              QImage::Format_ARGB32_Premultiplied);
             sheetImage.fill(Qt::black);
             QPainter sheetPainter(&sheetImage);
             int i = 0;
@@ -139,10 +147,13 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
                 QPainter p(&img);
                 paintScreenBackdrop(p, QRectF(0, 0, size.w, size.h), bg, currentAppTheme());
                 p.end();
-                ASSERT_TRUE(img.save(stem + QStringLiteral("-bg-") + name(bg) + QStringLiteral(".png")));
-                sheetPainter.drawImage(QRect((i % cols) * thumbW, (i / cols) * thumbH, thumbW, thumbH), img);
+                ASSERT_TRUE(
+                    img.save(stem + QStringLiteral("-bg-") + name(bg) + QStringLiteral(".png")));
+                sheetPainter.drawImage(
+                    QRect((i % cols) * thumbW, (i / cols) * thumbH, thumbW, thumbH), img);
                 sheetPainter.setPen(Qt::white);
-                sheetPainter.drawText(QRect((i % cols) * thumbW + 6, (i / cols) * thumbH + 4, thumbW, 20), name(bg));
+                sheetPainter.drawText(
+                    QRect((i % cols) * thumbW + 6, (i / cols) * thumbH + 4, thumbW, 20), name(bg));
                 ++i;
             }
             sheetPainter.end();
@@ -157,7 +168,9 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
         p.fillRect(QRect(0, 150, 600, 150), tokensForPreset(AppThemePreset::lightClean).bg);
         int i = 0;
         for (const char *art : {"teams", "roster", "games", "evo"}) {
-            const QImage img = appAssetImage(QStringLiteral("assets/img/art-empty-%1.png").arg(QLatin1String(art)), QSize(104, 104));
+            const QImage img =
+                appAssetImage(QStringLiteral("assets/img/art-empty-%1.png").arg(QLatin1String(art)),
+                              QSize(104, 104));
             p.drawImage(QPoint(23 + i * 150, 23), img);
             p.drawImage(QPoint(23 + i * 150, 173), img);
             ++i;
@@ -166,12 +179,14 @@ TEST_F(KitRender, WritesGalleryModalsToastsAndBackdrops) {
         ASSERT_TRUE(sheet.save(dir + QStringLiteral("/empty-art.png")));
     }
     // The drawn pictures themselves, at their natural sizes, dark and light.
-    for (const QString &file : {QStringLiteral("art-empty-teams.png"), QStringLiteral("art-empty-roster.png"),
-                                QStringLiteral("art-empty-games.png"), QStringLiteral("art-empty-evo.png"),
-                                QStringLiteral("tex-surface-dark.webp"), QStringLiteral("tex-surface-light.webp")}) {
+    for (const QString &file :
+         {QStringLiteral("art-empty-teams.png"), QStringLiteral("art-empty-roster.png"),
+          QStringLiteral("art-empty-games.png"), QStringLiteral("art-empty-evo.png"),
+          QStringLiteral("tex-surface-dark.webp"), QStringLiteral("tex-surface-light.webp")}) {
         const QImage img = appAssetImage(QStringLiteral("assets/img/") + file);
         ASSERT_FALSE(img.isNull()) << file.toStdString();
-        ASSERT_TRUE(img.save(dir + QStringLiteral("/asset-") + file.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".png")));
+        ASSERT_TRUE(img.save(dir + QStringLiteral("/asset-") +
+                             file.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".png")));
     }
 }
 
@@ -189,15 +204,21 @@ TEST_F(KitRender, ShowsGalleryOnARealDisplay) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(400);
         QScreen *screen = QGuiApplication::primaryScreen();
-        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-gallery.png")));
+        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") +
+                                               appThemePresetName(preset) +
+                                               QStringLiteral("-gallery.png")));
         // Popups are windows of their own: a tooltip, then the list of a combo box.
         QToolTip::showText(QPoint(560, 300), QStringLiteral("Ir para"), &window);
         QTest::qWait(300);
-        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-tooltip.png")));
+        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") +
+                                               appThemePresetName(preset) +
+                                               QStringLiteral("-tooltip.png")));
         QToolTip::hideText();
         if (auto *combo = window.findChild<QComboBox *>()) combo->showPopup();
         QTest::qWait(400);
-        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-popups.png")));
+        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") +
+                                               appThemePresetName(preset) +
+                                               QStringLiteral("-popups.png")));
         if (auto *combo = window.findChild<QComboBox *>()) combo->hidePopup();
         QToolTip::hideText();
         test::openGalleryDialog(window.topPage());
@@ -207,7 +228,9 @@ TEST_F(KitRender, ShowsGalleryOnARealDisplay) {
         options.action = AppToastAction{QStringLiteral("Desfazer"), [] {}};
         showAppToast(&window, QStringLiteral("Jogo salvo neste computador."), options);
         QTest::qWait(900);
-        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") + appThemePresetName(preset) + QStringLiteral("-modal.png")));
+        ASSERT_TRUE(screen->grabWindow(0).save(dir + QStringLiteral("/screen-") +
+                                               appThemePresetName(preset) +
+                                               QStringLiteral("-modal.png")));
         window.popToFirst();
         QTest::qWait(300);
     }

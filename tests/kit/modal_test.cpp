@@ -41,7 +41,7 @@ auto buildInto(Built &b) {
 }
 
 QPoint veilPoint(AppModalRoute *route) {
-    return QPoint(5, route->height() - 5);  // a corner, far from the centred dialog
+    return QPoint(5, route->height() - 5); // a corner, far from the centred dialog
 }
 
 } // namespace
@@ -68,8 +68,12 @@ TEST_F(Modal, OpensOverTheWindowAndYieldsTheValueItIsClosedWith) {
 TEST_F(Modal, DismissibleDialogClosesWithoutValueOnEscapeVeilOrCloseButton) {
     const std::function<void(AppModalRoute *, const Built &)> closers[] = {
         [](AppModalRoute *route, const Built &) { QTest::keyClick(route, Qt::Key_Escape); },
-        [](AppModalRoute *route, const Built &) { QTest::mouseClick(route, Qt::LeftButton, {}, veilPoint(route)); },
-        [](AppModalRoute *, const Built &b) { QTest::mouseClick(b.title->closeButton(), Qt::LeftButton); },
+        [](AppModalRoute *route, const Built &) {
+            QTest::mouseClick(route, Qt::LeftButton, {}, veilPoint(route));
+        },
+        [](AppModalRoute *, const Built &b) {
+            QTest::mouseClick(b.title->closeButton(), Qt::LeftButton);
+        },
     };
     for (const auto &close : closers) {
         Built b;
@@ -87,7 +91,7 @@ TEST_F(Modal, NonDismissibleDialogIgnoresEscapeAndVeilButClosesByItsOwnAction) {
     auto task = showAppModal<int>(home, buildInto(b), false);
     AppModalRoute *route = window->openModals().first();
     QTest::keyClick(route, Qt::Key_Escape);
-    QTest::keyClick(b.field, Qt::Key_Escape);  // Escape from inside the dialog as well
+    QTest::keyClick(b.field, Qt::Key_Escape); // Escape from inside the dialog as well
     QTest::mouseClick(route, Qt::LeftButton, {}, veilPoint(route));
     settle();
     EXPECT_TRUE(window->hasOpenModal());
@@ -103,9 +107,10 @@ TEST_F(Modal, ClosingReachesTheCallerOnALaterTurnOfTheEventLoop) {
     Built b;
     bool resumed = false;
     QObject context;
-    QCoro::connect(showAppModal<int>(home, buildInto(b)), &context, [&](std::optional<int>) { resumed = true; });
+    QCoro::connect(showAppModal<int>(home, buildInto(b)), &context,
+                   [&](std::optional<int>) { resumed = true; });
     window->openModals().first()->closeWith(std::any(7));
-    EXPECT_FALSE(resumed);  // not inside the handler that closed it
+    EXPECT_FALSE(resumed); // not inside the handler that closed it
     settle();
     EXPECT_TRUE(resumed);
 }
@@ -131,13 +136,15 @@ TEST_F(Modal, FocusStaysInsideTheDialogAndReturnsAfterwards) {
     auto task = showAppModal<int>(home, buildInto(b));
     settle();
     AppModalRoute *route = window->openModals().first();
-    ASSERT_TRUE(route->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == route);
+    ASSERT_TRUE(route->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == route);
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(route->isAncestorOf(QApplication::focusWidget())) << "tab " << i;
     }
-    pageField->setFocus();  // something under the veil asks for focus
-    EXPECT_TRUE(route->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == route);
+    pageField->setFocus(); // something under the veil asks for focus
+    EXPECT_TRUE(route->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == route);
     QTest::mouseClick(b.confirm, Qt::LeftButton);
     resultOf(std::move(task));
     EXPECT_EQ(QApplication::focusWidget(), pageField);
@@ -156,7 +163,8 @@ TEST_F(Modal, EntranceRunsWithAnimationsAndEndsWithTheRealDialogInPlace) {
     EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
     // The result arrives at once; the dialog leaves over the same 220 ms.
     EXPECT_FALSE(window->findChildren<AppModalRoute *>().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChildren<AppModalRoute *>().isEmpty(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->findChildren<AppModalRoute *>().isEmpty(); }, 2000));
 }
 
 TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
@@ -170,7 +178,9 @@ TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor p = img.pixelColor(x, y);
-                if (std::abs(p.red() - c.red()) < 24 && std::abs(p.green() - c.green()) < 24 && std::abs(p.blue() - c.blue()) < 24) ++n;
+                if (std::abs(p.red() - c.red()) < 24 && std::abs(p.green() - c.green()) < 24 &&
+                    std::abs(p.blue() - c.blue()) < 24)
+                    ++n;
             }
         return n;
     };
@@ -179,11 +189,11 @@ TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
     AppModalRow selected(0xE037, QStringLiteral("Continuar"), std::nullopt, true, false, [] {});
     const QImage e = render(emphasis), p = render(plain), s = render(selected);
     const QRect icon(14, 12, 22, 24), mark(320 - 14 - 19, 12, 20, 24);
-    EXPECT_GT(count(e, icon, t.accentText), 10);   // accent glyph
-    EXPECT_EQ(count(p, icon, t.accentText), 0);    // muted glyph
-    EXPECT_EQ(count(e, mark, t.accentText), 0);    // no trailing mark without selection
-    EXPECT_GT(count(s, mark, t.accentText), 10);   // the check mark
-    EXPECT_EQ(e.pixelColor(160, 2), p.pixelColor(160, 2));  // same neutral fill as a plain row
+    EXPECT_GT(count(e, icon, t.accentText), 10);           // accent glyph
+    EXPECT_EQ(count(p, icon, t.accentText), 0);            // muted glyph
+    EXPECT_EQ(count(e, mark, t.accentText), 0);            // no trailing mark without selection
+    EXPECT_GT(count(s, mark, t.accentText), 10);           // the check mark
+    EXPECT_EQ(e.pixelColor(160, 2), p.pixelColor(160, 2)); // same neutral fill as a plain row
 }
 
 TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {
@@ -201,13 +211,16 @@ TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {
     EXPECT_EQ(sheet->geometry().bottom(), window->height() - 1);
     EXPECT_EQ(sheet->width(), 640);
     EXPECT_EQ(sheet->geometry().center().x(), window->rect().center().x());
-    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));  // above the sheet: the veil
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5)); // above the sheet: the veil
     EXPECT_EQ(resultOf(std::move(task)), closedWithoutValue());
 
-    auto again = showAppBottomSheet<int>(home, [&pick](const AppModal<int> &modal) {
-        pick = new AppDangerButton(QStringLiteral("Escolher"), [modal] { modal.close(5); });
-        return pick.data();
-    }, false);
+    auto again = showAppBottomSheet<int>(
+        home,
+        [&pick](const AppModal<int> &modal) {
+            pick = new AppDangerButton(QStringLiteral("Escolher"), [modal] { modal.close(5); });
+            return pick.data();
+        },
+        false);
     QTest::keyClick(window->openModals().first(), Qt::Key_Escape);
     settle();
     EXPECT_TRUE(window->hasOpenModal());

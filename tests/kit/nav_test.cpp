@@ -40,7 +40,8 @@ TEST_F(Navigation, RequestFromAPushedPagePopsToTheFirstAndHandsTheDestinationOve
     auto *detail = new QWidget();
     auto *button = new AppTextButton(QStringLiteral("Configurações"), detail);
     window->pushPage(detail);
-    auto dialog = showAppModal<int>(button, [](const AppModal<int> &) { return new AppAlertDialog(); });
+    auto dialog =
+        showAppModal<int>(button, [](const AppModal<int> &) { return new AppAlertDialog(); });
     ASSERT_EQ(window->pageCount(), 3);
 
     requestAppNav(button, AppNavDest::settings);
@@ -48,8 +49,8 @@ TEST_F(Navigation, RequestFromAPushedPagePopsToTheFirstAndHandsTheDestinationOve
     EXPECT_EQ(window->topPage(), home);
     EXPECT_EQ(pops.count(), 2);
     EXPECT_FALSE(window->hasOpenModal());
-    EXPECT_FALSE(window->pendingNavDest()->value().has_value());  // reset at once by the home
-    EXPECT_TRUE(acted.isEmpty());                                 // acted on after the frame
+    EXPECT_FALSE(window->pendingNavDest()->value().has_value()); // reset at once by the home
+    EXPECT_TRUE(acted.isEmpty());                                // acted on after the frame
     settle();
     EXPECT_EQ(acted, QList<AppNavDest>{AppNavDest::settings});
     EXPECT_EQ(resultOf(std::move(dialog)), closedWithoutValue());
@@ -64,10 +65,10 @@ TEST_F(Navigation, DestinationDueWhileTheHomeIsCoveredIsDropped) {
     QList<AppNavDest> acted;
     listenPendingNavDest(home, [&](AppNavDest d) { acted.append(d); });
     window->pendingNavDest()->set(AppNavDest::reports);
-    window->pushPage(new QWidget());  // something covers the home before the frame ends
+    window->pushPage(new QWidget()); // something covers the home before the frame ends
     settle();
     EXPECT_TRUE(acted.isEmpty());
-    window->pendingNavDest()->set(std::nullopt);  // a change to none is no request
+    window->pendingNavDest()->set(std::nullopt); // a change to none is no request
     window->popPage();
     settle();
     EXPECT_TRUE(acted.isEmpty());
@@ -93,7 +94,8 @@ TEST_F(Navigation, IrParaMarksTheCurrentDestinationAndNavigatesOnlyElsewhere) {
     }
     EXPECT_EQ(rows, 7);
 
-    QTest::mouseClick(rowLabelled(*window, QStringLiteral("Times e elenco")), Qt::LeftButton);  // the current one
+    QTest::mouseClick(rowLabelled(*window, QStringLiteral("Times e elenco")),
+                      Qt::LeftButton); // the current one
     settle();
     EXPECT_FALSE(window->hasOpenModal());
     EXPECT_TRUE(navigated.isEmpty());
@@ -120,8 +122,10 @@ TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
     bool back = false;
     auto *layout = new QVBoxLayout(home);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *withBack = new AppShellBar(QStringLiteral("Relatórios"), AppNavDest::reports, [](AppNavDest) {}, [&] { back = true; });
-    auto *withoutBack = new AppShellBar(QStringLiteral("Início"), AppNavDest::home, [](AppNavDest) {});
+    auto *withBack = new AppShellBar(
+        QStringLiteral("Relatórios"), AppNavDest::reports, [](AppNavDest) {}, [&] { back = true; });
+    auto *withoutBack =
+        new AppShellBar(QStringLiteral("Início"), AppNavDest::home, [](AppNavDest) {});
     layout->addWidget(withBack);
     layout->addWidget(withoutBack);
     layout->addStretch(1);
@@ -132,7 +136,9 @@ TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
         int inset;
         int height;
         int gap;
-    } cases[] = {{900, true, 16, 40 + 22 + 1, 12}, {899, false, 12, 40 + 18 + 1, 9}, {1600, true, 16, 63, 12}};
+    } cases[] = {{900, true, 16, 40 + 22 + 1, 12},
+                 {899, false, 12, 40 + 18 + 1, 9},
+                 {1600, true, 16, 63, 12}};
     for (const auto &c : cases) {
         window->resize(c.width, 700);
         settle();
@@ -142,9 +148,11 @@ TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
         ASSERT_NE(withBack->backButton(), nullptr);
         const int contentLeft = (withBack->width() - std::min(1280, withBack->width())) / 2;
         EXPECT_EQ(withBack->backButton()->mapTo(withBack, QPoint(0, 0)).x(), contentLeft + c.inset);
-        EXPECT_EQ(withBack->menuButton()->mapTo(withBack, QPoint(0, 0)).x(), contentLeft + c.inset + 40 + c.gap);
+        EXPECT_EQ(withBack->menuButton()->mapTo(withBack, QPoint(0, 0)).x(),
+                  contentLeft + c.inset + 40 + c.gap);
         EXPECT_EQ(withoutBack->backButton(), nullptr);
-        EXPECT_EQ(withoutBack->menuButton()->mapTo(withoutBack, QPoint(0, 0)).x(), contentLeft + c.inset);
+        EXPECT_EQ(withoutBack->menuButton()->mapTo(withoutBack, QPoint(0, 0)).x(),
+                  contentLeft + c.inset);
     }
     EXPECT_EQ(withBack->backButton()->toolTip(), QStringLiteral("Voltar"));
     EXPECT_EQ(withBack->menuButton()->toolTip(), QStringLiteral("Ir para"));
@@ -154,7 +162,8 @@ TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
 }
 
 TEST_F(Navigation, BarButtonOutlineFollowsPointerAndKeyboardFocus) {
-    auto *button = new AppBarIconButton(0xE5D2, 23, [] {}, QStringLiteral("Ir para"), home);
+    auto *button = new AppBarIconButton(
+        0xE5D2, 23, [] {}, QStringLiteral("Ir para"), home);
     button->move(300, 300);
     button->show();
     settle();
@@ -169,6 +178,6 @@ TEST_F(Navigation, BarButtonOutlineFollowsPointerAndKeyboardFocus) {
     EXPECT_TRUE(button->isFocused());
     button->clearFocus();
     EXPECT_FALSE(button->isFocused());
-    button->setFocus(Qt::ActiveWindowFocusReason);  // not the keyboard's doing
+    button->setFocus(Qt::ActiveWindowFocusReason); // not the keyboard's doing
     EXPECT_FALSE(button->isFocused());
 }

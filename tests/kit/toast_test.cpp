@@ -61,12 +61,13 @@ TEST_F(Toast, BottomInsetKeepsRoomBelowAndLongMessagesWrapWithinTheWindow) {
     EXPECT_EQ(window->height() - (toast->geometry().bottom() + 1), 90);
 
     window->resize(360, 600);
-    const QString longText = QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente.");
+    const QString longText =
+        QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente.");
     toast = showAppToast(home, longText);
     settle();
     EXPECT_LE(toast->width(), 360 - 28);
     EXPECT_GE(toast->geometry().left(), 14);
-    EXPECT_GT(toast->height(), 50);  // two lines or more
+    EXPECT_GT(toast->height(), 50); // two lines or more
 }
 
 TEST_F(Toast, ActionClosesTheToastBeforeRunningAndTimeoutStillApplies) {
@@ -76,9 +77,10 @@ TEST_F(Toast, ActionClosesTheToastBeforeRunningAndTimeoutStillApplies) {
     options.durationMs = 8000;
     QPointer<AppToast> toast;
     options.action = AppToastAction{QStringLiteral("Desfazer"), [&] {
-        ++runs;
-        toastGoneWhenActionRan = toast.isNull() || toast->isLeaving();
-    }};
+                                        ++runs;
+                                        toastGoneWhenActionRan =
+                                            toast.isNull() || toast->isLeaving();
+                                    }};
     toast = showAppToast(home, QStringLiteral("Jogador removido."), options);
     ASSERT_FALSE(toast->actionRect().isEmpty());
     QTest::mouseClick(toast, Qt::LeftButton, {}, toast->actionRect().center());

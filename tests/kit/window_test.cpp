@@ -6,8 +6,8 @@
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
-#include "presentation/kit/app_text.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
 
@@ -39,7 +39,7 @@ TEST_F(Window, PagesStackAndTheRouteObserverReportsCoveringAndRevealing) {
     EXPECT_FALSE(home->isVisible());
 
     QPointer<QWidget> c = new QWidget();
-    window->replaceTopPage(c);  // b goes, c takes its place over a
+    window->replaceTopPage(c); // b goes, c takes its place over a
     settle();
     EXPECT_TRUE(b.isNull());
     EXPECT_EQ(window->pageCount(), 3);
@@ -54,7 +54,7 @@ TEST_F(Window, PagesStackAndTheRouteObserverReportsCoveringAndRevealing) {
     EXPECT_TRUE(c.isNull());
     EXPECT_EQ(window->topPage(), home);
     EXPECT_TRUE(home->isVisible());
-    EXPECT_FALSE(window->popPage());  // the first page stays
+    EXPECT_FALSE(window->popPage()); // the first page stays
     EXPECT_EQ(window->firstPage(), home);
 }
 
@@ -65,10 +65,12 @@ TEST_F(Window, ThemePresetInstallsTokensPaletteAndTellsWidgets) {
     EXPECT_EQ(window->themePreset(), AppThemePreset::lightWarm);
     EXPECT_EQ(AppTokensOf::tokens(), tokensForPreset(AppThemePreset::lightWarm));
     EXPECT_FALSE(AppTokensOf::theme().dark);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), tokensForPreset(AppThemePreset::lightWarm).bg);
-    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), tokensForPreset(AppThemePreset::lightWarm).text);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              tokensForPreset(AppThemePreset::lightWarm).bg);
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText),
+              tokensForPreset(AppThemePreset::lightWarm).text);
     EXPECT_NE(qobject_cast<AppStyle *>(QApplication::style()), nullptr);
-    window->setThemePreset(AppThemePreset::lightWarm);  // unchanged: nothing to do
+    window->setThemePreset(AppThemePreset::lightWarm); // unchanged: nothing to do
     EXPECT_EQ(changed.count(), 1);
     window->setThemePreset(AppThemePreset::darkBlue);
     EXPECT_EQ(changed.count(), 2);
@@ -78,10 +80,11 @@ TEST_F(Window, LocaleAndLayoutWidthAreReadFromTheWindow) {
     const struct {
         QString code;
         QString settings;
-    } cases[] = {{QString(), QStringLiteral("Configurações")},
-                 {QStringLiteral("pt"), QStringLiteral("Configurações")},
-                 {QStringLiteral("zh"), QStringLiteral("设置")},
-                 {QStringLiteral("fr"), QStringLiteral("Settings")}};  // no table: the first supported
+    } cases[] = {
+        {QString(), QStringLiteral("Configurações")},
+        {QStringLiteral("pt"), QStringLiteral("Configurações")},
+        {QStringLiteral("zh"), QStringLiteral("设置")},
+        {QStringLiteral("fr"), QStringLiteral("Settings")}}; // no table: the first supported
     for (const auto &c : cases) {
         window->setLocaleCode(c.code);
         ASSERT_NE(appLocalizationsOf(home), nullptr);
@@ -107,14 +110,21 @@ TEST_F(Window, BundledFontsAreRegisteredWithEveryGlyphTheKitNames) {
         EXPECT_EQ(info.weight(), weight);
     }
     const QRawFont icons = QRawFont::fromFont(appIconFont(24));
-    QList<char32_t> glyphs = {0xE5CD, 0xE668, 0xE5C4, 0xE5D2, appToastGlyph(AppToastKind::good),
-                              appToastGlyph(AppToastKind::bad), appToastGlyph(AppToastKind::warn)};
+    QList<char32_t> glyphs = {0xE5CD,
+                              0xE668,
+                              0xE5C4,
+                              0xE5D2,
+                              appToastGlyph(AppToastKind::good),
+                              appToastGlyph(AppToastKind::bad),
+                              appToastGlyph(AppToastKind::warn)};
     for (AppNavDest d : kAllAppNavDests) glyphs.append(appNavIcon(d));
-    for (char32_t g : glyphs) EXPECT_TRUE(icons.supportsCharacter(g)) << std::hex << static_cast<quint32>(g);
+    for (char32_t g : glyphs)
+        EXPECT_TRUE(icons.supportsCharacter(g)) << std::hex << static_cast<quint32>(g);
     // Title figures line up: every digit of the narrow family has one advance.
     const QFontMetricsF narrow(appFont(AppTextRole::titleLarge));
     for (QChar digit : QStringLiteral("0123456789"))
-        EXPECT_DOUBLE_EQ(narrow.horizontalAdvance(digit), narrow.horizontalAdvance(QLatin1Char('0')));
+        EXPECT_DOUBLE_EQ(narrow.horizontalAdvance(digit),
+                         narrow.horizontalAdvance(QLatin1Char('0')));
 }
 
 TEST_F(Window, FadeUpPlaysOnceWhenShownAndOnReplay) {
@@ -125,11 +135,11 @@ TEST_F(Window, FadeUpPlaysOnceWhenShownAndOnReplay) {
     fade->resize(300, 200);
     fade->show();
     EXPECT_TRUE(fade->isAnimating());
-    EXPECT_LT(content->geometry().right(), 0);  // the picture stands in for it
+    EXPECT_LT(content->geometry().right(), 0); // the picture stands in for it
     ASSERT_TRUE(finished.wait(2000));
     EXPECT_FALSE(fade->isAnimating());
     EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 200));
-    fade->setChild(new QWidget());  // a new child does not restart it
+    fade->setChild(new QWidget()); // a new child does not restart it
     EXPECT_FALSE(fade->isAnimating());
     fade->replay();
     EXPECT_TRUE(fade->isAnimating());
@@ -145,21 +155,26 @@ TEST_F(Window, BackdropShowsAtOnceAndItsPhotographJoinsWhenReady) {
     QImage img(QSize(64, 40), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     // Without a photograph everything is there at once.
-    EXPECT_TRUE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::none, currentAppTheme(), false));
-    EXPECT_TRUE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::splash, currentAppTheme(), false));
+    EXPECT_TRUE(
+        paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::none, currentAppTheme(), false));
+    EXPECT_TRUE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::splash, currentAppTheme(),
+                                    false));
     // A photograph that is not drawn yet is prepared off the UI thread.
     const QString asset = resolveBgPhoto(AppScreenBg::training, true)->asset;
     if (cachedAppAssetImage(asset).isNull()) {
-        EXPECT_FALSE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::training, currentAppTheme(), false));
+        EXPECT_FALSE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::training,
+                                         currentAppTheme(), false));
     }
     bool ready = false;
     QObject context;
     prepareAppAssetImage(asset, {}, &context, [&] { ready = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
     EXPECT_FALSE(cachedAppAssetImage(asset).isNull());
-    EXPECT_TRUE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::training, currentAppTheme(), false));
+    EXPECT_TRUE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::training,
+                                    currentAppTheme(), false));
     p.end();
-    EXPECT_EQ(appAssetImage(QStringLiteral("assets/img/tex-surface-dark.webp")).size(), QSize(360, 360));
+    EXPECT_EQ(appAssetImage(QStringLiteral("assets/img/tex-surface-dark.webp")).size(),
+              QSize(360, 360));
     EXPECT_TRUE(appAssetImage(QStringLiteral("assets/img/no-such-picture.webp")).isNull());
 }
 
@@ -179,7 +194,7 @@ TEST_F(Window, FilledButtonIsAGradientWhenEnabledAndFlatWhenDisabled) {
     enabled.show();
     QTest::mouseClick(&enabled, Qt::LeftButton);
     enabled.setBusy(true, QStringLiteral("Salvando…"));
-    QTest::mouseClick(&enabled, Qt::LeftButton);  // busy buttons ignore taps
+    QTest::mouseClick(&enabled, Qt::LeftButton); // busy buttons ignore taps
     EXPECT_EQ(clicks, 1);
 }
 

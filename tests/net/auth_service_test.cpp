@@ -29,30 +29,37 @@ struct LoginCase {
 
 TEST_F(Auth, LoginResultForEachAnswer) {
     const LoginCase cases[] = {
-        {"token", ScriptedServer::json(200, R"({"ok":true,"token":"t1","email":"coach@example.com"})"),
-         true, std::nullopt, kEmail, false},
+        {"token",
+         ScriptedServer::json(200, R"({"ok":true,"token":"t1","email":"coach@example.com"})"), true,
+         std::nullopt, kEmail, false},
         {"token without email", ScriptedServer::json(200, R"({"ok":true,"token":"t1"})"), true,
          std::nullopt, std::nullopt, false},
-        {"needs code", ScriptedServer::json(403, R"({"requiresVerification":true,"error":"Confirme o e-mail."})"),
+        {"needs code",
+         ScriptedServer::json(403, R"({"requiresVerification":true,"error":"Confirme o e-mail."})"),
          false, QStringLiteral("Confirme o e-mail."), kEmail, true},
-        {"needs code, server e-mail", ScriptedServer::json(403, R"({"requiresVerification":true,"email":"x@y.z"})"),
-         false, std::nullopt, QStringLiteral("x@y.z"), true},
-        {"refused with text", ScriptedServer::json(401, R"({"error":"E-mail ou senha incorretos."})"), false,
+        {"needs code, server e-mail",
+         ScriptedServer::json(403, R"({"requiresVerification":true,"email":"x@y.z"})"), false,
+         std::nullopt, QStringLiteral("x@y.z"), true},
+        {"refused with text",
+         ScriptedServer::json(401, R"({"error":"E-mail ou senha incorretos."})"), false,
          QStringLiteral("E-mail ou senha incorretos."), std::nullopt, false},
-        {"refused without text", ScriptedServer::json(200, R"({})"), false, QStringLiteral("Falha no login"),
+        {"refused without text", ScriptedServer::json(200, R"({})"), false,
+         QStringLiteral("Falha no login"), std::nullopt, false},
+        {"empty error text", ScriptedServer::json(401, R"({"error":""})"), false, QString(),
          std::nullopt, false},
-        {"empty error text", ScriptedServer::json(401, R"({"error":""})"), false, QString(), std::nullopt, false},
         {"ok as text", ScriptedServer::json(200, R"({"ok":"true","token":"t1"})"), false,
          QStringLiteral("Falha no login"), std::nullopt, false},
-        {"e-mail of wrong type", ScriptedServer::json(200, R"({"ok":true,"token":"t1","email":5})"), false,
-         QStringLiteral("Erro de conexão"), std::nullopt, false},
+        {"e-mail of wrong type", ScriptedServer::json(200, R"({"ok":true,"token":"t1","email":5})"),
+         false, QStringLiteral("Erro de conexão"), std::nullopt, false},
         {"not JSON", ScriptedServer::raw(200, "<html>oi</html>", "text/html"), false,
          QStringLiteral("Erro de conexão"), std::nullopt, false},
-        {"array", ScriptedServer::json(200, "[]"), false, QStringLiteral("Erro de conexão"), std::nullopt, false},
+        {"array", ScriptedServer::json(200, "[]"), false, QStringLiteral("Erro de conexão"),
+         std::nullopt, false},
     };
     for (const auto &c : cases) {
         server.on("POST", "/auth/login", c.answer);
-        const AuthResult r = runTask(auth->login(QStringLiteral("  Coach@Example.COM "), QStringLiteral(" Pw 1 "), true));
+        const AuthResult r = runTask(
+            auth->login(QStringLiteral("  Coach@Example.COM "), QStringLiteral(" Pw 1 "), true));
         EXPECT_EQ(r.success, c.success) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_EQ(r.email, c.email) << c.name;
@@ -86,18 +93,19 @@ TEST_F(Auth, RegisterResultForEachAnswer) {
         std::optional<QString> email;
         bool requiresVerification;
     } cases[] = {
-        {"needs code", ScriptedServer::json(201, R"({"ok":true,"requiresVerification":true})"), true,
-         std::nullopt, kEmail, true},
+        {"needs code", ScriptedServer::json(201, R"({"ok":true,"requiresVerification":true})"),
+         true, std::nullopt, kEmail, true},
         {"taken", ScriptedServer::json(409, R"({"error":"E-mail já cadastrado."})"), false,
          QStringLiteral("E-mail já cadastrado."), std::nullopt, false},
         {"ok without token or code", ScriptedServer::json(200, R"({"ok":true})"), false,
          QStringLiteral("Falha no cadastro"), std::nullopt, false},
-        {"empty error", ScriptedServer::json(400, R"({"error":""})"), false, QStringLiteral("Falha no cadastro"),
-         std::nullopt, false},
+        {"empty error", ScriptedServer::json(400, R"({"error":""})"), false,
+         QStringLiteral("Falha no cadastro"), std::nullopt, false},
     };
     for (const auto &c : cases) {
         server.on("POST", "/auth/register", c.answer);
-        const AuthResult r = runTask(auth->registerAccount(QStringLiteral("COACH@example.com"), QStringLiteral("pw")));
+        const AuthResult r = runTask(
+            auth->registerAccount(QStringLiteral("COACH@example.com"), QStringLiteral("pw")));
         EXPECT_EQ(r.success, c.success) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_EQ(r.email, c.email) << c.name;
@@ -110,7 +118,8 @@ TEST_F(Auth, RegisterResultForEachAnswer) {
     server.on("POST", "/auth/register", ScriptedServer::json(200, R"({"ok":true,"token":"new"})"));
     const AuthResult signedUp = runTask(auth->registerAccount(kEmail, QStringLiteral("pw")));
     EXPECT_TRUE(signedUp.success);
-    EXPECT_EQ(credentials.secret(QString::fromLatin1(AuthService::kTokenKey)), QStringLiteral("new"));
+    EXPECT_EQ(credentials.secret(QString::fromLatin1(AuthService::kTokenKey)),
+              QStringLiteral("new"));
     EXPECT_EQ(auth->loadRememberMe().lastEmail, kEmail);
 }
 
@@ -119,7 +128,8 @@ TEST_F(Auth, VerifyAndResendResults) {
               {ScriptedServer::json(400, R"({"error":"Este e-mail JÁ FOI CONFIRMADO."})"),
                ScriptedServer::json(400, R"({})"),
                ScriptedServer::json(200, R"({"ok":true,"token":"v1"})")});
-    const AuthResult already = runTask(auth->verifyEmail(QStringLiteral(" Coach@Example.com"), QStringLiteral(" 123456 ")));
+    const AuthResult already = runTask(
+        auth->verifyEmail(QStringLiteral(" Coach@Example.com"), QStringLiteral(" 123456 ")));
     EXPECT_FALSE(already.success);
     EXPECT_TRUE(already.alreadyVerified);
     EXPECT_EQ(already.error, QStringLiteral("Este e-mail JÁ FOI CONFIRMADO."));
@@ -140,13 +150,16 @@ TEST_F(Auth, VerifyAndResendResults) {
     EXPECT_FALSE(credentials.contains(QString::fromLatin1(AuthService::kTokenKey)));
 
     server.on("POST", "/auth/resend-verification",
-              {ScriptedServer::json(200, R"({"ok":true})"), ScriptedServer::json(429, R"({})"), server.hang()});
+              {ScriptedServer::json(200, R"({"ok":true})"), ScriptedServer::json(429, R"({})"),
+               server.hang()});
     const AuthResult sent = runTask(auth->resendVerification(QStringLiteral("COACH@EXAMPLE.COM")));
     EXPECT_TRUE(sent.success);
     EXPECT_EQ(sent.email, kEmail);
-    EXPECT_EQ(runTask(auth->resendVerification(kEmail)).error, QStringLiteral("Não foi possível reenviar"));
-    EXPECT_EQ(runTask(auth->resendVerification(kEmail)).error, QStringLiteral("Servidor indisponível"));
-    EXPECT_EQ(server.count("POST", "/auth/resend-verification"), 3);  // no retry
+    EXPECT_EQ(runTask(auth->resendVerification(kEmail)).error,
+              QStringLiteral("Não foi possível reenviar"));
+    EXPECT_EQ(runTask(auth->resendVerification(kEmail)).error,
+              QStringLiteral("Servidor indisponível"));
+    EXPECT_EQ(server.count("POST", "/auth/resend-verification"), 3); // no retry
 }
 
 // ---- Token and remember-me storage ----
@@ -156,7 +169,9 @@ TEST_F(Auth, RememberMeDecidesWhetherTheTokenOutlivesTheProcess) {
     EXPECT_FALSE(auth->loadRememberMe().lastEmail.has_value());
 
     server.on("POST", "/auth/login", ScriptedServer::json(200, R"({"ok":true,"token":"t-on"})"));
-    ASSERT_TRUE(runTask(auth->login(QStringLiteral(" COACH@example.com"), QStringLiteral("pw"), true)).success);
+    ASSERT_TRUE(
+        runTask(auth->login(QStringLiteral(" COACH@example.com"), QStringLiteral("pw"), true))
+            .success);
     EXPECT_EQ(storedPref(prefsPath(), AuthService::kLastEmailKey).toString(), kEmail);
     resetAuth();
     EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("t-on"));
@@ -192,7 +207,8 @@ TEST_F(Auth, ClearSessionForgetsTokenAndEmailButKeepsTheChoice) {
 TEST_F(Auth, ReplaceTokenKeepsTheStoredChoiceAndEmail) {
     prefs->setValue(QString::fromLatin1(AuthService::kRememberMeKey), true);
     runTask(auth->replaceToken(QStringLiteral("t2")));
-    EXPECT_EQ(credentials.secret(QString::fromLatin1(AuthService::kTokenKey)), QStringLiteral("t2"));
+    EXPECT_EQ(credentials.secret(QString::fromLatin1(AuthService::kTokenKey)),
+              QStringLiteral("t2"));
     EXPECT_EQ(auth->loadRememberMe().lastEmail, QString(""));
 
     runTask(auth->saveToken(QStringLiteral("t3"), kEmail, false));
@@ -215,7 +231,8 @@ TEST_F(Auth, EmptyOrUnreadableStoredValuesCountAsNothing) {
 TEST_F(Auth, OldPlainTokenMovesIntoTheCredentialStore) {
     prefs->setValue(QString::fromLatin1(AuthService::kTokenKey), QStringLiteral("legacy"));
     EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("legacy"));
-    EXPECT_EQ(credentials.secret(QString::fromLatin1(AuthService::kTokenKey)), QStringLiteral("legacy"));
+    EXPECT_EQ(credentials.secret(QString::fromLatin1(AuthService::kTokenKey)),
+              QStringLiteral("legacy"));
     EXPECT_FALSE(storedPref(prefsPath(), AuthService::kTokenKey).isValid());
     resetAuth();
     EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("legacy"));
@@ -249,7 +266,8 @@ TEST_F(Auth, WithoutAKeyringTheSessionLastsForTheProcessOnly) {
     credentials.setUnavailable(true);
     gKeyringWarnings = 0;
     const auto previous = qInstallMessageHandler(countKeyringWarnings);
-    server.on("POST", "/auth/login", ScriptedServer::json(200, R"({"ok":true,"token":"secret-tok"})"));
+    server.on("POST", "/auth/login",
+              ScriptedServer::json(200, R"({"ok":true,"token":"secret-tok"})"));
     ASSERT_TRUE(runTask(auth->login(kEmail, QStringLiteral("pw"), true)).success);
     EXPECT_EQ(runTask(auth->getToken()), QStringLiteral("secret-tok"));
     runTask(auth->saveToken(QStringLiteral("secret-tok"), kEmail, true));

@@ -39,7 +39,8 @@ TEST_F(Http, SendsJsonBodiesWithCharsetAndBearerButNoContentTypeWithoutBody) {
     const auto p = server.last("POST", "/api/teams");
     EXPECT_EQ(p.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(p.header("authorization"), "Bearer abc");
-    EXPECT_EQ(p.body, "{\"name\":\"Le\xc3\xb5" "es\"}");
+    EXPECT_EQ(p.body, "{\"name\":\"Le\xc3\xb5"
+                      "es\"}");
     const auto d = server.last("DELETE", "/api/teams/42");
     EXPECT_FALSE(d.hasHeader("content-type"));
     EXPECT_TRUE(d.body.empty());
@@ -88,15 +89,15 @@ TEST_F(Http, LostAndRefusedConnectionsAreConnectionFailures) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 freePort = probe.serverPort();
     probe.close();
-    const HttpClient nowhere(ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(freePort), shortLimits()),
-                             &network);
+    const HttpClient nowhere(
+        ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(freePort), shortLimits()), &network);
     EXPECT_THROW(runTask(nowhere.send(get("/health", 3000ms))), ConnectionException);
 }
 
 TEST_F(Http, AnswerTextFollowsTheCharsetRules) {
     const HttpClient http(config(), &network);
-    const std::string latin1 = "{\"city\":\"S\xe3o Paulo\"}";     // ã as one Latin-1 byte
-    const std::string utf8 = "{\"city\":\"S\xc3\xa3o Paulo\"}";  // ã as UTF-8
+    const std::string latin1 = "{\"city\":\"S\xe3o Paulo\"}";   // ã as one Latin-1 byte
+    const std::string utf8 = "{\"city\":\"S\xc3\xa3o Paulo\"}"; // ã as UTF-8
     struct Case {
         const char *contentType;
         std::string body;

@@ -43,12 +43,14 @@ protected:
         const QString email = uniqueEmail();
         const AuthResult reg = runTask(auth->registerAccount(email, password));
         EXPECT_TRUE(reg.success && reg.requiresVerification);
-        const AuthResult ok = runTask(auth->verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
+        const AuthResult ok = runTask(
+            auth->verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
         EXPECT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         return email;
     }
 
-    template <typename F> static QString generalFailureOf(F call) {
+    template <typename F>
+    static QString generalFailureOf(F call) {
         try {
             call();
         } catch (const GeneralFailure &e) {
@@ -123,7 +125,8 @@ TEST_F(Live, AccountRoad) {
     EXPECT_NE(remembered, token);
     EXPECT_EQ(runTask(data->sessionStillValid()), std::optional<bool>(true));
 
-    const AuthResult unknown = runTask(auth->resendVerification(QStringLiteral("ninguem@exemplo.com")));
+    const AuthResult unknown =
+        runTask(auth->resendVerification(QStringLiteral("ninguem@exemplo.com")));
     EXPECT_FALSE(unknown.success);
     EXPECT_EQ(unknown.error, QStringLiteral("Nenhuma conta com este e-mail."));
 }
@@ -132,8 +135,10 @@ TEST_F(Live, WriteThroughDeletesAndDownload) {
     signUp();
     runTask(sync->pushTeam(Team{1001, QStringLiteral("Leões"), std::nullopt}));
     runTask(sync->pushTeam(Team{1002, QStringLiteral("Tigres"), QStringLiteral("Sub-17")}));
-    runTask(sync->pushPlayer(Player{2001, 1001, QStringLiteral("Ana"), 7, QStringLiteral("Armadora")}));
-    runTask(sync->pushPlayer(Player{2002, 1001, QStringLiteral("Bia"), std::nullopt, std::nullopt}));
+    runTask(
+        sync->pushPlayer(Player{2001, 1001, QStringLiteral("Ana"), 7, QStringLiteral("Armadora")}));
+    runTask(
+        sync->pushPlayer(Player{2002, 1001, QStringLiteral("Bia"), std::nullopt, std::nullopt}));
     runTask(sync->pushPlayer(Player{2003, 1002, QStringLiteral("Cris"), 4, std::nullopt}));
     Game game;
     game.id = 3001;
@@ -166,13 +171,16 @@ TEST_F(Live, WriteThroughDeletesAndDownload) {
     EXPECT_EQ(s.players[0].id, 2002);
     EXPECT_TRUE(s.games.isEmpty());
 
-    EXPECT_EQ(generalFailureOf([&] { runTask(sync->deleteTeam(1002)); }), QStringLiteral("Time não encontrado."));
+    EXPECT_EQ(generalFailureOf([&] { runTask(sync->deleteTeam(1002)); }),
+              QStringLiteral("Time não encontrado."));
 
     // Another account neither sees nor touches these records.
     runTask(auth->clearSession());
     signUp();
     EXPECT_TRUE(runTask(data->fetch()).teams.isEmpty());
-    EXPECT_EQ(generalFailureOf([&] { runTask(sync->pushTeam(Team{1001, QStringLiteral("Roubo"), {}})); }),
+    EXPECT_EQ(generalFailureOf([&] {
+                  runTask(sync->pushTeam(Team{1001, QStringLiteral("Roubo"), {}}));
+              }),
               QStringLiteral("Este time pertence a outra conta."));
 }
 
@@ -181,16 +189,35 @@ TEST_F(Live, FinishedGameWithStatistics) {
     runTask(sync->pushTeam(Team{11, QStringLiteral("Leões"), std::nullopt}));
     runTask(sync->pushPlayer(Player{21, 11, QStringLiteral("Ana"), 7, std::nullopt}));
     runTask(sync->pushPlayer(Player{22, 11, QStringLiteral("Bia"), 8, std::nullopt}));
-    const Json game = {{"id", 31}, {"teamId", 11}, {"date", "2024-06-01T18:00:00.000"}, {"opponent", "Tigres"},
-                       {"location", nullptr}, {"notes", "Copa"}, {"ourScore", 7}, {"opponentScore", 3},
-                       {"periodScores", {{"1", {{"our", 5}, {"opp", 3}}}, {"2", {{"our", 2}, {"opp", 0}}}}}};
+    const Json game = {
+        {"id", 31},
+        {"teamId", 11},
+        {"date", "2024-06-01T18:00:00.000"},
+        {"opponent", "Tigres"},
+        {"location", nullptr},
+        {"notes", "Copa"},
+        {"ourScore", 7},
+        {"opponentScore", 3},
+        {"periodScores", {{"1", {{"our", 5}, {"opp", 3}}}, {"2", {{"our", 2}, {"opp", 0}}}}}};
     const Json stats = Json::array({
-        Json{{"playerId", 21}, {"gameId", 31}, {"nicknameSnapshot", "Ana"}, {"didPlay", true}, {"fg2Made", 2}, {"ftMade", 1}, {"ast", 3}},
-        Json{{"playerId", 22}, {"gameId", 31}, {"nicknameSnapshot", "Bia"}, {"didPlay", true}, {"fg2Made", 1}, {"fg3Miss", 2}},
+        Json{{"playerId", 21},
+             {"gameId", 31},
+             {"nicknameSnapshot", "Ana"},
+             {"didPlay", true},
+             {"fg2Made", 2},
+             {"ftMade", 1},
+             {"ast", 3}},
+        Json{{"playerId", 22},
+             {"gameId", 31},
+             {"nicknameSnapshot", "Bia"},
+             {"didPlay", true},
+             {"fg2Made", 1},
+             {"fg3Miss", 2}},
     });
-    const Json subs = Json::array({Json{{"id", 1}, {"period", 2}, {"playerOutId", 21}, {"playerInId", 22}}});
-    const SaveGameResult saved = runTask(sync->saveGameWithStats(game, stats, Json::array({21}), subs,
-                                                                 Json{{"1", 600}, {"2", 580}}));
+    const Json subs =
+        Json::array({Json{{"id", 1}, {"period", 2}, {"playerOutId", 21}, {"playerInId", 22}}});
+    const SaveGameResult saved = runTask(sync->saveGameWithStats(
+        game, stats, Json::array({21}), subs, Json{{"1", 600}, {"2", 580}}));
     EXPECT_TRUE(saved.ok) << saved.error.toStdString();
 
     const ServerDataState s = runTask(data->fetch());
@@ -223,7 +250,8 @@ TEST_F(Live, FinishedGameWithStatistics) {
 TEST_F(Live, AnInvalidSessionIsUnauthenticatedEverywhere) {
     runTask(auth->saveToken(QStringLiteral("nao-e-um-token"), QStringLiteral("x@y.z"), false));
     EXPECT_THROW(runTask(data->fetch()), UnauthenticatedException);
-    EXPECT_THROW(runTask(sync->pushTeam(Team{1, QStringLiteral("A"), {}})), UnauthenticatedException);
+    EXPECT_THROW(runTask(sync->pushTeam(Team{1, QStringLiteral("A"), {}})),
+                 UnauthenticatedException);
     EXPECT_THROW(runTask(sync->saveGameWithStats(Json::object(), Json::array(), {}, {}, {})),
                  UnauthenticatedException);
     EXPECT_EQ(runTask(data->sessionStillValid()), std::optional<bool>(false));
@@ -237,25 +265,28 @@ TEST_F(Live, PasswordChangeAndReset) {
     const QString email = signUp(QStringLiteral("senha123"));
     const auto before = runTask(auth->getToken());
 
-    const PasswordResult wrong = runTask(data->changePassword(QStringLiteral("errada1"), QStringLiteral("nova1234")));
+    const PasswordResult wrong =
+        runTask(data->changePassword(QStringLiteral("errada1"), QStringLiteral("nova1234")));
     EXPECT_FALSE(wrong.ok);
     EXPECT_EQ(wrong.message, QStringLiteral("Senha atual incorreta."));
 
-    const PasswordResult changed = runTask(data->changePassword(QStringLiteral("senha123"), QStringLiteral("nova1234")));
+    const PasswordResult changed =
+        runTask(data->changePassword(QStringLiteral("senha123"), QStringLiteral("nova1234")));
     EXPECT_TRUE(changed.ok) << changed.message.toStdString();
     const auto after = runTask(auth->getToken());
     ASSERT_TRUE(after.has_value());
     EXPECT_NE(after, before);
-    EXPECT_NO_THROW(runTask(data->fetch()));  // the session goes on under the new token
+    EXPECT_NO_THROW(runTask(data->fetch())); // the session goes on under the new token
     EXPECT_TRUE(runTask(auth->login(email, QStringLiteral("nova1234"), true)).success);
 
     // Reset with the e-mail typed in another case: accounts are keyed by the normalised form.
-    const PasswordResult asked = runTask(data->requestPasswordReset(QStringLiteral(" ") + email.toUpper()));
+    const PasswordResult asked =
+        runTask(data->requestPasswordReset(QStringLiteral(" ") + email.toUpper()));
     EXPECT_TRUE(asked.ok) << asked.message.toStdString();
     const QString code = server->lastCode(QStringLiteral("reset"), email);
     ASSERT_EQ(code.size(), 6);
-    const PasswordResult badCode =
-        runTask(data->confirmPasswordReset(email, QStringLiteral("000000"), QStringLiteral("terceira1")));
+    const PasswordResult badCode = runTask(
+        data->confirmPasswordReset(email, QStringLiteral("000000"), QStringLiteral("terceira1")));
     EXPECT_FALSE(badCode.ok);
     const PasswordResult reset =
         runTask(data->confirmPasswordReset(email.toUpper(), code, QStringLiteral("terceira1")));
@@ -263,7 +294,8 @@ TEST_F(Live, PasswordChangeAndReset) {
     EXPECT_FALSE(runTask(auth->login(email, QStringLiteral("nova1234"), true)).success);
     EXPECT_TRUE(runTask(auth->login(email, QStringLiteral("terceira1"), true)).success);
 
-    const PasswordResult nobody = runTask(data->requestPasswordReset(QStringLiteral("ninguem@exemplo.com")));
+    const PasswordResult nobody =
+        runTask(data->requestPasswordReset(QStringLiteral("ninguem@exemplo.com")));
     EXPECT_FALSE(nobody.ok);
     EXPECT_EQ(nobody.message, QStringLiteral("Nenhuma conta com este e-mail."));
 }
@@ -275,7 +307,8 @@ TEST_F(Live, HealthAndNoUpdateOffered) {
 
 TEST(LiveUpdate, VersionAnswerOffersTheNewerPackage) {
     QTemporaryDir updates;
-    const QByteArray package = QByteArrayLiteral("PK\x05\x06 not really a zip, but bytes to digest");
+    const QByteArray package =
+        QByteArrayLiteral("PK\x05\x06 not really a zip, but bytes to digest");
     {
         QFile zip(updates.filePath(QStringLiteral("tessaly.zip")));
         ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
@@ -291,11 +324,16 @@ TEST(LiveUpdate, VersionAnswerOffersTheNewerPackage) {
     const auto info = runTask(checkForUpdate(config, &network, loadAppVersion(), osPlatformKey()));
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->version, QStringLiteral("99.1.0"));
-    EXPECT_EQ(info->notes, (QStringList{QStringLiteral("Relatórios novos"), QStringLiteral("Correções")}));
-    EXPECT_EQ(info->sha256, QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(info->notes,
+              (QStringList{QStringLiteral("Relatórios novos"), QStringLiteral("Correções")}));
+    EXPECT_EQ(
+        info->sha256,
+        QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(info->url.startsWith(server.baseUrl())) << info->url.toStdString();
 
-    EXPECT_FALSE(runTask(checkForUpdate(config, &network, QStringLiteral("99.1.0"), osPlatformKey())).has_value());
+    EXPECT_FALSE(
+        runTask(checkForUpdate(config, &network, QStringLiteral("99.1.0"), osPlatformKey()))
+            .has_value());
 }
 
 } // namespace

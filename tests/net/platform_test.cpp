@@ -15,11 +15,12 @@ namespace {
 // instead of hanging, and never claims a secret it does not have.
 TEST(Platform, KeychainStoreAnswersForAMissingEntry) {
     KeychainCredentialStore store(QStringLiteral("Tessaly tests"));
-    const QString key = QStringLiteral("missing-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString key =
+        QStringLiteral("missing-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const CredentialRead read = runTask(store.read(key));
     EXPECT_NE(read.status, CredentialStatus::Ok);
     EXPECT_TRUE(read.secret.isEmpty());
-    runTask(store.remove(key));  // finishes, whatever the desktop offers
+    runTask(store.remove(key)); // finishes, whatever the desktop offers
 }
 
 TEST(Platform, SettingsPreferencesPersistAcrossInstances) {

@@ -25,7 +25,8 @@ protected:
     }
 
     // The general failure's message, or a marker when another exception (or none) came.
-    template <typename F> static QString failureOf(F call) {
+    template <typename F>
+    static QString failureOf(F call) {
         try {
             call();
         } catch (const GeneralFailure &e) {
@@ -52,7 +53,8 @@ TEST_F(Sync, SendsEachRecordToItsPathWithTheToken) {
     runTask(sync.deletePlayer(7));
     runTask(sync.deleteAccount());
 
-    EXPECT_EQ(bodyOf(server.last("POST", "/api/teams")).dump(), R"({"id":3,"name":"Leões","description":null})");
+    EXPECT_EQ(bodyOf(server.last("POST", "/api/teams")).dump(),
+              R"({"id":3,"name":"Leões","description":null})");
     EXPECT_EQ(bodyOf(server.last("POST", "/api/players")).dump(),
               R"({"id":8,"teamId":3,"nickname":"Ana","jerseyNumber":null,"position":null})");
     EXPECT_EQ(bodyOf(server.last("POST", "/api/games")).dump(), sampleGame().toJson().dump());
@@ -69,7 +71,8 @@ TEST_F(Sync, SendsEachRecordToItsPathWithTheToken) {
 }
 
 TEST_F(Sync, WithoutATokenNothingIsSent) {
-    EXPECT_THROW(runTask(sync.pushTeam(Team{1, QStringLiteral("A"), {}})), UnauthenticatedException);
+    EXPECT_THROW(runTask(sync.pushTeam(Team{1, QStringLiteral("A"), {}})),
+                 UnauthenticatedException);
     EXPECT_THROW(runTask(sync.deleteAccount()), UnauthenticatedException);
     EXPECT_THROW(runTask(sync.saveGameWithStats(Json::object(), Json::array(), {}, {}, {})),
                  UnauthenticatedException);
@@ -80,29 +83,41 @@ TEST_F(Sync, RefusalsCarryTheServerTextOrTheActionAndStatus) {
     signIn();
     server.on("POST", "/api/teams", ScriptedServer::json(500, "{}"));
     server.on("DELETE", "/api/players/9", ScriptedServer::raw(404, "Not Found", "text/plain"));
-    server.on("POST", "/api/games", {ScriptedServer::json(500, R"({"error":"Jogo inválido."})"),
-                                     ScriptedServer::json(500, R"({"error":5})")});
+    server.on("POST", "/api/games",
+              {ScriptedServer::json(500, R"({"error":"Jogo inválido."})"),
+               ScriptedServer::json(500, R"({"error":5})")});
     server.on("DELETE", "/api/account", ScriptedServer::json(403, R"({"error":"Não permitido."})"));
 
-    EXPECT_EQ(failureOf([&] { runTask(sync.pushTeam(Team{1, QStringLiteral("A"), {}})); }),
+    EXPECT_EQ(failureOf([&] {
+                  runTask(sync.pushTeam(Team{1, QStringLiteral("A"), {}}));
+              }),
               QStringLiteral("Erro ao salvar time (500)"));
-    EXPECT_EQ(failureOf([&] { runTask(sync.deletePlayer(9)); }), QStringLiteral("Erro ao excluir jogador (404)"));
-    EXPECT_EQ(failureOf([&] { runTask(sync.pushGame(sampleGame())); }), QStringLiteral("Jogo inválido."));
-    EXPECT_EQ(failureOf([&] { runTask(sync.pushGame(sampleGame())); }), QStringLiteral("Erro ao salvar jogo (500)"));
+    EXPECT_EQ(failureOf([&] { runTask(sync.deletePlayer(9)); }),
+              QStringLiteral("Erro ao excluir jogador (404)"));
+    EXPECT_EQ(failureOf([&] { runTask(sync.pushGame(sampleGame())); }),
+              QStringLiteral("Jogo inválido."));
+    EXPECT_EQ(failureOf([&] { runTask(sync.pushGame(sampleGame())); }),
+              QStringLiteral("Erro ao salvar jogo (500)"));
     EXPECT_EQ(failureOf([&] { runTask(sync.deleteAccount()); }), QStringLiteral("Não permitido."));
-    EXPECT_EQ(server.count("POST", "/api/teams"), 1);  // never retried
+    EXPECT_EQ(server.count("POST", "/api/teams"), 1); // never retried
 
     server.on("POST", "/api/players", ScriptedServer::json(401, "{}"));
-    EXPECT_THROW(runTask(sync.pushPlayer(Player{1, 1, QStringLiteral("A"), {}, {}})), UnauthenticatedException);
+    EXPECT_THROW(runTask(sync.pushPlayer(Player{1, 1, QStringLiteral("A"), {}, {}})),
+                 UnauthenticatedException);
     server.on("DELETE", "/api/teams/1", server.hang());
     EXPECT_THROW(runTask(sync.deleteTeam(1)), TimeoutException);
 }
 
 TEST_F(Sync, SaveGameWithStatsSendsOnlyThePartsItHas) {
     signIn();
-    server.on("POST", "/api/games/save-stats", ScriptedServer::json(200, R"({"ok":true,"gameId":1})"));
+    server.on("POST", "/api/games/save-stats",
+              ScriptedServer::json(200, R"({"ok":true,"gameId":1})"));
     const Json game = {{"id", 1}, {"teamId", 5}, {"periodScores", nullptr}};
-    const Json stats = Json::array({Json{{"playerId", 8}, {"gameId", 1}, {"nicknameSnapshot", "Ana"}, {"didPlay", true}, {"fg2Made", 3}}});
+    const Json stats = Json::array({Json{{"playerId", 8},
+                                         {"gameId", 1},
+                                         {"nicknameSnapshot", "Ana"},
+                                         {"didPlay", true},
+                                         {"fg2Made", 3}}});
 
     const SaveGameResult bare = runTask(sync.saveGameWithStats(game, stats, {}, {}, {}));
     EXPECT_TRUE(bare.ok);
@@ -111,7 +126,8 @@ TEST_F(Sync, SaveGameWithStatsSendsOnlyThePartsItHas) {
               Json({{"game", game}, {"stats", stats}}).dump());
 
     const Json starters = Json::array({8, 9});
-    const Json subs = Json::array({Json{{"id", 1}, {"period", 2}, {"playerOutId", 8}, {"playerInId", 10}}});
+    const Json subs =
+        Json::array({Json{{"id", 1}, {"period", 2}, {"playerOutId", 8}, {"playerInId", 10}}});
     const Json durations = {{"1", 600}, {"2", 540}};
     ASSERT_TRUE(runTask(sync.saveGameWithStats(game, stats, starters, subs, durations)).ok);
     const auto sent = server.last("POST", "/api/games/save-stats");
@@ -135,12 +151,14 @@ TEST_F(Sync, SaveGameWithStatsVerdicts) {
         {"ok", ScriptedServer::json(200, R"({"ok":true})"), true, ""},
         {"ok as text", ScriptedServer::json(200, R"({"ok":"true"})"), false, "Erro ao salvar"},
         {"not JSON", ScriptedServer::raw(200, "salvo", "text/plain"), false, "Erro ao salvar"},
-        {"conflict", ScriptedServer::json(409, R"({"error":"Jogo já salvo."})"), false, "Jogo já salvo."},
+        {"conflict", ScriptedServer::json(409, R"({"error":"Jogo já salvo."})"), false,
+         "Jogo já salvo."},
         {"bad request", ScriptedServer::json(400, R"({"ok":true})"), false, "Erro ao salvar"},
     };
     for (const auto &c : cases) {
         server.on("POST", "/api/games/save-stats", c.answer);
-        const SaveGameResult r = runTask(sync.saveGameWithStats(Json::object(), Json::array(), {}, {}, {}));
+        const SaveGameResult r =
+            runTask(sync.saveGameWithStats(Json::object(), Json::array(), {}, {}, {}));
         EXPECT_EQ(r.ok, c.ok) << c.name;
         EXPECT_EQ(r.error, QString::fromUtf8(c.error)) << c.name;
     }
@@ -148,12 +166,15 @@ TEST_F(Sync, SaveGameWithStatsVerdicts) {
 
 TEST_F(Sync, SaveGameWithStatsTurnsEveryMissingAnswerIntoNetworkUnavailable) {
     signIn();
-    const auto save = [&] { runTask(sync.saveGameWithStats(Json::object(), Json::array(), {}, {}, {})); };
+    const auto save = [&] {
+        runTask(sync.saveGameWithStats(Json::object(), Json::array(), {}, {}, {}));
+    };
     server.on("POST", "/api/games/save-stats", ScriptedServer::json(401, "{}"));
     EXPECT_THROW(save(), UnauthenticatedException);
-    for (const auto &answer : {ScriptedServer::json(503, R"({"error":"manutenção"})"),
-                               ScriptedServer::json(500, "{}"), server.hang(), ScriptedServer::closeMidAnswer(),
-                               ScriptedServer::json(422, R"({"error":42})")}) {
+    for (const auto &answer :
+         {ScriptedServer::json(503, R"({"error":"manutenção"})"), ScriptedServer::json(500, "{}"),
+          server.hang(), ScriptedServer::closeMidAnswer(),
+          ScriptedServer::json(422, R"({"error":42})")}) {
         server.on("POST", "/api/games/save-stats", answer);
         EXPECT_THROW(save(), NetworkUnavailableException);
     }
@@ -161,15 +182,17 @@ TEST_F(Sync, SaveGameWithStatsTurnsEveryMissingAnswerIntoNetworkUnavailable) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    RealtimeSync offline(ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(port), shortLimits()), &network,
-                         auth.get());
+    RealtimeSync offline(
+        ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(port), shortLimits()), &network,
+        auth.get());
     EXPECT_THROW(runTask(offline.saveGameWithStats(Json::object(), Json::array(), {}, {}, {})),
                  NetworkUnavailableException);
 }
 
 TEST(Errors, TextFormsTellGeneralFailuresApart) {
     EXPECT_EQ(UnauthenticatedException().text(), QStringLiteral("Não autenticado. Faça login."));
-    EXPECT_EQ(NetworkUnavailableException().text(), QStringLiteral("Servidor indisponível. Verifique sua conexão."));
+    EXPECT_EQ(NetworkUnavailableException().text(),
+              QStringLiteral("Servidor indisponível. Verifique sua conexão."));
     EXPECT_EQ(GeneralFailure(QStringLiteral("Servidor retornou 503")).text(),
               QStringLiteral("Exception: Servidor retornou 503"));
     EXPECT_STREQ(UnauthenticatedException().what(), "Não autenticado. Faça login.");

@@ -13,7 +13,7 @@ namespace {
 // What one try of a scripted request function does.
 enum class Outcome { Timeout, Connection, Fault, SlowTimeout };
 struct Step {
-    int status = 0;  // an answer with this status when Outcome is unused
+    int status = 0; // an answer with this status when Outcome is unused
     std::optional<Outcome> failure;
 };
 Step answer(int status) { return Step{status, std::nullopt}; }
@@ -30,7 +30,8 @@ struct Script {
             if (step.failure == Outcome::SlowTimeout) co_await QCoro::sleepFor(300ms);
             if (step.failure == Outcome::Timeout || step.failure == Outcome::SlowTimeout)
                 throw TimeoutException(QStringLiteral("tempo esgotado"));
-            if (step.failure == Outcome::Connection) throw ConnectionException(QStringLiteral("sem conexão"));
+            if (step.failure == Outcome::Connection)
+                throw ConnectionException(QStringLiteral("sem conexão"));
             if (step.failure == Outcome::Fault) throw std::logic_error("bug");
             HttpResponse r;
             r.status = step.status;
@@ -58,7 +59,8 @@ Timed runRetry(Script &script, std::optional<std::chrono::milliseconds> deadline
     return t;
 }
 
-template <typename E> bool threw(const Timed &t) {
+template <typename E>
+bool threw(const Timed &t) {
     if (!t.error) return false;
     try {
         std::rethrow_exception(t.error);
@@ -147,12 +149,14 @@ TEST(Retry, BackoffGrowsWithTheAttemptAndStaysInItsBounds) {
         ASSERT_LE(d, 900ms);
         seen.insert(d.count());
     }
-    EXPECT_GT(seen.size(), 100u);  // jittered, not one fixed wait
+    EXPECT_GT(seen.size(), 100u); // jittered, not one fixed wait
 }
 
 TEST_F(NetTest, RetryOverHttpRetriesServerErrorsUntilAnAnswer) {
-    server.on("GET", "/health", {ScriptedServer::json(503, "{}"), ScriptedServer::raw(502, "bad gateway", "text/plain"),
-                                 ScriptedServer::json(200, "{\"status\":\"ok\"}")});
+    server.on("GET", "/health",
+              {ScriptedServer::json(503, "{}"),
+               ScriptedServer::raw(502, "bad gateway", "text/plain"),
+               ScriptedServer::json(200, "{\"status\":\"ok\"}")});
     const HttpClient http(config(), &network);
     HttpRequest request;
     request.path = QStringLiteral("/health");

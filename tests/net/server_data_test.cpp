@@ -59,9 +59,11 @@ TEST(ServerDataReader, ListsMayComeWrappedAndBadRowsAreSkippedInOrder) {
     EXPECT_FALSE(s.games[1].competition.has_value());
     EXPECT_EQ(s.games[1].location, QStringLiteral("Ginásio"));
 
-    const ServerDataState bare = readServerData(parse(R"({"teams": [{"id": 1, "name": "Leões"}]})"));
+    const ServerDataState bare =
+        readServerData(parse(R"({"teams": [{"id": 1, "name": "Leões"}]})"));
     EXPECT_EQ(ids(bare.teams), (QList<qint64>{1}));
-    for (const char *odd : {R"({"teams": 3})", R"({"teams": null})", R"({"teams": {"list": []}})", R"({})"}) {
+    for (const char *odd :
+         {R"({"teams": 3})", R"({"teams": null})", R"({"teams": {"list": []}})", R"({})"}) {
         EXPECT_TRUE(readServerData(parse(odd)).teams.isEmpty()) << odd;
     }
 }
@@ -111,7 +113,8 @@ TEST(ServerDataReader, StartersSubstitutionsAndDurations) {
     EXPECT_EQ(s.substitutions[1].playerOutId, 0);
     EXPECT_EQ(s.substitutions[2].period, 0);
     EXPECT_EQ(s.substitutions[0].timestamp, DateTime::fromMicrosSinceEpoch(0, false));
-    EXPECT_EQ(s.quarterDurations, (QMap<qint64, QMap<qint64, qint64>>{{7, {{1, 600}, {2, 0}, {3, 59}}}}));
+    EXPECT_EQ(s.quarterDurations,
+              (QMap<qint64, QMap<qint64, qint64>>{{7, {{1, 600}, {2, 0}, {3, 59}}}}));
 }
 
 TEST(ServerDataReader, ShapesThatCannotBeToleratedFailTheWholeDownload) {
@@ -145,7 +148,8 @@ TEST_F(Fetch, NeedsATokenAndSendsIt) {
     EXPECT_EQ(server.count("GET", "/api/data"), 0);
 
     signIn(QStringLiteral("tok-9"));
-    server.on("GET", "/api/data", ScriptedServer::json(200, R"({"teams": [{"id": 1, "name": "Leões"}]})"));
+    server.on("GET", "/api/data",
+              ScriptedServer::json(200, R"({"teams": [{"id": 1, "name": "Leões"}]})"));
     const ServerDataState s = runTask(service.fetch());
     EXPECT_EQ(s.teams.size(), 1);
     EXPECT_EQ(server.last("GET", "/api/data").header("authorization"), "Bearer tok-9");
@@ -165,13 +169,16 @@ TEST_F(Fetch, StatusesAndBodiesBecomeTypedFailures) {
         }
         return QStringLiteral("(nenhuma falha)");
     };
-    EXPECT_EQ(failureText(ScriptedServer::json(404, "{}")), QStringLiteral("Exception: Servidor retornou 404"));
-    EXPECT_EQ(failureText(ScriptedServer::json(200, "null")), QStringLiteral("Exception: Resposta do servidor inválida"));
+    EXPECT_EQ(failureText(ScriptedServer::json(404, "{}")),
+              QStringLiteral("Exception: Servidor retornou 404"));
+    EXPECT_EQ(failureText(ScriptedServer::json(200, "null")),
+              QStringLiteral("Exception: Resposta do servidor inválida"));
     EXPECT_EQ(failureText(ScriptedServer::raw(200, "<html/>", "text/html")),
               QStringLiteral("Exception: Resposta do servidor inválida"));
 
     const int before = server.count("GET", "/api/data");
-    EXPECT_EQ(failureText(ScriptedServer::json(503, "{}")), QStringLiteral("Exception: Servidor retornou 503"));
+    EXPECT_EQ(failureText(ScriptedServer::json(503, "{}")),
+              QStringLiteral("Exception: Servidor retornou 503"));
     EXPECT_EQ(server.count("GET", "/api/data") - before, 3);
 }
 

@@ -52,7 +52,8 @@ TEST(ServerUrl, LocalHostNeedsFourNumbersInRangeStartingWith127) {
 }
 
 TEST(ServerUrl, ConfigDefaultsToTheBuildSettingAndJoinsPaths) {
-    EXPECT_EQ(ServerConfig::fromBuild().baseUrl(), serverUrlFor(QString::fromUtf8(build::kServerUrl)));
+    EXPECT_EQ(ServerConfig::fromBuild().baseUrl(),
+              serverUrlFor(QString::fromUtf8(build::kServerUrl)));
     EXPECT_EQ(serverUrl(), ServerConfig::fromBuild().baseUrl());
     const ServerConfig remote(QStringLiteral("http://data.example.org:81"));
     EXPECT_EQ(remote.endpoint(QStringLiteral("/api/data")).toString(),

@@ -15,13 +15,14 @@ TEST(Version, NewerComparesTheFirstThreeNumbers) {
         const char *current;
         bool newer;
     } cases[] = {
-        {"0.3.2", "0.3.1", true},   {"0.3.1", "0.3.1", false}, {"0.4", "0.3.9", true},
-        {"0.3", "0.3.0", false},    {"1.10.0", "1.9.9", true}, {"0.3.1.5", "0.3.1", false},
+        {"0.3.2", "0.3.1", true},    {"0.3.1", "0.3.1", false},  {"0.4", "0.3.9", true},
+        {"0.3", "0.3.0", false},     {"1.10.0", "1.9.9", true},  {"0.3.1.5", "0.3.1", false},
         {"0.3.2+7", "0.3.1", false}, {"v1.0.0", "0.9.0", false}, {"0.3.0", "0.3.1", false},
-        {"2", "1.99.99", true},     {"1.0.0", "", true},       {"", "0.0.1", false},
+        {"2", "1.99.99", true},      {"1.0.0", "", true},        {"", "0.0.1", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(isNewerVersion(QString::fromUtf8(c.remote), QString::fromUtf8(c.current)), c.newer)
+        EXPECT_EQ(isNewerVersion(QString::fromUtf8(c.remote), QString::fromUtf8(c.current)),
+                  c.newer)
             << c.remote << " over " << c.current;
     }
 }
@@ -29,8 +30,10 @@ TEST(Version, NewerComparesTheFirstThreeNumbers) {
 TEST(Version, NotesFromAListOrLines) {
     EXPECT_EQ(parseUpdateNotes(Json("Correções\r\n\n  \nNovo relatório  ")),
               (QStringList{QStringLiteral("Correções"), QStringLiteral("Novo relatório")}));
-    EXPECT_EQ(parseUpdateNotes(Json::array({" Um ", "Dois", ""})), (QStringList{QStringLiteral("Um"), QStringLiteral("Dois")}));
-    EXPECT_EQ(parseUpdateNotes(Json::array({3, "x"})), (QStringList{QStringLiteral("3"), QStringLiteral("x")}));
+    EXPECT_EQ(parseUpdateNotes(Json::array({" Um ", "Dois", ""})),
+              (QStringList{QStringLiteral("Um"), QStringLiteral("Dois")}));
+    EXPECT_EQ(parseUpdateNotes(Json::array({3, "x"})),
+              (QStringList{QStringLiteral("3"), QStringLiteral("x")}));
     EXPECT_TRUE(parseUpdateNotes(Json(5)).isEmpty());
     EXPECT_TRUE(parseUpdateNotes(Json(nullptr)).isEmpty());
     EXPECT_TRUE(parseUpdateNotes(Json::object({{"a", 1}})).isEmpty());
@@ -46,10 +49,12 @@ class UpdateCheck : public NetTest {
 protected:
     std::optional<UpdateInfo> check(const char *current = "1.0.0") {
         const FailureReporter report = [this](const QString &f) { reports.append(f); };
-        return runTask(checkForUpdate(config(), &network, QString::fromUtf8(current), osPlatformKey(), report));
+        return runTask(checkForUpdate(config(), &network, QString::fromUtf8(current),
+                                      osPlatformKey(), report));
     }
     static std::string answerFor(const std::string &platform, const std::string &entry) {
-        return "{\"" + platform + "\": " + entry + ", \"other\": {\"version\": \"99.0.0\", \"url\": \"x\"}}";
+        return "{\"" + platform + "\": " + entry +
+               ", \"other\": {\"version\": \"99.0.0\", \"url\": \"x\"}}";
     }
     QStringList reports;
 };
@@ -57,14 +62,16 @@ protected:
 TEST_F(UpdateCheck, OffersANewerVersionOfThisPlatform) {
     const std::string key = osPlatformKey().toStdString();
     server.on("GET", "/app/version",
-              ScriptedServer::json(200, answerFor(key, R"({"version":" 1.2.0 ","url":"https://dl.example/t.zip",
+              ScriptedServer::json(
+                  200, answerFor(key, R"({"version":" 1.2.0 ","url":"https://dl.example/t.zip",
                                                            "notes":"Mais rápido\nMenos erros",
                                                            "sha256":" ABCDEF0123 "})")));
     const auto info = check();
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->version, QStringLiteral("1.2.0"));
     EXPECT_EQ(info->url, QStringLiteral("https://dl.example/t.zip"));
-    EXPECT_EQ(info->notes, (QStringList{QStringLiteral("Mais rápido"), QStringLiteral("Menos erros")}));
+    EXPECT_EQ(info->notes,
+              (QStringList{QStringLiteral("Mais rápido"), QStringLiteral("Menos erros")}));
     EXPECT_EQ(info->sha256, QStringLiteral("abcdef0123"));
     EXPECT_TRUE(reports.isEmpty());
 
@@ -85,15 +92,20 @@ TEST_F(UpdateCheck, NothingToOfferAndFailures) {
         ScriptedServer::Handler answer;
         bool reported;
     } cases[] = {
-        {"same version", ScriptedServer::json(200, answerFor(key, R"({"version":"1.0.0","url":"u"})")), false},
-        {"older", ScriptedServer::json(200, answerFor(key, R"({"version":"0.9","url":"u"})")), false},
+        {"same version",
+         ScriptedServer::json(200, answerFor(key, R"({"version":"1.0.0","url":"u"})")), false},
+        {"older", ScriptedServer::json(200, answerFor(key, R"({"version":"0.9","url":"u"})")),
+         false},
         {"no url", ScriptedServer::json(200, answerFor(key, R"({"version":"2.0.0"})")), false},
-        {"empty version", ScriptedServer::json(200, answerFor(key, R"({"version":"  ","url":"u"})")), false},
+        {"empty version",
+         ScriptedServer::json(200, answerFor(key, R"({"version":"  ","url":"u"})")), false},
         {"platform null", ScriptedServer::json(200, answerFor(key, "null")), false},
-        {"only another platform", ScriptedServer::json(200, R"({"other":{"version":"9.0.0","url":"u"}})"), false},
+        {"only another platform",
+         ScriptedServer::json(200, R"({"other":{"version":"9.0.0","url":"u"}})"), false},
         {"not found", ScriptedServer::json(404, R"({"error":"x"})"), false},
         {"not JSON", ScriptedServer::raw(200, "<html/>", "text/html"), true},
-        {"version of wrong type", ScriptedServer::json(200, answerFor(key, R"({"version":2,"url":"u"})")), true},
+        {"version of wrong type",
+         ScriptedServer::json(200, answerFor(key, R"({"version":2,"url":"u"})")), true},
         {"no answer", server.hang(), true},
     };
     for (const auto &c : cases) {
@@ -106,7 +118,8 @@ TEST_F(UpdateCheck, NothingToOfferAndFailures) {
 
 TEST_F(UpdateCheck, ServerDataServiceChecksForThisPlatform) {
     server.on("GET", "/app/version",
-              ScriptedServer::json(200, answerFor(osPlatformKey().toStdString(), R"({"version":"3.0.0","url":"u"})")));
+              ScriptedServer::json(200, answerFor(osPlatformKey().toStdString(),
+                                                  R"({"version":"3.0.0","url":"u"})")));
     ServerDataService service(config(), &network, auth.get());
     const auto info = runTask(service.checkForUpdate(QStringLiteral("2.9.9")));
     ASSERT_TRUE(info.has_value());
@@ -116,8 +129,9 @@ TEST_F(UpdateCheck, ServerDataServiceChecksForThisPlatform) {
 }
 
 TEST_F(NetTest, HealthCheckRetriesBeforeGivingUp) {
-    server.on("GET", "/health", {ScriptedServer::json(503, "{}"), ScriptedServer::json(503, "{}"),
-                                 ScriptedServer::json(200, R"({"status":"ok"})")});
+    server.on("GET", "/health",
+              {ScriptedServer::json(503, "{}"), ScriptedServer::json(503, "{}"),
+               ScriptedServer::json(200, R"({"status":"ok"})")});
     EXPECT_TRUE(runTask(checkServerHealth(config(), &network)));
     EXPECT_EQ(server.count("GET", "/health"), 3);
 

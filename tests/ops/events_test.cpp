@@ -14,9 +14,10 @@ protected:
     static AppState liveGame() {
         AppState s;
         s.games = {game(10, 1, "finished", 1), game(20, 1, "in_progress", 2)};
-        s.events = {event(1, 20, 100, EventType::ftMade, 1), event(2, 20, 100, EventType::ftMade, 2),
-                    event(3, 10, 100, EventType::fg3Made, 2), event(4, 20, 100, EventType::ftMade, 2),
-                    event(5, 20, 101, EventType::fg2Made, 2)};
+        s.events = {
+            event(1, 20, 100, EventType::ftMade, 1), event(2, 20, 100, EventType::ftMade, 2),
+            event(3, 10, 100, EventType::fg3Made, 2), event(4, 20, 100, EventType::ftMade, 2),
+            event(5, 20, 101, EventType::fg2Made, 2)};
         s.selectedGameId = 20;
         s.currentPeriod = 2;
         s.ourScore = 5;
@@ -25,7 +26,8 @@ protected:
     QList<qint64> ftOf100InPeriod(qint64 period) const {
         QList<qint64> ids;
         for (const GameEvent &e : state().events)
-            if (e.gameId == 20 && e.playerId == 100 && e.type == EventType::ftMade && e.period == period)
+            if (e.gameId == 20 && e.playerId == 100 && e.type == EventType::ftMade &&
+                e.period == period)
                 ids.append(e.id);
         return ids;
     }
@@ -41,10 +43,19 @@ TEST_F(EventOps, AddEventUsesTheActiveGame) {
         qint64 scoreAfter;
     } cases[] = {
         {"selected game", {"in_progress", "in_progress"}, 2, EventType::fg3Made, 2, 13},
-        {"only game in progress gets selected", {"finished", "in_progress"}, std::nullopt, EventType::fg3Made, 2, 13},
+        {"only game in progress gets selected",
+         {"finished", "in_progress"},
+         std::nullopt,
+         EventType::fg3Made,
+         2,
+         13},
         {"a miss adds no points", {"in_progress"}, 1, EventType::fg2Miss, 1, 10},
-        {"two in progress and none selected", {"in_progress", "in_progress"}, std::nullopt, EventType::fg3Made,
-         std::nullopt, 10},
+        {"two in progress and none selected",
+         {"in_progress", "in_progress"},
+         std::nullopt,
+         EventType::fg3Made,
+         std::nullopt,
+         10},
         {"nothing unfinished", {"finished"}, std::nullopt, EventType::ftMade, std::nullopt, 10},
     };
     for (const auto &c : cases) {
@@ -85,7 +96,7 @@ TEST_F(EventOps, SetEventCountUpAndDownInTheCurrentPeriod) {
     const struct {
         const char *name;
         qint64 count;
-        QList<qint64> period2Ids;  // player 100's free throws in period 2 afterwards
+        QList<qint64> period2Ids; // player 100's free throws in period 2 afterwards
         qint64 score;
         bool changes;
     } cases[] = {
@@ -99,7 +110,7 @@ TEST_F(EventOps, SetEventCountUpAndDownInTheCurrentPeriod) {
         start(liveGame());
         notifier->setEventCount(EventType::ftMade, c.count, 100);
         EXPECT_EQ(ftOf100InPeriod(2), c.period2Ids) << c.name;
-        EXPECT_EQ(ftOf100InPeriod(1), (QList<qint64>{1})) << c.name;  // other periods untouched
+        EXPECT_EQ(ftOf100InPeriod(1), (QList<qint64>{1})) << c.name; // other periods untouched
         EXPECT_EQ(state().ourScore, c.score) << c.name;
         EXPECT_EQ(published, c.changes ? 1 : 0) << c.name;
     }
@@ -110,9 +121,9 @@ TEST_F(EventOps, LoweringACountRecomputesAScoreThatWasOutOfStep) {
     s.ourScore = 40;
     start(s);
     notifier->setEventCount(EventType::ftMade, 3, 100);
-    EXPECT_EQ(state().ourScore, 41);  // raised: previous value plus the new points
+    EXPECT_EQ(state().ourScore, 41); // raised: previous value plus the new points
     notifier->setEventCount(EventType::ftMade, 1, 100);
-    EXPECT_EQ(state().ourScore, 4);  // lowered: all remaining events of game 20
+    EXPECT_EQ(state().ourScore, 4); // lowered: all remaining events of game 20
 }
 
 TEST_F(EventOps, ResetPlayerClearsOnlyTheCurrentPeriod) {
@@ -137,7 +148,8 @@ TEST_F(EventOps, StartersNeedFiveDifferentPlayers) {
         s.gameStarters.insert(20, {9, 8, 7, 6, 5});
         start(s);
         notifier->setGameStarters(20, c.ids);
-        EXPECT_EQ(state().gameStarters.value(20), c.stored ? c.ids : (QList<qint64>{9, 8, 7, 6, 5}));
+        EXPECT_EQ(state().gameStarters.value(20),
+                  c.stored ? c.ids : (QList<qint64>{9, 8, 7, 6, 5}));
         EXPECT_EQ(published, c.stored ? 1 : 0);
     }
 }
@@ -149,7 +161,7 @@ TEST_F(EventOps, SubstitutionsAndTheirUndo) {
 
     notifier->addSubstitution(100, 100);
     expectUntouched();
-    notifier->addSubstitution(102, 101);  // 102 comes in for 101 in period 2
+    notifier->addSubstitution(102, 101); // 102 comes in for 101 in period 2
     ASSERT_EQ(state().substitutions.size(), 2);
     const Substitution sub = state().substitutions.last();
     EXPECT_EQ(sub.id, 4);
@@ -164,13 +176,15 @@ TEST_F(EventOps, SubstitutionsAndTheirUndo) {
     AppState after = state();
     const qint64 t = sub.timestamp.microsSinceEpoch();
     auto at102 = [&](qint64 id, qint64 period, qint64 deltaMicros, EventType type) {
-        return GameEvent{id, 20, 102, type, period, DateTime::fromMicrosSinceEpoch(t + deltaMicros, false)};
+        return GameEvent{id,   20,     102,
+                         type, period, DateTime::fromMicrosSinceEpoch(t + deltaMicros, false)};
     };
     after.events.append(at102(10, 2, -1, EventType::assist));
     after.events.append(at102(11, 2, 0, EventType::fg3Made));
     after.events.append(at102(12, 2, 5, EventType::steal));
     after.events.append(at102(13, 3, 9, EventType::dreb));
-    after.events.append(GameEvent{14, 10, 102, EventType::dreb, 2, DateTime::fromMicrosSinceEpoch(t + 9, false)});
+    after.events.append(
+        GameEvent{14, 10, 102, EventType::dreb, 2, DateTime::fromMicrosSinceEpoch(t + 9, false)});
     after.events.append(at102(15, 2, 7, EventType::ftMade));
     start(after);
 
@@ -183,7 +197,7 @@ TEST_F(EventOps, SubstitutionsAndTheirUndo) {
     EXPECT_EQ(of101, (QList<qint64>{5, 11, 12, 15}));
     EXPECT_EQ(of102, (QList<qint64>{10, 13, 14}));
     EXPECT_EQ(idsOf(state().substitutions), (QList<qint64>{3}));
-    EXPECT_EQ(state().ourScore, 5);  // the points stay with the team
+    EXPECT_EQ(state().ourScore, 5); // the points stay with the team
     EXPECT_EQ(state().events.at(state().events.size() - 1).type, EventType::ftMade);
 
     // Period 2 has no substitution left: nothing, although period 1 has one.
@@ -196,7 +210,7 @@ TEST_F(EventOps, SubstitutionsAndTheirUndo) {
 TEST_F(EventOps, NothingWithoutAnActiveGame) {
     AppState s = liveGame();
     s.selectedGameId.reset();
-    s.games.append(game(30, 1, "draft", 3));  // two unfinished: no active game
+    s.games.append(game(30, 1, "draft", 3)); // two unfinished: no active game
     start(s);
     notifier->setEventCount(EventType::ftMade, 4, 100);
     notifier->resetPlayer(100);

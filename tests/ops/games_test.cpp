@@ -14,7 +14,7 @@ class GameOps : public OpsTest {};
 TEST_F(GameOps, ActiveGameRule) {
     const struct {
         const char *name;
-        QList<const char *> statuses;  // games 1, 2, ... in list order
+        QList<const char *> statuses; // games 1, 2, ... in list order
         std::optional<qint64> selected;
         std::optional<qint64> active;
         bool selects;
@@ -22,7 +22,11 @@ TEST_F(GameOps, ActiveGameRule) {
         {"selected game wins", {"in_progress", "in_progress"}, 2, 2, false},
         {"selected id of no game", {"finished"}, 99, 99, false},
         {"selected finished game", {"finished", "in_progress"}, 1, 1, false},
-        {"only unfinished among finished", {"finished", "in_progress", "finished"}, std::nullopt, 2, true},
+        {"only unfinished among finished",
+         {"finished", "in_progress", "finished"},
+         std::nullopt,
+         2,
+         true},
         {"a draft counts as unfinished", {"draft", "finished"}, std::nullopt, 1, true},
         {"two unfinished", {"in_progress", "finished", "draft"}, std::nullopt, std::nullopt, false},
         {"none unfinished", {"finished", "finished"}, std::nullopt, std::nullopt, false},
@@ -52,11 +56,12 @@ TEST_F(GameOps, ActiveGameRule) {
 }
 
 TEST_F(GameOps, CreateGameReplacesTheGameInProgressAndBecomesLive) {
-    AppState s = twoGameState();  // game 20 in progress, with data everywhere
+    AppState s = twoGameState(); // game 20 in progress, with data everywhere
     s.games.append(game(30, 2, "draft", 1600000000000));
     start(s);
     const DateTime date = at(1800000000000);
-    notifier->createGame(QStringLiteral("  "), date, QStringLiteral("  Ginásio  "), QStringLiteral(" Leões "), 1);
+    notifier->createGame(QStringLiteral("  "), date, QStringLiteral("  Ginásio  "),
+                         QStringLiteral(" Leões "), 1);
 
     const AppState &after = state();
     ASSERT_EQ(after.games.size(), 2);
@@ -84,7 +89,7 @@ TEST_F(GameOps, CreateGameReplacesTheGameInProgressAndBecomesLive) {
     EXPECT_FALSE(after.gameStarters.contains(20));
     EXPECT_FALSE(after.opponentManualQuarterScores.contains(20));
     EXPECT_FALSE(after.gameQuarterDurations.contains(20));
-    EXPECT_EQ(after.pendingSaves.size(), 2);  // game 10's and the broken one
+    EXPECT_EQ(after.pendingSaves.size(), 2); // game 10's and the broken one
     EXPECT_TRUE(notifier->isSavePending());
 }
 
@@ -95,19 +100,16 @@ TEST_F(GameOps, WalkoverScoresAndRefusal) {
         bool stored;
         qint64 ourScore, oppScore;
     } cases[] = {
-        {5, 3, std::nullopt, true, 20, 0},
-        {7, 0, 12, true, 12, 0},
-        {3, 5, 15, true, 0, 15},
-        {4, 4, 30, true, 0, 0},
-        {5, 5, std::nullopt, false, 0, 0},
-        {6, 9, 10, false, 0, 0},
+        {5, 3, std::nullopt, true, 20, 0}, {7, 0, 12, true, 12, 0},
+        {3, 5, 15, true, 0, 15},           {4, 4, 30, true, 0, 0},
+        {5, 5, std::nullopt, false, 0, 0}, {6, 9, 10, false, 0, 0},
     };
     for (const auto &c : cases) {
         AppState s = twoGameState();
         start(s);
         const auto [ok, message] = runTask(notifier->createWalkoverGame(
-            QStringLiteral(" Liga "), at(1800000000000), QStringLiteral(" "), QStringLiteral(" Leões "), c.opp, c.our,
-            c.score, 1));
+            QStringLiteral(" Liga "), at(1800000000000), QStringLiteral(" "),
+            QStringLiteral(" Leões "), c.opp, c.our, c.score, 1));
         if (!c.stored) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(message, QStringLiteral("Os dois times completaram 5 atletas. Não é W.O."));
@@ -117,7 +119,8 @@ TEST_F(GameOps, WalkoverScoresAndRefusal) {
         }
         // No server here: stored, written and queued.
         EXPECT_TRUE(ok);
-        EXPECT_EQ(message, QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão."));
+        EXPECT_EQ(message, QStringLiteral(
+                               "W.O. registrado. Será enviado ao servidor quando houver conexão."));
         ASSERT_EQ(state().games.size(), 3);
         const Game &g = state().games.last();
         EXPECT_EQ(g.status, QStringLiteral("finished"));
@@ -157,8 +160,10 @@ TEST_F(GameOps, SelectGameRestoresPeriodAndScore) {
         AppState s;
         s.games = {game(10, 1, "finished", 1), game(20, 1, "in_progress", 2)};
         s.events = {event(1, 20, 100, EventType::fg3Made, 1), event(2, 10, 100, EventType::fg2Made),
-                    event(3, 20, 101, EventType::fg2Made, 2), event(4, 20, 101, EventType::fg2Miss, 2)};
-        s.opponentEvents = {opponentEvent(1, 20, 5, EventType::fg2Made), opponentEvent(2, 20, 5, EventType::ftMade),
+                    event(3, 20, 101, EventType::fg2Made, 2),
+                    event(4, 20, 101, EventType::fg2Miss, 2)};
+        s.opponentEvents = {opponentEvent(1, 20, 5, EventType::fg2Made),
+                            opponentEvent(2, 20, 5, EventType::ftMade),
                             opponentEvent(3, 10, 5, EventType::fg3Made)};
         s.opponentManualQuarterScores.insert(20, PeriodMap{{1, 10}, {2, 12}});
         s.gameOpponentStatsEnabled.insert(20, c.opponentScouted);
@@ -184,7 +189,7 @@ TEST_F(GameOps, PeriodDurationAndClock) {
 
     notifier->setPeriod(0);
     expectUntouched();
-    notifier->setPeriod(3);  // the only unfinished game becomes the live one
+    notifier->setPeriod(3); // the only unfinished game becomes the live one
     EXPECT_EQ(state().selectedGameId, 20);
     EXPECT_EQ(state().currentPeriod, 3);
     EXPECT_EQ(state().gameCurrentPeriod.value(20), 3);
@@ -202,7 +207,7 @@ TEST_F(GameOps, PeriodDurationAndClock) {
     notifier->setQuarterDuration(10, 2, 480);
     notifier->setQuarterDuration(10, 1, 600);
     notifier->setQuarterDuration(10, 2, 510);
-    notifier->setQuarterDuration(99, 1, 30);  // the game is not tested
+    notifier->setQuarterDuration(99, 1, 30); // the game is not tested
     EXPECT_EQ(state().gameQuarterDurations.value(10), (PeriodMap{{2, 510}, {1, 600}}));
     EXPECT_EQ(state().gameQuarterDurations.value(99), (PeriodMap{{1, 30}}));
 

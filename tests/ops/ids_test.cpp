@@ -16,10 +16,8 @@ TEST(Ids, CountingIdIsTheLargestPlusOne) {
         QList<qint64> ids;
         qint64 next;
     } cases[] = {
-        {{}, 1},
-        {{3, 7}, 8},
-        {{7, 3}, 8},        // order does not matter
-        {{1, 2, 5}, 6},     // gaps stay
+        {{}, 1},        {{3, 7}, 8}, {{7, 3}, 8}, // order does not matter
+        {{1, 2, 5}, 6},                           // gaps stay
         {{-4}, -3},
     };
     for (const auto &c : cases) {
@@ -45,10 +43,11 @@ TEST(Ids, SharedIdStepsPastTakenIdsOfItsKindOnly) {
         {999, {}, ms * 1000 + 999},
         {5, {ms * 1000 + 5}, ms * 1000 + 6},
         {5, {ms * 1000 + 5, ms * 1000 + 6, ms * 1000 + 8}, ms * 1000 + 7},
-        {999, {ms * 1000 + 999}, ms * 1000 + 1000},  // may run into the next millisecond
+        {999, {ms * 1000 + 999}, ms * 1000 + 1000}, // may run into the next millisecond
         {5, {ms * 1000 + 4, ms * 1000 + 7}, ms * 1000 + 5},
     };
-    for (const auto &c : cases) EXPECT_EQ(ids::sharedEntityId(ms, c.draw, c.taken), c.expected) << c.draw;
+    for (const auto &c : cases)
+        EXPECT_EQ(ids::sharedEntityId(ms, c.draw, c.taken), c.expected) << c.draw;
 }
 
 TEST(Ids, NewSharedIdComesFromTheClockAndAvoidsTheGivenRecords) {
@@ -70,7 +69,8 @@ TEST(Ids, NewSharedIdComesFromTheClockAndAvoidsTheGivenRecords) {
 TEST(Ids, EventListKeepsItsLargestIdThroughEdits) {
     const qsizetype n = 3 * ChunkedList<GameEvent>::kChunkSize + 10;
     ChunkedList<GameEvent> base;
-    for (qint64 id = 1; id <= n; ++id) base.append(GameEvent{id * 2, 1, 1, EventType::ftMade, 1, {}});
+    for (qint64 id = 1; id <= n; ++id)
+        base.append(GameEvent{id * 2, 1, 1, EventType::ftMade, 1, {}});
     ASSERT_EQ(base.maxId(), n * 2);
 
     const struct {
@@ -78,17 +78,40 @@ TEST(Ids, EventListKeepsItsLargestIdThroughEdits) {
         std::function<void(ChunkedList<GameEvent> &)> apply;
         std::optional<qint64> maxId;
     } cases[] = {
-        {"append smaller", [](auto &l) { l.append(GameEvent{5, 1, 1, EventType::ftMade, 1, {}}); }, n * 2},
-        {"append larger", [](auto &l) { l.append(GameEvent{n * 9, 1, 1, EventType::ftMade, 1, {}}); }, n * 9},
-        {"remove the largest", [](auto &l) { l.removeIf([&](const GameEvent &e) { return e.id == n * 2; }); },
-         n * 2 - 2},
-        {"remove in the first chunk", [](auto &l) { l.removeAt({0, 3}); }, n * 2},
-        {"remove the last two", [](auto &l) { l.removeAt({l.size() - 2, l.size() - 1}); }, n * 2 - 4},
+        {"append smaller",
+         [](auto &l) {
+             l.append(GameEvent{5, 1, 1, EventType::ftMade, 1, {}});
+         },
+         n * 2},
+        {"append larger",
+         [](auto &l) {
+             l.append(GameEvent{n * 9, 1, 1, EventType::ftMade, 1, {}});
+         },
+         n * 9},
+        {"remove the largest",
+         [](auto &l) { l.removeIf([&](const GameEvent &e) { return e.id == n * 2; }); }, n * 2 - 2},
+        {"remove in the first chunk",
+         [](auto &l) {
+             l.removeAt({0, 3});
+         },
+         n * 2},
+        {"remove the last two",
+         [](auto &l) {
+             l.removeAt({l.size() - 2, l.size() - 1});
+         },
+         n * 2 - 4},
         {"replace the largest with a small id",
-         [](auto &l) { l.replace(l.size() - 1, GameEvent{1, 1, 1, EventType::ftMade, 1, {}}); }, n * 2 - 2},
-        {"replace with a larger id", [](auto &l) { l.replace(0, GameEvent{n * 5, 1, 1, EventType::ftMade, 1, {}}); },
+         [](auto &l) {
+             l.replace(l.size() - 1, GameEvent{1, 1, 1, EventType::ftMade, 1, {}});
+         },
+         n * 2 - 2},
+        {"replace with a larger id",
+         [](auto &l) {
+             l.replace(0, GameEvent{n * 5, 1, 1, EventType::ftMade, 1, {}});
+         },
          n * 5},
-        {"remove everything", [](auto &l) { l.removeIf([](const GameEvent &) { return true; }); }, std::nullopt},
+        {"remove everything", [](auto &l) { l.removeIf([](const GameEvent &) { return true; }); },
+         std::nullopt},
     };
     for (const auto &c : cases) {
         ChunkedList<GameEvent> edited = base;

@@ -44,7 +44,10 @@ TEST_F(OpponentOps, SwitchingOpponentScoutingOnSeedsAnEmptyRoster) {
     } cases[] = {
         {"most recent game against them",
          {against(1, "Leões", 100), against(2, " LEÕES ", 300), against(3, "leões", 200)},
-         {{1, 1, 4, ana}, {2, 2, 9, std::nullopt}, {3, 2, 11, QStringLiteral("Bia")}, {4, 3, 5, ana}},
+         {{1, 1, 4, ana},
+          {2, 2, 9, std::nullopt},
+          {3, 2, 11, QStringLiteral("Bia")},
+          {4, 3, 5, ana}},
          false,
          {{9, std::nullopt}, {11, QStringLiteral("Bia")}}},
         {"equal dates: the later in the list",
@@ -74,12 +77,15 @@ TEST_F(OpponentOps, SwitchingOpponentScoutingOnSeedsAnEmptyRoster) {
         s.games = c.others;
         s.games.append(against(50, "  leões", 200, "in_progress"));
         s.opponentPlayers = c.rosters;
-        s.opponentPlayers.append(OpponentPlayer{30, 77, 1, std::nullopt});  // another game's, largest id
+        s.opponentPlayers.append(
+            OpponentPlayer{30, 77, 1, std::nullopt}); // another game's, largest id
         s.teams = {team(1, QStringLiteral("Tigres"))};
         if (c.teamOfThatName) {
             s.teams.append(team(2, QStringLiteral("Leões ")));
-            s.players = {player(200, 2, QStringLiteral("Rafa"), 23), Player{201, 2, QStringLiteral("Sem"), {}, {}},
-                         player(202, 2, QStringLiteral(" Caio "), 7), player(100, 1, QStringLiteral("Zé"), 4)};
+            s.players = {player(200, 2, QStringLiteral("Rafa"), 23),
+                         Player{201, 2, QStringLiteral("Sem"), {}, {}},
+                         player(202, 2, QStringLiteral(" Caio "), 7),
+                         player(100, 1, QStringLiteral("Zé"), 4)};
         }
         start(s);
         notifier->setGameOpponentStatsEnabled(50, true);
@@ -105,11 +111,11 @@ TEST_F(OpponentOps, SeedingHappensOnlyWhenSwitchedOnForAnEmptyRoster) {
     notifier->setGameOpponentStatsEnabled(50, true);
     EXPECT_EQ(rosterOf(state(), 50).size(), 1);
     notifier->setGameOpponentStatsEnabled(50, true);  // already on
-    notifier->setGameOpponentStatsEnabled(50, false);  // off keeps the roster
+    notifier->setGameOpponentStatsEnabled(50, false); // off keeps the roster
     EXPECT_EQ(rosterOf(state(), 50).size(), 1);
-    notifier->setGameOpponentStatsEnabled(50, true);  // roster not empty
+    notifier->setGameOpponentStatsEnabled(50, true); // roster not empty
     EXPECT_EQ(rosterOf(state(), 50).size(), 1);
-    notifier->setGameOpponentStatsEnabled(999, true);  // no such game: only the flag
+    notifier->setGameOpponentStatsEnabled(999, true); // no such game: only the flag
     EXPECT_TRUE(state().gameOpponentStatsEnabled.value(999));
     EXPECT_EQ(state().opponentPlayers.size(), 2);
 }
@@ -118,15 +124,18 @@ TEST_F(OpponentOps, AddOpponentPlayer) {
     AppState s;
     s.teams = {team(1, QStringLiteral("Tigres")), team(2, QStringLiteral("Leões"))};
     s.players = {player(200, 2, QStringLiteral("Rafa"), 23)};
-    s.games = {against(50, " LEÕES ", 200, "in_progress"), against(60, "Panteras", 300, "in_progress")};
-    s.opponentPlayers = {OpponentPlayer{7, 50, 10, std::nullopt}, OpponentPlayer{3, 60, 12, std::nullopt}};
+    s.games = {against(50, " LEÕES ", 200, "in_progress"),
+               against(60, "Panteras", 300, "in_progress")};
+    s.opponentPlayers = {OpponentPlayer{7, 50, 10, std::nullopt},
+                         OpponentPlayer{3, 60, 12, std::nullopt}};
     start(s);
 
     try {
         runTask(notifier->addOpponentPlayer(50, 10, QStringLiteral("Outro")));
         ADD_FAILURE() << "accepted a number used in the game";
     } catch (const DuplicateJerseyNumberException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Já existe um jogador adversário com o número 10 neste jogo."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Já existe um jogador adversário com o número 10 neste jogo."));
     }
     expectUntouched();
 
@@ -158,7 +167,7 @@ TEST_F(OpponentOps, StartersLeadTheGameRoster) {
     const struct {
         const char *name;
         QList<qint64> ids;
-        QList<qint64> order;  // ids of opponentPlayers afterwards
+        QList<qint64> order; // ids of opponentPlayers afterwards
         bool marked;
     } cases[] = {
         {"five of the game", {7, 3, 9, 4, 1}, {2, 7, 3, 9, 4, 1, 5, 6}, true},
@@ -168,8 +177,9 @@ TEST_F(OpponentOps, StartersLeadTheGameRoster) {
     };
     for (const auto &c : cases) {
         AppState s;
-        s.opponentPlayers = {OpponentPlayer{1, 50, 1, {}}, OpponentPlayer{2, 60, 2, {}}, OpponentPlayer{3, 50, 3, {}},
-                             OpponentPlayer{4, 50, 4, {}}, OpponentPlayer{5, 50, 5, {}}, OpponentPlayer{6, 50, 6, {}},
+        s.opponentPlayers = {OpponentPlayer{1, 50, 1, {}}, OpponentPlayer{2, 60, 2, {}},
+                             OpponentPlayer{3, 50, 3, {}}, OpponentPlayer{4, 50, 4, {}},
+                             OpponentPlayer{5, 50, 5, {}}, OpponentPlayer{6, 50, 6, {}},
                              OpponentPlayer{7, 50, 7, {}}, OpponentPlayer{9, 50, 9, {}}};
         start(s);
         notifier->setOpponentStarters(50, c.ids);
@@ -181,25 +191,27 @@ TEST_F(OpponentOps, StartersLeadTheGameRoster) {
 TEST_F(OpponentOps, EventsAndTypedPointsKeepTheOpponentScore) {
     AppState s;
     s.games = {against(50, "Leões", 200, "in_progress"), against(60, "Leões", 100)};
-    s.opponentPlayers = {OpponentPlayer{1, 50, 4, {}}, OpponentPlayer{2, 50, 5, {}}, OpponentPlayer{3, 60, 4, {}}};
-    s.opponentEvents = {opponentEvent(1, 50, 1, EventType::fg3Made), opponentEvent(2, 60, 3, EventType::fg3Made)};
+    s.opponentPlayers = {OpponentPlayer{1, 50, 4, {}}, OpponentPlayer{2, 50, 5, {}},
+                         OpponentPlayer{3, 60, 4, {}}};
+    s.opponentEvents = {opponentEvent(1, 50, 1, EventType::fg3Made),
+                        opponentEvent(2, 60, 3, EventType::fg3Made)};
     s.selectedGameId = 50;
     s.currentPeriod = 2;
-    s.opponentScore = 99;  // out of step
+    s.opponentScore = 99; // out of step
     start(s);
 
     notifier->setOpponentEventCount(EventType::fg2Made, -1, 1);
     notifier->setOpponentEventCount(EventType::fg2Made, 0, 1);
     expectUntouched();
     notifier->setOpponentEventCount(EventType::fg2Made, 2, 1);
-    EXPECT_EQ(state().opponentScore, 7);  // recounted from all of game 50's events
+    EXPECT_EQ(state().opponentScore, 7); // recounted from all of game 50's events
     EXPECT_EQ(idsOf(state().opponentEvents), (QList<qint64>{1, 2, 3, 4}));
     EXPECT_EQ(state().opponentEvents.at(3).period, 2);
     notifier->setOpponentEventCount(EventType::fg2Made, 1, 1);
     EXPECT_EQ(idsOf(state().opponentEvents), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(state().opponentScore, 5);
     notifier->setOpponentEventCount(EventType::ftMade, 1, 2);
-    notifier->resetOpponentPlayer(1);  // period 2 only: the period-1 three stays
+    notifier->resetOpponentPlayer(1); // period 2 only: the period-1 three stays
     EXPECT_EQ(idsOf(state().opponentEvents), (QList<qint64>{1, 2, 4}));
     EXPECT_EQ(state().opponentScore, 4);
 
@@ -229,7 +241,8 @@ TEST_F(OpponentOps, SubstitutionSwapsPlacesInTheGameRoster) {
         AppState s;
         s.games = {against(50, "Leões", 200, "in_progress")};
         s.selectedGameId = 50;
-        for (qint64 id : {1, 2, 3, 4, 5, 6}) s.opponentPlayers.append(OpponentPlayer{id, 50, id, {}});
+        for (qint64 id : {1, 2, 3, 4, 5, 6})
+            s.opponentPlayers.append(OpponentPlayer{id, 50, id, {}});
         s.opponentPlayers.append(OpponentPlayer{9, 60, 9, {}});
         s.opponentEvents = {opponentEvent(1, 50, 2, EventType::fg2Made)};
         start(s);

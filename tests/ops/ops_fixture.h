@@ -17,8 +17,8 @@ namespace tessaly::test {
 // The notifier without server services, with the protected pieces the operations share.
 class OpsNotifier : public AppStateNotifier {
 public:
-    using AppStateNotifier::AppStateNotifier;
     using AppStateNotifier::_resolveActiveGameId;
+    using AppStateNotifier::AppStateNotifier;
     using AppStateNotifier::setState;
 };
 

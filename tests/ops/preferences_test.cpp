@@ -23,9 +23,11 @@ TEST_F(PreferenceOps, StoredAsGivenAndKeptAcrossARestart) {
     EXPECT_EQ(published, 7);
 
     const auto check = [](const AppState &a) {
-        EXPECT_EQ(a.enabledPlayerStats, (QStringList{QStringLiteral("pts"), QStringLiteral("nada")}));
+        EXPECT_EQ(a.enabledPlayerStats,
+                  (QStringList{QStringLiteral("pts"), QStringLiteral("nada")}));
         EXPECT_TRUE(a.enabledQuarterStats.isEmpty());
-        EXPECT_EQ(a.enabledReportTeamMetrics, (QStringList{QStringLiteral("tsPercent"), QStringLiteral("pts")}));
+        EXPECT_EQ(a.enabledReportTeamMetrics,
+                  (QStringList{QStringLiteral("tsPercent"), QStringLiteral("pts")}));
         EXPECT_TRUE(a.enabledReportPlayerMetrics.isEmpty());
         EXPECT_EQ(a.localeCode, QStringLiteral("es"));
         EXPECT_EQ(a.themePreset, QStringLiteral("semTema"));
@@ -33,7 +35,7 @@ TEST_F(PreferenceOps, StoredAsGivenAndKeptAcrossARestart) {
     };
     check(state());
 
-    notifier.reset();  // writes the pending save
+    notifier.reset(); // writes the pending save
     OpsNotifier restarted(store());
     restarted.build();
     runTask(restarted.whenLoaded());

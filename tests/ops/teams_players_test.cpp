@@ -31,7 +31,8 @@ TEST_F(TeamOps, CreateTeamTrimsSelectsAndReturnsTheId) {
 
 TEST_F(TeamOps, UpdateTeamRenamesInPlaceRefusesUnknownAndIgnoresBlank) {
     AppState s;
-    s.teams = {team(1, QStringLiteral("Tigres")), Team{2, QStringLiteral("Águias"), QStringLiteral("sub-17")}};
+    s.teams = {team(1, QStringLiteral("Tigres")),
+               Team{2, QStringLiteral("Águias"), QStringLiteral("sub-17")}};
     start(s);
 
     runTask(notifier->updateTeam(2, QStringLiteral("   ")));
@@ -50,7 +51,7 @@ TEST_F(TeamOps, DeleteTeamSelectionRules) {
         const char *name;
         QList<qint64> teams;
         std::optional<qint64> selectedTeam;
-        std::optional<qint64> selectedPlayer;  // player 10+t belongs to team t
+        std::optional<qint64> selectedPlayer; // player 10+t belongs to team t
         std::optional<qint64> expectedTeam;
         std::optional<qint64> expectedPlayer;
     } cases[] = {
@@ -88,7 +89,7 @@ TEST_F(TeamOps, DeleteTeamTakesItsGamesAndTheirDataAndLeavesOtherTeamsWhole) {
     s.cachedStats.append(statsLine(200, 30, 2));
     s.favoriteTeamIds = {1, 2};
     s.playerAvatars.insert(200, QStringLiteral("/fotos/bia.png"));
-    s.selectedGameId = 10;  // finished game of team 1, not the in-progress one
+    s.selectedGameId = 10; // finished game of team 1, not the in-progress one
     start(s);
 
     runTask(notifier->deleteTeam(1));
@@ -132,7 +133,7 @@ TEST_F(TeamOps, DeleteTeamClearsALiveGameItRemoved) {
         {"another team", 2, false},
     };
     for (const auto &c : cases) {
-        AppState s = twoGameState();  // live game 20 of team 1, period 2, 3 to 2, clock 125
+        AppState s = twoGameState(); // live game 20 of team 1, period 2, 3 to 2, clock 125
         start(s);
         runTask(notifier->deleteTeam(c.deletedTeam));
         const AppState &after = state();
@@ -204,26 +205,34 @@ TEST_F(TeamOps, JerseyNumbersAreUniqueWithinATeam) {
     };
     const Case cases[] = {
         {"create with a number of the same team",
-         [](auto &n) { return n.createPlayer(7, QStringLiteral("Novo"), std::nullopt, 1); }, duplicate7},
+         [](auto &n) { return n.createPlayer(7, QStringLiteral("Novo"), std::nullopt, 1); },
+         duplicate7},
         {"create with a number of another team",
-         [](auto &n) { return n.createPlayer(7, QStringLiteral("Novo"), std::nullopt, 2); }, std::nullopt},
+         [](auto &n) { return n.createPlayer(7, QStringLiteral("Novo"), std::nullopt, 2); },
+         std::nullopt},
         {"update keeping the own number",
-         [](auto &n) { return n.updatePlayer(100, 7, QStringLiteral("Zé"), std::nullopt, 1); }, std::nullopt},
+         [](auto &n) { return n.updatePlayer(100, 7, QStringLiteral("Zé"), std::nullopt, 1); },
+         std::nullopt},
         {"update to a teammate's number",
-         [](auto &n) { return n.updatePlayer(101, 7, QStringLiteral("Ana"), std::nullopt, 1); }, duplicate7},
+         [](auto &n) { return n.updatePlayer(101, 7, QStringLiteral("Ana"), std::nullopt, 1); },
+         duplicate7},
         {"update without a number",
-         [](auto &n) { return n.updatePlayer(101, std::nullopt, QStringLiteral("Ana"), std::nullopt, 1); },
+         [](auto &n) {
+             return n.updatePlayer(101, std::nullopt, QStringLiteral("Ana"), std::nullopt, 1);
+         },
          std::nullopt},
         {"move to a team where the number is taken",
          [](auto &n) { return n.updatePlayer(200, 9, QStringLiteral("Bia"), std::nullopt, 1); },
          QStringLiteral("Já existe um jogador com o número 9 neste time.")},
         {"move to a team where the number is free",
-         [](auto &n) { return n.updatePlayer(200, 8, QStringLiteral("Bia"), std::nullopt, 1); }, std::nullopt},
+         [](auto &n) { return n.updatePlayer(200, 8, QStringLiteral("Bia"), std::nullopt, 1); },
+         std::nullopt},
     };
     for (const Case &c : cases) {
         AppState s;
         s.teams = {team(1, QStringLiteral("Tigres")), team(2, QStringLiteral("Águias"))};
-        s.players = {player(100, 1, QStringLiteral("Zé"), 7), player(101, 1, QStringLiteral("Ana"), 9),
+        s.players = {player(100, 1, QStringLiteral("Zé"), 7),
+                     player(101, 1, QStringLiteral("Ana"), 9),
                      player(200, 2, QStringLiteral("Bia"), 9)};
         start(s);
         if (c.refusal) {
@@ -256,15 +265,16 @@ TEST_F(TeamOps, PlayerEdits) {
     const Player created = state().players.last();
     EXPECT_EQ(created.nickname, QStringLiteral("Léo"));
     EXPECT_EQ(created.jerseyNumber, 12);
-    EXPECT_EQ(created.position, QStringLiteral(" Pivô "));  // as given
+    EXPECT_EQ(created.position, QStringLiteral(" Pivô ")); // as given
     EXPECT_EQ(created.teamId, 1);
 
     runTask(notifier->updatePlayer(100, 7, QStringLiteral("  "), std::nullopt, 2));
-    EXPECT_EQ(state().players[0].teamId, 1);  // blank nickname: nothing
+    EXPECT_EQ(state().players[0].teamId, 1); // blank nickname: nothing
     EXPECT_THROW(runTask(notifier->updatePlayer(555, 3, QStringLiteral("X"), std::nullopt, 1)),
                  NoSuchElementException);
 
-    runTask(notifier->updatePlayer(100, std::nullopt, QStringLiteral(" Zezinho "), QStringLiteral("Ala"), 2));
+    runTask(notifier->updatePlayer(100, std::nullopt, QStringLiteral(" Zezinho "),
+                                   QStringLiteral("Ala"), 2));
     EXPECT_EQ(idsOf(state().players), (QList<qint64>{100, 101, created.id}));
     const Player &moved = state().players[0];
     EXPECT_EQ(moved.teamId, 2);
@@ -291,12 +301,12 @@ TEST_F(TeamOps, NewPlayerJoinsOpponentRostersOfGamesAgainstTheTeam) {
         g.opponent = QString::fromUtf8(opponent);
         return g;
     };
-    s.games = {against(10, "leões"), against(11, " Leões  "), against(12, "Leões"), against(13, "Leões FC"),
-               against(14, "LEÕES")};
+    s.games = {against(10, "leões"), against(11, " Leões  "), against(12, "Leões"),
+               against(13, "Leões FC"), against(14, "LEÕES")};
     s.gameOpponentStatsEnabled.insert(10, true);
     s.gameOpponentStatsEnabled.insert(11, true);
-    s.gameOpponentStatsEnabled.insert(12, false);  // opponent not scouted
-    s.gameOpponentStatsEnabled.insert(13, true);   // another opponent
+    s.gameOpponentStatsEnabled.insert(12, false); // opponent not scouted
+    s.gameOpponentStatsEnabled.insert(13, true);  // another opponent
     s.gameOpponentStatsEnabled.insert(14, true);
     s.opponentPlayers = {OpponentPlayer{5, 11, 23, QStringLiteral("Já está")},
                          OpponentPlayer{8, 99, 1, std::nullopt}};

@@ -14,7 +14,8 @@ using namespace tessaly::test;
 
 namespace {
 
-const QString kQueuedWalkover = QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
+const QString kQueuedWalkover =
+    QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
 
 class WriteThrough : public ::testing::Test {
 protected:
@@ -89,12 +90,15 @@ TEST_F(WriteThrough, TeamAndPlayerEditsReachTheServer) {
 
     // A player added through an opponent roster when the opponent is the user's own team.
     const qint64 rivalId = runTask(notifier().createTeam(QStringLiteral("Leões")));
-    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("leões"), teamId);
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("leões"),
+                          teamId);
     runTask(notifier().addOpponentPlayer(*state().selectedGameId, 23, QStringLiteral("Rafa")));
     const ServerDataState afterRoster = onServer();
-    EXPECT_TRUE(std::any_of(afterRoster.players.cbegin(), afterRoster.players.cend(), [&](const Player &p) {
-        return p.teamId == rivalId && p.jerseyNumber == 23 && p.nickname == QStringLiteral("Rafa");
-    }));
+    EXPECT_TRUE(
+        std::any_of(afterRoster.players.cbegin(), afterRoster.players.cend(), [&](const Player &p) {
+            return p.teamId == rivalId && p.jerseyNumber == 23 &&
+                   p.nickname == QStringLiteral("Rafa");
+        }));
 
     runTask(notifier().deletePlayer(playerId));
     EXPECT_EQ(byId(onServer().players, playerId), nullptr);
@@ -107,7 +111,8 @@ TEST_F(WriteThrough, WalkoverIsSentAtOnce) {
     signUp();
     const qint64 teamId = runTask(notifier().createTeam(QStringLiteral("Tigres")));
     const auto [ok, message] = runTask(notifier().createWalkoverGame(
-        QStringLiteral("Liga"), DateTime::now(), QStringLiteral("Ginásio"), QStringLiteral("Leões"), 3, 5, 25, teamId));
+        QStringLiteral("Liga"), DateTime::now(), QStringLiteral("Ginásio"), QStringLiteral("Leões"),
+        3, 5, 25, teamId));
     EXPECT_TRUE(ok);
     EXPECT_EQ(message, QStringLiteral("W.O. registrado."));
     EXPECT_TRUE(state().pendingGamePushes.isEmpty());
@@ -127,7 +132,7 @@ TEST_F(WriteThrough, EditsMadeDuringTheServerCallAreKept) {
     QCoro::Task<qint64> creating = notifier().createTeam(QStringLiteral("Tigres"));
     notifier().setThemePreset(QStringLiteral("light"));
     notifier().toggleFavoriteTeam(5);
-    EXPECT_TRUE(state().teams.isEmpty());  // not before the server call has ended
+    EXPECT_TRUE(state().teams.isEmpty()); // not before the server call has ended
     const qint64 id = runTask(std::move(creating));
     EXPECT_EQ(idsOf(state().teams), (QList<qint64>{id}));
     EXPECT_EQ(state().themePreset, QStringLiteral("light"));
@@ -164,8 +169,9 @@ TEST_F(WriteThrough, WithoutAValidSessionTheLocalChangeStillHappens) {
         EXPECT_EQ(state().teams.size(), 1) << c.name;
         EXPECT_EQ(state().players.size(), 1) << c.name;
 
-        EXPECT_THROW(runTask(notifier().createWalkoverGame(QStringLiteral("Liga"), DateTime::now(), QString(),
-                                                           QStringLiteral("Leões"), 2, 5, std::nullopt, teamId)),
+        EXPECT_THROW(runTask(notifier().createWalkoverGame(QStringLiteral("Liga"), DateTime::now(),
+                                                           QString(), QStringLiteral("Leões"), 2, 5,
+                                                           std::nullopt, teamId)),
                      UnauthenticatedException)
             << c.name;
         ASSERT_EQ(state().games.size(), 1) << c.name;
@@ -186,8 +192,10 @@ TEST(WriteThroughServerDown, LocalChangesStillHappen) {
     n.build();
     runTask(n.whenLoaded());
     const QString email = QStringLiteral("offline@exemplo.com");
-    ASSERT_TRUE(runTask(t.context->auth().registerAccount(email, QStringLiteral("senha123"))).success);
-    ASSERT_TRUE(runTask(t.context->auth().verifyEmail(email, server.lastCode(QStringLiteral("verification"), email)))
+    ASSERT_TRUE(
+        runTask(t.context->auth().registerAccount(email, QStringLiteral("senha123"))).success);
+    ASSERT_TRUE(runTask(t.context->auth().verifyEmail(
+                            email, server.lastCode(QStringLiteral("verification"), email)))
                     .success);
     server.stop();
 
@@ -205,8 +213,9 @@ TEST(WriteThroughServerDown, LocalChangesStillHappen) {
     runTask(n.deletePlayer(zeId));
     EXPECT_EQ(n.state().players.size(), 1);
 
-    const auto [ok, message] = runTask(n.createWalkoverGame(QStringLiteral("Liga"), DateTime::now(), QString(),
-                                                            QStringLiteral("Leões"), 5, 4, std::nullopt, teamId));
+    const auto [ok, message] =
+        runTask(n.createWalkoverGame(QStringLiteral("Liga"), DateTime::now(), QString(),
+                                     QStringLiteral("Leões"), 5, 4, std::nullopt, teamId));
     EXPECT_TRUE(ok);
     EXPECT_EQ(message, kQueuedWalkover);
     EXPECT_EQ(n.state().games.first().opponentScore, 20);

@@ -9,7 +9,8 @@ TEST_F(AccountTest, RegisterConfirmAndLogInWithANormalisedEmail) {
     const QString email = uniqueEmail();
     const QString typed = QStringLiteral("  ") + email.toUpper() + QStringLiteral(" ");
 
-    const ApiReply reg = api.post("/auth/register", Json{{"email", typed.toStdString()}, {"password", "senha123"}});
+    const ApiReply reg =
+        api.post("/auth/register", Json{{"email", typed.toStdString()}, {"password", "senha123"}});
     ASSERT_EQ(reg.status, 200);
     EXPECT_EQ(reg.json()["ok"], true);
     EXPECT_EQ(reg.json()["requiresVerification"], true);
@@ -26,11 +27,13 @@ TEST_F(AccountTest, RegisterConfirmAndLogInWithANormalisedEmail) {
     ASSERT_EQ(code.size(), 6);
 
     const std::string wrongCode = code == QStringLiteral("000000") ? "111111" : "000000";
-    const ApiReply wrong = api.post("/auth/verify-email", Json{{"email", email.toStdString()}, {"code", wrongCode}});
+    const ApiReply wrong =
+        api.post("/auth/verify-email", Json{{"email", email.toStdString()}, {"code", wrongCode}});
     EXPECT_EQ(wrong.status, 400);
     EXPECT_FALSE(wrong.error().empty());
 
-    const ApiReply ok = api.post("/auth/verify-email", Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
+    const ApiReply ok = api.post(
+        "/auth/verify-email", Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
     ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
     EXPECT_EQ(ok.json()["ok"], true);
     EXPECT_EQ(ok.json()["email"], email.toStdString());
@@ -38,15 +41,23 @@ TEST_F(AccountTest, RegisterConfirmAndLogInWithANormalisedEmail) {
     EXPECT_GE(token.size(), 32);
 
     // The client recognises this refusal by "já foi confirmado".
-    const ApiReply again = api.post("/auth/verify-email", Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
-    EXPECT_NE(QString::fromStdString(again.error()).toLower().indexOf(QStringLiteral("já foi confirmado")), -1);
-    EXPECT_FALSE(api.post("/auth/resend-verification", Json{{"email", email.toStdString()}}).error().empty());
+    const ApiReply again = api.post(
+        "/auth/verify-email", Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
+    EXPECT_NE(QString::fromStdString(again.error())
+                  .toLower()
+                  .indexOf(QStringLiteral("já foi confirmado")),
+              -1);
+    EXPECT_FALSE(api.post("/auth/resend-verification", Json{{"email", email.toStdString()}})
+                     .error()
+                     .empty());
 
     const ApiReply in = login(typed, QStringLiteral("senha123"));
     ASSERT_EQ(in.json()["ok"], true);
     EXPECT_NE(in.json()["token"], ok.json()["token"]);
     EXPECT_EQ(api.get("/status", token).json()["valid"], true);
-    EXPECT_EQ(api.get("/status", QString::fromStdString(in.json()["token"].get<std::string>())).json()["valid"], true);
+    EXPECT_EQ(api.get("/status", QString::fromStdString(in.json()["token"].get<std::string>()))
+                  .json()["valid"],
+              true);
     Q_UNUSED(firstCode);
 }
 
@@ -82,14 +93,17 @@ TEST_F(AccountTest, ResendReplacesTheCode) {
     const QString email = uniqueEmail();
     api.post("/auth/register", Json{{"email", email.toStdString()}, {"password", "senha123"}});
     const QString first = server->lastCode(QStringLiteral("verification"), email);
-    const ApiReply resent = api.post("/auth/resend-verification", Json{{"email", email.toStdString()}});
+    const ApiReply resent =
+        api.post("/auth/resend-verification", Json{{"email", email.toStdString()}});
     EXPECT_EQ(resent.json()["ok"], true);
     const QString second = server->lastCode(QStringLiteral("verification"), email);
     if (first != second) {
-        const ApiReply old = api.post("/auth/verify-email", Json{{"email", email.toStdString()}, {"code", first.toStdString()}});
+        const ApiReply old = api.post("/auth/verify-email", Json{{"email", email.toStdString()},
+                                                                 {"code", first.toStdString()}});
         EXPECT_EQ(old.status, 400);
     }
-    EXPECT_EQ(api.post("/auth/verify-email", Json{{"email", email.toStdString()}, {"code", second.toStdString()}})
+    EXPECT_EQ(api.post("/auth/verify-email",
+                       Json{{"email", email.toStdString()}, {"code", second.toStdString()}})
                   .json()["ok"],
               true);
 }
@@ -97,19 +111,23 @@ TEST_F(AccountTest, ResendReplacesTheCode) {
 TEST_F(AccountTest, PasswordChangeEndsEveryOtherSession) {
     const QString email = uniqueEmail();
     const QString first = signUp(email);
-    const QString second = QString::fromStdString(login(email, QStringLiteral("senha123")).json()["token"].get<std::string>());
+    const QString second = QString::fromStdString(
+        login(email, QStringLiteral("senha123")).json()["token"].get<std::string>());
 
-    const ApiReply wrong = api.post("/api/account/password",
-                                    Json{{"currentPassword", "errada1"}, {"newPassword", "nova1234"}}, first);
+    const ApiReply wrong =
+        api.post("/api/account/password",
+                 Json{{"currentPassword", "errada1"}, {"newPassword", "nova1234"}}, first);
     EXPECT_EQ(wrong.status, 403);
     EXPECT_FALSE(wrong.error().empty());
-    const ApiReply shortNew = api.post("/api/account/password",
-                                       Json{{"currentPassword", "senha123"}, {"newPassword", "abc"}}, first);
+    const ApiReply shortNew =
+        api.post("/api/account/password",
+                 Json{{"currentPassword", "senha123"}, {"newPassword", "abc"}}, first);
     EXPECT_EQ(shortNew.status, 400);
     EXPECT_EQ(api.get("/status", second).json()["valid"], true) << "refusals end no session";
 
-    const ApiReply changed = api.post("/api/account/password",
-                                      Json{{"currentPassword", "senha123"}, {"newPassword", "nova1234"}}, first);
+    const ApiReply changed =
+        api.post("/api/account/password",
+                 Json{{"currentPassword", "senha123"}, {"newPassword", "nova1234"}}, first);
     ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
     EXPECT_EQ(changed.json()["ok"], true);
     EXPECT_FALSE(changed.json().value("message", std::string()).empty());
@@ -138,11 +156,13 @@ TEST_F(AccountTest, PasswordResetWithTheLoggedCode) {
     ASSERT_EQ(code.size(), 6);
 
     const std::string wrongCode = code == QStringLiteral("000000") ? "111111" : "000000";
-    const ApiReply wrong = api.post("/auth/reset-password",
-                                    Json{{"email", email.toStdString()}, {"code", wrongCode}, {"password", "nova1234"}});
+    const ApiReply wrong = api.post(
+        "/auth/reset-password",
+        Json{{"email", email.toStdString()}, {"code", wrongCode}, {"password", "nova1234"}});
     EXPECT_EQ(wrong.status, 400);
     // The reset screen sends the user back to the code step on such a message.
-    EXPECT_NE(QString::fromStdString(wrong.error()).toLower().indexOf(QStringLiteral("código")), -1);
+    EXPECT_NE(QString::fromStdString(wrong.error()).toLower().indexOf(QStringLiteral("código")),
+              -1);
     EXPECT_EQ(login(email, QStringLiteral("senha123")).json()["ok"], true);
 
     const ApiReply reset = api.post("/auth/reset-password", Json{{"email", email.toStdString()},
@@ -167,7 +187,9 @@ TEST_F(AccountTest, ACodeStopsWorkingAfterFiveWrongGuesses) {
     const QString code = server->lastCode(QStringLiteral("reset"), email);
     const std::string wrongCode = code == QStringLiteral("000000") ? "111111" : "000000";
     for (int i = 0; i < 5; ++i)
-        api.post("/auth/reset-password", Json{{"email", email.toStdString()}, {"code", wrongCode}, {"password", "nova1234"}});
+        api.post(
+            "/auth/reset-password",
+            Json{{"email", email.toStdString()}, {"code", wrongCode}, {"password", "nova1234"}});
     const ApiReply late = api.post("/auth/reset-password", Json{{"email", email.toStdString()},
                                                                 {"code", code.toStdString()},
                                                                 {"password", "nova1234"}});

@@ -8,7 +8,9 @@
 
 namespace tessaly::test {
 
-ApiReply ApiClient::get(const QString &path, const QString &token) { return send("GET", path, {}, token); }
+ApiReply ApiClient::get(const QString &path, const QString &token) {
+    return send("GET", path, {}, token);
+}
 
 ApiReply ApiClient::post(const QString &path, const Json &body, const QString &token) {
     return send("POST", path, QByteArray::fromStdString(body.dump()), token);
@@ -18,13 +20,16 @@ ApiReply ApiClient::postRaw(const QString &path, const QByteArray &body, const Q
     return send("POST", path, body, token);
 }
 
-ApiReply ApiClient::del(const QString &path, const QString &token) { return send("DELETE", path, {}, token); }
+ApiReply ApiClient::del(const QString &path, const QString &token) {
+    return send("DELETE", path, {}, token);
+}
 
 ApiReply ApiClient::send(const QByteArray &method, const QString &path, const QByteArray &body,
                          const QString &token) {
     QNetworkRequest request(QUrl(_baseUrl + path));
     if (method == "POST")
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json; charset=utf-8"));
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setTransferTimeout(30000);
     QNetworkReply *reply = _manager.sendCustomRequest(request, method, body);

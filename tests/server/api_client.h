@@ -20,8 +20,9 @@ struct ApiReply {
     // The "error" text of the body, or empty.
     std::string error() const {
         const Json j = json();
-        return j.is_object() && j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>()
-                                                                             : std::string();
+        return j.is_object() && j.contains("error") && j["error"].is_string()
+                   ? j["error"].get<std::string>()
+                   : std::string();
     }
 };
 
@@ -34,7 +35,8 @@ public:
     ApiReply post(const QString &path, const Json &body, const QString &token = {});
     ApiReply postRaw(const QString &path, const QByteArray &body, const QString &token = {});
     ApiReply del(const QString &path, const QString &token = {});
-    ApiReply send(const QByteArray &method, const QString &path, const QByteArray &body, const QString &token);
+    ApiReply send(const QByteArray &method, const QString &path, const QByteArray &body,
+                  const QString &token);
 
 private:
     QString _baseUrl;

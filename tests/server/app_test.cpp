@@ -35,7 +35,8 @@ TEST(AppEndpointsTest, UpdateFolderIsOfferedWithSizeDigestAndItsOwnDownload) {
     ApiClient api(server.baseUrl());
 
     const Json answer = api.get(QStringLiteral("/app/version?t=1&updater=zip")).json();
-    const std::string digest = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex().toStdString();
+    const std::string digest =
+        QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex().toStdString();
     for (const char *platform : {"windows", "linux"}) {
         const Json entry = answer.value(platform, Json());
         ASSERT_TRUE(entry.is_object()) << platform;
@@ -48,7 +49,8 @@ TEST(AppEndpointsTest, UpdateFolderIsOfferedWithSizeDigestAndItsOwnDownload) {
     // The client adds "v" to an address without a query.
     const QString url = QString::fromStdString(answer["windows"]["url"].get<std::string>());
     ASSERT_TRUE(url.startsWith(server.baseUrl())) << url.toStdString();
-    const ApiReply download = api.get(url.mid(server.baseUrl().size()) + QStringLiteral("?v=1.2.0"));
+    const ApiReply download =
+        api.get(url.mid(server.baseUrl().size()) + QStringLiteral("?v=1.2.0"));
     ASSERT_EQ(download.status, 200);
     EXPECT_EQ(download.body, package);
 }

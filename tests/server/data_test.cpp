@@ -9,16 +9,31 @@ using DataTest = ServerTest;
 
 Json saveStatsBody(qint64 gameId, qint64 teamId, qint64 p1, qint64 p2) {
     return Json{
-        {"game", Json{{"id", gameId}, {"teamId", teamId}, {"date", "2024-05-01T19:30:00.000"},
-                      {"opponent", "Tubarões"}, {"location", nullptr}, {"notes", "Copa Verão"},
-                      {"ourScore", 7}, {"opponentScore", 6},
-                      {"periodScores", Json{{"1", Json{{"our", 5}, {"opp", 0}}}, {"2", Json{{"our", 2}, {"opp", 6}}}}}}},
-        {"stats", Json::array({Json{{"playerId", p1}, {"gameId", gameId}, {"nicknameSnapshot", "Ana"},
-                                    {"didPlay", true}, {"fg2Made", 2}, {"ftMade", 1}, {"ast", 3}},
-                               Json{{"playerId", p2}, {"gameId", gameId}, {"nicknameSnapshot", "Bia"},
-                                    {"didPlay", true}, {"fg2Made", 1}}})},
+        {"game", Json{{"id", gameId},
+                      {"teamId", teamId},
+                      {"date", "2024-05-01T19:30:00.000"},
+                      {"opponent", "Tubarões"},
+                      {"location", nullptr},
+                      {"notes", "Copa Verão"},
+                      {"ourScore", 7},
+                      {"opponentScore", 6},
+                      {"periodScores", Json{{"1", Json{{"our", 5}, {"opp", 0}}},
+                                            {"2", Json{{"our", 2}, {"opp", 6}}}}}}},
+        {"stats", Json::array({Json{{"playerId", p1},
+                                    {"gameId", gameId},
+                                    {"nicknameSnapshot", "Ana"},
+                                    {"didPlay", true},
+                                    {"fg2Made", 2},
+                                    {"ftMade", 1},
+                                    {"ast", 3}},
+                               Json{{"playerId", p2},
+                                    {"gameId", gameId},
+                                    {"nicknameSnapshot", "Bia"},
+                                    {"didPlay", true},
+                                    {"fg2Made", 1}}})},
         {"starters", Json::array({p1, p2})},
-        {"substitutions", Json::array({Json{{"id", 1}, {"period", 2}, {"playerOutId", p1}, {"playerInId", p2}}})},
+        {"substitutions",
+         Json::array({Json{{"id", 1}, {"period", 2}, {"playerOutId", p1}, {"playerInId", p2}}})},
         {"quarterDurations", Json{{"1", 600}, {"2", 540}}},
     };
 }
@@ -44,11 +59,13 @@ TEST_F(DataTest, PushSaveAndDownloadFromTwoSessions) {
     open.opponent = QStringLiteral("Falcões");
     open.status = QStringLiteral("in_progress");
     ASSERT_EQ(api.post("/api/games", open.toJson(), token).status, 200);
-    const ApiReply saved = api.post("/api/games/save-stats", saveStatsBody(300, 100, 201, 202), token);
+    const ApiReply saved =
+        api.post("/api/games/save-stats", saveStatsBody(300, 100, 201, 202), token);
     ASSERT_EQ(saved.status, 200) << saved.body.toStdString();
     EXPECT_EQ(saved.json()["ok"], true);
 
-    const QString secondToken = QString::fromStdString(login(email, QStringLiteral("senha123")).json()["token"].get<std::string>());
+    const QString secondToken = QString::fromStdString(
+        login(email, QStringLiteral("senha123")).json()["token"].get<std::string>());
     for (const QString &t : {token, secondToken}) {
         const Json d = data(t);
         expectReadableByTheClient(d);
@@ -81,8 +98,11 @@ TEST_F(DataTest, PushSaveAndDownloadFromTwoSessions) {
         EXPECT_EQ(d["stats"][0].size(), 36u) << "every counter key is written";
 
         EXPECT_EQ(d["gameStarters"], (Json{{"300", Json::array({201, 202})}}));
-        EXPECT_EQ(d["substitutions"], Json::array({Json{{"id", 1}, {"gameId", 300}, {"period", 2},
-                                                        {"playerOutId", 201}, {"playerInId", 202}}}));
+        EXPECT_EQ(d["substitutions"], Json::array({Json{{"id", 1},
+                                                        {"gameId", 300},
+                                                        {"period", 2},
+                                                        {"playerOutId", 201},
+                                                        {"playerInId", 202}}}));
         EXPECT_EQ(d["quarterDurations"], (Json{{"300", Json{{"1", 600}, {"2", 540}}}}));
     }
 }
@@ -99,8 +119,11 @@ TEST_F(DataTest, SaveStatsResentReplacesInsteadOfDuplicating) {
     EXPECT_EQ(d["substitutions"].size(), 1u);
 
     // A later send of the same game with other lines and without the optional parts.
-    body["stats"] = Json::array({Json{{"playerId", 211}, {"gameId", 310}, {"nicknameSnapshot", "Ana"},
-                                      {"didPlay", true}, {"fg3Made", 1}}});
+    body["stats"] = Json::array({Json{{"playerId", 211},
+                                      {"gameId", 310},
+                                      {"nicknameSnapshot", "Ana"},
+                                      {"didPlay", true},
+                                      {"fg3Made", 1}}});
     body["game"]["ourScore"] = 3;
     body.erase("starters");
     body.erase("substitutions");
@@ -121,7 +144,8 @@ TEST_F(DataTest, UpsertsReplaceByIdAndDeletesCascadeFromTheTeam) {
     const QString token = signUp();
     api.post("/api/teams", teamJson(120, "Leões"), token);
     api.post("/api/teams", teamJson(121, "Panteras"), token);
-    api.post("/api/teams", Json{{"id", 120}, {"name", "Leões do Norte"}, {"description", "Sub-17"}}, token);
+    api.post("/api/teams", Json{{"id", 120}, {"name", "Leões do Norte"}, {"description", "Sub-17"}},
+             token);
     api.post("/api/players", playerJson(220, 120, "Ana"), token);
     api.post("/api/players", playerJson(221, 121, "Bia"), token);
     api.post("/api/players", playerJson(222, 121, "Cris", 4), token);
@@ -157,7 +181,8 @@ TEST_F(DataTest, AnotherAccountCanNeitherReadChangeNorDelete) {
     const Json before = data(a);
 
     const Json empty = data(b);
-    for (const char *key : {"teams", "players", "games", "stats", "substitutions"}) EXPECT_TRUE(empty[key].empty()) << key;
+    for (const char *key : {"teams", "players", "games", "stats", "substitutions"})
+        EXPECT_TRUE(empty[key].empty()) << key;
     EXPECT_TRUE(empty["gameStarters"].empty());
     EXPECT_TRUE(empty["quarterDurations"].empty());
 
@@ -172,7 +197,8 @@ TEST_F(DataTest, AnotherAccountCanNeitherReadChangeNorDelete) {
         {"player in A's team", api.post("/api/players", playerJson(240, 130, "Invasora"), b)},
         {"game id", api.post("/api/games", foreignGame["game"], b)},
         {"save-stats game id", api.post("/api/games/save-stats", foreignGame, b)},
-        {"save-stats in A's team", api.post("/api/games/save-stats", saveStatsBody(340, 130, 240, 241), b)},
+        {"save-stats in A's team",
+         api.post("/api/games/save-stats", saveStatsBody(340, 130, 240, 241), b)},
         {"team delete", api.del("/api/teams/130", b)},
         {"player delete", api.del("/api/players/230", b)},
     };
@@ -192,17 +218,27 @@ TEST_F(DataTest, MissingOrWrongTokenIs401WithAnError) {
         const char *path;
     };
     const Case cases[] = {
-        {"GET", "/api/data"}, {"POST", "/api/teams"}, {"POST", "/api/players"}, {"POST", "/api/games"},
-        {"POST", "/api/games/save-stats"}, {"DELETE", "/api/teams/1"}, {"DELETE", "/api/players/1"},
-        {"DELETE", "/api/account"}, {"POST", "/api/account/password"}, {"GET", "/status"},
-        {"GET", "/api/training/sessions?teamId=1"}, {"POST", "/api/training/sessions"},
+        {"GET", "/api/data"},
+        {"POST", "/api/teams"},
+        {"POST", "/api/players"},
+        {"POST", "/api/games"},
+        {"POST", "/api/games/save-stats"},
+        {"DELETE", "/api/teams/1"},
+        {"DELETE", "/api/players/1"},
+        {"DELETE", "/api/account"},
+        {"POST", "/api/account/password"},
+        {"GET", "/status"},
+        {"GET", "/api/training/sessions?teamId=1"},
+        {"POST", "/api/training/sessions"},
         {"DELETE", "/api/training/measures/1"},
     };
     const QByteArray body = QByteArrayLiteral(R"({"id": 1, "name": "x"})");
     for (const Case &c : cases) {
         for (const QString &bad : {QString(), QStringLiteral("0123456789abcdef0123456789abcdef")}) {
-            const ApiReply reply = api.send(c.method, QString::fromLatin1(c.path), c.method == "POST" ? body : QByteArray(), bad);
-            EXPECT_EQ(reply.status, 401) << c.method.constData() << ' ' << c.path << " token=" << bad.toStdString();
+            const ApiReply reply = api.send(c.method, QString::fromLatin1(c.path),
+                                            c.method == "POST" ? body : QByteArray(), bad);
+            EXPECT_EQ(reply.status, 401)
+                << c.method.constData() << ' ' << c.path << " token=" << bad.toStdString();
             EXPECT_FALSE(reply.error().empty()) << c.path;
         }
     }
@@ -250,10 +286,12 @@ TEST_F(DataTest, MalformedBodiesAreRefusedAndChangeNothing) {
         {"/api/players", R"({"id": 252, "teamId": 150})"},
         {"/api/players", R"({"id": 252, "teamId": 150, "nickname": "Ana", "jerseyNumber": "7"})"},
         {"/api/players", R"({"id": 252, "nickname": "Ana"})"},
-        {"/api/games", R"({"id": 352, "teamId": 150, "date": "ontem", "opponent": "X", "status": "draft"})"},
+        {"/api/games",
+         R"({"id": 352, "teamId": 150, "date": "ontem", "opponent": "X", "status": "draft"})"},
         {"/api/games", R"({"id": 352, "teamId": 150, "date": "2024-02-30", "opponent": "X"})"},
         {"/api/games", R"({"id": 352, "teamId": 150, "date": "2024-05-01"})"},
-        {"/api/games", R"({"id": 352, "teamId": 150, "date": "2024-05-01", "opponent": "X", "ourScore": "10"})"},
+        {"/api/games",
+         R"({"id": 352, "teamId": 150, "date": "2024-05-01", "opponent": "X", "ourScore": "10"})"},
         {"/api/games/save-stats", R"({"stats": []})"},
         {"/api/games/save-stats", with("stats", Json{{"items", Json::array()}})},
         {"/api/games/save-stats", with("stats", Json::array({1, 2}))},
@@ -261,7 +299,8 @@ TEST_F(DataTest, MalformedBodiesAreRefusedAndChangeNothing) {
         {"/api/games/save-stats", withLine("gameId", 999)},
         {"/api/games/save-stats", withLine("playerId", nullptr)},
         {"/api/games/save-stats", with("starters", Json::array({"a"}))},
-        {"/api/games/save-stats", with("substitutions", Json::array({Json{{"id", 1}, {"period", 1}, {"playerOutId", 1}}}))},
+        {"/api/games/save-stats",
+         with("substitutions", Json::array({Json{{"id", 1}, {"period", 1}, {"playerOutId", 1}}}))},
         {"/api/games/save-stats", with("quarterDurations", Json{{"x", 5}})},
         {"/api/games/save-stats", with("quarterDurations", Json{{"1", "600"}})},
         {"/api/games/save-stats", withGame("date", "amanhã")},
@@ -269,12 +308,16 @@ TEST_F(DataTest, MalformedBodiesAreRefusedAndChangeNothing) {
         {"/api/account/password", "{}"},
         {"/api/account/password", R"({"currentPassword": "senha123", "newPassword": 123456})"},
         {"/api/training/sessions", "{}"},
-        {"/api/training/sessions", R"({"session": {"id": 1, "teamId": 150, "date": "ontem", "kind": "fisico"}})"},
-        {"/api/training/sessions", R"({"session": {"id": 1, "teamId": 150, "date": "2024-05-01", "kind": ""}})"},
-        {"/api/training/sessions", R"({"session": {"id": 1, "teamId": 150, "date": "2024-05-01", "kind": "fisico"}, "measures": {}})"},
+        {"/api/training/sessions",
+         R"({"session": {"id": 1, "teamId": 150, "date": "ontem", "kind": "fisico"}})"},
+        {"/api/training/sessions",
+         R"({"session": {"id": 1, "teamId": 150, "date": "2024-05-01", "kind": ""}})"},
+        {"/api/training/sessions",
+         R"({"session": {"id": 1, "teamId": 150, "date": "2024-05-01", "kind": "fisico"}, "measures": {}})"},
     };
     for (const Case &c : cases) {
-        const ApiReply reply = api.postRaw(QString::fromLatin1(c.path), QByteArray::fromStdString(c.body), token);
+        const ApiReply reply =
+            api.postRaw(QString::fromLatin1(c.path), QByteArray::fromStdString(c.body), token);
         EXPECT_EQ(reply.status, 400) << c.path << ' ' << c.body;
         EXPECT_FALSE(reply.error().empty()) << c.path << ' ' << c.body;
     }
@@ -285,8 +328,8 @@ TEST_F(DataTest, MalformedBodiesAreRefusedAndChangeNothing) {
 
 TEST_F(DataTest, OversizedBodiesAndUnknownPathsGetAnErrorObject) {
     const QString token = signUp();
-    const QByteArray huge = QByteArrayLiteral(R"({"id": 160, "name": ")") + QByteArray(9 * 1024 * 1024, 'a') +
-                            QByteArrayLiteral(R"("})");
+    const QByteArray huge = QByteArrayLiteral(R"({"id": 160, "name": ")") +
+                            QByteArray(9 * 1024 * 1024, 'a') + QByteArrayLiteral(R"("})");
     const ApiReply big = api.postRaw(QStringLiteral("/api/teams"), huge, token);
     EXPECT_EQ(big.status, 413);
     EXPECT_FALSE(big.error().empty());

@@ -28,17 +28,20 @@ protected:
         const ApiReply reg = api.post("/auth/register", Json{{"email", email.toStdString()},
                                                              {"password", password.toStdString()}});
         EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
-        const QString code = server->lastCode(QStringLiteral("verification"), email.trimmed().toLower());
+        const QString code =
+            server->lastCode(QStringLiteral("verification"), email.trimmed().toLower());
         EXPECT_EQ(code.size(), 6);
-        const ApiReply verified = api.post("/auth/verify-email", Json{{"email", email.toStdString()},
-                                                                      {"code", code.toStdString()}});
+        const ApiReply verified =
+            api.post("/auth/verify-email",
+                     Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
         EXPECT_EQ(verified.status, 200) << verified.body.toStdString();
         return QString::fromStdString(verified.json().value("token", std::string()));
     }
     QString signUp() { return signUp(uniqueEmail()); }
 
     ApiReply login(const QString &email, const QString &password) {
-        return api.post("/auth/login", Json{{"email", email.toStdString()}, {"password", password.toStdString()}});
+        return api.post("/auth/login",
+                        Json{{"email", email.toStdString()}, {"password", password.toStdString()}});
     }
 
     Json data(const QString &token) {
@@ -52,9 +55,13 @@ inline Json teamJson(qint64 id, const std::string &name) {
     return Json{{"id", id}, {"name", name}, {"description", nullptr}};
 }
 
-inline Json playerJson(qint64 id, qint64 teamId, const std::string &nickname, std::optional<qint64> jersey = {}) {
-    return Json{{"id", id}, {"teamId", teamId}, {"nickname", nickname},
-                {"jerseyNumber", jersey ? Json(*jersey) : Json(nullptr)}, {"position", nullptr}};
+inline Json playerJson(qint64 id, qint64 teamId, const std::string &nickname,
+                       std::optional<qint64> jersey = {}) {
+    return Json{{"id", id},
+                {"teamId", teamId},
+                {"nickname", nickname},
+                {"jerseyNumber", jersey ? Json(*jersey) : Json(nullptr)},
+                {"position", nullptr}};
 }
 
 } // namespace tessaly::test

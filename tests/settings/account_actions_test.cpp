@@ -39,10 +39,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server->isRunning());
         open(server->baseUrl());
-        email = QStringLiteral("conta-%1@teste.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+        email = QStringLiteral("conta-%1@teste.com")
+                    .arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
         ASSERT_TRUE(runTask(context().auth().registerAccount(email, kPassword)).success);
-        const AuthResult ok = runTask(
-            context().auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
+        const AuthResult ok = runTask(context().auth().verifyEmail(
+            email, server->lastCode(QStringLiteral("verification"), email)));
         ASSERT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         notifier().onLoggedIn(email);
         settle();
@@ -60,7 +61,8 @@ protected:
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
-    void fill(ChangePasswordDialog *d, const QString &current, const QString &next, const QString &repeat) {
+    void fill(ChangePasswordDialog *d, const QString &current, const QString &next,
+              const QString &repeat) {
         d->currentField()->edit()->setText(current);
         d->newField()->edit()->setText(next);
         d->repeatField()->edit()->setText(repeat);
@@ -79,7 +81,7 @@ TEST_F(AccountActions, ChangingThePasswordRefusesTheOldOneAndAcceptsTheNew) {
     EXPECT_FALSE(window->openModals().last()->isDismissible());
     fill(dialog, kPassword, QStringLiteral("novaSenha9"), QStringLiteral("novaSenha9"));
     QPointer<ChangePasswordDialog> watched(dialog);
-    QTest::keyClick(dialog->repeatField()->edit(), Qt::Key_Return);  // Enter saves too
+    QTest::keyClick(dialog->repeatField()->edit(), Qt::Key_Return); // Enter saves too
     const QString changed = QStringLiteral("Senha alterada. Entre de novo nos outros aparelhos.");
     ASSERT_TRUE(waitFor([&] { return toastText() == changed; }));
     EXPECT_FALSE(window->hasOpenModal());
@@ -93,7 +95,8 @@ TEST_F(AccountActions, ChangingThePasswordRefusesTheOldOneAndAcceptsTheNew) {
 TEST_F(AccountActions, AWrongCurrentPasswordKeepsTheDialogWithTheServersMessage) {
     ChangePasswordDialog *dialog = openPasswordDialog();
     ASSERT_NE(dialog, nullptr);
-    fill(dialog, QStringLiteral("errada999"), QStringLiteral("novaSenha9"), QStringLiteral("novaSenha9"));
+    fill(dialog, QStringLiteral("errada999"), QStringLiteral("novaSenha9"),
+         QStringLiteral("novaSenha9"));
     dialog->saveButton()->click();
     EXPECT_TRUE(dialog->isBusy());
     // Nothing closes it while the request runs.
@@ -111,7 +114,8 @@ TEST_F(AccountActions, AWrongCurrentPasswordKeepsTheDialogWithTheServersMessage)
     fill(dialog, kPassword, QStringLiteral("abcde"), QStringLiteral("abcde"));
     dialog->saveButton()->click();
     EXPECT_FALSE(dialog->isBusy());
-    EXPECT_EQ(dialog->errorMessage(), QStringLiteral("A nova senha precisa de 6 caracteres ou mais."));
+    EXPECT_EQ(dialog->errorMessage(),
+              QStringLiteral("A nova senha precisa de 6 caracteres ou mais."));
 
     dialog->cancelButton()->click();
     ASSERT_TRUE(waitFor([&] { return !window->hasOpenModal(); }));
@@ -187,7 +191,9 @@ TEST_F(AccountActions, AnExpiredSessionDuringDeletionReturnsToLoginWithTheSessio
     // Another device changes the password, which ends every other session.
     TestContext other(server->baseUrl());
     ASSERT_TRUE(runTask(other.context->auth().login(email, kPassword, false)).success);
-    ASSERT_TRUE(runTask(other.context->serverData().changePassword(kPassword, QStringLiteral("outra1234"))).ok);
+    ASSERT_TRUE(
+        runTask(other.context->serverData().changePassword(kPassword, QStringLiteral("outra1234")))
+            .ok);
 
     tap(QStringLiteral("Excluir conta"));
     auto *dialog = topDialog<DeleteAccountDialog>();
@@ -202,11 +208,14 @@ TEST_F(AccountActions, AnExpiredSessionDuringDeletionReturnsToLoginWithTheSessio
 TEST_F(AccountActions, AnExpiredSessionDuringAPasswordChangeReturnsToLogin) {
     TestContext other(server->baseUrl());
     ASSERT_TRUE(runTask(other.context->auth().login(email, kPassword, false)).success);
-    ASSERT_TRUE(runTask(other.context->serverData().changePassword(kPassword, QStringLiteral("outra1234"))).ok);
+    ASSERT_TRUE(
+        runTask(other.context->serverData().changePassword(kPassword, QStringLiteral("outra1234")))
+            .ok);
 
     ChangePasswordDialog *dialog = openPasswordDialog();
     ASSERT_NE(dialog, nullptr);
-    fill(dialog, QStringLiteral("outra1234"), QStringLiteral("terceira1"), QStringLiteral("terceira1"));
+    fill(dialog, QStringLiteral("outra1234"), QStringLiteral("terceira1"),
+         QStringLiteral("terceira1"));
     dialog->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
     EXPECT_EQ(toastText().toStdString(), "Sessão expirada. Entre de novo.");

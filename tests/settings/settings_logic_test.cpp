@@ -24,12 +24,12 @@ TEST(SettingsLogic, PasswordChecksRunInOrderOnTheTextsAsTyped) {
     const Case cases[] = {
         {"", "segredo1", "segredo1", empty},
         {"velha123", "", "", empty},
-        {"", "abc", "x", empty},                    // the first failing check wins
+        {"", "abc", "x", empty}, // the first failing check wins
         {"velha123", "abcde", "abcde", shortPw},
         {"velha123", "abcde", "outra", shortPw},
         {"velha123", "abcdef", "abcdeg", mismatch},
         {"velha123", "velha123", "velha123", same},
-        {"velha123", "velha123 ", "velha123 ", std::nullopt},  // a trailing blank counts
+        {"velha123", "velha123 ", "velha123 ", std::nullopt}, // a trailing blank counts
         {"velha123", "nova1234", "nova1234", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -129,7 +129,7 @@ TEST(AccountCleanup, PicturesAreRemovedOnlyInsideTheImagesFolder) {
     s.teamLogos.insert(7, logo);
     s.playerAvatars.insert(2, photo);
     s.playerAvatars.insert(3, images + QStringLiteral("/../notes.txt"));
-    s.playerAvatars.insert(4, images);  // the folder itself
+    s.playerAvatars.insert(4, images); // the folder itself
     const QStringList paths = accountPicturePaths(s);
     EXPECT_EQ(paths.size(), 4);
 

@@ -37,7 +37,8 @@ TEST_F(SettingsLook, Shots) {
         for (QScrollArea *area : screen->findChildren<QScrollArea *>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         shoot(QStringLiteral("page-end-") + tag);
-        for (QScrollArea *area : screen->findChildren<QScrollArea *>()) area->verticalScrollBar()->setValue(0);
+        for (QScrollArea *area : screen->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(0);
         screen->rowTitled(QStringLiteral("Claro Quente"))->click();
         shoot(QStringLiteral("page-light-") + tag);
         screen->rowTitled(QStringLiteral("Escuro Azul"))->click();
@@ -48,7 +49,8 @@ TEST_F(SettingsLook, Shots) {
 
         screen->rowTitled(QStringLiteral("Trocar senha"))->click();
         settle();
-        if (auto *d = qobject_cast<settings::ChangePasswordDialog *>(window->openModals().last()->dialog())) {
+        if (auto *d = qobject_cast<settings::ChangePasswordDialog *>(
+                window->openModals().last()->dialog())) {
             d->currentField()->edit()->setText(QStringLiteral("abc"));
             d->newField()->edit()->setText(QStringLiteral("abcde"));
             d->saveButton()->click();
@@ -62,7 +64,8 @@ TEST_F(SettingsLook, Shots) {
 
         screen->rowTitled(QStringLiteral("Excluir conta"))->click();
         settle();
-        if (auto *d = qobject_cast<settings::DeleteAccountDialog *>(window->openModals().last()->dialog()))
+        if (auto *d = qobject_cast<settings::DeleteAccountDialog *>(
+                window->openModals().last()->dialog()))
             QTest::keyClicks(d->confirmationField(), QStringLiteral("excluir"));
         shoot(QStringLiteral("delete-") + tag);
         closeDialogs();

@@ -1,10 +1,10 @@
 #include "settings/settings_fixture.h"
 
 #include "core/theme/app_theme.h"
+#include "core/update/update_check.h"
+#include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
-#include "presentation/kit/app_shell_bar.h"
-#include "core/update/update_check.h"
 #include "presentation/settings/logic/settings_logic.h"
 
 using namespace tessaly;

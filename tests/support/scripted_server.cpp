@@ -23,7 +23,9 @@ bool ScriptedServer::Recorded::hasHeader(const std::string &lowerName) const {
 }
 
 ScriptedServer::ScriptedServer() : _server(std::make_unique<httplib::Server>()) {
-    const auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
+    const auto handler = [this](const httplib::Request &req, httplib::Response &res) {
+        dispatch(req, res);
+    };
     _server->Get(".*", handler);
     _server->Post(".*", handler);
     _server->Put(".*", handler);
@@ -55,7 +57,8 @@ void ScriptedServer::on(const std::string &method, const std::string &path, Hand
     on(method, path, std::vector<Handler>{std::move(handler)});
 }
 
-void ScriptedServer::on(const std::string &method, const std::string &path, std::vector<Handler> handlers) {
+void ScriptedServer::on(const std::string &method, const std::string &path,
+                        std::vector<Handler> handlers) {
     std::lock_guard lock(_mutex);
     _routes[method + " " + path] = Route{std::move(handlers), 0};
 }
@@ -96,7 +99,8 @@ ScriptedServer::Handler ScriptedServer::json(int status, const std::string &body
     return raw(status, body, "application/json");
 }
 
-ScriptedServer::Handler ScriptedServer::raw(int status, const std::string &body, const std::string &contentType) {
+ScriptedServer::Handler ScriptedServer::raw(int status, const std::string &body,
+                                            const std::string &contentType) {
     return [status, body, contentType](const httplib::Request &, httplib::Response &res) {
         res.status = status;
         res.set_content(body, contentType.c_str());
@@ -111,12 +115,14 @@ ScriptedServer::Handler ScriptedServer::hang() {
     };
 }
 
-ScriptedServer::Handler ScriptedServer::trickle(const std::string &body, std::chrono::milliseconds pauseEach,
+ScriptedServer::Handler ScriptedServer::trickle(const std::string &body,
+                                                std::chrono::milliseconds pauseEach,
                                                 size_t pieceSize) {
     return [this, body, pauseEach, pieceSize](const httplib::Request &, httplib::Response &res) {
         res.status = 200;
         res.set_chunked_content_provider(
-            "application/json", [this, body, pauseEach, pieceSize](size_t offset, httplib::DataSink &sink) {
+            "application/json",
+            [this, body, pauseEach, pieceSize](size_t offset, httplib::DataSink &sink) {
                 if (offset >= body.size()) {
                     sink.done();
                     return true;
@@ -131,10 +137,11 @@ ScriptedServer::Handler ScriptedServer::trickle(const std::string &body, std::ch
 ScriptedServer::Handler ScriptedServer::closeMidAnswer() {
     return [](const httplib::Request &, httplib::Response &res) {
         res.status = 200;
-        res.set_content_provider(200, "application/json", [](size_t offset, size_t, httplib::DataSink &sink) {
-            if (offset == 0) sink.write("{\"ok\": tr", 9);
-            return false;  // drops the connection with the body unfinished
-        });
+        res.set_content_provider(200, "application/json",
+                                 [](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset == 0) sink.write("{\"ok\": tr", 9);
+                                     return false; // drops the connection with the body unfinished
+                                 });
     };
 }
 
@@ -151,7 +158,8 @@ int ScriptedServer::count(const std::string &method, const std::string &path) co
     return n;
 }
 
-ScriptedServer::Recorded ScriptedServer::last(const std::string &method, const std::string &path) const {
+ScriptedServer::Recorded ScriptedServer::last(const std::string &method,
+                                              const std::string &path) const {
     std::lock_guard lock(_mutex);
     for (auto it = _requests.rbegin(); it != _requests.rend(); ++it)
         if (it->method == method && it->path == path) return *it;

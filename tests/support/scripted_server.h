@@ -28,8 +28,8 @@ public:
     struct Recorded {
         std::string method;
         std::string path;
-        std::string query;                             // raw, without "?"
-        std::multimap<std::string, std::string> headers;  // names in lower case
+        std::string query;                               // raw, without "?"
+        std::multimap<std::string, std::string> headers; // names in lower case
         std::string body;
 
         std::string header(const std::string &lowerName) const;

@@ -11,11 +11,11 @@ ServerProcess::ServerProcess(QStringList extraArgs) : _extraArgs(std::move(extra
 
 ServerProcess::~ServerProcess() { stop(); }
 
-QString ServerProcess::databasePath() const { return _dir.filePath(QStringLiteral("server.sqlite")); }
-
-bool ServerProcess::isRunning() const {
-    return _process && _process->state() == QProcess::Running;
+QString ServerProcess::databasePath() const {
+    return _dir.filePath(QStringLiteral("server.sqlite"));
 }
+
+bool ServerProcess::isRunning() const { return _process && _process->state() == QProcess::Running; }
 
 void ServerProcess::start(quint16 port) {
     _process = std::make_unique<QProcess>();
@@ -25,7 +25,8 @@ void ServerProcess::start(quint16 port) {
     args += _extraArgs;
     _process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
     if (!_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");
-    static const QRegularExpression ready(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression ready(
+        QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 15000) {
@@ -50,8 +51,9 @@ QString ServerProcess::log() {
 }
 
 QString ServerProcess::lastCode(const QString &kind, const QString &email) {
-    const QRegularExpression re(QRegularExpression::escape(kind + QStringLiteral(" code for ") + email) +
-                                QStringLiteral(": (\\d+)"));
+    const QRegularExpression re(
+        QRegularExpression::escape(kind + QStringLiteral(" code for ") + email) +
+        QStringLiteral(": (\\d+)"));
     QString code;
     QElapsedTimer timer;
     timer.start();

@@ -13,7 +13,8 @@ std::unique_ptr<AppContext> makeContext(const QTemporaryDir &dir, const QString 
     auto credentials = std::make_unique<tessaly::MemoryCredentialStore>();
     if (previous != nullptr) {
         auto *old = dynamic_cast<tessaly::MemoryCredentialStore *>(&previous->credentials());
-        if (old != nullptr && old->contains(kTokenKey)) credentials->put(kTokenKey, old->secret(kTokenKey));
+        if (old != nullptr && old->contains(kTokenKey))
+            credentials->put(kTokenKey, old->secret(kTokenKey));
     }
     AppContext::Options options;
     options.serverUrl = serverUrl;
@@ -30,7 +31,7 @@ std::unique_ptr<AppContext> makeContext(const QTemporaryDir &dir, const QString 
 TestContext::TestContext(const QString &url, TimeLimits timeLimits)
     : serverUrl(url), limits(timeLimits), context(makeContext(dir, url, timeLimits)) {}
 
-std::unique_ptr<AppContext> TestContext::reopen() const { 
+std::unique_ptr<AppContext> TestContext::reopen() const {
     return makeContext(dir, serverUrl, limits, context.get());
 }
 

@@ -15,21 +15,25 @@ AppState scoutedGame() {
     AppState s;
     s.teams = {team(1, QStringLiteral("Tigres")), team(50, QStringLiteral("Leões"))};
     s.players = {player(100, 1, QStringLiteral("Zé"), 7), player(101, 1, QStringLiteral("Ana"), 9),
-                 player(200, 2, QStringLiteral("Outro"), 3), player(500, 50, QStringLiteral("Rival"), 4),
+                 player(200, 2, QStringLiteral("Outro"), 3),
+                 player(500, 50, QStringLiteral("Rival"), 4),
                  player(501, 50, QStringLiteral("Jogador 5"), 5)};
     Game g = game(10, 1, "in_progress", QStringLiteral(" leões "));
     g.location = QStringLiteral("Ginásio");
     g.competition = QStringLiteral("Copa");
     s.games = {g, game(20, 1, "in_progress")};
     s.events = {event(1, 10, 101, EventType::fg3Made, 1), event(2, 10, 100, EventType::fg2Made, 1),
-                event(3, 20, 100, EventType::fg3Made, 1),  event(4, 10, 100, EventType::assist, 1),
-                event(5, 10, 101, EventType::fg3Miss, 2),  event(6, 10, 200, EventType::fg2Made, 2),
+                event(3, 20, 100, EventType::fg3Made, 1), event(4, 10, 100, EventType::assist, 1),
+                event(5, 10, 101, EventType::fg3Miss, 2), event(6, 10, 200, EventType::fg2Made, 2),
                 event(7, 10, 100, EventType::ftMade, 3)};
     s.gameOpponentStatsEnabled.insert(10, true);
-    s.opponentPlayers = {OpponentPlayer{1, 10, 4, QStringLiteral("Rival")}, OpponentPlayer{2, 10, 4, std::nullopt},
-                         OpponentPlayer{3, 10, 5, std::nullopt}, OpponentPlayer{4, 20, 4, std::nullopt}};
-    s.opponentEvents = {opponentEvent(1, 10, 2, EventType::fg2Made, 1), opponentEvent(2, 10, 1, EventType::ftMade, 2),
-                        opponentEvent(3, 10, 3, EventType::steal, 2), opponentEvent(4, 10, 99, EventType::fg3Made, 4),
+    s.opponentPlayers = {
+        OpponentPlayer{1, 10, 4, QStringLiteral("Rival")}, OpponentPlayer{2, 10, 4, std::nullopt},
+        OpponentPlayer{3, 10, 5, std::nullopt}, OpponentPlayer{4, 20, 4, std::nullopt}};
+    s.opponentEvents = {opponentEvent(1, 10, 2, EventType::fg2Made, 1),
+                        opponentEvent(2, 10, 1, EventType::ftMade, 2),
+                        opponentEvent(3, 10, 3, EventType::steal, 2),
+                        opponentEvent(4, 10, 99, EventType::fg3Made, 4),
                         opponentEvent(5, 20, 4, EventType::fg3Made, 1)};
     s.gameStarters.insert(10, {100, 101});
     s.substitutions = {substitution(1, 10, 2, 100, 101), substitution(2, 20, 1, 101, 100)};
@@ -39,7 +43,8 @@ AppState scoutedGame() {
 
 FinishPlan planFor(const AppState &s, qint64 gameId) {
     for (const Game &g : s.games)
-        if (g.id == gameId) return planFinish(s, g, opponentStatsEnabled(s, gameId), rosterNicknames(s, g.teamId));
+        if (g.id == gameId)
+            return planFinish(s, g, opponentStatsEnabled(s, gameId), rosterNicknames(s, g.teamId));
     ADD_FAILURE() << "no game " << gameId;
     return {};
 }
@@ -65,14 +70,16 @@ TEST(FinishPlan, BuildsLinesScoresAndPayloadOfAScoutedGame) {
     EXPECT_EQ(plan.ourScore, 6);
     EXPECT_EQ(plan.opponentScore, 6);
 
-    Json expectedGame = parse(R"({"id":10,"teamId":1,"date":"","opponent":" leões ","location":"Ginásio",
+    Json expectedGame =
+        parse(R"({"id":10,"teamId":1,"date":"","opponent":" leões ","location":"Ginásio",
         "notes":"Copa","ourScore":6,"opponentScore":6,"periodScores":{"1":{"our":5,"opp":2},
         "2":{"our":2,"opp":1},"3":{"our":1,"opp":0},"4":{"our":0,"opp":3}}})");
     expectedGame["date"] = s.games[0].date.toIso8601String().toStdString();
     EXPECT_EQ(plan.gamePayload, expectedGame) << plan.gamePayload.dump();
 
     EXPECT_EQ(plan.starters, parse("[100,101]"));
-    EXPECT_EQ(plan.substitutions, parse(R"([{"id":1,"period":2,"playerOutId":100,"playerInId":101}])"));
+    EXPECT_EQ(plan.substitutions,
+              parse(R"([{"id":1,"period":2,"playerOutId":100,"playerInId":101}])"));
     EXPECT_EQ(plan.quarterDurations, parse(R"({"1":600,"2":540})"));
 
     ASSERT_EQ(plan.lines.size(), 5);
@@ -86,18 +93,30 @@ TEST(FinishPlan, BuildsLinesScoresAndPayloadOfAScoutedGame) {
 
 TEST(FinishPlan, EveryEventTypeCountsInItsOwnField) {
     const std::pair<EventType, const char *> table[] = {
-        {EventType::bandMade, "bandMade"},   {EventType::bandMiss, "bandMiss"},
-        {EventType::fg2Made, "fg2Made"},     {EventType::fg2Miss, "fg2Miss"},
-        {EventType::fg3Made, "fg3Made"},     {EventType::fg3Miss, "fg3Miss"},
-        {EventType::ftMade, "ftMade"},       {EventType::ftMiss, "ftMiss"},
-        {EventType::assist, "ast"},          {EventType::iso, "isoAtt"},
-        {EventType::oreb, "oreb"},           {EventType::dreb, "dreb"},
-        {EventType::steal, "steal"},         {EventType::block, "blkOrBadRebound"},
-        {EventType::turnover, "turnoverLost"}, {EventType::foulCommitted, "fouls"},
-        {EventType::foulDrawn, "foulsDrawn"}, {EventType::intercept, "intercept"},
-        {EventType::recoveredBall, "recoveredBall"}, {EventType::badPass, "badPass"},
-        {EventType::cutAllowed, "cutAllowed"}, {EventType::defHelp, "defHelp"},
-        {EventType::violation, "violation"}, {EventType::forcedDecision, "forcedDecision"},
+        {EventType::bandMade, "bandMade"},
+        {EventType::bandMiss, "bandMiss"},
+        {EventType::fg2Made, "fg2Made"},
+        {EventType::fg2Miss, "fg2Miss"},
+        {EventType::fg3Made, "fg3Made"},
+        {EventType::fg3Miss, "fg3Miss"},
+        {EventType::ftMade, "ftMade"},
+        {EventType::ftMiss, "ftMiss"},
+        {EventType::assist, "ast"},
+        {EventType::iso, "isoAtt"},
+        {EventType::oreb, "oreb"},
+        {EventType::dreb, "dreb"},
+        {EventType::steal, "steal"},
+        {EventType::block, "blkOrBadRebound"},
+        {EventType::turnover, "turnoverLost"},
+        {EventType::foulCommitted, "fouls"},
+        {EventType::foulDrawn, "foulsDrawn"},
+        {EventType::intercept, "intercept"},
+        {EventType::recoveredBall, "recoveredBall"},
+        {EventType::badPass, "badPass"},
+        {EventType::cutAllowed, "cutAllowed"},
+        {EventType::defHelp, "defHelp"},
+        {EventType::violation, "violation"},
+        {EventType::forcedDecision, "forcedDecision"},
         {EventType::badRead, "badRead"},
     };
     ASSERT_EQ(std::size(table), size_t(kEventTypeCount));
@@ -124,7 +143,8 @@ TEST(FinishPlan, PeriodScoresAndOptionalParts) {
     AppState misses;
     misses.players = {player(100, 1, QStringLiteral("Zé"), 7)};
     misses.games = {game(10, 1, "in_progress")};
-    misses.events = {event(1, 10, 100, EventType::fg2Miss), event(2, 10, 100, EventType::ftMiss, 2)};
+    misses.events = {event(1, 10, 100, EventType::fg2Miss),
+                     event(2, 10, 100, EventType::ftMiss, 2)};
     misses.gameStarters.insert(10, {});
     const FinishPlan quiet = planFor(misses, 10);
     EXPECT_EQ(quiet.ourScore, 0);
@@ -176,7 +196,8 @@ TEST(FinishPlan, OpponentSnapshotMatchesByNameAndAddsMissingNumbers) {
 
 TEST(FinishPlan, CacheMergeAndFinishedGame) {
     const QList<PlayerGameStats> cached = {line(1, 10, 1), line(2, 10, 2), line(1, 20, 3)};
-    const QList<PlayerGameStats> merged = mergeStatsIntoCache(cached, {line(1, 10, 9), line(3, 10, 1)});
+    const QList<PlayerGameStats> merged =
+        mergeStatsIntoCache(cached, {line(1, 10, 9), line(3, 10, 1)});
     ASSERT_EQ(merged.size(), 4);
     // The replaced line moves to the end with its new values.
     EXPECT_EQ(statsCacheKey(merged[0]), QStringLiteral("10_2"));

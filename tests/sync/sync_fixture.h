@@ -40,7 +40,9 @@ inline qint64 freshId() {
 // One installation of the application: its data folder, credential store and services.
 class Device {
 public:
-    explicit Device(const QString &serverUrl, TimeLimits limits = {}) : t(serverUrl, limits) { boot(); }
+    explicit Device(const QString &serverUrl, TimeLimits limits = {}) : t(serverUrl, limits) {
+        boot();
+    }
 
     AppContext &ctx() { return *t.context; }
     AppStateNotifier &notifier() { return ctx().state(); }
@@ -67,8 +69,9 @@ public:
     void watchRequests() {
         _paths.clear();
         QObject::disconnect(_watching);
-        _watching = QObject::connect(&ctx().network(), &QNetworkAccessManager::finished, &ctx(),
-                                     [this](QNetworkReply *reply) { _paths.append(reply->url().path()); });
+        _watching =
+            QObject::connect(&ctx().network(), &QNetworkAccessManager::finished, &ctx(),
+                             [this](QNetworkReply *reply) { _paths.append(reply->url().path()); });
     }
 
     TestContext t;
@@ -112,7 +115,8 @@ inline AppState scoutedState(const AppState &base, const Seed &ids) {
     s.selectedTeamId = ids.team;
     s.selectedGameId = ids.game;
     const auto ev = [&](EventType type, qint64 playerId, qint64 period) {
-        s.events.append(GameEvent{s.events.size() + 1, ids.game, playerId, type, period, DateTime::now()});
+        s.events.append(
+            GameEvent{s.events.size() + 1, ids.game, playerId, type, period, DateTime::now()});
     };
     ev(EventType::fg2Made, ids.ze, 1);
     ev(EventType::fg3Made, ids.ana, 1);

@@ -30,8 +30,8 @@ protected:
         const QString email = uniqueEmail();
         const AuthResult reg = runTask(d.auth().registerAccount(email, kPassword));
         EXPECT_TRUE(reg.success);
-        const AuthResult ok =
-            runTask(d.auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
+        const AuthResult ok = runTask(
+            d.auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
         EXPECT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         d.notifier().onLoggedIn(email);
         return email;
@@ -57,14 +57,16 @@ protected:
     }
 
     // What the server must hold for the game of scoutedState once it is finished.
-    static void expectFinishedOnServer(const Json &data, const Seed &ids, std::optional<Json> starters = {}) {
+    static void expectFinishedOnServer(const Json &data, const Seed &ids,
+                                       std::optional<Json> starters = {}) {
         const Json *game = ServerView::gameIn(data, ids.game);
         ASSERT_NE(game, nullptr) << data.dump();
         EXPECT_EQ((*game)["status"], "finished");
         EXPECT_EQ((*game)["ourScore"], 6);
         EXPECT_EQ((*game)["opponentScore"], 7);
         EXPECT_EQ((*game)["competition"], "Copa Regional");
-        EXPECT_EQ((*game)["periodScores"], Json::parse(R"({"1":{"our":5,"opp":4},"2":{"our":1,"opp":3}})"));
+        EXPECT_EQ((*game)["periodScores"],
+                  Json::parse(R"({"1":{"our":5,"opp":4},"2":{"our":1,"opp":3}})"));
 
         const Json lines = ServerView::linesOf(data, ids.game);
         ASSERT_EQ(lines.size(), 3u) << lines.dump();
@@ -85,7 +87,8 @@ protected:
         EXPECT_EQ(bia["didPlay"], true);
 
         const std::string key = std::to_string(ids.game);
-        EXPECT_EQ(data.value("gameStarters", Json::object()).value(key, Json()), starters.value_or(Json::array({ids.ze, ids.ana})));
+        EXPECT_EQ(data.value("gameStarters", Json::object()).value(key, Json()),
+                  starters.value_or(Json::array({ids.ze, ids.ana})));
         EXPECT_EQ(data.value("quarterDurations", Json::object()).value(key, Json()),
                   Json::parse(R"({"1":600,"2":540})"));
         Json subs = Json::array();
@@ -124,11 +127,13 @@ TEST_F(SyncLive, TheWholeRoadFromSignUpToTheServersLines) {
     ids.bia = playerId(QStringLiteral("Bia"));
     Json starters = Json::array({ids.ze, ids.ana});
     for (const char *name : {"Caio", "Duda", "Edu"}) {
-        runTask(n.createPlayer(20 + starters.size(), QString::fromUtf8(name), std::nullopt, ids.team));
+        runTask(
+            n.createPlayer(20 + starters.size(), QString::fromUtf8(name), std::nullopt, ids.team));
         starters.push_back(playerId(QString::fromUtf8(name)));
     }
 
-    n.createGame(QStringLiteral("Copa Regional"), DateTime::fromMicrosSinceEpoch(1717000000000000, false),
+    n.createGame(QStringLiteral("Copa Regional"),
+                 DateTime::fromMicrosSinceEpoch(1717000000000000, false),
                  QStringLiteral("Ginásio Municipal"), QStringLiteral("Leões"), ids.team);
     ASSERT_TRUE(d.state().selectedGameId);
     ids.game = *d.state().selectedGameId;
@@ -155,8 +160,8 @@ TEST_F(SyncLive, TheWholeRoadFromSignUpToTheServersLines) {
     expectFinishedOnServer(view.data(email), ids, starters);
 
     // A second game with the opponent scouted too: its lines travel under a team of its own.
-    n.createGame(std::nullopt, DateTime::fromMicrosSinceEpoch(1717500000000000, false), std::nullopt,
-                 QStringLiteral("Leões"), ids.team);
+    n.createGame(std::nullopt, DateTime::fromMicrosSinceEpoch(1717500000000000, false),
+                 std::nullopt, QStringLiteral("Leões"), ids.team);
     const qint64 second = *d.state().selectedGameId;
     ASSERT_NE(second, ids.game);
     n.setGameOpponentStatsEnabled(second, true);
@@ -166,7 +171,8 @@ TEST_F(SyncLive, TheWholeRoadFromSignUpToTheServersLines) {
     n.addEvent(EventType::fg2Made, ids.ana);
     d.watchRequests();
     EXPECT_EQ(d.finish(), (FinishResult{true, QStringLiteral("Jogo salvo!")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.requestsTo(QStringLiteral("/api/players")) == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return d.requestsTo(QStringLiteral("/api/players")) == 1; }, 10000));
 
     const Json data = view.data(email);
     const Json *game = ServerView::gameIn(data, second);
@@ -207,12 +213,13 @@ TEST_F(SyncLive, AGameFinishedOfflineWaitsAcrossARestartAndIsSentOnce) {
     d.sync();
 
     server->stop();
-    EXPECT_EQ(d.finish(), (FinishResult{true, QStringLiteral("Jogo salvo localmente. Será enviado ao servidor "
-                                                             "quando você reconectar.")}));
+    EXPECT_EQ(d.finish(),
+              (FinishResult{true, QStringLiteral("Jogo salvo localmente. Será enviado ao servidor "
+                                                 "quando você reconectar.")}));
     ASSERT_EQ(d.state().pendingSaves.size(), 1);
     const Json entry = d.state().pendingSaves[0];
-    EXPECT_EQ(keysOf(entry),
-              (QStringList{"game", "stats", "starters", "substitutions", "quarterDurations", "savedAt"}));
+    EXPECT_EQ(keysOf(entry), (QStringList{"game", "stats", "starters", "substitutions",
+                                          "quarterDurations", "savedAt"}));
     // Queued by the account the state belongs to: no stamp until another account takes over.
     EXPECT_EQ(d.state().accountEmail, email);
     EXPECT_EQ(entry["game"]["id"], ids.game);
@@ -259,8 +266,10 @@ TEST_F(SyncLive, AnExpiredSessionDuringSyncSignsOutWithoutLosingTheQueues) {
     server->stop();
     ASSERT_TRUE(d.finish().success);
     d.publish(withScoutlessGame(d.state(), ids.team, freshId()));
-    EXPECT_EQ(d.finish(), (FinishResult{true, QStringLiteral("Jogo salvo. Será enviado ao servidor quando houver "
-                                                             "conexão.")}));
+    EXPECT_EQ(
+        d.finish(),
+        (FinishResult{true, QStringLiteral("Jogo salvo. Será enviado ao servidor quando houver "
+                                           "conexão.")}));
     server->restart();
     const AppState before = d.state();
     ASSERT_EQ(before.pendingSaves.size(), 1);

@@ -134,7 +134,8 @@ TEST(SyncMerge, WithoutUnfinishedGamesTheGameWorkGoesAndATeamIsChosen) {
         AppState local = s;
         local.selectedTeamId = c.selected;
         local.favoriteTeamIds = c.favourites;
-        const AppState m = mergeServerData(local, download(), everythingPushed(local), false, anyFileExists);
+        const AppState m =
+            mergeServerData(local, download(), everythingPushed(local), false, anyFileExists);
         EXPECT_EQ(m.selectedTeamId, c.expected);
         EXPECT_TRUE(m.events.isEmpty());
         EXPECT_TRUE(m.opponentPlayers.isEmpty());
@@ -157,7 +158,8 @@ TEST(SyncMerge, TeamsAndPlayersThatDidNotReachTheServerStay) {
     AppState s = localState();
     s.teams = {team(1, QStringLiteral("Tigres renomeado")), team(3, QStringLiteral("Novo")),
                team(4, QStringLiteral("Apagado noutro aparelho"))};
-    s.players = {player(100, 1, QStringLiteral("Zé"), 7), player(300, 3, QStringLiteral("Novato"), 1)};
+    s.players = {player(100, 1, QStringLiteral("Zé"), 7),
+                 player(300, 3, QStringLiteral("Novato"), 1)};
     // Team 1 and 3 failed to go (time-out); team 4 went and is no longer on the server.
     PushedRecords pushed;
     pushed.teams = {4};
@@ -170,7 +172,9 @@ TEST(SyncMerge, TeamsAndPlayersThatDidNotReachTheServerStay) {
 
 TEST(SyncMerge, PicturesWhoseFileIsGoneAreDropped) {
     const AppState s = localState();
-    const auto exists = [](const QString &path) { return !path.contains(QStringLiteral("apagada")); };
+    const auto exists = [](const QString &path) {
+        return !path.contains(QStringLiteral("apagada"));
+    };
     const AppState m = mergeServerData(s, download(), everythingPushed(s), false, exists);
     EXPECT_EQ(m.teamLogos.keys(), (QList<qint64>{1}));
     EXPECT_EQ(m.playerAvatars.keys(), (QList<qint64>{100}));
@@ -197,10 +201,11 @@ TEST(QueueOwners, OwnerStampsAndOtherAccounts) {
     for (const Case &c : cases)
         EXPECT_EQ(ownedByAnotherAccount(c.entry, c.account), c.other) << c.entry.dump();
 
-    const QList<Json> stamped = stampPendingOwner({plain, stampedA, stampedEmpty}, QStringLiteral("b@x.com"));
+    const QList<Json> stamped =
+        stampPendingOwner({plain, stampedA, stampedEmpty}, QStringLiteral("b@x.com"));
     EXPECT_EQ(stamped[0], parse(R"({"game":{"id":1},"accountEmail":"b@x.com"})"));
     EXPECT_EQ(stamped[1], stampedA);
-    EXPECT_EQ(stamped[2], stampedEmpty);  // an empty stamp is never restamped
+    EXPECT_EQ(stamped[2], stampedEmpty); // an empty stamp is never restamped
     EXPECT_EQ(stampPendingOwner({plain}, std::nullopt), QList<Json>{plain});
     EXPECT_EQ(stampPendingOwner({plain}, QString()), QList<Json>{plain});
 }
@@ -211,18 +216,22 @@ TEST(QueueOwners, APassAppliesOnlyToTheEntriesItSent) {
     const Json c = parse(R"({"game":{"id":3}})");
     const Json later = parse(R"({"game":{"id":4}})");
     const Json bRefused = parse(R"({"game":{"id":2},"attempts":1,"lastError":"não"})");
-    const QList<QueuePassOutcome> outcomes = {
-        {QueuePassOutcome::remove, {}}, {QueuePassOutcome::replace, bRefused}, {QueuePassOutcome::keep, {}}};
+    const QList<QueuePassOutcome> outcomes = {{QueuePassOutcome::remove, {}},
+                                              {QueuePassOutcome::replace, bRefused},
+                                              {QueuePassOutcome::keep, {}}};
 
     // The usual case: the entries that stay, then those queued meanwhile.
-    EXPECT_EQ(applyQueuePass({a, b, c, later}, {a, b, c}, outcomes), (QList<Json>{bRefused, c, later}));
+    EXPECT_EQ(applyQueuePass({a, b, c, later}, {a, b, c}, outcomes),
+              (QList<Json>{bRefused, c, later}));
     // A team deletion took c away meanwhile; an account change stamped a (so it is not the
     // entry that was sent any more, and stays for its owner to send again).
     Json aStamped = a;
     aStamped["accountEmail"] = "a@x.com";
-    EXPECT_EQ(applyQueuePass({aStamped, b, later}, {a, b, c}, outcomes), (QList<Json>{aStamped, bRefused, later}));
+    EXPECT_EQ(applyQueuePass({aStamped, b, later}, {a, b, c}, outcomes),
+              (QList<Json>{aStamped, bRefused, later}));
     // Two equal entries: each outcome applies to one of them, in order.
-    EXPECT_EQ(applyQueuePass({a, a}, {a, a}, {{QueuePassOutcome::remove, {}}, {QueuePassOutcome::keep, {}}}),
+    EXPECT_EQ(applyQueuePass({a, a}, {a, a},
+                             {{QueuePassOutcome::remove, {}}, {QueuePassOutcome::keep, {}}}),
               QList<Json>{a});
 }
 
@@ -239,7 +248,9 @@ TEST(SessionStates, AnotherAccountAndLogoutKeepPreferencesAndQueues) {
     EXPECT_EQ(b.localeCode, QStringLiteral("en"));
     EXPECT_EQ(b.themePreset, QStringLiteral("light"));
     EXPECT_FALSE(b.scoutHapticsEnabled);
-    EXPECT_EQ(b.pendingSaves, (QList<Json>{parse(R"({"game":{"id":"11"},"stats":[],"accountEmail":"coach@example.com"})")}));
+    EXPECT_EQ(b.pendingSaves,
+              (QList<Json>{
+                  parse(R"({"game":{"id":"11"},"stats":[],"accountEmail":"coach@example.com"})")}));
     EXPECT_EQ(b.pendingGamePushes, s.pendingGamePushes);
     EXPECT_TRUE(b.teams.isEmpty());
     EXPECT_TRUE(b.games.isEmpty());
@@ -253,7 +264,7 @@ TEST(SessionStates, AnotherAccountAndLogoutKeepPreferencesAndQueues) {
     const AppState out = stateAfterLogout(s);
     EXPECT_FALSE(out.loggedIn);
     EXPECT_EQ(out.accountEmail, kCoach);
-    EXPECT_EQ(out.pendingSaves, s.pendingSaves);  // unchanged: no stamp at logout
+    EXPECT_EQ(out.pendingSaves, s.pendingSaves); // unchanged: no stamp at logout
     EXPECT_EQ(out.themePreset, QStringLiteral("light"));
     EXPECT_TRUE(out.players.isEmpty());
 

@@ -10,11 +10,13 @@ inline DateTime at(qint64 millis) { return DateTime::fromMicrosSinceEpoch(millis
 
 inline Team team(qint64 id, const QString &name) { return Team{id, name, std::nullopt}; }
 
-inline Player player(qint64 id, qint64 teamId, const QString &nickname, std::optional<qint64> jersey) {
+inline Player player(qint64 id, qint64 teamId, const QString &nickname,
+                     std::optional<qint64> jersey) {
     return Player{id, teamId, nickname, jersey, std::nullopt};
 }
 
-inline Game game(qint64 id, qint64 teamId, const char *status, const QString &opponent = QStringLiteral("Leões")) {
+inline Game game(qint64 id, qint64 teamId, const char *status,
+                 const QString &opponent = QStringLiteral("Leões")) {
     Game g;
     g.id = id;
     g.teamId = teamId;
@@ -24,12 +26,13 @@ inline Game game(qint64 id, qint64 teamId, const char *status, const QString &op
     return g;
 }
 
-inline GameEvent event(qint64 id, qint64 gameId, qint64 playerId, EventType type, qint64 period = 1) {
+inline GameEvent event(qint64 id, qint64 gameId, qint64 playerId, EventType type,
+                       qint64 period = 1) {
     return GameEvent{id, gameId, playerId, type, period, at(1700000000000 + id)};
 }
 
-inline OpponentEvent opponentEvent(qint64 id, qint64 gameId, qint64 opponentPlayerId, EventType type,
-                                   qint64 period = 1) {
+inline OpponentEvent opponentEvent(qint64 id, qint64 gameId, qint64 opponentPlayerId,
+                                   EventType type, qint64 period = 1) {
     return OpponentEvent{id, gameId, opponentPlayerId, type, period, at(1700000000000 + id)};
 }
 

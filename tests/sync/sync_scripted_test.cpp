@@ -36,11 +36,13 @@ ScriptedServer::Handler slowly(std::chrono::milliseconds delay, ScriptedServer::
 class Rig {
 public:
     Rig() {
-        LocalStore store(t.dir.filePath(QStringLiteral("rig")), QStringLiteral("quorvel_data.json"));
-        store.setRenameFunction([writes = _writes, failFrom = _failFrom](const QString &from, const QString &to) {
-            if (++*writes >= *failFrom) throw LocalStoreError("disco cheio");
-            LocalStore::renameReplacing(from, to);
-        });
+        LocalStore store(t.dir.filePath(QStringLiteral("rig")),
+                         QStringLiteral("quorvel_data.json"));
+        store.setRenameFunction(
+            [writes = _writes, failFrom = _failFrom](const QString &from, const QString &to) {
+                if (++*writes >= *failFrom) throw LocalStoreError("disco cheio");
+                LocalStore::renameReplacing(from, to);
+            });
         _store = std::make_unique<LocalStore>(store);
         n = std::make_unique<AppStateNotifier>(store);
         n->attachServices(t.context->state().services());
@@ -57,7 +59,9 @@ public:
     }
     // Writes of the data file fail from the k-th one after now on (1 = the next one).
     void failWritesFrom(int k) { *_failFrom = *_writes + k; }
-    AppState onDisk() const { return AppState::decode(_store->readBlocking().value_or(QByteArray("{}"))); }
+    AppState onDisk() const {
+        return AppState::decode(_store->readBlocking().value_or(QByteArray("{}")));
+    }
     const AppState &state() const { return n->state(); }
     FinishResult finish() { return runTask(n->saveCurrentGameToServer()); }
     int answersTo(const QString &path) const { return _answered.count(path); }
@@ -87,35 +91,96 @@ TEST(FinishOutcomes, EveryAnswerOfTheServerAndOfTheDisk) {
         const char *name;
         Kind kind;
         ScriptedServer::Handler answer;
-        int failWritesFrom;  // 0: the disk never fails
+        int failWritesFrom; // 0: the disk never fails
         FinishResult expected;
         bool finished;
         int queued;
         int cached;
     };
-    const QString offline = QStringLiteral("Jogo salvo localmente. Será enviado ao servidor quando você reconectar.");
+    const QString offline =
+        QStringLiteral("Jogo salvo localmente. Será enviado ao servidor quando você reconectar.");
     const QString expired =
         QStringLiteral("Sua sessão expirou. Entre de novo para salvar o jogo — nada foi perdido.");
     const QString notWritten = QStringLiteral("Não foi possível gravar o jogo neste aparelho.");
     const Case cases[] = {
         {"saved", scouted, okJson(), 0, {true, QStringLiteral("Jogo salvo!")}, true, 0, 3},
-        {"saved, file not written", scouted, okJson(), 1,
-         {true, QStringLiteral("Jogo salvo no servidor, mas não foi possível gravar o cache deste aparelho.")}, true, 0, 3},
-        {"refused", scouted, ScriptedServer::json(409, R"({"error":"Jogo já existe"})"), 0,
-         {false, QStringLiteral("Jogo já existe")}, false, 0, 0},
-        {"refused without text", scouted, ScriptedServer::json(400, R"({"error":""})"), 0,
-         {false, QStringLiteral("Erro ao salvar jogo no servidor.")}, false, 0, 0},
-        {"expired session", scouted, ScriptedServer::json(401, "{}"), 0, {false, expired}, false, 0, 0},
+        {"saved, file not written",
+         scouted,
+         okJson(),
+         1,
+         {true, QStringLiteral(
+                    "Jogo salvo no servidor, mas não foi possível gravar o cache deste aparelho.")},
+         true,
+         0,
+         3},
+        {"refused",
+         scouted,
+         ScriptedServer::json(409, R"({"error":"Jogo já existe"})"),
+         0,
+         {false, QStringLiteral("Jogo já existe")},
+         false,
+         0,
+         0},
+        {"refused without text",
+         scouted,
+         ScriptedServer::json(400, R"({"error":""})"),
+         0,
+         {false, QStringLiteral("Erro ao salvar jogo no servidor.")},
+         false,
+         0,
+         0},
+        {"expired session",
+         scouted,
+         ScriptedServer::json(401, "{}"),
+         0,
+         {false, expired},
+         false,
+         0,
+         0},
         {"server error", scouted, ScriptedServer::json(503, "{}"), 0, {true, offline}, true, 1, 3},
-        {"server error, file not written", scouted, ScriptedServer::json(503, "{}"), 1,
-         {false, QStringLiteral("Não foi possível gravar o jogo neste aparelho. Libere espaço e tente de novo.")},
-         false, 0, 0},
-        {"scoutless sent", scoutless, okJson(), 0, {true, QStringLiteral("Jogo salvo!")}, true, 0, 0},
-        {"scoutless, expired session", scoutless, ScriptedServer::json(401, "{}"), 0, {false, expired}, false, 0, 0},
-        {"scoutless, server error", scoutless, ScriptedServer::json(500, R"({"error":"falhou"})"), 0,
-         {true, QStringLiteral("Jogo salvo. Será enviado ao servidor quando houver conexão.")}, true, 1, 0},
+        {"server error, file not written",
+         scouted,
+         ScriptedServer::json(503, "{}"),
+         1,
+         {false,
+          QStringLiteral(
+              "Não foi possível gravar o jogo neste aparelho. Libere espaço e tente de novo.")},
+         false,
+         0,
+         0},
+        {"scoutless sent",
+         scoutless,
+         okJson(),
+         0,
+         {true, QStringLiteral("Jogo salvo!")},
+         true,
+         0,
+         0},
+        {"scoutless, expired session",
+         scoutless,
+         ScriptedServer::json(401, "{}"),
+         0,
+         {false, expired},
+         false,
+         0,
+         0},
+        {"scoutless, server error",
+         scoutless,
+         ScriptedServer::json(500, R"({"error":"falhou"})"),
+         0,
+         {true, QStringLiteral("Jogo salvo. Será enviado ao servidor quando houver conexão.")},
+         true,
+         1,
+         0},
         // The queue could not be written: the user is not told that the game will be sent.
-        {"scoutless, queue not written", scoutless, ScriptedServer::json(500, "{}"), 2, {false, notWritten}, true, 1, 0},
+        {"scoutless, queue not written",
+         scoutless,
+         ScriptedServer::json(500, "{}"),
+         2,
+         {false, notWritten},
+         true,
+         1,
+         0},
         {"scoutless, file not written", scoutless, okJson(), 1, {false, notWritten}, false, 0, 0},
     };
     for (const Case &c : cases) {
@@ -133,7 +198,8 @@ TEST(FinishOutcomes, EveryAnswerOfTheServerAndOfTheDisk) {
         const Game *g = gameOf(rig.state(), gameId);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->isFinished(), c.finished);
-        const QList<Json> &queue = c.kind == scouted ? rig.state().pendingSaves : rig.state().pendingGamePushes;
+        const QList<Json> &queue =
+            c.kind == scouted ? rig.state().pendingSaves : rig.state().pendingGamePushes;
         EXPECT_EQ(queue.size(), c.queued);
         EXPECT_EQ(rig.state().cachedStats.size(), c.cached);
         if (c.finished) {
@@ -215,8 +281,10 @@ TEST(FinishOutcomes, TheOpponentGetsATeamOfItsOwnForItsLines) {
         s.gameOpponentStatsEnabled.insert(ids.game, true);
         s.opponentPlayers = {OpponentPlayer{1, ids.game, 4, QStringLiteral("Rival")},
                              OpponentPlayer{2, ids.game, 4, std::nullopt}};
-        s.opponentEvents.append(OpponentEvent{1, ids.game, 2, EventType::fg3Made, 1, DateTime::now()});
-        s.opponentEvents.append(OpponentEvent{2, ids.game, 1, EventType::ftMade, 2, DateTime::now()});
+        s.opponentEvents.append(
+            OpponentEvent{1, ids.game, 2, EventType::fg3Made, 1, DateTime::now()});
+        s.opponentEvents.append(
+            OpponentEvent{2, ids.game, 1, EventType::ftMade, 2, DateTime::now()});
         rig.n->publish(s);
 
         EXPECT_TRUE(rig.finish().success);
@@ -224,7 +292,8 @@ TEST(FinishOutcomes, TheOpponentGetsATeamOfItsOwnForItsLines) {
         ASSERT_EQ(rig.state().teams.size(), 2);
         const Team &snapshot = rig.state().teams[1];
         EXPECT_EQ(snapshot.name, teamExists ? QStringLiteral("leões") : QStringLiteral("LEÕES"));
-        if (!teamExists) EXPECT_EQ(snapshot.description, QStringLiteral("Adversário salvo automaticamente"));
+        if (!teamExists)
+            EXPECT_EQ(snapshot.description, QStringLiteral("Adversário salvo automaticamente"));
         const Player &number4 = rig.state().players.last();
         EXPECT_EQ(number4.teamId, snapshot.id);
         EXPECT_EQ(number4.nickname, QStringLiteral("Rival"));
@@ -234,20 +303,24 @@ TEST(FinishOutcomes, TheOpponentGetsATeamOfItsOwnForItsLines) {
         EXPECT_EQ(body["game"]["opponentScore"], 4);
         EXPECT_EQ(body["game"]["ourScore"], 6);
         ASSERT_EQ(body["stats"].size(), 4u);
-        const Json expectedLine = {{"playerId", number4.id}, {"gameId", ids.game}, {"nicknameSnapshot", "Jogador 4"},
-                                   {"didPlay", true}, {"fg3Made", 1}, {"ftMade", 1}};
+        const Json expectedLine = {
+            {"playerId", number4.id}, {"gameId", ids.game}, {"nicknameSnapshot", "Jogador 4"},
+            {"didPlay", true},        {"fg3Made", 1},       {"ftMade", 1}};
         EXPECT_EQ(body["stats"][3], expectedLine);
         // The snapshot player is sent without waiting; its answer comes in the end.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.answersTo(QStringLiteral("/api/players")) == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return rig.answersTo(QStringLiteral("/api/players")) == 1; }, 5000));
     }
 }
 
 // ---- Queue passes ----
 
 Json save(qint64 gameId) {
-    return Json{{"game", {{"id", gameId}, {"teamId", 1}}},
-                {"stats", Json::array({{{"playerId", 5}, {"gameId", gameId}, {"didPlay", true}, {"fg2Made", 2}}})},
-                {"savedAt", "2024-06-01T10:00:00.000"}};
+    return Json{
+        {"game", {{"id", gameId}, {"teamId", 1}}},
+        {"stats",
+         Json::array({{{"playerId", 5}, {"gameId", gameId}, {"didPlay", true}, {"fg2Made", 2}}})},
+        {"savedAt", "2024-06-01T10:00:00.000"}};
 }
 
 TEST(QueuePasses, PendingSavesStopAtTheFirstFailureAndKeepOthersEntries) {
@@ -275,13 +348,27 @@ TEST(QueuePasses, PendingSavesStopAtTheFirstFailureAndKeepOthersEntries) {
     refusedThird["lastError"] = "Jogo duplicado";
     const auto refused = ScriptedServer::json(409, R"({"error":"Jogo duplicado"})");
     const Case cases[] = {
-        {"second meets no connection", {save(1), save(2), save(3)},
-         {okJson(), ScriptedServer::json(503, "{}"), okJson()}, 1, {save(2), save(3)}},
-        {"every one refused: unchanged, no marks", {save(1), save(2)}, {refused}, 0, {save(1), save(2)}},
-        {"refusals marked when something went", {save(1), previouslyRefused, save(4)}, {refused, refused, okJson()},
-         1, {refusedOnce, refusedThird}},
+        {"second meets no connection",
+         {save(1), save(2), save(3)},
+         {okJson(), ScriptedServer::json(503, "{}"), okJson()},
+         1,
+         {save(2), save(3)}},
+        {"every one refused: unchanged, no marks",
+         {save(1), save(2)},
+         {refused},
+         0,
+         {save(1), save(2)}},
+        {"refusals marked when something went",
+         {save(1), previouslyRefused, save(4)},
+         {refused, refused, okJson()},
+         1,
+         {refusedOnce, refusedThird}},
         {"another account's entry stays first", {other, save(1)}, {okJson()}, 1, {other}},
-        {"an unreadable entry ends the pass", {save(1), broken, save(3)}, {okJson()}, 1, {broken, save(3)}},
+        {"an unreadable entry ends the pass",
+         {save(1), broken, save(3)},
+         {okJson()},
+         1,
+         {broken, save(3)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,12 +395,14 @@ TEST(QueuePasses, ALogoutDuringAPassWaitsForItAndSendsTheRestOnce) {
     rig.n->publish(s);
 
     QCoro::Task<int> running = rig.n->syncPendingSaves();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.count("POST", "/api/games/save-stats") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.server.count("POST", "/api/games/save-stats") == 1; }, 5000));
     runTask(rig.n->logout());
     EXPECT_EQ(runTask(std::move(running)), 1);
 
     EXPECT_EQ(rig.server.count("POST", "/api/games/save-stats"), 2);
-    for (const auto &r : rig.server.requests()) EXPECT_EQ(r.header("authorization"), "Bearer token-a");
+    for (const auto &r : rig.server.requests())
+        EXPECT_EQ(r.header("authorization"), "Bearer token-a");
     EXPECT_EQ(Json::parse(rig.server.requests()[1].body)["game"]["id"], 2);
     EXPECT_TRUE(rig.state().pendingSaves.isEmpty());
     EXPECT_FALSE(rig.state().loggedIn);
@@ -348,7 +437,11 @@ TEST(QueuePasses, GamePushesDropUnreadableEntriesAndStopAtAFailure) {
 std::string downloadBody(const QList<Team> &teams) {
     Json list = Json::array();
     for (const Team &t : teams) list.push_back(t.toJson());
-    return Json{{"teams", list}, {"players", Json::array()}, {"games", Json::array()}, {"stats", Json::array()}}.dump();
+    return Json{{"teams", list},
+                {"players", Json::array()},
+                {"games", Json::array()},
+                {"stats", Json::array()}}
+        .dump();
 }
 
 TEST(SyncRuns, OneAtATimeWithItsProgress) {
@@ -356,20 +449,24 @@ TEST(SyncRuns, OneAtATimeWithItsProgress) {
     rig.server.on("POST", "/api/teams", okJson());
     rig.server.on("POST", "/api/players", okJson());
     rig.server.on("GET", "/api/data",
-                  slowly(300ms, ScriptedServer::json(200, downloadBody({Team{1, QStringLiteral("Tigres"), {}}}))));
+                  slowly(300ms, ScriptedServer::json(
+                                    200, downloadBody({Team{1, QStringLiteral("Tigres"), {}}}))));
     AppState s = rig.state();
     s.teams = {Team{1, QStringLiteral("Tigres"), {}}};
     s.syncFailed = true;
     rig.n->publish(s);
 
     QList<SyncStatus> seen;
-    QObject::connect(rig.n.get(), &AppStateNotifier::stateChanged, rig.n.get(), [&](const AppState &st) {
-        if (seen.isEmpty() || !(seen.last() == st.syncStatus)) seen.append(st.syncStatus);
-    });
+    QObject::connect(rig.n.get(), &AppStateNotifier::stateChanged, rig.n.get(),
+                     [&](const AppState &st) {
+                         if (seen.isEmpty() || !(seen.last() == st.syncStatus))
+                             seen.append(st.syncStatus);
+                     });
     rig.n->syncInBackground(true);
     rig.n->syncInBackground(true);
     EXPECT_TRUE(rig.n->isSyncing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.state().syncStatus.phase == SyncPhase::done; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.state().syncStatus.phase == SyncPhase::done; }, 10000));
     // While "done" shows, another request returns at once.
     rig.n->syncInBackground(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.n->isSyncing(); }, 10000));
@@ -428,7 +525,7 @@ TEST(SyncRuns, AnAccountChangeEndsTheRunningSynchronisation) {
     enum Change { anotherLogin, logout };
     struct Case {
         const char *name;
-        const char *switchAt;  // the request during which the account changes
+        const char *switchAt; // the request during which the account changes
         Change change;
     };
     const Case cases[] = {
@@ -443,7 +540,8 @@ TEST(SyncRuns, AnAccountChangeEndsTheRunningSynchronisation) {
         rig.server.on("POST", "/api/teams", slowly(400ms, okJson()));
         rig.server.on("POST", "/api/players", okJson());
         rig.server.on("GET", "/api/data",
-                      slowly(400ms, ScriptedServer::json(200, downloadBody({Team{1, QStringLiteral("Do A"), {}}}))));
+                      slowly(400ms, ScriptedServer::json(
+                                        200, downloadBody({Team{1, QStringLiteral("Do A"), {}}}))));
         AppState s = rig.state();
         s.teams = {Team{1, QStringLiteral("Do A"), {}}, Team{2, QStringLiteral("Também do A"), {}}};
         s.players = {Player{10, 1, QStringLiteral("Zé"), 7, {}}};
@@ -454,23 +552,28 @@ TEST(SyncRuns, AnAccountChangeEndsTheRunningSynchronisation) {
         const std::string method = path == "/api/data" ? "GET" : "POST";
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.count(method, path) == 1; }, 5000));
         const size_t requestsAtSwitch = rig.server.requests().size();
-        if (c.change == anotherLogin) rig.signIn(QStringLiteral("token-b"), kB);
-        else runTask(rig.n->logout());
+        if (c.change == anotherLogin)
+            rig.signIn(QStringLiteral("token-b"), kB);
+        else
+            runTask(rig.n->logout());
         EXPECT_FALSE(rig.n->isSyncing());
         runTask(std::move(running));
 
         EXPECT_EQ(rig.server.requests().size(), requestsAtSwitch);
-        for (const auto &r : rig.server.requests()) EXPECT_EQ(r.header("authorization"), "Bearer token-a");
+        for (const auto &r : rig.server.requests())
+            EXPECT_EQ(r.header("authorization"), "Bearer token-a");
         EXPECT_TRUE(rig.state().teams.isEmpty());
         EXPECT_TRUE(rig.state().players.isEmpty());
         EXPECT_FALSE(rig.state().syncFailed);
         EXPECT_EQ(rig.state().loggedIn, c.change == anotherLogin);
-        EXPECT_EQ(rig.state().accountEmail, c.change == anotherLogin ? std::optional(kB) : std::nullopt);
+        EXPECT_EQ(rig.state().accountEmail,
+                  c.change == anotherLogin ? std::optional(kB) : std::nullopt);
 
         if (c.change == anotherLogin) {
             // B's own synchronisation runs at once, with B's token.
             runTask(rig.n->loadFromServer(false));
-            EXPECT_EQ(rig.server.last("GET", "/api/data").header("authorization"), "Bearer token-b");
+            EXPECT_EQ(rig.server.last("GET", "/api/data").header("authorization"),
+                      "Bearer token-b");
         }
     }
 }

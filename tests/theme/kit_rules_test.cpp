@@ -2,13 +2,13 @@
 // translation table, navigation tables and the backdrop table.
 
 #include "core/navigation/app_nav_dest.h"
+#include "core/utils/friendly_error.h"
+#include "l10n/app_localizations.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/screen_background.h"
-#include "core/utils/friendly_error.h"
-#include "l10n/app_localizations.h"
 
 #include <QFile>
 #include <QImage>
@@ -27,8 +27,10 @@ TEST(FriendlyError, StripsWrapperPrefixesAndNeverReturnsEmpty) {
         QString out;
     } cases[] = {
         {QStringLiteral("Exception: Erro: Senha"), QStringLiteral("Senha")},
-        {QStringLiteral("  Exception:   Time não encontrado.  "), QStringLiteral("Time não encontrado.")},
-        {QStringLiteral("StateError: Exception: x"), QStringLiteral("x")},  // a later pass takes the rest
+        {QStringLiteral("  Exception:   Time não encontrado.  "),
+         QStringLiteral("Time não encontrado.")},
+        {QStringLiteral("StateError: Exception: x"),
+         QStringLiteral("x")}, // a later pass takes the rest
         {QStringLiteral("ClientException: _Exception: Falha"), QStringLiteral("Falha")},
         {QStringLiteral("Exception: "), generic},
         {QStringLiteral("Erro:"), generic},
@@ -46,20 +48,19 @@ TEST(DialogWidths, FollowTheWindowUpToTheirMaximum) {
     const struct {
         double window;
         double max;
-        double modal;  // appModalBodyWidth: at most 420
-        double body;   // modalBodyWidth with `max`
+        double modal; // appModalBodyWidth: at most 420
+        double body;  // modalBodyWidth with `max`
     } cases[] = {
-        {400, 440, 324, 324},   // 0.92 x 400 = 368, less the 44 of insets
-        {40, 440, 0, 0},        // never negative
-        {1000, 520, 376, 476},  // each with its own maximum
-        {1280, 440, 376, 396},
-        {500, 430, 376, 386},
+        {400, 440, 324, 324},  // 0.92 x 400 = 368, less the 44 of insets
+        {40, 440, 0, 0},       // never negative
+        {1000, 520, 376, 476}, // each with its own maximum
+        {1280, 440, 376, 396}, {500, 430, 376, 386},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(appModalBodyWidth(c.window), c.modal) << c.window;
         EXPECT_DOUBLE_EQ(modalBodyWidth(c.window, c.max), c.body) << c.window;
     }
-    EXPECT_DOUBLE_EQ(modalBodyWidth(500.0), 396);  // the default maximum is 440
+    EXPECT_DOUBLE_EQ(modalBodyWidth(500.0), 396); // the default maximum is 440
 }
 
 TEST(ImageExtent, LogicalSizeTimesPixelRatioWithinLimits) {
@@ -67,9 +68,10 @@ TEST(ImageExtent, LogicalSizeTimesPixelRatioWithinLimits) {
         double logical;
         double dpr;
         int extent;
-    } cases[] = {{48, 1.25, 60}, {0, 1, 1}, {5000, 1, 4096}, {28, 2, 56}, {104, 1.5, 156}, {0.2, 1, 1},
-                 {-5, 1, 1}, {3000, 2, 4096}};
-    for (const auto &c : cases) EXPECT_EQ(imageCacheExtentForLogicalSize(c.logical, c.dpr), c.extent) << c.logical;
+    } cases[] = {{48, 1.25, 60},  {0, 1, 1},   {5000, 1, 4096}, {28, 2, 56},
+                 {104, 1.5, 156}, {0.2, 1, 1}, {-5, 1, 1},      {3000, 2, 4096}};
+    for (const auto &c : cases)
+        EXPECT_EQ(imageCacheExtentForLogicalSize(c.logical, c.dpr), c.extent) << c.logical;
 }
 
 TEST(LocalImages, ExistenceAndDecodingAtTheShownSize) {
@@ -77,7 +79,7 @@ TEST(LocalImages, ExistenceAndDecodingAtTheShownSize) {
     EXPECT_FALSE(localFileImageProvider(QString()).has_value());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_FALSE(localFileExists(dir.path()));  // a folder is no picture
+    EXPECT_FALSE(localFileExists(dir.path())); // a folder is no picture
     EXPECT_FALSE(localFileExists(dir.filePath(QStringLiteral("missing.png"))));
 
     const QString wide = dir.filePath(QStringLiteral("logo.png"));
@@ -88,8 +90,8 @@ TEST(LocalImages, ExistenceAndDecodingAtTheShownSize) {
     const auto provider = localFileImageProvider(wide);
     ASSERT_TRUE(provider.has_value());
     const QImage shown = provider->image(60);
-    EXPECT_EQ(shown.size(), QSize(60, 30));  // fitted, aspect kept
-    EXPECT_EQ(provider->image(1000).size(), QSize(400, 200));  // never enlarged
+    EXPECT_EQ(shown.size(), QSize(60, 30));                   // fitted, aspect kept
+    EXPECT_EQ(provider->image(1000).size(), QSize(400, 200)); // never enlarged
 
     const QString broken = dir.filePath(QStringLiteral("broken.png"));
     QFile f(broken);
@@ -135,7 +137,8 @@ TEST(Translations, OneEntryInFiveLanguages) {
         lookupAppLocalizations(QLocale(QStringLiteral("fr_FR")));
         FAIL() << "French has no table";
     } catch (const std::invalid_argument &e) {
-        EXPECT_NE(std::string(e.what()).find("unsupported locale \"fr_FR\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("unsupported locale \"fr_FR\""), std::string::npos)
+            << e.what();
     }
 }
 
@@ -185,7 +188,8 @@ TEST(Backdrops, PhotoScrimAndPlacementByBrightness) {
 
     // Without its own light scrim a backdrop keeps the dark one.
     EXPECT_EQ(resolveBgPhoto(AppScreenBg::login, false)->scrim, (ScrimStops{0.66, 0.84, 0.94}));
-    EXPECT_EQ(resolveBgPhoto(AppScreenBg::forgot, true)->asset, QStringLiteral("assets/img/bg-verify-dark.webp"));
+    EXPECT_EQ(resolveBgPhoto(AppScreenBg::forgot, true)->asset,
+              QStringLiteral("assets/img/bg-verify-dark.webp"));
     EXPECT_EQ(resolveBgPhoto(AppScreenBg::register_, true)->heightFactor, 1.85);
     EXPECT_EQ(resolveBgPhoto(AppScreenBg::register_, true)->alignment, QPointF(0, 0.84));
     EXPECT_FALSE(resolveBgPhoto(AppScreenBg::register_, false)->heightFactor.has_value());
@@ -196,9 +200,12 @@ TEST(Backdrops, PhotoScrimAndPlacementByBrightness) {
 
 TEST(Backdrops, PhotoCoversOrKeepsItsHeightFactorAtItsAlignment) {
     // Covering: a 2:1 picture in a 100 x 100 box becomes 200 x 100, centred or pushed aside.
-    EXPECT_EQ(photoRect(QSizeF(100, 100), QSizeF(200, 100), std::nullopt, QPointF(0, 0)), QRectF(-50, 0, 200, 100));
-    EXPECT_EQ(photoRect(QSizeF(100, 100), QSizeF(200, 100), std::nullopt, QPointF(-1, 0)), QRectF(0, 0, 200, 100));
-    EXPECT_EQ(photoRect(QSizeF(100, 50), QSizeF(100, 100), std::nullopt, QPointF(0, 1)), QRectF(0, -50, 100, 100));
+    EXPECT_EQ(photoRect(QSizeF(100, 100), QSizeF(200, 100), std::nullopt, QPointF(0, 0)),
+              QRectF(-50, 0, 200, 100));
+    EXPECT_EQ(photoRect(QSizeF(100, 100), QSizeF(200, 100), std::nullopt, QPointF(-1, 0)),
+              QRectF(0, 0, 200, 100));
+    EXPECT_EQ(photoRect(QSizeF(100, 50), QSizeF(100, 100), std::nullopt, QPointF(0, 1)),
+              QRectF(0, -50, 100, 100));
     // Height factor: 1.28 x 100 high, aspect kept, 0.24 above the centre.
     const QRectF r = photoRect(QSizeF(300, 100), QSizeF(200, 100), 1.28, QPointF(0, -0.24));
     EXPECT_DOUBLE_EQ(r.height(), 128);

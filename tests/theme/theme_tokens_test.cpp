@@ -16,7 +16,8 @@ struct Rgba {
 
 Rgba hexA(const char *hex, double a = 1.0) {
     const QColor c(QString::fromLatin1(hex));
-    return {static_cast<double>(c.red()), static_cast<double>(c.green()), static_cast<double>(c.blue()), a};
+    return {static_cast<double>(c.red()), static_cast<double>(c.green()),
+            static_cast<double>(c.blue()), a};
 }
 
 ::testing::AssertionResult near(const QColor &actual, Rgba want) {
@@ -24,8 +25,9 @@ Rgba hexA(const char *hex, double a = 1.0) {
     const double a = actual.alphaF();
     if (std::abs(r - want.r) > 0.02 || std::abs(g - want.g) > 0.02 || std::abs(b - want.b) > 0.02 ||
         std::abs(a - want.a) > 0.002) {
-        return ::testing::AssertionFailure() << "got (" << r << ", " << g << ", " << b << ", " << a << ") want ("
-                                             << want.r << ", " << want.g << ", " << want.b << ", " << want.a << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << r << ", " << g << ", " << b << ", " << a << ") want (" << want.r
+               << ", " << want.g << ", " << want.b << ", " << want.a << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -41,7 +43,8 @@ struct Row {
 const Row kFixed[] = {
     {AppColor::bg, "bg", hexA("#0B0E14"), hexA("#F4F6FA")},
     {AppColor::surfaceContainer, "surfaceContainer", hexA("#141A24", 0.72), hexA("#FFFFFF", 0.76)},
-    {AppColor::surfaceContainerLow, "surfaceContainerLow", hexA("#1B222E", 0.62), hexA("#F7F9FC", 0.68)},
+    {AppColor::surfaceContainerLow, "surfaceContainerLow", hexA("#1B222E", 0.62),
+     hexA("#F7F9FC", 0.68)},
     {AppColor::card, "card", hexA("#1B222E"), hexA("#FFFFFF")},
     {AppColor::card2, "card2", hexA("#141A24"), hexA("#FFFFFF")},
     {AppColor::border, "border", hexA("#FFFFFF", 0.085), hexA("#0C1220", 0.1)},
@@ -72,14 +75,22 @@ struct AccentRow {
 
 // The accent family of each preset; derived ones by their channels before rounding.
 const AccentRow kAccents[] = {
-    {AppThemePreset::darkBlue, hexA("#2F5FEF"), hexA("#6D90FF"), hexA("#2249C9"), hexA("#3A6BFF", 0.14),
-     hexA("#3A6BFF", 0.42)},
-    {AppThemePreset::darkPurple, hexA("#7A57F0"), {161.9, 137.4, 244.5, 1}, {90.28, 64.38, 177.6, 1},
-     hexA("#7A57F0", 0.14), hexA("#7A57F0", 0.4)},
-    {AppThemePreset::lightClean, hexA("#2D57D6"), hexA("#1E43B8"), hexA("#16309B"), hexA("#2D57D6", 0.1),
-     hexA("#2D57D6", 0.26)},
-    {AppThemePreset::lightWarm, {188.6, 66.42, 0, 1}, {151.8, 53.46, 0, 1}, {124.2, 43.74, 0, 1},
-     {188.6, 66.42, 0, 0.1}, {188.6, 66.42, 0, 0.26}},
+    {AppThemePreset::darkBlue, hexA("#2F5FEF"), hexA("#6D90FF"), hexA("#2249C9"),
+     hexA("#3A6BFF", 0.14), hexA("#3A6BFF", 0.42)},
+    {AppThemePreset::darkPurple,
+     hexA("#7A57F0"),
+     {161.9, 137.4, 244.5, 1},
+     {90.28, 64.38, 177.6, 1},
+     hexA("#7A57F0", 0.14),
+     hexA("#7A57F0", 0.4)},
+    {AppThemePreset::lightClean, hexA("#2D57D6"), hexA("#1E43B8"), hexA("#16309B"),
+     hexA("#2D57D6", 0.1), hexA("#2D57D6", 0.26)},
+    {AppThemePreset::lightWarm,
+     {188.6, 66.42, 0, 1},
+     {151.8, 53.46, 0, 1},
+     {124.2, 43.74, 0, 1},
+     {188.6, 66.42, 0, 0.1},
+     {188.6, 66.42, 0, 0.26}},
 };
 
 } // namespace
@@ -113,12 +124,27 @@ TEST(ThemeTokens, TintRulesDeriveTheAccentFamilyFromOneBase) {
         bool dark;
         Rgba accent, accentStrong, accentGlow, accentText, accentSoft;
     } cases[] = {
-        {"#7A57F0", true, hexA("#7A57F0"), {90.28, 64.38, 177.6, 1}, hexA("#7A57F0", 0.4), {161.9, 137.4, 244.5, 1},
+        {"#7A57F0",
+         true,
+         hexA("#7A57F0"),
+         {90.28, 64.38, 177.6, 1},
+         hexA("#7A57F0", 0.4),
+         {161.9, 137.4, 244.5, 1},
          hexA("#7A57F0", 0.14)},
-        {"#E65100", false, {188.6, 66.42, 0, 1}, {124.2, 43.74, 0, 1}, {188.6, 66.42, 0, 0.26}, {151.8, 53.46, 0, 1},
+        {"#E65100",
+         false,
+         {188.6, 66.42, 0, 1},
+         {124.2, 43.74, 0, 1},
+         {188.6, 66.42, 0, 0.26},
+         {151.8, 53.46, 0, 1},
          {188.6, 66.42, 0, 0.1}},
         // The rules keep the base's own opacity and never snap to whole steps.
-        {"#808080", true, hexA("#808080"), {94.72, 94.72, 94.72, 1}, hexA("#808080", 0.4), {166.1, 166.1, 166.1, 1},
+        {"#808080",
+         true,
+         hexA("#808080"),
+         {94.72, 94.72, 94.72, 1},
+         hexA("#808080", 0.4),
+         {166.1, 166.1, 166.1, 1},
          hexA("#808080", 0.14)},
     };
     for (const auto &c : cases) {
@@ -138,8 +164,9 @@ TEST(ThemeTokens, BuiltThemeCarriesBrightnessTokensAndFixedColours) {
         EXPECT_EQ(theme.dark, isDarkPreset(preset));
         EXPECT_EQ(theme.tokens, tokensForPreset(preset));
         EXPECT_TRUE(near(theme.barrier, hexA("#04060A", 0.66)));
-        EXPECT_TRUE(near(theme.splash, {theme.tokens.accent.redF() * 255, theme.tokens.accent.greenF() * 255,
-                                        theme.tokens.accent.blueF() * 255, 0.1}));
+        EXPECT_TRUE(near(theme.splash,
+                         {theme.tokens.accent.redF() * 255, theme.tokens.accent.greenF() * 255,
+                          theme.tokens.accent.blueF() * 255, 0.1}));
     }
     const AppTheme warm = buildAppTheme(AppThemePreset::lightWarm);
     EXPECT_FALSE(warm.dark);
@@ -156,13 +183,16 @@ TEST(ThemeTokens, LerpReproducesEndsAndBlendsChannelsOpacityAndShadows) {
     for (int i = 0; i < kAppColorCount; ++i) {
         const auto role = static_cast<AppColor>(i);
         const QColor x = a.color(role), y = b.color(role);
-        EXPECT_TRUE(near(at0.color(role), {x.redF() * 255, x.greenF() * 255, x.blueF() * 255, x.alphaF()}));
-        EXPECT_TRUE(near(at1.color(role), {y.redF() * 255, y.greenF() * 255, y.blueF() * 255, y.alphaF()}));
+        EXPECT_TRUE(
+            near(at0.color(role), {x.redF() * 255, x.greenF() * 255, x.blueF() * 255, x.alphaF()}));
+        EXPECT_TRUE(
+            near(at1.color(role), {y.redF() * 255, y.greenF() * 255, y.blueF() * 255, y.alphaF()}));
     }
     const AppTokens mid = a.lerp(b, 0.5);
     // bg #0B0E14 to #F4F6FA; border white at 0.085 to #0C1220 at 0.1.
     EXPECT_TRUE(near(mid.bg, {(11 + 244) / 2.0, (14 + 246) / 2.0, (20 + 250) / 2.0, 1}));
-    EXPECT_TRUE(near(mid.border, {(255 + 12) / 2.0, (255 + 18) / 2.0, (255 + 32) / 2.0, (0.085 + 0.1) / 2}));
+    EXPECT_TRUE(near(mid.border,
+                     {(255 + 12) / 2.0, (255 + 18) / 2.0, (255 + 32) / 2.0, (0.085 + 0.1) / 2}));
     ASSERT_EQ(mid.shadows.size(), 1);
     EXPECT_DOUBLE_EQ(mid.shadows[0].offset.y(), 21);
     EXPECT_DOUBLE_EQ(mid.shadows[0].blurRadius, 52);
@@ -187,7 +217,8 @@ TEST(ThemeTokens, WideLayoutStartsAt900) {
 }
 
 TEST(ThemeTokens, PresetNamesMatchExactly) {
-    for (AppThemePreset p : kAllAppThemePresets) EXPECT_EQ(appThemePresetFromName(appThemePresetName(p)), p);
+    for (AppThemePreset p : kAllAppThemePresets)
+        EXPECT_EQ(appThemePresetFromName(appThemePresetName(p)), p);
     for (const char *bad : {"darkGreen", "darkblue", "", " darkBlue"})
         EXPECT_FALSE(appThemePresetFromName(QString::fromLatin1(bad)).has_value()) << bad;
     EXPECT_EQ(appThemePresetName(AppThemePreset::lightWarm), QStringLiteral("lightWarm"));
@@ -198,9 +229,11 @@ TEST(ThemeTokens, TextThemeSetsTitlesInBoldNarrowWithTabularFigures) {
     const struct {
         AppTextRole role;
         double size;
-    } narrow[] = {{AppTextRole::displayLarge, 38}, {AppTextRole::displayMedium, 33}, {AppTextRole::displaySmall, 31},
-                  {AppTextRole::headlineLarge, 30}, {AppTextRole::headlineMedium, 28}, {AppTextRole::headlineSmall, 26},
-                  {AppTextRole::titleLarge, 23}, {AppTextRole::titleMedium, 18}, {AppTextRole::titleSmall, 16}};
+    } narrow[] = {{AppTextRole::displayLarge, 38},   {AppTextRole::displayMedium, 33},
+                  {AppTextRole::displaySmall, 31},   {AppTextRole::headlineLarge, 30},
+                  {AppTextRole::headlineMedium, 28}, {AppTextRole::headlineSmall, 26},
+                  {AppTextRole::titleLarge, 23},     {AppTextRole::titleMedium, 18},
+                  {AppTextRole::titleSmall, 16}};
     for (const auto &n : narrow) {
         const AppTextStyle &s = t[static_cast<std::size_t>(n.role)];
         EXPECT_EQ(s.family, AppFontFamily::narrow);
@@ -213,8 +246,9 @@ TEST(ThemeTokens, TextThemeSetsTitlesInBoldNarrowWithTabularFigures) {
     const struct {
         AppTextRole role;
         double size;
-    } sans[] = {{AppTextRole::bodyLarge, 16}, {AppTextRole::bodyMedium, 14}, {AppTextRole::bodySmall, 12},
-                {AppTextRole::labelLarge, 14}, {AppTextRole::labelMedium, 12}, {AppTextRole::labelSmall, 11}};
+    } sans[] = {{AppTextRole::bodyLarge, 16},   {AppTextRole::bodyMedium, 14},
+                {AppTextRole::bodySmall, 12},   {AppTextRole::labelLarge, 14},
+                {AppTextRole::labelMedium, 12}, {AppTextRole::labelSmall, 11}};
     for (const auto &b : sans) {
         const AppTextStyle &s = t[static_cast<std::size_t>(b.role)];
         EXPECT_EQ(s.family, AppFontFamily::sans);

@@ -44,23 +44,26 @@ protected:
     // Announces `announced` bytes, sends the first `sent` of them, then either stalls until
     // the test ends or drops the connection.
     ScriptedServer::Handler partial(std::size_t announced, std::size_t sent, bool stall) {
-        return [announced, sent, stall, gate = gate](const httplib::Request &, httplib::Response &res) {
+        return [announced, sent, stall, gate = gate](const httplib::Request &,
+                                                     httplib::Response &res) {
             res.status = 200;
-            res.set_content_provider(announced, "application/zip",
-                                     [sent, stall, gate](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                                         if (offset == 0) {
-                                             const std::string head(sent, 'P');
-                                             return sink.write(head.data(), head.size());
-                                         }
-                                         if (stall) gate->wait();
-                                         return false;
-                                     });
+            res.set_content_provider(
+                announced, "application/zip",
+                [sent, stall, gate](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                    if (offset == 0) {
+                        const std::string head(sent, 'P');
+                        return sink.write(head.data(), head.size());
+                    }
+                    if (stall) gate->wait();
+                    return false;
+                });
         };
     }
 
     static UpdateLimits shortLimits() { return UpdateLimits{1s, 1s}; }
 
-    const QByteArray package = makeZip({{QStringLiteral("tessaly"), fakeExecutable("new"), 0100755}});
+    const QByteArray package =
+        makeZip({{QStringLiteral("tessaly"), fakeExecutable("new"), 0100755}});
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     ScriptedServer server;
 };
@@ -94,17 +97,20 @@ TEST_F(ScriptedDownload, AnAnswerWithoutLengthIsAcceptedWithoutProgress) {
     const std::string body = package.toStdString();
     server.on("GET", "/pacote.zip", [body](const httplib::Request &, httplib::Response &res) {
         res.status = 200;
-        res.set_chunked_content_provider("application/zip", [body](std::size_t offset, httplib::DataSink &sink) {
-            if (offset >= body.size()) {
-                sink.done();
-                return true;
-            }
-            return sink.write(body.data() + offset, std::min<std::size_t>(200, body.size() - offset));
-        });
+        res.set_chunked_content_provider(
+            "application/zip", [body](std::size_t offset, httplib::DataSink &sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body.data() + offset,
+                                  std::min<std::size_t>(200, body.size() - offset));
+            });
     });
     EXPECT_EQ(install(infoFor("/pacote.zip")), std::nullopt);
     EXPECT_TRUE(progress.isEmpty());
-    EXPECT_EQ(launcher.events, (QStringList{QStringLiteral("start"), QStringLiteral("beforeExit"), QStringLiteral("exit")}));
+    EXPECT_EQ(launcher.events, (QStringList{QStringLiteral("start"), QStringLiteral("beforeExit"),
+                                            QStringLiteral("exit")}));
 
     const auto sent = server.last("GET", "/pacote.zip");
     EXPECT_EQ(sent.query, "v=9.0.0");

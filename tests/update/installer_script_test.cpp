@@ -22,14 +22,17 @@ TEST(InstallerCommand, TheShScriptGetsEveryPathVerbatimAsAnArgument) {
     EXPECT_EQ(layout->stagingDir, root + QStringLiteral("/.Tessaly.update-staging"));
     EXPECT_EQ(layout->backupDir, root + QStringLiteral("/.Tessaly.update-backup"));
 
-    const QString work = QStringLiteral("/tmp/") + kNastyFolder + QStringLiteral("/tessaly-update-AbC123");
-    const DetachedCommand command = update::unixInstallerCommand(
-        *layout, work + QStringLiteral("/app-update.sh"), work + QStringLiteral("/app-update-extracted"), work, 4321);
+    const QString work =
+        QStringLiteral("/tmp/") + kNastyFolder + QStringLiteral("/tessaly-update-AbC123");
+    const DetachedCommand command =
+        update::unixInstallerCommand(*layout, work + QStringLiteral("/app-update.sh"),
+                                     work + QStringLiteral("/app-update-extracted"), work, 4321);
     EXPECT_EQ(command.program, QStringLiteral("/bin/sh"));
     EXPECT_EQ(command.arguments,
               (QStringList{work + QStringLiteral("/app-update.sh"), QStringLiteral("4321"),
-                           work + QStringLiteral("/app-update-extracted"), root + QStringLiteral("/Tessaly"),
-                           QStringLiteral("tessaly"), layout->stagingDir, layout->backupDir, work}));
+                           work + QStringLiteral("/app-update-extracted"),
+                           root + QStringLiteral("/Tessaly"), QStringLiteral("tessaly"),
+                           layout->stagingDir, layout->backupDir, work}));
     EXPECT_TRUE(command.environment.isEmpty());
 
     // The script names no path of its own; every path it uses is one of its arguments, always
@@ -37,7 +40,8 @@ TEST(InstallerCommand, TheShScriptGetsEveryPathVerbatimAsAnArgument) {
     const QString script = update::unixInstallerScript();
     EXPECT_FALSE(script.contains(QStringLiteral("/home"))) << script.toStdString();
     EXPECT_FALSE(script.contains(QStringLiteral("/tmp")));
-    static const QRegularExpression use(QStringLiteral("\\$(pid|payload|install|exe|staging|backup|work|path)\\b"));
+    static const QRegularExpression use(
+        QStringLiteral("\\$(pid|payload|install|exe|staging|backup|work|path)\\b"));
     int uses = 0;
     for (const QString &line : script.split(u'\n')) {
         if (line.trimmed().startsWith(u'#')) continue;
@@ -60,19 +64,26 @@ TEST(InstallerCommand, TheCmdScriptReadsEveryPathFromTheEnvironment) {
     const QString work = QStringLiteral("C:/Users/Coach/AppData/Local/Temp/tessaly-update-AbC123");
 
     const DetachedCommand command = update::windowsInstallerCommand(
-        layout, work + QStringLiteral("/app-update-extracted/Tessaly"), work, QStringLiteral("C:\\Windows"));
+        layout, work + QStringLiteral("/app-update-extracted/Tessaly"), work,
+        QStringLiteral("C:\\Windows"));
     EXPECT_EQ(command.program, QStringLiteral("C:\\Windows\\System32\\cmd.exe"));
-    EXPECT_EQ(command.arguments, (QStringList{QStringLiteral("/d"), QStringLiteral("/v:off"), QStringLiteral("/c"),
-                                              QStringLiteral("app-update.cmd")}));
-    EXPECT_EQ(command.workingDirectory, QStringLiteral("C:\\Users\\Coach\\AppData\\Local\\Temp\\tessaly-update-AbC123"));
+    EXPECT_EQ(command.arguments,
+              (QStringList{QStringLiteral("/d"), QStringLiteral("/v:off"), QStringLiteral("/c"),
+                           QStringLiteral("app-update.cmd")}));
+    EXPECT_EQ(command.workingDirectory,
+              QStringLiteral("C:\\Users\\Coach\\AppData\\Local\\Temp\\tessaly-update-AbC123"));
     const QString nativeRoot = QString(root).replace(u'/', u'\\');
     const QList<QPair<QString, QString>> expected = {
-        {QStringLiteral("TESSALY_UPDATE_PAYLOAD"), command.workingDirectory + QStringLiteral("\\app-update-extracted\\Tessaly")},
+        {QStringLiteral("TESSALY_UPDATE_PAYLOAD"),
+         command.workingDirectory + QStringLiteral("\\app-update-extracted\\Tessaly")},
         {QStringLiteral("TESSALY_UPDATE_INSTALL"), nativeRoot + QStringLiteral("\\Tessaly")},
-        {QStringLiteral("TESSALY_UPDATE_EXE"), nativeRoot + QStringLiteral("\\Tessaly\\Tessaly.exe")},
+        {QStringLiteral("TESSALY_UPDATE_EXE"),
+         nativeRoot + QStringLiteral("\\Tessaly\\Tessaly.exe")},
         {QStringLiteral("TESSALY_UPDATE_EXE_NAME"), QStringLiteral("Tessaly.exe")},
-        {QStringLiteral("TESSALY_UPDATE_STAGING"), nativeRoot + QStringLiteral("\\.Tessaly.update-staging")},
-        {QStringLiteral("TESSALY_UPDATE_BACKUP"), nativeRoot + QStringLiteral("\\.Tessaly.update-backup")},
+        {QStringLiteral("TESSALY_UPDATE_STAGING"),
+         nativeRoot + QStringLiteral("\\.Tessaly.update-staging")},
+        {QStringLiteral("TESSALY_UPDATE_BACKUP"),
+         nativeRoot + QStringLiteral("\\.Tessaly.update-backup")},
         {QStringLiteral("TESSALY_UPDATE_WORK"), command.workingDirectory},
     };
     EXPECT_EQ(command.environment, expected);
@@ -87,7 +98,8 @@ TEST(InstallerCommand, TheCmdScriptReadsEveryPathFromTheEnvironment) {
     EXPECT_EQ(lines.first(), QStringLiteral("@echo off"));
 
     // Variables are only ours, the system folder and the loop's own.
-    QSet<QString> allowed = {QStringLiteral("SystemRoot"), QStringLiteral("errorlevel"), QStringLiteral("n")};
+    QSet<QString> allowed = {QStringLiteral("SystemRoot"), QStringLiteral("errorlevel"),
+                             QStringLiteral("n")};
     for (const auto &[name, value] : expected) allowed.insert(name);
     static const QRegularExpression variable(QStringLiteral("%([^%\\s]+)%"));
     QSet<QString> labels, jumps;
@@ -95,7 +107,8 @@ TEST(InstallerCommand, TheCmdScriptReadsEveryPathFromTheEnvironment) {
         if (line.startsWith(QStringLiteral("rem "))) continue;
         for (auto it = variable.globalMatch(line); it.hasNext();) {
             const QString name = it.next().captured(1);
-            EXPECT_TRUE(allowed.contains(name)) << name.toStdString() << " in " << line.toStdString();
+            EXPECT_TRUE(allowed.contains(name))
+                << name.toStdString() << " in " << line.toStdString();
         }
         // Every use of a path variable is inside double quotes.
         for (auto it = variable.globalMatch(line); it.hasNext();) {
@@ -111,7 +124,8 @@ TEST(InstallerCommand, TheCmdScriptReadsEveryPathFromTheEnvironment) {
     // The copy is tried at most ten times, and the new files never go straight into the
     // installation folder.
     EXPECT_TRUE(script.contains(QStringLiteral("if %n% geq 10 goto giveup")));
-    EXPECT_FALSE(script.contains(QStringLiteral("robocopy \"%TESSALY_UPDATE_PAYLOAD%\" \"%TESSALY_UPDATE_INSTALL%\"")));
+    EXPECT_FALSE(script.contains(
+        QStringLiteral("robocopy \"%TESSALY_UPDATE_PAYLOAD%\" \"%TESSALY_UPDATE_INSTALL%\"")));
 }
 
 // The generated sh script run for real, against an installation in a temporary folder whose
@@ -143,13 +157,18 @@ protected:
         ASSERT_EQ(launcher.exitCodes, QList<int>{0});
         // The script removes its work folder after starting the application.
         const bool finished = QTest::qWaitFor(
-            [this] { return QFileInfo::exists(nastyInstall + QStringLiteral("/started")) && leftovers().isEmpty(); },
+            [this] {
+                return QFileInfo::exists(nastyInstall + QStringLiteral("/started")) &&
+                       leftovers().isEmpty();
+            },
             30000);
-        ASSERT_TRUE(finished) << "installer did not finish; left: " << leftovers().join(u' ').toStdString();
+        ASSERT_TRUE(finished) << "installer did not finish; left: "
+                              << leftovers().join(u' ').toStdString();
     }
 
     QStringList besideInstallation() const {
-        return QDir(dir.filePath(kNastyFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(dir.filePath(kNastyFolder))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
     QString nastyInstall;
@@ -161,14 +180,16 @@ TEST_F(InstallerRun, SwapsInTheNewFilesKeepsTheOthersAndStartsTheNewVersion) {
                        {QStringLiteral("Tessaly/lib/libtessaly.so"), "nova", 0100644},
                        {QStringLiteral("Tessaly/plugins/novo.so"), "plugin", 0100644}}));
 
-    EXPECT_EQ(appStandIn.state(), QProcess::NotRunning) << "the script waited for the application to end";
+    EXPECT_EQ(appStandIn.state(), QProcess::NotRunning)
+        << "the script waited for the application to end";
     EXPECT_EQ(readFile(nastyInstall + QStringLiteral("/started")), QByteArray("new"));
     EXPECT_EQ(readFile(launcher.executable), fakeExecutable("new"));
     EXPECT_TRUE(QFileInfo(launcher.executable).isExecutable());
     EXPECT_EQ(readFile(nastyInstall + QStringLiteral("/lib/libtessaly.so")), QByteArray("nova"));
     EXPECT_EQ(readFile(nastyInstall + QStringLiteral("/plugins/novo.so")), QByteArray("plugin"));
     EXPECT_EQ(readFile(nastyInstall + QStringLiteral("/dados.txt")), QByteArray("mantido"));
-    EXPECT_EQ(besideInstallation(), QStringList{QStringLiteral("Tessaly")}) << "no staging or backup folder left";
+    EXPECT_EQ(besideInstallation(), QStringList{QStringLiteral("Tessaly")})
+        << "no staging or backup folder left";
 }
 
 TEST_F(InstallerRun, ACopyThatFailsLeavesTheInstallationAsItWasAndStartsIt) {
@@ -189,8 +210,10 @@ TEST(InstallerScript, AnInterruptedSwapIsFinishedFromTheBackup) {
     const QString backup = dir.filePath(QStringLiteral("apps/.Tessaly.update-backup"));
     const QString work = dir.filePath(QStringLiteral("work"));
     ASSERT_TRUE(writeFile(backup + QStringLiteral("/tessaly"), fakeExecutable("old"), kExecutable));
-    ASSERT_TRUE(writeFile(work + QStringLiteral("/payload/tessaly"), fakeExecutable("new"), kExecutable));
-    ASSERT_TRUE(writeFile(work + QStringLiteral("/app-update.sh"), update::unixInstallerScript().toUtf8()));
+    ASSERT_TRUE(
+        writeFile(work + QStringLiteral("/payload/tessaly"), fakeExecutable("new"), kExecutable));
+    ASSERT_TRUE(
+        writeFile(work + QStringLiteral("/app-update.sh"), update::unixInstallerScript().toUtf8()));
 
     QProcess ended;
     ended.start(QStringLiteral("true"));
@@ -199,14 +222,15 @@ TEST(InstallerScript, AnInterruptedSwapIsFinishedFromTheBackup) {
     ASSERT_TRUE(ended.waitForFinished());
     const auto layout = update::installLayoutFor(install + QStringLiteral("/tessaly"));
     ASSERT_TRUE(layout.has_value());
-    const DetachedCommand command = update::unixInstallerCommand(*layout, work + QStringLiteral("/app-update.sh"),
-                                                                 work + QStringLiteral("/payload"), work,
-                                                                 endedPid);
+    const DetachedCommand command =
+        update::unixInstallerCommand(*layout, work + QStringLiteral("/app-update.sh"),
+                                     work + QStringLiteral("/payload"), work, endedPid);
     QProcess script;
     script.start(command.program, command.arguments);
     ASSERT_TRUE(script.waitForFinished(20000));
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(install + QStringLiteral("/started")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(install + QStringLiteral("/started")); }, 10000));
     EXPECT_EQ(readFile(install + QStringLiteral("/started")), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(work));
@@ -220,15 +244,18 @@ namespace {
 
 TEST(SystemLauncher, NamesThisProgramAndStartsDetachedWithTheGivenEnvironmentAndFolder) {
     SystemProcessLauncher launcher;
-    EXPECT_EQ(launcher.executablePath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    EXPECT_EQ(launcher.executablePath(),
+              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     EXPECT_EQ(launcher.processId(), QCoreApplication::applicationPid());
 
     QTemporaryDir dir;
     DetachedCommand command;
     command.program = QStringLiteral("/bin/sh");
-    command.arguments = {QStringLiteral("-c"), QStringLiteral("printf '%s|%s' \"$TESSALY_TEST_VALUE\" \"$1\" > out"),
+    command.arguments = {QStringLiteral("-c"),
+                         QStringLiteral("printf '%s|%s' \"$TESSALY_TEST_VALUE\" \"$1\" > out"),
                          QStringLiteral("sh"), QStringLiteral("um $argumento")};
-    command.environment = {{QStringLiteral("TESSALY_TEST_VALUE"), QStringLiteral("100% & \"aspas\"")}};
+    command.environment = {
+        {QStringLiteral("TESSALY_TEST_VALUE"), QStringLiteral("100% & \"aspas\"")}};
     command.workingDirectory = dir.path();
     EXPECT_EQ(launcher.startDetached(command), std::nullopt);
     const QString out = dir.filePath(QStringLiteral("out"));

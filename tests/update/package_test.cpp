@@ -13,7 +13,7 @@ using update::safeEntryPath;
 TEST(PackagePaths, EntryNamesStayInsideTheTarget) {
     struct Case {
         const char *name;
-        const char *path;  // nullptr: refused
+        const char *path; // nullptr: refused
     } cases[] = {
         {"tessaly", "tessaly"},
         {"Tessaly/lib/libx.so", "Tessaly/lib/libx.so"},
@@ -40,7 +40,8 @@ TEST(PackagePaths, EntryNamesStayInsideTheTarget) {
             ASSERT_TRUE(path.has_value()) << c.name;
             EXPECT_EQ(*path, QString::fromUtf8(c.path)) << c.name;
         } else {
-            EXPECT_FALSE(path.has_value()) << c.name << " -> " << path.value_or(QString()).toStdString();
+            EXPECT_FALSE(path.has_value())
+                << c.name << " -> " << path.value_or(QString()).toStdString();
         }
     }
 }
@@ -82,9 +83,11 @@ TEST(PackageExtraction, UnpacksFilesFoldersAndPermissions) {
     const QFileInfo exe(target + QStringLiteral("/Tessaly/tessaly"));
     EXPECT_TRUE(exe.permissions() & QFileDevice::ExeOwner);
     EXPECT_TRUE(exe.permissions() & QFileDevice::ExeOther);
-    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/Tessaly/relatório.txt")).permissions() & QFileDevice::ReadOther);
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/Tessaly/relatório.txt")).permissions() &
+                 QFileDevice::ReadOther);
 
-    EXPECT_EQ(update::payloadDirFor(target, QStringLiteral("tessaly")), target + QStringLiteral("/Tessaly"));
+    EXPECT_EQ(update::payloadDirFor(target, QStringLiteral("tessaly")),
+              target + QStringLiteral("/Tessaly"));
     EXPECT_EQ(update::payloadDirFor(target + QStringLiteral("/Tessaly"), QStringLiteral("tessaly")),
               target + QStringLiteral("/Tessaly"));
     EXPECT_EQ(update::payloadDirFor(target, QStringLiteral("Tessaly.exe")), std::nullopt);
@@ -96,8 +99,9 @@ TEST(PackageExtraction, AWindowsArchiveWithBackslashesUnpacksAtItsRoot) {
                                     {QStringLiteral("plugins\\platforms\\qwindows.dll"), "MZ", 0}},
                                    0 /* MS-DOS */);
     ASSERT_EQ(extract(zip, dir.path()), std::nullopt);
-    EXPECT_EQ(filesUnder(dir.path()), (QStringList{QStringLiteral("Tessaly.exe"),
-                                                   QStringLiteral("plugins/platforms/qwindows.dll")}));
+    EXPECT_EQ(filesUnder(dir.path()),
+              (QStringList{QStringLiteral("Tessaly.exe"),
+                           QStringLiteral("plugins/platforms/qwindows.dll")}));
     EXPECT_EQ(update::payloadDirFor(dir.path(), QStringLiteral("Tessaly.exe")), dir.path());
 }
 
@@ -107,13 +111,24 @@ TEST(PackageExtraction, RefusesTheWholeArchiveForOneUnsafeEntry) {
         ZipEntry bad;
         const char *reasonStart;
     } cases[] = {
-        {"parent folder", {QStringLiteral("../fora.txt"), "x"}, "o pacote tem um caminho não permitido"},
-        {"deep parent", {QStringLiteral("Tessaly/../../fora.txt"), "x"}, "o pacote tem um caminho não permitido"},
-        {"absolute", {QStringLiteral("/tmp/fora.txt"), "x"}, "o pacote tem um caminho não permitido"},
+        {"parent folder",
+         {QStringLiteral("../fora.txt"), "x"},
+         "o pacote tem um caminho não permitido"},
+        {"deep parent",
+         {QStringLiteral("Tessaly/../../fora.txt"), "x"},
+         "o pacote tem um caminho não permitido"},
+        {"absolute",
+         {QStringLiteral("/tmp/fora.txt"), "x"},
+         "o pacote tem um caminho não permitido"},
         {"drive", {QStringLiteral("C:\\fora.txt"), "x"}, "o pacote tem um caminho não permitido"},
-        {"symbolic link", {QStringLiteral("Tessaly/link"), "/etc", 0120777}, "o pacote tem um atalho simbólico"},
-        {"device", {QStringLiteral("Tessaly/dev"), "", 0020644}, "o pacote tem um item que não é arquivo nem pasta"},
-        {"encrypted", {QStringLiteral("Tessaly/secreto"), "x", 0100644, true},
+        {"symbolic link",
+         {QStringLiteral("Tessaly/link"), "/etc", 0120777},
+         "o pacote tem um atalho simbólico"},
+        {"device",
+         {QStringLiteral("Tessaly/dev"), "", 0020644},
+         "o pacote tem um item que não é arquivo nem pasta"},
+        {"encrypted",
+         {QStringLiteral("Tessaly/secreto"), "x", 0100644, true},
          "o pacote tem um arquivo protegido por senha"},
     };
     for (const auto &c : cases) {
@@ -121,11 +136,14 @@ TEST(PackageExtraction, RefusesTheWholeArchiveForOneUnsafeEntry) {
         const QString target = dir.filePath(QStringLiteral("a/b"));
         QDir().mkpath(target);
         // The bad entry comes last: nothing before it may be written either.
-        const QByteArray zip = makeZip({{QStringLiteral("Tessaly/tessaly"), "#!/bin/sh\n", 0100755}, c.bad});
+        const QByteArray zip =
+            makeZip({{QStringLiteral("Tessaly/tessaly"), "#!/bin/sh\n", 0100755}, c.bad});
         const auto failure = extract(zip, target);
         ASSERT_TRUE(failure.has_value()) << c.what;
-        EXPECT_TRUE(failure->startsWith(QString::fromUtf8(c.reasonStart))) << c.what << ": " << failure->toStdString();
-        EXPECT_TRUE(filesUnder(dir.path()).isEmpty()) << c.what << ": " << filesUnder(dir.path()).join(u' ').toStdString();
+        EXPECT_TRUE(failure->startsWith(QString::fromUtf8(c.reasonStart)))
+            << c.what << ": " << failure->toStdString();
+        EXPECT_TRUE(filesUnder(dir.path()).isEmpty())
+            << c.what << ": " << filesUnder(dir.path()).join(u' ').toStdString();
     }
 }
 

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 struct ZipEntry {
     QString name;
     QByteArray data;
-    quint32 unixMode = 0100644;  // type and permission bits; 0 stores none
+    quint32 unixMode = 0100644; // type and permission bits; 0 stores none
     bool encrypted = false;
 };
 
@@ -58,10 +58,12 @@ inline QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-inline bool writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions perms = {}) {
+inline bool writeFile(const QString &path, const QByteArray &bytes,
+                      QFileDevice::Permissions perms = {}) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
     f.close();
     return perms ? f.setPermissions(perms) : true;
 }
@@ -77,10 +79,10 @@ inline QByteArray fakeExecutable(const QByteArray &who) {
     return "#!/bin/sh\nprintf '%s' '" + who + "' > started\n";
 }
 
-constexpr auto kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
-                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                             QFileDevice::ExeOther;
+constexpr auto kExecutable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup |
+    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 // Records what the update asks of the operating system; it can also really start the
 // installer, but it never ends the test process.

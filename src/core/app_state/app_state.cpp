@@ -37,7 +37,8 @@ std::optional<qint64> parseDecimalInt(const QString &text) {
 std::optional<qint64> tolerantInt(const Json &value) {
     if (value.is_number_unsigned()) {
         const auto u = value.get<quint64>();
-        if (u > quint64(std::numeric_limits<qint64>::max())) return std::numeric_limits<qint64>::max();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            return std::numeric_limits<qint64>::max();
         return qint64(u);
     }
     if (value.is_number_integer()) return value.get<qint64>();
@@ -121,8 +122,7 @@ List readRecords(const Json &obj, const char *key, Read read) {
         if (!element.is_object()) continue;
         try {
             if (auto record = read(element)) out.append(std::move(*record));
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
     }
     return out;
 }
@@ -407,8 +407,8 @@ AppState AppState::fromJson(const Json &j) {
     s.pendingGamePushes = readObjects(j, "pendingGamePushes");
     s.gameQuarterDurations = readPeriodMaps(j, "gameQuarterDurations");
     s.scoutTimerSeconds = optionalInt(j, "scoutTimerSeconds").value_or(0);
-    s.cachedStats = readRecords<QList<PlayerGameStats>>(j, "cachedStats",
-                                                        strictReader<PlayerGameStats>());
+    s.cachedStats =
+        readRecords<QList<PlayerGameStats>>(j, "cachedStats", strictReader<PlayerGameStats>());
     return s;
 }
 

@@ -2,15 +2,15 @@
 
 #include "core/app_state/app_state.h"
 #include "core/app_state/finish_game.h"
-#include "core/app_state/sync_merge.h"
 #include "core/app_state/local_store.h"
+#include "core/app_state/sync_merge.h"
 #include "core/help/stats_glossary.h"
 
 #include <QFuture>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -104,8 +104,8 @@ public:
     void selectTeam(std::optional<qint64> teamId);
     // A number the team already uses throws DuplicateJerseyNumberException. The player also
     // joins the opponent roster of games scouted against the team's name.
-    QCoro::Task<> createPlayer(qint64 jerseyNumber, QString nickname, std::optional<QString> position,
-                               qint64 teamId);
+    QCoro::Task<> createPlayer(qint64 jerseyNumber, QString nickname,
+                               std::optional<QString> position, qint64 teamId);
     // A blank nickname changes nothing; a number another player of teamId uses throws
     // DuplicateJerseyNumberException; an unknown id throws NoSuchElementException.
     QCoro::Task<> updatePlayer(qint64 id, std::optional<qint64> jerseyNumber, QString nickname,
@@ -115,16 +115,15 @@ public:
 
     // Game set-up, selection and clock (app_state_notifier_games.cpp). A new game to scout
     // replaces every unfinished one and becomes the live game; nothing is sent.
-    void createGame(std::optional<QString> competition, DateTime date, std::optional<QString> location,
-                    QString opponent, qint64 teamId);
+    void createGame(std::optional<QString> competition, DateTime date,
+                    std::optional<QString> location, QString opponent, qint64 teamId);
     // A finished walkover, written to the data file and sent at once; queued for the next
     // synchronisation whenever sending fails. Returns (ok, sentence to show); an expired
     // session throws UnauthenticatedException after the game was stored and queued.
-    QCoro::Task<std::pair<bool, QString>> createWalkoverGame(QString competition, DateTime date,
-                                                            QString location, QString opponent,
-                                                            qint64 woOpponentPlayers, qint64 woOurPlayers,
-                                                            std::optional<qint64> walkoverScore,
-                                                            qint64 teamId);
+    QCoro::Task<std::pair<bool, QString>>
+    createWalkoverGame(QString competition, DateTime date, QString location, QString opponent,
+                       qint64 woOpponentPlayers, qint64 woOurPlayers,
+                       std::optional<qint64> walkoverScore, qint64 teamId);
     // Makes the game live: its saved period and its score rebuilt from what was recorded.
     void selectGame(qint64 gameId);
     void setPeriod(qint64 period);
@@ -148,7 +147,8 @@ public:
     void setGameOpponentStatsEnabled(qint64 gameId, bool enabled);
     // A number already used in the game throws DuplicateJerseyNumberException. When the
     // opponent is one of the user's teams without that number, the team gets the player too.
-    QCoro::Task<> addOpponentPlayer(qint64 gameId, qint64 jerseyNumber, std::optional<QString> name);
+    QCoro::Task<> addOpponentPlayer(qint64 gameId, qint64 jerseyNumber,
+                                    std::optional<QString> name);
     void setOpponentStarters(qint64 gameId, QList<qint64> opponentPlayerIds);
     void setOpponentEventCount(EventType type, qint64 count, qint64 opponentPlayerId);
     // The opponent's typed points of the current period, never below 0.
@@ -215,7 +215,8 @@ public:
 protected:
     QCoro::Task<> _ensureOpponentTeamSnapshot(Game game);
     QCoro::Task<FinishResult> _saveGameOffline(FinishPlan plan, Game game);
-    QCoro::Task<FinishResult> _finalizeGameLocally(Game game, qint64 ourScore, qint64 opponentScore);
+    QCoro::Task<FinishResult> _finalizeGameLocally(Game game, qint64 ourScore,
+                                                   qint64 opponentScore);
     QCoro::Task<FinishResult> _finalizeScoutlessGame(Game game, qint64 opponentPoints);
     // Queues a game to be sent without statistics (once per game id) and writes the file at
     // once; false only when that write failed.
@@ -239,7 +240,8 @@ private:
     QCoro::Task<> _runSync(bool showProgress);
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
-    void _publishSyncStatus(SyncPhase phase, double progress, std::optional<QString> message = std::nullopt);
+    void _publishSyncStatus(SyncPhase phase, double progress,
+                            std::optional<QString> message = std::nullopt);
 
     quint64 _sessionGeneration = 0;
     quint64 _syncRuns = 0;

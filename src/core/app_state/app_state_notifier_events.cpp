@@ -13,7 +13,8 @@ QList<qsizetype> positionsOf(const ChunkedList<GameEvent> &events, qint64 gameId
                              std::optional<EventType> type, qint64 period) {
     QList<qsizetype> found;
     ops::forEachIndexed(events, [&](qsizetype i, const GameEvent &e) {
-        if (e.gameId == gameId && e.playerId == playerId && e.period == period && (!type || e.type == *type))
+        if (e.gameId == gameId && e.playerId == playerId && e.period == period &&
+            (!type || e.type == *type))
             found.append(i);
     });
     return found;
@@ -25,7 +26,8 @@ void AppStateNotifier::addEvent(EventType type, qint64 playerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = _state;
-    s.events.append(GameEvent{ids::nextId(s.events), *active, playerId, type, s.currentPeriod, DateTime::now()});
+    s.events.append(GameEvent{ids::nextId(s.events), *active, playerId, type, s.currentPeriod,
+                              DateTime::now()});
     s.ourScore += eventTypePoints(type);
     publish(std::move(s));
 }
@@ -33,7 +35,8 @@ void AppStateNotifier::addEvent(EventType type, qint64 playerId) {
 void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 playerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
-    const QList<qsizetype> matching = positionsOf(_state.events, *active, playerId, type, _state.currentPeriod);
+    const QList<qsizetype> matching =
+        positionsOf(_state.events, *active, playerId, type, _state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
 
@@ -41,7 +44,8 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     if (count > present) {
         qint64 id = ids::nextId(s.events);
         for (qint64 n = present; n < count; ++n)
-            s.events.append(GameEvent{id++, *active, playerId, type, s.currentPeriod, DateTime::now()});
+            s.events.append(
+                GameEvent{id++, *active, playerId, type, s.currentPeriod, DateTime::now()});
         s.ourScore += (count - present) * eventTypePoints(type);
     } else {
         // The most recently recorded ones go.
@@ -61,7 +65,8 @@ void AppStateNotifier::resetPlayer(qint64 playerId) {
 }
 
 void AppStateNotifier::setGameStarters(qint64 gameId, QList<qint64> playerIds) {
-    if (playerIds.size() != 5 || QSet<qint64>(playerIds.cbegin(), playerIds.cend()).size() != 5) return;
+    if (playerIds.size() != 5 || QSet<qint64>(playerIds.cbegin(), playerIds.cend()).size() != 5)
+        return;
     AppState s = _state;
     s.gameStarters.insert(gameId, std::move(playerIds));
     publish(std::move(s));
@@ -72,8 +77,8 @@ void AppStateNotifier::addSubstitution(qint64 playerInId, qint64 playerOutId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = _state;
-    s.substitutions.append(Substitution{ids::nextId(s.substitutions), *active, s.currentPeriod, playerOutId,
-                                        playerInId, DateTime::now()});
+    s.substitutions.append(Substitution{ids::nextId(s.substitutions), *active, s.currentPeriod,
+                                        playerOutId, playerInId, DateTime::now()});
     publish(std::move(s));
 }
 

@@ -14,8 +14,7 @@ QCoro::Task<> pushPlayerIgnoringFailure(RealtimeSync *realtime, Player player) {
     try {
         QCoro::Task<> pushing = realtime->pushPlayer(std::move(player));
         co_await pushing;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 } // namespace
@@ -34,7 +33,8 @@ QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
     const Game game = *found;
 
     const bool opponentStatsOn = opponentStatsEnabled(_state, game.id);
-    if (!hasOwnEvents(_state, game.id) && (!opponentStatsOn || !hasOpponentEvents(_state, game.id))) {
+    if (!hasOwnEvents(_state, game.id) &&
+        (!opponentStatsOn || !hasOpponentEvents(_state, game.id))) {
         const qint64 opponentPoints = typedOpponentPoints(_state, game.id);
         if (opponentPoints <= 0) co_return FinishResult{false, finish_text::noEvents};
         QCoro::Task<FinishResult> scoutless = _finalizeScoutlessGame(game, opponentPoints);
@@ -53,7 +53,8 @@ QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
     SaveGameResult answer;
     try {
         QCoro::Task<SaveGameResult> sending = _services.realtime->saveGameWithStats(
-            plan.gamePayload, plan.statsArray(), plan.starters, plan.substitutions, plan.quarterDurations);
+            plan.gamePayload, plan.statsArray(), plan.starters, plan.substitutions,
+            plan.quarterDurations);
         answer = co_await sending;
     } catch (const UnauthenticatedException &) {
         outcome = Outcome::unauthenticated;
@@ -73,9 +74,11 @@ QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
         break;
     }
     if (!answer.ok)
-        co_return FinishResult{false, answer.error.isEmpty() ? finish_text::refusedFallback : answer.error};
+        co_return FinishResult{false, answer.error.isEmpty() ? finish_text::refusedFallback
+                                                             : answer.error};
     _mergeStatsIntoCache(plan.lines);
-    QCoro::Task<FinishResult> finishing = _finalizeGameLocally(game, plan.ourScore, plan.opponentScore);
+    QCoro::Task<FinishResult> finishing =
+        _finalizeGameLocally(game, plan.ourScore, plan.opponentScore);
     co_return co_await finishing;
 }
 
@@ -88,7 +91,8 @@ QCoro::Task<> AppStateNotifier::_ensureOpponentTeamSnapshot(Game game) {
     if (const Team *existing = findOpponentTeam(_state.teams, name)) {
         teamId = existing->id;
     } else {
-        const Team team{ids::newSharedEntityId(_state.teams), name, finish_text::snapshotTeamDescription};
+        const Team team{ids::newSharedEntityId(_state.teams), name,
+                        finish_text::snapshotTeamDescription};
         try {
             QCoro::Task<> pushing = _services.realtime->pushTeam(team);
             co_await pushing;
@@ -145,7 +149,8 @@ QCoro::Task<FinishResult> AppStateNotifier::_saveGameOffline(FinishPlan plan, Ga
     co_return FinishResult{false, finish_text::offlineNotWritten};
 }
 
-QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game, qint64 opponentPoints) {
+QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
+                                                                   qint64 opponentPoints) {
     QPointer<AppStateNotifier> self(this);
     const AppState remembered = _state;
     const Game finished = game.copyWith(QStringLiteral("finished"), 0, opponentPoints);

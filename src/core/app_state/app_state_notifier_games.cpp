@@ -14,7 +14,8 @@ namespace {
 
 const QString kNotAWalkover = QStringLiteral("Os dois times completaram 5 atletas. Não é W.O.");
 const QString kWalkoverSent = QStringLiteral("W.O. registrado.");
-const QString kWalkoverQueued = QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
+const QString kWalkoverQueued =
+    QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
 
 } // namespace
 
@@ -35,7 +36,8 @@ std::optional<qint64> AppStateNotifier::_resolveActiveGameId() {
 }
 
 void AppStateNotifier::createGame(std::optional<QString> competition, DateTime date,
-                                  std::optional<QString> location, QString opponent, qint64 teamId) {
+                                  std::optional<QString> location, QString opponent,
+                                  qint64 teamId) {
     // One game is scouted at a time: a new one replaces whatever was left unfinished.
     AppState s = pruneIncompleteGamesKeepingMax(_state, 0);
     Game game;
@@ -57,9 +59,11 @@ void AppStateNotifier::createGame(std::optional<QString> competition, DateTime d
     publish(std::move(s));
 }
 
-QCoro::Task<std::pair<bool, QString>> AppStateNotifier::createWalkoverGame(
-    QString competition, DateTime date, QString location, QString opponent, qint64 woOpponentPlayers,
-    qint64 woOurPlayers, std::optional<qint64> walkoverScore, qint64 teamId) {
+QCoro::Task<std::pair<bool, QString>>
+AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString location,
+                                     QString opponent, qint64 woOpponentPlayers,
+                                     qint64 woOurPlayers, std::optional<qint64> walkoverScore,
+                                     qint64 teamId) {
     const bool weWereFive = woOurPlayers >= 5;
     const bool theyWereFive = woOpponentPlayers >= 5;
     if (weWereFive && theyWereFive) co_return std::pair(false, kNotAWalkover);
@@ -96,8 +100,7 @@ QCoro::Task<std::pair<bool, QString>> AppStateNotifier::createWalkoverGame(
             sent = true;
         } catch (const UnauthenticatedException &) {
             sessionExpired = true;
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!self) co_return std::pair(sent, sent ? kWalkoverSent : kWalkoverQueued);
     }
     if (sent) co_return std::pair(true, kWalkoverSent);

@@ -38,17 +38,20 @@ QList<RosterEntry> rosterSource(const AppState &s, const Game &game) {
                                    [&](const Team &t) { return ops::nameKey(t.name) == key; });
     if (team == s.teams.cend()) return source;
     for (const Player &p : s.players)
-        if (p.teamId == team->id && p.jerseyNumber) source.append(RosterEntry{*p.jerseyNumber, p.nickname});
+        if (p.teamId == team->id && p.jerseyNumber)
+            source.append(RosterEntry{*p.jerseyNumber, p.nickname});
     return source;
 }
 
 const Game *findGame(const AppState &s, qint64 gameId) {
-    const auto it = std::find_if(s.games.cbegin(), s.games.cend(), [&](const Game &g) { return g.id == gameId; });
+    const auto it = std::find_if(s.games.cbegin(), s.games.cend(),
+                                 [&](const Game &g) { return g.id == gameId; });
     return it == s.games.cend() ? nullptr : &*it;
 }
 
-QList<qsizetype> positionsOf(const ChunkedList<OpponentEvent> &events, qint64 gameId, qint64 opponentPlayerId,
-                             std::optional<EventType> type, qint64 period) {
+QList<qsizetype> positionsOf(const ChunkedList<OpponentEvent> &events, qint64 gameId,
+                             qint64 opponentPlayerId, std::optional<EventType> type,
+                             qint64 period) {
     QList<qsizetype> found;
     ops::forEachIndexed(events, [&](qsizetype i, const OpponentEvent &e) {
         if (e.gameId == gameId && e.opponentPlayerId == opponentPlayerId && e.period == period &&
@@ -66,8 +69,9 @@ void AppStateNotifier::setGameOpponentStatsEnabled(qint64 gameId, bool enabled) 
     s.gameOpponentStatsEnabled.insert(gameId, enabled);
 
     const Game *game = findGame(s, gameId);
-    const bool hasRoster = std::any_of(s.opponentPlayers.cbegin(), s.opponentPlayers.cend(),
-                                       [&](const OpponentPlayer &op) { return op.gameId == gameId; });
+    const bool hasRoster =
+        std::any_of(s.opponentPlayers.cbegin(), s.opponentPlayers.cend(),
+                    [&](const OpponentPlayer &op) { return op.gameId == gameId; });
     if (enabled && !wasEnabled && game != nullptr && !hasRoster) {
         qint64 id = ids::nextId(s.opponentPlayers);
         for (const RosterEntry &entry : rosterSource(s, *game))
@@ -76,10 +80,12 @@ void AppStateNotifier::setGameOpponentStatsEnabled(qint64 gameId, bool enabled) 
     publish(std::move(s));
 }
 
-QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNumber, std::optional<QString> name) {
-    if (std::any_of(_state.opponentPlayers.cbegin(), _state.opponentPlayers.cend(), [&](const OpponentPlayer &op) {
-            return op.gameId == gameId && op.jerseyNumber == jerseyNumber;
-        }))
+QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNumber,
+                                                  std::optional<QString> name) {
+    if (std::any_of(_state.opponentPlayers.cbegin(), _state.opponentPlayers.cend(),
+                    [&](const OpponentPlayer &op) {
+                        return op.gameId == gameId && op.jerseyNumber == jerseyNumber;
+                    }))
         throw DuplicateJerseyNumberException::inGame(jerseyNumber);
     const std::optional<QString> trimmedName = ops::trimmedOrNone(name);
 
@@ -93,9 +99,10 @@ QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNu
             std::none_of(_state.players.cbegin(), _state.players.cend(), [&](const Player &p) {
                 return p.teamId == team->id && p.jerseyNumber == jerseyNumber;
             })) {
-            teamPlayer = Player{ids::newSharedEntityId(_state.players), team->id,
-                                trimmedName.value_or(QStringLiteral("Jogador %1").arg(jerseyNumber)), jerseyNumber,
-                                std::nullopt};
+            teamPlayer =
+                Player{ids::newSharedEntityId(_state.players), team->id,
+                       trimmedName.value_or(QStringLiteral("Jogador %1").arg(jerseyNumber)),
+                       jerseyNumber, std::nullopt};
         }
     }
     if (teamPlayer) {
@@ -108,7 +115,8 @@ QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNu
     }
 
     AppState s = _state;
-    s.opponentPlayers.append(OpponentPlayer{ids::nextId(s.opponentPlayers), gameId, jerseyNumber, trimmedName});
+    s.opponentPlayers.append(
+        OpponentPlayer{ids::nextId(s.opponentPlayers), gameId, jerseyNumber, trimmedName});
     if (teamPlayer) s.players.append(*teamPlayer);
     publish(std::move(s));
 }
@@ -118,12 +126,14 @@ void AppStateNotifier::setOpponentStarters(qint64 gameId, QList<qint64> opponent
     AppState s = _state;
     QList<OpponentPlayer> others;
     QList<OpponentPlayer> ofGame;
-    for (const OpponentPlayer &op : s.opponentPlayers) (op.gameId == gameId ? ofGame : others).append(op);
+    for (const OpponentPlayer &op : s.opponentPlayers)
+        (op.gameId == gameId ? ofGame : others).append(op);
 
     // The starters lead the game's roster in the order given; the rest keep theirs.
     QList<OpponentPlayer> starters;
     for (qint64 id : opponentPlayerIds) {
-        const auto it = std::find_if(ofGame.begin(), ofGame.end(), [&](const OpponentPlayer &op) { return op.id == id; });
+        const auto it = std::find_if(ofGame.begin(), ofGame.end(),
+                                     [&](const OpponentPlayer &op) { return op.id == id; });
         if (it == ofGame.end()) continue;
         starters.append(*it);
         ofGame.erase(it);
@@ -133,7 +143,8 @@ void AppStateNotifier::setOpponentStarters(qint64 gameId, QList<qint64> opponent
     publish(std::move(s));
 }
 
-void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count, qint64 opponentPlayerId) {
+void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
+                                             qint64 opponentPlayerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
@@ -145,8 +156,8 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count, qint6
     if (count > present) {
         qint64 id = ids::nextId(s.opponentEvents);
         for (qint64 n = present; n < count; ++n)
-            s.opponentEvents.append(
-                OpponentEvent{id++, *active, opponentPlayerId, type, s.currentPeriod, DateTime::now()});
+            s.opponentEvents.append(OpponentEvent{id++, *active, opponentPlayerId, type,
+                                                  s.currentPeriod, DateTime::now()});
     } else {
         s.opponentEvents.removeAt(matching.mid(count));
     }
@@ -172,7 +183,8 @@ void AppStateNotifier::resetOpponentPlayer(qint64 opponentPlayerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = _state;
-    s.opponentEvents.removeAt(positionsOf(s.opponentEvents, *active, opponentPlayerId, std::nullopt, s.currentPeriod));
+    s.opponentEvents.removeAt(
+        positionsOf(s.opponentEvents, *active, opponentPlayerId, std::nullopt, s.currentPeriod));
     s.opponentScore = ops::pointsOfGame(s.opponentEvents, *active);
     publish(std::move(s));
 }

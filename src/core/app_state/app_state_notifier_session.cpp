@@ -34,7 +34,7 @@ QCoro::Task<bool> AppStateNotifier::_stillSession(SessionTicket ticket) {
     // A login of another account replaces the token before the state hears of it.
     const std::optional<QString> token = co_await _services.auth->getToken();
     if (!self) co_return false;
-    co_return token == ticket.token && _sameAccount(ticket);
+    co_return token == ticket.token &&_sameAccount(ticket);
 }
 
 void AppStateNotifier::_accountChanged() {

@@ -78,7 +78,8 @@ std::optional<QueuedSave> readQueuedSave(const Json &entry) {
 Json withRefusal(const Json &entry, const QString &error) {
     Json copy = entry;
     qint64 attempts = 0;
-    if (const auto it = entry.find("attempts"); it != entry.end()) attempts = tolerantInt(*it).value_or(0);
+    if (const auto it = entry.find("attempts"); it != entry.end())
+        attempts = tolerantInt(*it).value_or(0);
     copy["attempts"] = attempts + 1;
     copy["lastError"] = toStd(error);
     return copy;
@@ -135,8 +136,8 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
     AppState s = _state;
     s.syncFailed = true;
     const SyncPhase phase = s.syncStatus.phase;
-    const bool showError =
-        showProgress && phase != SyncPhase::idle && phase != SyncPhase::done && phase != SyncPhase::error;
+    const bool showError = showProgress && phase != SyncPhase::idle && phase != SyncPhase::done &&
+                           phase != SyncPhase::error;
     if (showError) s.syncStatus = SyncStatus{SyncPhase::error, 0.0, std::nullopt};
     setState(std::move(s));
     if (!showError) co_return;
@@ -144,7 +145,8 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
     if (self) _publishSyncStatus(SyncPhase::idle, 0.0);
 }
 
-void AppStateNotifier::_publishSyncStatus(SyncPhase phase, double progress, std::optional<QString> message) {
+void AppStateNotifier::_publishSyncStatus(SyncPhase phase, double progress,
+                                          std::optional<QString> message) {
     AppState s = _state;
     s.syncStatus = SyncStatus{phase, progress, std::move(message)};
     setState(std::move(s));
@@ -174,7 +176,8 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
 
     enum class Failure { none, abandoned, unauthenticated, other } failure = Failure::none;
     try {
-        if (showProgress) _publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
+        if (showProgress)
+            _publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
         if (!_state.pendingSaves.isEmpty()) {
             QCoro::Task<int> saves = syncPendingSaves();
             co_await saves;
@@ -284,8 +287,7 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalPlayers(SessionTicket tick
             QCoro::Task<> pushing = _services.realtime->pushPlayer(player);
             co_await pushing;
             sent.insert(player.id);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         if (!self) break;
     }
     co_return sent;
@@ -313,11 +315,12 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
         QCoro::Task<bool> checking = _stillSession(ticket);
         if (!co_await checking || !self) break;
         const std::optional<QueuedSave> save = readQueuedSave(entry);
-        if (!save) break;  // stays at its place and ends the pass
+        if (!save) break; // stays at its place and ends the pass
         SaveGameResult answer;
         try {
-            QCoro::Task<SaveGameResult> sending = _services.realtime->saveGameWithStats(
-                save->game, save->stats, save->starters, save->substitutions, save->quarterDurations);
+            QCoro::Task<SaveGameResult> sending =
+                _services.realtime->saveGameWithStats(save->game, save->stats, save->starters,
+                                                      save->substitutions, save->quarterDurations);
             answer = co_await sending;
         } catch (const std::exception &) {
             break;
@@ -330,7 +333,8 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
             // receives them.
             if (_sameAccount(ticket)) _mergeStatsIntoCache(save->lines);
         } else {
-            outcomes[i] = QueuePassOutcome{QueuePassOutcome::replace, withRefusal(entry, answer.error)};
+            outcomes[i] =
+                QueuePassOutcome{QueuePassOutcome::replace, withRefusal(entry, answer.error)};
         }
     }
     if (!self || sent == 0) co_return sent;
@@ -363,8 +367,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
         std::optional<Game> game;
         try {
             game = Game::fromJson(entry);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         if (!game) {
             outcomes[i].kind = QueuePassOutcome::remove;
             dropped = true;

@@ -12,7 +12,8 @@
 namespace tessaly {
 namespace {
 
-bool jerseyTaken(const AppState &s, qint64 teamId, qint64 number, std::optional<qint64> exceptPlayer) {
+bool jerseyTaken(const AppState &s, qint64 teamId, qint64 number,
+                 std::optional<qint64> exceptPlayer) {
     for (const Player &p : s.players)
         if (p.teamId == teamId && p.jerseyNumber == number && p.id != exceptPlayer) return true;
     return false;
@@ -27,10 +28,12 @@ QList<OpponentPlayer> withPlayerInOpponentRosters(const AppState &s, const QStri
     const QString key = ops::nameKey(teamName);
     const qint64 number = player.jerseyNumber.value_or(0);
     for (const Game &g : s.games) {
-        if (!s.gameOpponentStatsEnabled.value(g.id, false) || ops::nameKey(g.opponent) != key) continue;
-        const bool present = std::any_of(roster.cbegin(), roster.cend(), [&](const OpponentPlayer &op) {
-            return op.gameId == g.id && op.jerseyNumber == number;
-        });
+        if (!s.gameOpponentStatsEnabled.value(g.id, false) || ops::nameKey(g.opponent) != key)
+            continue;
+        const bool present =
+            std::any_of(roster.cbegin(), roster.cend(), [&](const OpponentPlayer &op) {
+                return op.gameId == g.id && op.jerseyNumber == number;
+            });
         if (present) continue;
         roster.append(OpponentPlayer{nextId++, g.id, number, ops::trimmedOrNone(player.nickname)});
     }
@@ -59,7 +62,8 @@ QCoro::Task<> AppStateNotifier::updateTeam(qint64 id, QString name) {
     if (trimmed.isEmpty()) co_return;
     const auto found = std::find_if(_state.teams.cbegin(), _state.teams.cend(),
                                     [&](const Team &t) { return t.id == id; });
-    if (found == _state.teams.cend()) throw NoSuchElementException(QStringLiteral("Time não encontrado."));
+    if (found == _state.teams.cend())
+        throw NoSuchElementException(QStringLiteral("Time não encontrado."));
     const Team renamed{id, trimmed, found->description};
 
     QPointer<AppStateNotifier> self(this);
@@ -96,15 +100,16 @@ QCoro::Task<> AppStateNotifier::deleteTeam(qint64 id) {
     s.teams.removeIf([&](const Team &t) { return t.id == id; });
     s.players.removeIf([&](const Player &p) { return p.teamId == id; });
     s.teamLogos.remove(id);
-    s.playerAvatars.removeKeysIf([&](qint64 playerId) { return removedPlayers.contains(playerId); });
+    s.playerAvatars.removeKeysIf(
+        [&](qint64 playerId) { return removedPlayers.contains(playerId); });
     s.favoriteTeamIds.remove(id);
     if (s.teams.isEmpty())
         s.selectedTeamId.reset();
     else if (s.selectedTeamId == id)
         s.selectedTeamId = s.teams.first().id;
-    if (s.selectedPlayerId && std::none_of(s.players.cbegin(), s.players.cend(), [&](const Player &p) {
-            return p.id == *s.selectedPlayerId;
-        }))
+    if (s.selectedPlayerId &&
+        std::none_of(s.players.cbegin(), s.players.cend(),
+                     [&](const Player &p) { return p.id == *s.selectedPlayerId; }))
         s.selectedPlayerId.reset();
     if (liveGameRemoved) {
         s.selectedGameId.reset();
@@ -154,8 +159,8 @@ QCoro::Task<> AppStateNotifier::createPlayer(qint64 jerseyNumber, QString nickna
                                              std::optional<QString> position, qint64 teamId) {
     if (jerseyTaken(_state, teamId, jerseyNumber, std::nullopt))
         throw DuplicateJerseyNumberException::inTeam(jerseyNumber);
-    const Player player{ids::newSharedEntityId(_state.players), teamId, nickname.trimmed(), jerseyNumber,
-                        position};
+    const Player player{ids::newSharedEntityId(_state.players), teamId, nickname.trimmed(),
+                        jerseyNumber, position};
 
     QPointer<AppStateNotifier> self(this);
     if (RealtimeSync *realtime = _services.realtime) {
@@ -167,17 +172,20 @@ QCoro::Task<> AppStateNotifier::createPlayer(qint64 jerseyNumber, QString nickna
     s.players.append(player);
     const auto team = std::find_if(s.teams.cbegin(), s.teams.cend(),
                                    [&](const Team &t) { return t.id == teamId; });
-    if (team != s.teams.cend()) s.opponentPlayers = withPlayerInOpponentRosters(s, team->name, player);
+    if (team != s.teams.cend())
+        s.opponentPlayers = withPlayerInOpponentRosters(s, team->name, player);
     publish(std::move(s));
 }
 
-QCoro::Task<> AppStateNotifier::updatePlayer(qint64 id, std::optional<qint64> jerseyNumber, QString nickname,
-                                             std::optional<QString> position, qint64 teamId) {
+QCoro::Task<> AppStateNotifier::updatePlayer(qint64 id, std::optional<qint64> jerseyNumber,
+                                             QString nickname, std::optional<QString> position,
+                                             qint64 teamId) {
     const QString trimmed = nickname.trimmed();
     if (trimmed.isEmpty()) co_return;
     if (jerseyNumber && jerseyTaken(_state, teamId, *jerseyNumber, id))
         throw DuplicateJerseyNumberException::inTeam(*jerseyNumber);
-    if (std::none_of(_state.players.cbegin(), _state.players.cend(), [&](const Player &p) { return p.id == id; }))
+    if (std::none_of(_state.players.cbegin(), _state.players.cend(),
+                     [&](const Player &p) { return p.id == id; }))
         throw NoSuchElementException(QStringLiteral("Jogador não encontrado."));
     const Player edited{id, teamId, trimmed, jerseyNumber, position};
 

@@ -106,7 +106,8 @@ public:
         qsizetype first = 0;
         while (first < _size && !pred(at(first))) ++first;
         if (first == _size) return 0;
-        return rebuildFrom(first, [&](qsizetype i, const T &item) { return i == first || pred(item); });
+        return rebuildFrom(first,
+                           [&](qsizetype i, const T &item) { return i == first || pred(item); });
     }
 
     // Removes the records at these positions, given in ascending order, each valid. Chunks
@@ -124,9 +125,7 @@ public:
     }
 
     // The largest id of the records, none when the list is empty.
-    std::optional<qint64> maxId() const
-        requires RecordWithId<T>
-    {
+    std::optional<qint64> maxId() const requires RecordWithId<T> {
         if (_size == 0) return std::nullopt;
         return _maxId;
     }

@@ -47,31 +47,56 @@ private:
 
 const char *statsFieldKey(EventType type) {
     switch (type) {
-    case EventType::bandMade: return "bandMade";
-    case EventType::bandMiss: return "bandMiss";
-    case EventType::fg2Made: return "fg2Made";
-    case EventType::fg2Miss: return "fg2Miss";
-    case EventType::fg3Made: return "fg3Made";
-    case EventType::fg3Miss: return "fg3Miss";
-    case EventType::ftMade: return "ftMade";
-    case EventType::ftMiss: return "ftMiss";
-    case EventType::assist: return "ast";
-    case EventType::iso: return "isoAtt";
-    case EventType::oreb: return "oreb";
-    case EventType::dreb: return "dreb";
-    case EventType::steal: return "steal";
-    case EventType::block: return "blkOrBadRebound";
-    case EventType::turnover: return "turnoverLost";
-    case EventType::foulCommitted: return "fouls";
-    case EventType::foulDrawn: return "foulsDrawn";
-    case EventType::intercept: return "intercept";
-    case EventType::recoveredBall: return "recoveredBall";
-    case EventType::badPass: return "badPass";
-    case EventType::cutAllowed: return "cutAllowed";
-    case EventType::defHelp: return "defHelp";
-    case EventType::violation: return "violation";
-    case EventType::forcedDecision: return "forcedDecision";
-    case EventType::badRead: return "badRead";
+    case EventType::bandMade:
+        return "bandMade";
+    case EventType::bandMiss:
+        return "bandMiss";
+    case EventType::fg2Made:
+        return "fg2Made";
+    case EventType::fg2Miss:
+        return "fg2Miss";
+    case EventType::fg3Made:
+        return "fg3Made";
+    case EventType::fg3Miss:
+        return "fg3Miss";
+    case EventType::ftMade:
+        return "ftMade";
+    case EventType::ftMiss:
+        return "ftMiss";
+    case EventType::assist:
+        return "ast";
+    case EventType::iso:
+        return "isoAtt";
+    case EventType::oreb:
+        return "oreb";
+    case EventType::dreb:
+        return "dreb";
+    case EventType::steal:
+        return "steal";
+    case EventType::block:
+        return "blkOrBadRebound";
+    case EventType::turnover:
+        return "turnoverLost";
+    case EventType::foulCommitted:
+        return "fouls";
+    case EventType::foulDrawn:
+        return "foulsDrawn";
+    case EventType::intercept:
+        return "intercept";
+    case EventType::recoveredBall:
+        return "recoveredBall";
+    case EventType::badPass:
+        return "badPass";
+    case EventType::cutAllowed:
+        return "cutAllowed";
+    case EventType::defHelp:
+        return "defHelp";
+    case EventType::violation:
+        return "violation";
+    case EventType::forcedDecision:
+        return "forcedDecision";
+    case EventType::badRead:
+        return "badRead";
     }
     return "badRead"; // unreachable: every enumerator is handled above
 }
@@ -148,8 +173,8 @@ const Team *findOpponentTeam(const QList<Team> &teams, const QString &opponent) 
     return nullptr;
 }
 
-QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId, const Team &snapshotTeam,
-                                      qint64 firstId) {
+QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId,
+                                      const Team &snapshotTeam, qint64 firstId) {
     QSet<qint64> used;
     for (const Player &p : state.players)
         if (p.teamId == snapshotTeam.id && p.jerseyNumber) used.insert(*p.jerseyNumber);
@@ -161,7 +186,8 @@ QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId, cons
         Player p;
         p.id = firstId + created.size();
         p.teamId = snapshotTeam.id;
-        p.nickname = name.isEmpty() ? QStringLiteral("Jogador ") + QString::number(op.jerseyNumber) : name;
+        p.nickname =
+            name.isEmpty() ? QStringLiteral("Jogador ") + QString::number(op.jerseyNumber) : name;
         p.jerseyNumber = op.jerseyNumber;
         created.append(p);
     }
@@ -204,7 +230,8 @@ FinishPlan planFinish(const AppState &state, const Game &game, bool opponentStat
             const Player *p = byNumber.value(op->jerseyNumber);
             if (p == nullptr) continue;
             const QString nickname =
-                op->name ? *op->name : QStringLiteral("Jogador ") + QString::number(op->jerseyNumber);
+                op->name ? *op->name
+                         : QStringLiteral("Jogador ") + QString::number(op->jerseyNumber);
             lines.count(p->id, game.id, nickname, e.type);
         }
     }
@@ -235,7 +262,8 @@ FinishPlan planFinish(const AppState &state, const Game &game, bool opponentStat
     payload["periodScores"] = periods ? *periods : Json(nullptr);
     plan.gamePayload = std::move(payload);
 
-    if (const QList<qint64> *starters = state.gameStarters.find(game.id); starters && !starters->isEmpty()) {
+    if (const QList<qint64> *starters = state.gameStarters.find(game.id);
+        starters && !starters->isEmpty()) {
         Json ids = Json::array();
         for (qint64 id : *starters) ids.push_back(id);
         plan.starters = std::move(ids);
@@ -243,7 +271,9 @@ FinishPlan planFinish(const AppState &state, const Game &game, bool opponentStat
     Json subs = Json::array();
     for (const Substitution &s : state.substitutions)
         if (s.gameId == game.id)
-            subs.push_back(Json{{"id", s.id}, {"period", s.period}, {"playerOutId", s.playerOutId},
+            subs.push_back(Json{{"id", s.id},
+                                {"period", s.period},
+                                {"playerOutId", s.playerOutId},
                                 {"playerInId", s.playerInId}});
     if (!subs.empty()) plan.substitutions = std::move(subs);
     if (const PeriodMap *durations = state.gameQuarterDurations.find(game.id)) {
@@ -271,7 +301,8 @@ Json pendingSaveEntry(const FinishPlan &plan, const DateTime &savedAt) {
     return entry;
 }
 
-AppState applyGameFinished(const AppState &state, qint64 gameId, qint64 ourScore, qint64 opponentScore) {
+AppState applyGameFinished(const AppState &state, qint64 gameId, qint64 ourScore,
+                           qint64 opponentScore) {
     AppState s = state;
     QList<Game> games = state.games;
     for (Game &g : games)

@@ -28,12 +28,14 @@ inline const QString sessionExpired =
     QStringLiteral("Sua sessão expirou. Entre de novo para salvar o jogo — nada foi perdido.");
 inline const QString saved = QStringLiteral("Jogo salvo!");
 inline const QString savedButNotCached =
-    QStringLiteral("Jogo salvo no servidor") + QStringLiteral(", mas não foi possível gravar o cache deste aparelho.");
+    QStringLiteral("Jogo salvo no servidor") +
+    QStringLiteral(", mas não foi possível gravar o cache deste aparelho.");
 inline const QString savedOffline =
     QStringLiteral("Jogo salvo localmente. Será enviado ao servidor quando você reconectar.");
 inline const QString offlineNotWritten =
     QStringLiteral("Não foi possível gravar o jogo neste aparelho. Libere espaço e tente de novo.");
-inline const QString scoutlessNotWritten = QStringLiteral("Não foi possível gravar o jogo neste aparelho.");
+inline const QString scoutlessNotWritten =
+    QStringLiteral("Não foi possível gravar o jogo neste aparelho.");
 inline const QString scoutlessQueued =
     QStringLiteral("Jogo salvo. Será enviado ao servidor quando houver conexão.");
 inline const QString snapshotTeamDescription = QStringLiteral("Adversário salvo automaticamente");
@@ -44,7 +46,9 @@ const char *statsFieldKey(EventType type);
 
 // "<gameId>_<playerId>": at most one cached statistics line per key.
 QString statsCacheKey(qint64 gameId, qint64 playerId);
-inline QString statsCacheKey(const PlayerGameStats &line) { return statsCacheKey(line.gameId, line.playerId); }
+inline QString statsCacheKey(const PlayerGameStats &line) {
+    return statsCacheKey(line.gameId, line.playerId);
+}
 
 // The cache with these lines added: a cached line with the key of a new one gives way, and
 // the new lines follow the rest in their order.
@@ -68,8 +72,8 @@ const Team *findOpponentTeam(const QList<Team> &teams, const QString &opponent);
 
 // The players an opponent snapshot still lacks: one per jersey number of the game's opponent
 // players not yet used in the snapshot team, with ids counting up from firstId.
-QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId, const Team &snapshotTeam,
-                                      qint64 firstId);
+QList<Player> snapshotPlayersToCreate(const AppState &state, qint64 gameId,
+                                      const Team &snapshotTeam, qint64 firstId);
 
 // The game's team roster: player id -> nickname.
 QHash<qint64, QString> rosterNicknames(const AppState &state, qint64 teamId);
@@ -101,6 +105,7 @@ Json pendingSaveEntry(const FinishPlan &plan, const DateTime &savedAt);
 
 // The state in which the game with this id is finished with these scores; nothing else of the
 // game changes.
-AppState applyGameFinished(const AppState &state, qint64 gameId, qint64 ourScore, qint64 opponentScore);
+AppState applyGameFinished(const AppState &state, qint64 gameId, qint64 ourScore,
+                           qint64 opponentScore);
 
 } // namespace tessaly

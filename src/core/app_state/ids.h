@@ -19,7 +19,8 @@ inline qint64 nextAfter(std::optional<qint64> largest) { return largest ? *large
 template <typename Records>
 qint64 nextId(const Records &records) {
     std::optional<qint64> largest;
-    for (const auto &r : records) largest = largest ? std::max(*largest, qint64(r.id)) : qint64(r.id);
+    for (const auto &r : records)
+        largest = largest ? std::max(*largest, qint64(r.id)) : qint64(r.id);
     return nextAfter(largest);
 }
 

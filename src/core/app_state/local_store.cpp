@@ -49,12 +49,15 @@ bool syncToDisk(QFile &f) {
 void writeFileThrough(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw LocalStoreError(("não foi possível abrir " + path + ": " + f.errorString()).toStdString());
+        throw LocalStoreError(
+            ("não foi possível abrir " + path + ": " + f.errorString()).toStdString());
     if (f.write(bytes) != bytes.size() || !syncToDisk(f))
-        throw LocalStoreError(("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
+        throw LocalStoreError(
+            ("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
     f.close();
     if (f.error() != QFileDevice::NoError)
-        throw LocalStoreError(("não foi possível fechar " + path + ": " + f.errorString()).toStdString());
+        throw LocalStoreError(
+            ("não foi possível fechar " + path + ": " + f.errorString()).toStdString());
 }
 
 qint64 microsSinceEpoch() {
@@ -78,8 +81,9 @@ void LocalStore::renameReplacing(const QString &from, const QString &to) {
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
-        throw LocalStoreError(("não foi possível renomear " + from + " para " + to + ": ")
-                                  .toStdString() + ec.message());
+        throw LocalStoreError(
+            ("não foi possível renomear " + from + " para " + to + ": ").toStdString() +
+            ec.message());
 }
 
 std::optional<QByteArray> LocalStore::readBlocking() const {
@@ -91,7 +95,8 @@ std::optional<QByteArray> LocalStore::readBlocking() const {
     if (dir.exists()) {
         const QString prefix = path + u'.';
         QStringList candidates;
-        for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const QFileInfo &entry :
+             dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
             const QString full = _folder + u'/' + entry.fileName();
             if (full.startsWith(prefix) && full.endsWith(u".tmp")) candidates.append(full);
         }
@@ -116,7 +121,8 @@ std::optional<QByteArray> LocalStore::readBlocking() const {
 
 void LocalStore::writeBlocking(const QByteArray &utf8) const {
     const QString path = filePath();
-    const QString temporary = path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
+    const QString temporary =
+        path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
     try {
         QDir().mkpath(_folder);
         writeFileThrough(temporary, utf8);
@@ -134,8 +140,7 @@ void LocalStore::backupCorruptBlocking(const QByteArray &utf8) const {
     try {
         QDir().mkpath(_folder);
         writeFileThrough(corruptCopyPath(), utf8);
-    } catch (const LocalStoreError &) {
-    }
+    } catch (const LocalStoreError &) {}
 }
 
 QCoro::Task<std::optional<QString>> LocalStore::read() const {

@@ -14,11 +14,13 @@ namespace tessaly {
 class DuplicateJerseyNumberException final : public GeneralFailure {
 public:
     static DuplicateJerseyNumberException inTeam(qint64 number) {
-        return DuplicateJerseyNumberException(QStringLiteral("Já existe um jogador com o número %1 neste time.").arg(number));
+        return DuplicateJerseyNumberException(
+            QStringLiteral("Já existe um jogador com o número %1 neste time.").arg(number));
     }
     static DuplicateJerseyNumberException inGame(qint64 number) {
         return DuplicateJerseyNumberException(
-            QStringLiteral("Já existe um jogador adversário com o número %1 neste jogo.").arg(number));
+            QStringLiteral("Já existe um jogador adversário com o número %1 neste jogo.")
+                .arg(number));
     }
 
 private:

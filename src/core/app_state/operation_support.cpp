@@ -5,8 +5,7 @@ namespace tessaly::ops {
 QCoro::Task<> sendIgnoringFailure(QCoro::Task<> call) {
     try {
         co_await std::move(call);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::optional<QString> trimmedOrNone(const std::optional<QString> &text) {
@@ -29,7 +28,9 @@ qint64 pointsOf(const Records &events, qint64 gameId) {
 }
 } // namespace
 
-qint64 pointsOfGame(const ChunkedList<GameEvent> &events, qint64 gameId) { return pointsOf(events, gameId); }
+qint64 pointsOfGame(const ChunkedList<GameEvent> &events, qint64 gameId) {
+    return pointsOf(events, gameId);
+}
 qint64 pointsOfGame(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
     return pointsOf(events, gameId);
 }

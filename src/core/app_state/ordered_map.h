@@ -133,7 +133,9 @@ public:
     typename QList<K>::const_iterator begin() const { return _items.cbegin(); }
     typename QList<K>::const_iterator end() const { return _items.cend(); }
 
-    friend bool operator==(const OrderedSet &a, const OrderedSet &b) { return a._items == b._items; }
+    friend bool operator==(const OrderedSet &a, const OrderedSet &b) {
+        return a._items == b._items;
+    }
 
 private:
     QList<K> _items;

@@ -52,9 +52,8 @@ AppState pruneIncompleteGamesKeepingMax(const AppState &state, int keep) {
     for (const Game &g : state.games)
         if (!g.isFinished()) unfinished.append(&g);
     if (unfinished.size() <= keep) return state;
-    std::stable_sort(unfinished.begin(), unfinished.end(), [](const Game *a, const Game *b) {
-        return a->date.isBefore(b->date);
-    });
+    std::stable_sort(unfinished.begin(), unfinished.end(),
+                     [](const Game *a, const Game *b) { return a->date.isBefore(b->date); });
     QSet<qint64> removed;
     for (qsizetype i = 0; i < unfinished.size() - std::max(keep, 0); ++i)
         removed.insert(unfinished[i]->id);

@@ -32,8 +32,8 @@ QList<Record> mergeRecords(const QList<Record> &downloaded, const QList<Record> 
     return merged;
 }
 
-GameMap<PeriodMap> toPeriodMaps(const QMap<qint64, QMap<qint64, qint64>> &maps, const GameMap<PeriodMap> &base,
-                                const QSet<qint64> &skip) {
+GameMap<PeriodMap> toPeriodMaps(const QMap<qint64, QMap<qint64, qint64>> &maps,
+                                const GameMap<PeriodMap> &base, const QSet<qint64> &skip) {
     GameMap<PeriodMap> out = base;
     for (auto it = maps.cbegin(); it != maps.cend(); ++it) {
         if (skip.contains(it.key())) continue;
@@ -44,8 +44,9 @@ GameMap<PeriodMap> toPeriodMaps(const QMap<qint64, QMap<qint64, qint64>> &maps, 
     return out;
 }
 
-OrderedMap<qint64, QString> withExistingFiles(const OrderedMap<qint64, QString> &paths,
-                                              const std::function<bool(const QString &)> &fileExists) {
+OrderedMap<qint64, QString>
+withExistingFiles(const OrderedMap<qint64, QString> &paths,
+                  const std::function<bool(const QString &)> &fileExists) {
     OrderedMap<qint64, QString> kept;
     for (const auto &entry : paths)
         if (!entry.value.isEmpty() && fileExists(entry.value)) kept.insert(entry.key, entry.value);
@@ -97,7 +98,7 @@ QList<Json> applyQueuePass(const QList<Json> &current, const QList<Json> &passLi
                            const QList<QueuePassOutcome> &outcomes) {
     QList<Json> next;
     next.reserve(current.size());
-    qsizetype from = 0;  // pass entries before this one are matched or gone
+    qsizetype from = 0; // pass entries before this one are matched or gone
     for (const Json &entry : current) {
         qsizetype match = -1;
         for (qsizetype k = from; k < passList.size(); ++k)
@@ -111,8 +112,10 @@ QList<Json> applyQueuePass(const QList<Json> &current, const QList<Json> &passLi
         }
         from = match + 1;
         const QueuePassOutcome &outcome = outcomes.value(match);
-        if (outcome.kind == QueuePassOutcome::keep) next.append(entry);
-        else if (outcome.kind == QueuePassOutcome::replace) next.append(outcome.replacement);
+        if (outcome.kind == QueuePassOutcome::keep)
+            next.append(entry);
+        else if (outcome.kind == QueuePassOutcome::replace)
+            next.append(outcome.replacement);
     }
     return next;
 }
@@ -146,7 +149,8 @@ AppState stateAfterLogout(const AppState &previous) {
     s.loggedIn = false;
     s.pendingSaves = previous.pendingSaves;
     s.pendingGamePushes = previous.pendingGamePushes;
-    if (!s.pendingSaves.isEmpty() || !s.pendingGamePushes.isEmpty()) s.accountEmail = previous.accountEmail;
+    if (!s.pendingSaves.isEmpty() || !s.pendingGamePushes.isEmpty())
+        s.accountEmail = previous.accountEmail;
     return s;
 }
 
@@ -161,8 +165,9 @@ QSet<qint64> pendingGameIds(const AppState &state) {
     return ids;
 }
 
-AppState mergeServerData(const AppState &local, const ServerDataState &download, const PushedRecords &pushed,
-                         bool showProgress, const std::function<bool(const QString &)> &fileExists) {
+AppState mergeServerData(const AppState &local, const ServerDataState &download,
+                         const PushedRecords &pushed, bool showProgress,
+                         const std::function<bool(const QString &)> &fileExists) {
     const AppState &S = local;
     const ServerDataState &D = download;
     AppState m = S;
@@ -187,7 +192,8 @@ AppState mergeServerData(const AppState &local, const ServerDataState &download,
     }
     games.append(unfinished);
     for (const Game &g : S.games)
-        if (g.isFinished() && !downloadedIds.contains(g.id) && pending.contains(g.id)) games.append(g);
+        if (g.isFinished() && !downloadedIds.contains(g.id) && pending.contains(g.id))
+            games.append(g);
     m.games = games;
 
     QList<Substitution> subs;
@@ -201,15 +207,14 @@ AppState mergeServerData(const AppState &local, const ServerDataState &download,
     for (auto it = D.gameStarters.cbegin(); it != D.gameStarters.cend(); ++it)
         if (!unfinishedIds.contains(it.key())) starters.insert(it.key(), it.value());
     m.gameStarters = starters;
-    m.gameQuarterDurations = toPeriodMaps(D.quarterDurations, S.gameQuarterDurations, unfinishedIds);
+    m.gameQuarterDurations =
+        toPeriodMaps(D.quarterDurations, S.gameQuarterDurations, unfinishedIds);
 
     QList<PlayerGameStats> cached = D.stats;
     QSet<QString> downloadedKeys;
-    for (const PlayerGameStats &line : D.stats)
-        downloadedKeys.insert(statsCacheKey(line));
+    for (const PlayerGameStats &line : D.stats) downloadedKeys.insert(statsCacheKey(line));
     for (const PlayerGameStats &line : S.cachedStats)
-        if (!downloadedKeys.contains(statsCacheKey(line)))
-            cached.append(line);
+        if (!downloadedKeys.contains(statsCacheKey(line))) cached.append(line);
     m.cachedStats = cached;
 
     m.teams = mergeRecords(D.teams, S.teams, pushed.teams);

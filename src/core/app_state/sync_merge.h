@@ -38,7 +38,7 @@ std::optional<qint64> pendingPushGameId(const Json &entry);
 struct QueuePassOutcome {
     enum Kind { keep, remove, replace };
     Kind kind = keep;
-    Json replacement;  // for replace
+    Json replacement; // for replace
 };
 
 // Applies a pass to the queue as it is now. Each entry of the pass list is found in the
@@ -73,7 +73,8 @@ QSet<qint64> pendingGameIds(const AppState &state);
 // statistics, local unfinished games with their work, finished games still queued, and every
 // local team or player that did not reach the server in this synchronisation (its local copy
 // wins, so the next synchronisation sends it again). Pictures whose file is gone are dropped.
-AppState mergeServerData(const AppState &local, const ServerDataState &download, const PushedRecords &pushed,
-                         bool showProgress, const std::function<bool(const QString &)> &fileExists);
+AppState mergeServerData(const AppState &local, const ServerDataState &download,
+                         const PushedRecords &pushed, bool showProgress,
+                         const std::function<bool(const QString &)> &fileExists);
 
 } // namespace tessaly

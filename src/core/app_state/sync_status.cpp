@@ -5,13 +5,27 @@ namespace tessaly {
 QString syncPhaseDebugText(SyncPhase phase) {
     const char *name = "idle";
     switch (phase) {
-    case SyncPhase::idle: name = "idle"; break;
-    case SyncPhase::pendingSaves: name = "pendingSaves"; break;
-    case SyncPhase::syncingTeams: name = "syncingTeams"; break;
-    case SyncPhase::syncingPlayers: name = "syncingPlayers"; break;
-    case SyncPhase::fetchingData: name = "fetchingData"; break;
-    case SyncPhase::done: name = "done"; break;
-    case SyncPhase::error: name = "error"; break;
+    case SyncPhase::idle:
+        name = "idle";
+        break;
+    case SyncPhase::pendingSaves:
+        name = "pendingSaves";
+        break;
+    case SyncPhase::syncingTeams:
+        name = "syncingTeams";
+        break;
+    case SyncPhase::syncingPlayers:
+        name = "syncingPlayers";
+        break;
+    case SyncPhase::fetchingData:
+        name = "fetchingData";
+        break;
+    case SyncPhase::done:
+        name = "done";
+        break;
+    case SyncPhase::error:
+        name = "error";
+        break;
     }
     return QStringLiteral("SyncPhase.") + QLatin1String(name);
 }

@@ -7,7 +7,15 @@
 namespace tessaly {
 
 // Steps of a running synchronisation; only compared with each other.
-enum class SyncPhase { idle, pendingSaves, syncingTeams, syncingPlayers, fetchingData, done, error };
+enum class SyncPhase {
+    idle,
+    pendingSaves,
+    syncingTeams,
+    syncingPlayers,
+    fetchingData,
+    done,
+    error
+};
 
 // "SyncPhase.<name>", the text form used in diagnostics.
 QString syncPhaseDebugText(SyncPhase phase);

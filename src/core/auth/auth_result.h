@@ -9,8 +9,8 @@ namespace tessaly {
 // Outcome of an account call, ready for the account screens.
 struct AuthResult {
     bool success = false;
-    std::optional<QString> error;   // the message to show
-    std::optional<QString> email;   // the e-mail the server confirmed, or the one typed
+    std::optional<QString> error; // the message to show
+    std::optional<QString> email; // the e-mail the server confirmed, or the one typed
     bool requiresVerification = false;
     bool alreadyVerified = false;
 };

@@ -66,7 +66,8 @@ QCoro::Task<std::optional<QString>> AuthService::getToken() {
     if (_memoryToken && !_memoryToken->isEmpty()) co_return std::optional<QString>(_memoryToken);
     if (_credentials != nullptr) {
         const CredentialRead stored = co_await _credentials->read(kTokenKeyQ);
-        if (stored.status == CredentialStatus::Ok && !stored.secret.isEmpty()) co_return stored.secret;
+        if (stored.status == CredentialStatus::Ok && !stored.secret.isEmpty())
+            co_return stored.secret;
         noteCredentialStatus(int(stored.status));
     }
     // An earlier version kept the token in the preferences, in the clear.
@@ -134,9 +135,12 @@ RememberMeChoice AuthService::loadRememberMe() const {
         } else {
             // Settings files hand booleans back as text.
             const QString text = flag.toString().trimmed().toLower();
-            if (text == u"true") choice.rememberMe = true;
-            else if (text == u"false") choice.rememberMe = false;
-            else return {};
+            if (text == u"true")
+                choice.rememberMe = true;
+            else if (text == u"false")
+                choice.rememberMe = false;
+            else
+                return {};
         }
     }
     const QVariant email = p->value(kLastEmailKeyQ);
@@ -150,7 +154,8 @@ void AuthService::rememberMePreference(bool rememberMe) {
 
 // ---- Account calls ----
 
-QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString path, Json body, bool retry) {
+QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString path, Json body,
+                                                                     bool retry) {
     HttpRequest request;
     request.method = "POST";
     request.path = path;
@@ -187,7 +192,8 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool
     if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
     const Json &obj = std::get<Json>(answer);
     try {
-        const std::optional<QString> token = isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
+        const std::optional<QString> token =
+            isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
         if (token) {
             AuthResult r;
             r.success = true;
@@ -205,8 +211,7 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool
             co_return r;
         }
         co_return failure(optText(obj, "error").value_or(QStringLiteral("Falha no login")));
-    } catch (const ShapeError &) {
-    }
+    } catch (const ShapeError &) {}
     co_return failure(kConnectionError);
 }
 
@@ -236,9 +241,9 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString pass
             co_return r;
         }
         const std::optional<QString> error = optText(obj, "error");
-        co_return failure(error && !error->isEmpty() ? *error : QStringLiteral("Falha no cadastro"));
-    } catch (const ShapeError &) {
-    }
+        co_return failure(error && !error->isEmpty() ? *error
+                                                     : QStringLiteral("Falha no cadastro"));
+    } catch (const ShapeError &) {}
     co_return failure(kConnectionError);
 }
 
@@ -247,11 +252,13 @@ QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
     Json body = Json::object();
     body["email"] = toStd(normalized);
     body["code"] = toStd(code.trimmed());
-    auto answer = co_await postAccount(QStringLiteral("/auth/verify-email"), std::move(body), false);
+    auto answer =
+        co_await postAccount(QStringLiteral("/auth/verify-email"), std::move(body), false);
     if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
     const Json &obj = std::get<Json>(answer);
     try {
-        const std::optional<QString> token = isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
+        const std::optional<QString> token =
+            isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
         if (token) {
             AuthResult r;
             r.success = true;
@@ -265,8 +272,7 @@ QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
         r.email = normalized;
         r.alreadyVerified = error && error->toLower().contains(QStringLiteral("já foi confirmado"));
         co_return r;
-    } catch (const ShapeError &) {
-    }
+    } catch (const ShapeError &) {}
     co_return failure(kConnectionError);
 }
 
@@ -285,9 +291,9 @@ QCoro::Task<AuthResult> AuthService::resendVerification(QString email) {
             r.email = normalized;
             co_return r;
         }
-        co_return failure(optText(obj, "error").value_or(QStringLiteral("Não foi possível reenviar")));
-    } catch (const ShapeError &) {
-    }
+        co_return failure(
+            optText(obj, "error").value_or(QStringLiteral("Não foi possível reenviar")));
+    } catch (const ShapeError &) {}
     co_return failure(kConnectionError);
 }
 

@@ -9,9 +9,30 @@ namespace tessaly {
 
 // The report statistics, in the order every list of them is shown; stored by name.
 enum class StatKey {
-    pts, band, fg2, fg3, ft, ast, oreb, dreb, tov, steal, block, fouls, foulsDrawn,
-    intercept, recoveredBall, badPass, cutAllowed, defHelp, isoAtt, violation,
-    forcedDecision, badRead, tsPercent, efgPercent,
+    pts,
+    band,
+    fg2,
+    fg3,
+    ft,
+    ast,
+    oreb,
+    dreb,
+    tov,
+    steal,
+    block,
+    fouls,
+    foulsDrawn,
+    intercept,
+    recoveredBall,
+    badPass,
+    cutAllowed,
+    defHelp,
+    isoAtt,
+    violation,
+    forcedDecision,
+    badRead,
+    tsPercent,
+    efgPercent,
 };
 
 inline constexpr int kStatKeyCount = 24;

@@ -10,7 +10,7 @@ namespace tessaly {
 enum class AppNavDest { home, teams, scout, training, standings, reports, settings };
 
 inline constexpr std::array<AppNavDest, 7> kAllAppNavDests = {
-    AppNavDest::home,      AppNavDest::teams,   AppNavDest::scout,    AppNavDest::training,
+    AppNavDest::home,      AppNavDest::teams,   AppNavDest::scout,   AppNavDest::training,
     AppNavDest::standings, AppNavDest::reports, AppNavDest::settings};
 
 // Screen titles use these labels.

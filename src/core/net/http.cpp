@@ -114,7 +114,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
         req.setRawHeader("Content-Type", "application/json; charset=utf-8");
     }
     if (request.bearerToken)
-        req.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + request.bearerToken->toUtf8());
+        req.setRawHeader("Authorization",
+                         QByteArrayLiteral("Bearer ") + request.bearerToken->toUtf8());
     if (request.oneOffConnection) req.setRawHeader("Connection", "close");
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(

@@ -37,8 +37,8 @@ inline bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 struct HttpRequest {
     QByteArray method = "GET";
-    QString path;                     // appended to the server base address; may carry a query
-    std::optional<Json> body;         // sent as UTF-8 JSON with Content-Type application/json
+    QString path;             // appended to the server base address; may carry a query
+    std::optional<Json> body; // sent as UTF-8 JSON with Content-Type application/json
     std::optional<QString> bearerToken;
     std::chrono::milliseconds timeLimit{15000};
     // Ask for the connection to be closed after this exchange instead of kept for reuse.
@@ -69,8 +69,8 @@ using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;
 // (program faults) pass through at once.
 // Bind the request function to a named variable before co_awaiting this: GCC 12 destroys a
 // lambda written inside a co_await expression twice.
-QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
-                                        std::optional<std::chrono::milliseconds> totalDeadline = {});
+QCoro::Task<HttpResponse>
+httpWithRetry(RequestFunction request, std::optional<std::chrono::milliseconds> totalDeadline = {});
 
 namespace detail {
 // 600 ms × 2^attempt × (0.5 + r), rounded to whole milliseconds; r in [0, 1).

@@ -31,7 +31,8 @@ bool isLocalHost(const QString &rawHost) {
 QString serverUrlFor(const QString &configured) {
     const QUrl url(configured, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return configured;
-    if (url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 && !detail::isLocalHost(url.host())) {
+    if (url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 &&
+        !detail::isLocalHost(url.host())) {
         const qsizetype colon = configured.indexOf(u':');
         return QStringLiteral("https") + configured.mid(colon);
     }
@@ -43,7 +44,9 @@ QString serverUrl() { return serverUrlFor(QString::fromUtf8(build::kServerUrl));
 ServerConfig::ServerConfig(QString configuredUrl, TimeLimits limits)
     : _configured(std::move(configuredUrl)), _limits(limits) {}
 
-ServerConfig ServerConfig::fromBuild() { return ServerConfig(QString::fromUtf8(build::kServerUrl)); }
+ServerConfig ServerConfig::fromBuild() {
+    return ServerConfig(QString::fromUtf8(build::kServerUrl));
+}
 
 QUrl ServerConfig::endpoint(const QString &path) const { return QUrl(baseUrl() + path); }
 

@@ -11,14 +11,14 @@ namespace tessaly {
 // the request to the last byte of the answer.
 struct TimeLimits {
     using ms = std::chrono::milliseconds;
-    ms loginTry{10000};      // login and register, per try
-    ms account{15000};       // verify e-mail, resend code, forgot and reset password
-    ms dataTry{15000};       // the data download, per try
-    ms dataTotal{30000};     // the data download, all tries together
-    ms write{15000};         // write-through, save-stats, account deletion, password change
-    ms status{5000};         // session check
-    ms healthTry{8000};      // health check, per try
-    ms version{5000};        // update check
+    ms loginTry{10000};  // login and register, per try
+    ms account{15000};   // verify e-mail, resend code, forgot and reset password
+    ms dataTry{15000};   // the data download, per try
+    ms dataTotal{30000}; // the data download, all tries together
+    ms write{15000};     // write-through, save-stats, account deletion, password change
+    ms status{5000};     // session check
+    ms healthTry{8000};  // health check, per try
+    ms version{5000};    // update check
 };
 
 // The server address with the rule that keeps bearer tokens and passwords off plain http:

@@ -22,15 +22,20 @@ std::unique_ptr<JobT, DeleteLater> makeJob(const QString &service, const QString
 
 CredentialStatus statusOf(QKeychain::Error error) {
     switch (error) {
-    case QKeychain::NoError: return CredentialStatus::Ok;
-    case QKeychain::EntryNotFound: return CredentialStatus::NotFound;
+    case QKeychain::NoError:
+        return CredentialStatus::Ok;
+    case QKeychain::EntryNotFound:
+        return CredentialStatus::NotFound;
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented: return CredentialStatus::Unavailable;
-    default: return CredentialStatus::Error;
+    case QKeychain::NotImplemented:
+        return CredentialStatus::Unavailable;
+    default:
+        return CredentialStatus::Error;
     }
 }
 
-template <typename JobT> QCoro::Task<void> run(JobT *job) {
+template <typename JobT>
+QCoro::Task<void> run(JobT *job) {
     // Connect before starting: some back-ends finish synchronously.
     auto finished = qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished);
     job->start();

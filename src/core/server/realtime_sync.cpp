@@ -22,8 +22,8 @@ QCoro::Task<QString> RealtimeSync::requireToken() {
     co_return *token;
 }
 
-QCoro::Task<void> RealtimeSync::sendChecked(QByteArray method, QString path, std::optional<Json> body,
-                                            QString action) {
+QCoro::Task<void> RealtimeSync::sendChecked(QByteArray method, QString path,
+                                            std::optional<Json> body, QString action) {
     HttpRequest request;
     request.method = method;
     request.path = path;
@@ -94,7 +94,8 @@ QCoro::Task<SaveGameResult> RealtimeSync::saveGameWithStats(Json game, Json stat
         const std::optional<Json> obj = answer.jsonObject();
         if (isSuccess(answer.status) && obj) {
             const auto ok = obj->find("ok");
-            if (ok != obj->end() && ok->is_boolean() && ok->get<bool>()) co_return SaveGameResult{true, {}};
+            if (ok != obj->end() && ok->is_boolean() && ok->get<bool>())
+                co_return SaveGameResult{true, {}};
         }
         QString error = QStringLiteral("Erro ao salvar");
         if (obj) {

@@ -171,8 +171,7 @@ QList<T> readRows(const QList<const Json *> &rows, Reader reader) {
     for (const Json *row : rows) {
         try {
             out.append(reader(*row));
-        } catch (const BadRow &) {
-        }
+        } catch (const BadRow &) {}
     }
     return out;
 }

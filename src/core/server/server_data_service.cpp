@@ -56,8 +56,8 @@ QCoro::Task<ServerDataState> ServerDataService::fetch() {
 
 // ---- Password reset ----
 
-QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body, QString failureText,
-                                                         QString successText) {
+QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body,
+                                                         QString failureText, QString successText) {
     HttpRequest request;
     request.method = "POST";
     request.path = path;
@@ -67,11 +67,11 @@ QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body
         const HttpResponse answer = co_await _http.send(request);
         const std::optional<Json> obj = answer.jsonObject();
         if (!obj) throw BadAnswer{};
-        if (!isSuccess(answer.status)) co_return PasswordResult{false, optText(*obj, "error").value_or(failureText)};
+        if (!isSuccess(answer.status))
+            co_return PasswordResult{false, optText(*obj, "error").value_or(failureText)};
         co_return PasswordResult{true, optText(*obj, "message").value_or(successText)};
     } catch (const BadAnswer &) {
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     co_return PasswordResult{false, QStringLiteral("Servidor indisponível.")};
 }
 
@@ -100,7 +100,8 @@ QCoro::Task<PasswordResult> ServerDataService::confirmPasswordReset(QString emai
 QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPassword,
                                                               QString newPassword) {
     const std::optional<QString> bearer = co_await token();
-    if (!bearer) co_return PasswordResult{false, QStringLiteral("Sessão expirada. Entre de novo."), true};
+    if (!bearer)
+        co_return PasswordResult{false, QStringLiteral("Sessão expirada. Entre de novo."), true};
 
     HttpRequest request;
     request.method = "POST";
@@ -120,28 +121,29 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
             std::optional<QString> text;
             try {
                 if (obj) text = optText(*obj, "error");
-            } catch (const BadAnswer &) {
-            }
-            co_return PasswordResult{false, text.value_or(QStringLiteral("Sessão expirada. Entre de novo.")),
-                                     true};
+            } catch (const BadAnswer &) {}
+            co_return PasswordResult{
+                false, text.value_or(QStringLiteral("Sessão expirada. Entre de novo.")), true};
         }
         if (!obj) throw BadAnswer{};
         if (isSuccess(answer.status) && isTrue(*obj, "ok")) {
             const std::optional<QString> newToken = optText(*obj, "token");
-            const QString message = optText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
+            const QString message =
+                optText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
             if (newToken && !newToken->isEmpty()) co_await _auth->replaceToken(*newToken);
             co_return PasswordResult{true, message};
         }
         co_return PasswordResult{
-            false, optText(*obj, "error").value_or(QStringLiteral("Não foi possível trocar a senha."))};
+            false,
+            optText(*obj, "error").value_or(QStringLiteral("Não foi possível trocar a senha."))};
     } catch (const RequestException &) {
         // The change may or may not have happened on the server.
         answerLost = true;
     } catch (const BadAnswer &) {
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     if (answerLost) co_return PasswordResult{false, co_await uncertainChangeMessage()};
-    co_return PasswordResult{false, QStringLiteral("Servidor indisponível. Tente de novo em instantes.")};
+    co_return PasswordResult{false,
+                             QStringLiteral("Servidor indisponível. Tente de novo em instantes.")};
 }
 
 QCoro::Task<QString> ServerDataService::uncertainChangeMessage() {
@@ -170,8 +172,7 @@ QCoro::Task<std::optional<bool>> ServerDataService::sessionStillValid() {
         if (!obj) co_return std::nullopt;
         const auto valid = obj->find("valid");
         if (valid != obj->end() && valid->is_boolean()) co_return valid->get<bool>();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     co_return std::nullopt;
 }
 

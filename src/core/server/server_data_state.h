@@ -14,9 +14,9 @@ struct ServerDataState {
     QList<Player> players;
     QList<Game> games;
     QList<PlayerGameStats> stats;
-    QMap<qint64, QList<qint64>> gameStarters;             // game id -> starting player ids
+    QMap<qint64, QList<qint64>> gameStarters; // game id -> starting player ids
     QList<Substitution> substitutions;
-    QMap<qint64, QMap<qint64, qint64>> quarterDurations;  // game id -> period -> seconds
+    QMap<qint64, QMap<qint64, qint64>> quarterDurations; // game id -> period -> seconds
 };
 
 // Reads the answer of the data download tolerantly: malformed team, player, game and

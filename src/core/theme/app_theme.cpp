@@ -110,11 +110,21 @@ AppTextTheme buildTextTheme() {
         return AppTextStyle{AppFontFamily::narrow, size, 700, spacing, std::nullopt, true};
     };
     return AppTextTheme{
-        narrow(38, -0.38), narrow(33), narrow(31),
-        narrow(30), narrow(28), narrow(26),
-        narrow(23), narrow(18), narrow(16),
-        sans(16, 400, 0.5, 1.5), sans(14, 400, 0.25, 1.43), sans(12, 400, 0.4, 1.33),
-        sans(14, 500, 0.1, 1.43), sans(12, 500, 0.5, 1.33), sans(11, 500, 0.5, 1.45),
+        narrow(38, -0.38),
+        narrow(33),
+        narrow(31),
+        narrow(30),
+        narrow(28),
+        narrow(26),
+        narrow(23),
+        narrow(18),
+        narrow(16),
+        sans(16, 400, 0.5, 1.5),
+        sans(14, 400, 0.25, 1.43),
+        sans(12, 400, 0.4, 1.33),
+        sans(14, 500, 0.1, 1.43),
+        sans(12, 500, 0.5, 1.33),
+        sans(11, 500, 0.5, 1.45),
     };
 }
 
@@ -123,9 +133,8 @@ AppTextTheme buildTextTheme() {
 AppTokens tokensForPreset(AppThemePreset preset) {
     switch (preset) {
     case AppThemePreset::darkBlue:
-        return detail::darkTokens(AccentFamily{hex("#2F5FEF"), hex("#2249C9"),
-                                               hex("#3A6BFF", 0.42), hex("#6D90FF"),
-                                               hex("#3A6BFF", 0.14)});
+        return detail::darkTokens(AccentFamily{hex("#2F5FEF"), hex("#2249C9"), hex("#3A6BFF", 0.42),
+                                               hex("#6D90FF"), hex("#3A6BFF", 0.14)});
     case AppThemePreset::darkPurple:
         return detail::darkTokens(detail::tint(hex("#7A57F0"), true));
     case AppThemePreset::lightClean:

@@ -31,11 +31,21 @@ AppTokens tokensForPreset(AppThemePreset preset);
 
 // Text roles of the theme, Material's fifteen.
 enum class AppTextRole {
-    displayLarge, displayMedium, displaySmall,
-    headlineLarge, headlineMedium, headlineSmall,
-    titleLarge, titleMedium, titleSmall,
-    bodyLarge, bodyMedium, bodySmall,
-    labelLarge, labelMedium, labelSmall,
+    displayLarge,
+    displayMedium,
+    displaySmall,
+    headlineLarge,
+    headlineMedium,
+    headlineSmall,
+    titleLarge,
+    titleMedium,
+    titleSmall,
+    bodyLarge,
+    bodyMedium,
+    bodySmall,
+    labelLarge,
+    labelMedium,
+    labelSmall,
 };
 inline constexpr int kAppTextRoleCount = 15;
 
@@ -52,9 +62,21 @@ struct AppTextStyle {
     std::optional<double> lineHeight;
     bool tabularFigures = false;
 
-    AppTextStyle withSize(double s) const { auto c = *this; c.size = s; return c; }
-    AppTextStyle withWeight(int w) const { auto c = *this; c.weight = w; return c; }
-    AppTextStyle withLetterSpacing(double l) const { auto c = *this; c.letterSpacing = l; return c; }
+    AppTextStyle withSize(double s) const {
+        auto c = *this;
+        c.size = s;
+        return c;
+    }
+    AppTextStyle withWeight(int w) const {
+        auto c = *this;
+        c.weight = w;
+        return c;
+    }
+    AppTextStyle withLetterSpacing(double l) const {
+        auto c = *this;
+        c.letterSpacing = l;
+        return c;
+    }
     AppTextStyle withLineHeight(std::optional<double> h) const {
         auto c = *this;
         c.lineHeight = h;
@@ -77,12 +99,12 @@ struct AppTheme {
     bool dark = true;
     AppTokens tokens;
     AppTextTheme textTheme;
-    QColor onPrimary;          // content on an `accent` fill
+    QColor onPrimary; // content on an `accent` fill
     QColor outlineVariant;
-    QColor splash;             // ink ripple
-    QColor highlight;          // pressed or hovered ink
-    QColor barrier;            // veil behind dialogs
-    QColor selection;          // selected text
+    QColor splash;    // ink ripple
+    QColor highlight; // pressed or hovered ink
+    QColor barrier;   // veil behind dialogs
+    QColor selection; // selected text
 
     const AppTextStyle &text(AppTextRole role) const {
         return textTheme[static_cast<std::size_t>(role)];

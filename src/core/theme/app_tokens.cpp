@@ -6,10 +6,14 @@ namespace tessaly {
 
 QString appThemePresetName(AppThemePreset preset) {
     switch (preset) {
-    case AppThemePreset::darkBlue: return QStringLiteral("darkBlue");
-    case AppThemePreset::darkPurple: return QStringLiteral("darkPurple");
-    case AppThemePreset::lightClean: return QStringLiteral("lightClean");
-    case AppThemePreset::lightWarm: return QStringLiteral("lightWarm");
+    case AppThemePreset::darkBlue:
+        return QStringLiteral("darkBlue");
+    case AppThemePreset::darkPurple:
+        return QStringLiteral("darkPurple");
+    case AppThemePreset::lightClean:
+        return QStringLiteral("lightClean");
+    case AppThemePreset::lightWarm:
+        return QStringLiteral("lightWarm");
     }
     return QStringLiteral("darkBlue");
 }
@@ -30,35 +34,64 @@ namespace {
 template <typename Tokens, typename Colour>
 Colour &colourOf(Tokens &t, AppColor role) {
     switch (role) {
-    case AppColor::bg: return t.bg;
-    case AppColor::surfaceContainer: return t.surfaceContainer;
-    case AppColor::surfaceContainerLow: return t.surfaceContainerLow;
-    case AppColor::card: return t.card;
-    case AppColor::card2: return t.card2;
-    case AppColor::border: return t.border;
-    case AppColor::text: return t.text;
-    case AppColor::textMuted: return t.textMuted;
-    case AppColor::textSoft: return t.textSoft;
-    case AppColor::subtleFill: return t.subtleFill;
-    case AppColor::tooltipBg: return t.tooltipBg;
-    case AppColor::success: return t.success;
-    case AppColor::successSoft: return t.successSoft;
-    case AppColor::danger: return t.danger;
-    case AppColor::dangerSoft: return t.dangerSoft;
-    case AppColor::warn: return t.warn;
-    case AppColor::warnSoft: return t.warnSoft;
-    case AppColor::accent: return t.accent;
-    case AppColor::accentText: return t.accentText;
-    case AppColor::accentStrong: return t.accentStrong;
-    case AppColor::accentSoft: return t.accentSoft;
-    case AppColor::accentGlow: return t.accentGlow;
-    case AppColor::secondary: return t.secondary;
-    case AppColor::secondaryText: return t.secondaryText;
-    case AppColor::secondarySoft: return t.secondarySoft;
-    case AppColor::secondaryBorder: return t.secondaryBorder;
-    case AppColor::onSecondary: return t.onSecondary;
-    case AppColor::onSecondarySoft: return t.onSecondarySoft;
-    case AppColor::onSecondaryFaint: return t.onSecondaryFaint;
+    case AppColor::bg:
+        return t.bg;
+    case AppColor::surfaceContainer:
+        return t.surfaceContainer;
+    case AppColor::surfaceContainerLow:
+        return t.surfaceContainerLow;
+    case AppColor::card:
+        return t.card;
+    case AppColor::card2:
+        return t.card2;
+    case AppColor::border:
+        return t.border;
+    case AppColor::text:
+        return t.text;
+    case AppColor::textMuted:
+        return t.textMuted;
+    case AppColor::textSoft:
+        return t.textSoft;
+    case AppColor::subtleFill:
+        return t.subtleFill;
+    case AppColor::tooltipBg:
+        return t.tooltipBg;
+    case AppColor::success:
+        return t.success;
+    case AppColor::successSoft:
+        return t.successSoft;
+    case AppColor::danger:
+        return t.danger;
+    case AppColor::dangerSoft:
+        return t.dangerSoft;
+    case AppColor::warn:
+        return t.warn;
+    case AppColor::warnSoft:
+        return t.warnSoft;
+    case AppColor::accent:
+        return t.accent;
+    case AppColor::accentText:
+        return t.accentText;
+    case AppColor::accentStrong:
+        return t.accentStrong;
+    case AppColor::accentSoft:
+        return t.accentSoft;
+    case AppColor::accentGlow:
+        return t.accentGlow;
+    case AppColor::secondary:
+        return t.secondary;
+    case AppColor::secondaryText:
+        return t.secondaryText;
+    case AppColor::secondarySoft:
+        return t.secondarySoft;
+    case AppColor::secondaryBorder:
+        return t.secondaryBorder;
+    case AppColor::onSecondary:
+        return t.onSecondary;
+    case AppColor::onSecondarySoft:
+        return t.onSecondarySoft;
+    case AppColor::onSecondaryFaint:
+        return t.onSecondaryFaint;
     }
     return t.text;
 }

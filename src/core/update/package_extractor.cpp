@@ -43,7 +43,9 @@ QFileDevice::Permissions permissionsOf(quint32 mode) {
            QFileDevice::WriteUser;
 }
 
-QString quoted(const QString &name) { return QStringLiteral("\u201C") + name + QStringLiteral("\u201D"); }
+QString quoted(const QString &name) {
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
 
 } // namespace
 
@@ -83,31 +85,39 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
     QList<Entry> entries;
     QuaZipFileInfo64 info;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        if (!zip.getCurrentFileInfo(&info)) return QStringLiteral("o pacote baixado está corrompido");
+        if (!zip.getCurrentFileInfo(&info))
+            return QStringLiteral("o pacote baixado está corrompido");
         // A folder entry for the top itself ("./") names nothing to create.
-        if (QDir::cleanPath(QString(info.name).replace(u'\\', u'/')) == u"." && info.name.endsWith(u'/')) {
+        if (QDir::cleanPath(QString(info.name).replace(u'\\', u'/')) == u"." &&
+            info.name.endsWith(u'/')) {
             Entry top;
             top.skip = true;
             entries.append(top);
             continue;
         }
         const std::optional<QString> relative = safeEntryPath(info.name);
-        if (!relative) return QStringLiteral("o pacote tem um caminho não permitido (%1)").arg(quoted(info.name));
+        if (!relative)
+            return QStringLiteral("o pacote tem um caminho não permitido (%1)")
+                .arg(quoted(info.name));
         const quint32 mode = info.externalAttr >> 16;
         const quint32 type = mode & kTypeMask;
         if (type == kTypeLink)
             return QStringLiteral("o pacote tem um atalho simbólico (%1)").arg(quoted(info.name));
         if (type != 0 && type != kTypeFile && type != kTypeDir)
-            return QStringLiteral("o pacote tem um item que não é arquivo nem pasta (%1)").arg(quoted(info.name));
+            return QStringLiteral("o pacote tem um item que não é arquivo nem pasta (%1)")
+                .arg(quoted(info.name));
         if (info.isEncrypted())
-            return QStringLiteral("o pacote tem um arquivo protegido por senha (%1)").arg(quoted(info.name));
+            return QStringLiteral("o pacote tem um arquivo protegido por senha (%1)")
+                .arg(quoted(info.name));
         const QString target = QDir::cleanPath(root + u'/' + *relative);
         if (!target.startsWith(rootPrefix))
-            return QStringLiteral("o pacote tem um caminho não permitido (%1)").arg(quoted(info.name));
+            return QStringLiteral("o pacote tem um caminho não permitido (%1)")
+                .arg(quoted(info.name));
         Entry entry;
         entry.relative = *relative;
         entry.isDir = info.name.endsWith(u'/') || info.name.endsWith(u'\\') || type == kTypeDir;
-        if (madeOnUnix(info) && (mode & 0777) != 0 && !entry.isDir) entry.permissions = permissionsOf(mode);
+        if (madeOnUnix(info) && (mode & 0777) != 0 && !entry.isDir)
+            entry.permissions = permissionsOf(mode);
         entries.append(entry);
     }
     if (zip.getZipError() != UNZ_OK) return QStringLiteral("o pacote baixado está corrompido");
@@ -120,7 +130,8 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
         const QString target = root + u'/' + entry.relative;
         if (entry.isDir) {
             if (!dir.mkpath(entry.relative))
-                return QStringLiteral("não foi possível criar a pasta %1").arg(quoted(entry.relative));
+                return QStringLiteral("não foi possível criar a pasta %1")
+                    .arg(quoted(entry.relative));
             continue;
         }
         const QString parent = QFileInfo(entry.relative).path();
@@ -129,24 +140,29 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
 
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
-            return QStringLiteral("o arquivo %1 do pacote não pôde ser lido").arg(quoted(entry.relative));
+            return QStringLiteral("o arquivo %1 do pacote não pôde ser lido")
+                .arg(quoted(entry.relative));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QStringLiteral("não foi possível gravar %1: %2").arg(quoted(entry.relative), out.errorString());
+            return QStringLiteral("não foi possível gravar %1: %2")
+                .arg(quoted(entry.relative), out.errorString());
         QByteArray buffer;
         for (;;) {
             buffer = in.read(256 * 1024);
             if (buffer.isEmpty()) break;
             if (out.write(buffer) != buffer.size())
-                return QStringLiteral("não foi possível gravar %1: %2").arg(quoted(entry.relative), out.errorString());
+                return QStringLiteral("não foi possível gravar %1: %2")
+                    .arg(quoted(entry.relative), out.errorString());
         }
         const bool readFailed = in.getZipError() != UNZ_OK;
         in.close();
         // Closing checks the entry's CRC.
         if (readFailed || in.getZipError() != UNZ_OK)
-            return QStringLiteral("o arquivo %1 do pacote está corrompido").arg(quoted(entry.relative));
+            return QStringLiteral("o arquivo %1 do pacote está corrompido")
+                .arg(quoted(entry.relative));
         if (!out.flush())
-            return QStringLiteral("não foi possível gravar %1: %2").arg(quoted(entry.relative), out.errorString());
+            return QStringLiteral("não foi possível gravar %1: %2")
+                .arg(quoted(entry.relative), out.errorString());
         out.close();
         if (entry.permissions) out.setPermissions(*entry.permissions);
     }

@@ -24,8 +24,7 @@ QCoro::Task<bool> checkServerHealth(ServerConfig config, QNetworkAccessManager *
         const RequestFunction attempt = [&http, request] { return http.send(request); };
         const HttpResponse answer = co_await httpWithRetry(attempt);
         co_return isSuccess(answer.status);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     co_return false;
 }
 
@@ -39,7 +38,8 @@ struct BadAnswer {
 QString textOrEmpty(const Json &obj, const char *key) {
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return {};
-    if (!it->is_string()) throw BadAnswer{QStringLiteral("\"%1\" não é um texto").arg(QLatin1String(key))};
+    if (!it->is_string())
+        throw BadAnswer{QStringLiteral("\"%1\" não é um texto").arg(QLatin1String(key))};
     return fromStd(it->get<std::string>());
 }
 
@@ -48,7 +48,8 @@ QString textOrEmpty(const Json &obj, const char *key) {
 qint64 sizeOrZero(const Json &obj) {
     const auto it = obj.find("size");
     if (it == obj.end()) return 0;
-    if (it->is_number_unsigned()) return qint64(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
+    if (it->is_number_unsigned())
+        return qint64(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
     if (it->is_number_integer()) return std::max<qint64>(0, it->get<std::int64_t>());
     if (it->is_string()) {
         bool ok = false;
@@ -81,8 +82,8 @@ QStringList parseUpdateNotes(const Json &value) {
     QStringList notes;
     if (value.is_array()) {
         for (const Json &element : value) {
-            const QString text = element.is_string() ? fromStd(element.get<std::string>())
-                                                     : fromStd(element.dump());
+            const QString text =
+                element.is_string() ? fromStd(element.get<std::string>()) : fromStd(element.dump());
             if (!text.trimmed().isEmpty()) notes.append(text.trimmed());
         }
     } else if (value.is_string()) {
@@ -100,8 +101,8 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
                                                       FailureReporter reportFailure) {
     const HttpClient http(config, network);
     HttpRequest request;
-    request.path = QStringLiteral("/app/version?t=%1&updater=zip")
-                       .arg(QDateTime::currentMSecsSinceEpoch());
+    request.path =
+        QStringLiteral("/app/version?t=%1&updater=zip").arg(QDateTime::currentMSecsSinceEpoch());
     request.timeLimit = config.limits().version;
 
     QString failure;
@@ -133,8 +134,10 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
         failure = QString::fromUtf8(e.what());
     }
     const QString line = QStringLiteral("ERRO ao verificar atualização: ") + failure;
-    if (reportFailure) reportFailure(line);
-    else qWarning().noquote() << line;
+    if (reportFailure)
+        reportFailure(line);
+    else
+        qWarning().noquote() << line;
     co_return std::nullopt;
 }
 

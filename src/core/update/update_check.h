@@ -39,8 +39,7 @@ QCoro::Task<bool> checkServerHealth(ServerConfig config, QNetworkAccessManager *
 // "linux" on Linux builds), or none. Never raises.
 QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
                                                       QNetworkAccessManager *network,
-                                                      QString currentVersion,
-                                                      QString platformKey,
+                                                      QString currentVersion, QString platformKey,
                                                       FailureReporter reportFailure = {});
 
 // Compares the first three dot-separated parts as whole numbers (a part that is not one

@@ -31,14 +31,16 @@ std::optional<InstallLayout> installLayoutFor(const QString &executablePath) {
     layout.executable = QDir::cleanPath(exe.absoluteFilePath());
     layout.installDir = installDir;
     layout.executableName = exe.fileName();
-    const QString base = (around.endsWith(u'/') ? around : around + u'/') + u'.' + install.fileName();
+    const QString base =
+        (around.endsWith(u'/') ? around : around + u'/') + u'.' + install.fileName();
     layout.stagingDir = base + QStringLiteral(".update-staging");
     layout.backupDir = base + QStringLiteral(".update-backup");
     return layout;
 }
 
 bool canReplaceInstallation(const InstallLayout &layout) {
-    return canCreateFileIn(layout.installDir) && canCreateFileIn(QFileInfo(layout.stagingDir).absolutePath());
+    return canCreateFileIn(layout.installDir) &&
+           canCreateFileIn(QFileInfo(layout.stagingDir).absolutePath());
 }
 
 std::optional<QString> payloadDirFor(const QString &extractedDir, const QString &executableName) {
@@ -124,7 +126,8 @@ QString windowsInstallerScript() {
         "@echo off",
         "chcp 65001 >nul",
         "setlocal DisableDelayedExpansion",
-        "rem Os caminhos chegam nas variáveis TESSALY_UPDATE_*; nenhum caminho é escrito neste arquivo.",
+        "rem Os caminhos chegam nas variáveis TESSALY_UPDATE_*; nenhum caminho é escrito neste "
+        "arquivo.",
         "rem Sai da pasta de trabalho para que ela possa ser apagada no fim.",
         "cd /d \"%SystemRoot%\"",
         "rem Espera inicial para o app atual liberar o executável.",
@@ -137,7 +140,8 @@ QString windowsInstallerScript() {
         "if not exist \"%TESSALY_UPDATE_INSTALL%\\\" if exist \"%TESSALY_UPDATE_BACKUP%\\\" "
         "move \"%TESSALY_UPDATE_BACKUP%\" \"%TESSALY_UPDATE_INSTALL%\" >nul 2>&1",
         "rd /s /q \"%TESSALY_UPDATE_STAGING%\" >nul 2>&1",
-        "rem A nova instalação é montada ao lado (cópia da atual mais os arquivos novos) e só então trocada.",
+        "rem A nova instalação é montada ao lado (cópia da atual mais os arquivos novos) e só "
+        "então trocada.",
         "robocopy \"%TESSALY_UPDATE_INSTALL%\" \"%TESSALY_UPDATE_STAGING%\" /E /R:2 /W:1 >nul",
         "if %errorlevel% geq 8 goto retry",
         "robocopy \"%TESSALY_UPDATE_PAYLOAD%\" \"%TESSALY_UPDATE_STAGING%\" /E /R:2 /W:1 >nul",
@@ -170,11 +174,18 @@ QString windowsInstallerScript() {
 }
 
 DetachedCommand unixInstallerCommand(const InstallLayout &layout, const QString &scriptPath,
-                                     const QString &payloadDir, const QString &workDir, qint64 pid) {
+                                     const QString &payloadDir, const QString &workDir,
+                                     qint64 pid) {
     DetachedCommand command;
     command.program = QStringLiteral("/bin/sh");
-    command.arguments = {scriptPath,       QString::number(pid), payloadDir,       layout.installDir,
-                         layout.executableName, layout.stagingDir, layout.backupDir, workDir};
+    command.arguments = {scriptPath,
+                         QString::number(pid),
+                         payloadDir,
+                         layout.installDir,
+                         layout.executableName,
+                         layout.stagingDir,
+                         layout.backupDir,
+                         workDir};
     command.workingDirectory = QStringLiteral("/");
     return command;
 }

@@ -11,11 +11,11 @@ namespace tessaly::update {
 // Where an update is installed. The new installation is put together in a folder next to
 // the current one and then swapped with it, so a half-copied installation never starts.
 struct InstallLayout {
-    QString executable;      // the running executable, absolute
-    QString installDir;      // the folder that holds it
-    QString executableName;  // its file name
-    QString stagingDir;      // next to installDir: the new installation is assembled here
-    QString backupDir;       // next to installDir: the old installation during the swap
+    QString executable;     // the running executable, absolute
+    QString installDir;     // the folder that holds it
+    QString executableName; // its file name
+    QString stagingDir;     // next to installDir: the new installation is assembled here
+    QString backupDir;      // next to installDir: the old installation during the swap
 };
 
 // The layout for the running executable (its symbolic links resolved), or none when its

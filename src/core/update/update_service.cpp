@@ -32,8 +32,9 @@ namespace {
 
 const QString kInvalidUrl = QStringLiteral("URL de download inválida.");
 const QString kDownloadFailed = QStringLiteral("Falha ao baixar.");
-const QString kVerificationFailed = QStringLiteral(
-    "A atualização baixada não passou na verificação de segurança e foi descartada. Tente de novo.");
+const QString kVerificationFailed =
+    QStringLiteral("A atualização baixada não passou na verificação de segurança e foi descartada. "
+                   "Tente de novo.");
 const QString kInstallFailed = QStringLiteral("Não foi possível instalar a atualização: ");
 
 QString seconds(std::chrono::milliseconds limit) {
@@ -41,11 +42,14 @@ QString seconds(std::chrono::milliseconds limit) {
 }
 
 QString incomplete(qint64 received, qint64 expected) {
-    return QStringLiteral("Download incompleto (%1 de %2 bytes). Tente de novo.").arg(received).arg(expected);
+    return QStringLiteral("Download incompleto (%1 de %2 bytes). Tente de novo.")
+        .arg(received)
+        .arg(expected);
 }
 
 QString readOnlyInstallation(const QString &installDir) {
-    return kInstallFailed + QStringLiteral("a pasta do Tessaly (") + QDir::toNativeSeparators(installDir) +
+    return kInstallFailed + QStringLiteral("a pasta do Tessaly (") +
+           QDir::toNativeSeparators(installDir) +
            QStringLiteral(") não permite gravação. Peça a quem administra este computador para "
                           "atualizar ou baixe a versão nova pelo site.");
 }
@@ -81,24 +85,28 @@ std::optional<QUrl> packageUrlFor(const UpdateInfo &info) {
 
 } // namespace update
 
-UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher, Options options)
+UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher,
+                             Options options)
     : _network(network), _launcher(launcher), _options(std::move(options)) {}
 
 UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher)
     : UpdateService(network, launcher, Options{}) {}
 
-QCoro::Task<UpdateService::Download> UpdateService::download(QUrl url, QFile *file, qint64 expectedSize,
-                                                             ProgressCallback onProgress) {
+QCoro::Task<UpdateService::Download>
+UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCallback onProgress) {
     enum class Stop { None, NoAnswer, Stalled, BadRedirect, TooLong, FileFailed };
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
     // The counted bytes must be the package's bytes, not a compressed transfer of them.
     request.setRawHeader("Accept-Encoding", "identity");
     // Our own watchdog below gives the time limits; Qt's would end the download sooner
     // with a less telling failure.
-    request.setTransferTimeout(int(2 * std::max(_options.limits.answerHead, _options.limits.silence).count()));
+    request.setTransferTimeout(
+        int(2 * std::max(_options.limits.answerHead, _options.limits.silence).count()));
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(_network->get(request));
     QNetworkReply *const r = reply.get();
@@ -120,19 +128,23 @@ QCoro::Task<UpdateService::Download> UpdateService::download(QUrl url, QFile *fi
 
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, r, [&] { halt(answered ? Stop::Stalled : Stop::NoAnswer); });
+    QObject::connect(&watchdog, &QTimer::timeout, r,
+                     [&] { halt(answered ? Stop::Stalled : Stop::NoAnswer); });
     watchdog.start(_options.limits.answerHead);
 
     QObject::connect(r, &QNetworkReply::redirected, r, [&, r](const QUrl &target) {
-        if (update::isAllowedPackageUrl(target)) emit r->redirectAllowed();
-        else halt(Stop::BadRedirect);
+        if (update::isAllowedPackageUrl(target))
+            emit r->redirectAllowed();
+        else
+            halt(Stop::BadRedirect);
     });
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&, r] {
         const QVariant code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!code.isValid() || (code.toInt() >= 300 && code.toInt() <= 399)) return;
         answered = true;
         status = code.toInt();
-        announced = std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        announced =
+            std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         watchdog.start(_options.limits.silence);
     });
     const auto consume = [&, r] {
@@ -147,11 +159,13 @@ QCoro::Task<UpdateService::Download> UpdateService::download(QUrl url, QFile *fi
         }
         hash.addData(chunk);
         received += chunk.size();
-        if ((announced > 0 && received > announced) || (expectedSize > 0 && received > expectedSize)) {
+        if ((announced > 0 && received > announced) ||
+            (expectedSize > 0 && received > expectedSize)) {
             halt(Stop::TooLong);
             return;
         }
-        if (announced > 0 && onProgress) onProgress(std::clamp(double(received) / double(announced), 0.0, 1.0));
+        if (announced > 0 && onProgress)
+            onProgress(std::clamp(double(received) / double(announced), 0.0, 1.0));
     };
     QObject::connect(r, &QIODevice::readyRead, r, consume);
 
@@ -170,7 +184,8 @@ QCoro::Task<UpdateService::Download> UpdateService::download(QUrl url, QFile *fi
                          seconds(_options.limits.silence) + u')';
         co_return result;
     case Stop::BadRedirect:
-        result.failure = QStringLiteral("Erro: O download foi redirecionado para um endereço sem https.");
+        result.failure =
+            QStringLiteral("Erro: O download foi redirecionado para um endereço sem https.");
         co_return result;
     case Stop::FileFailed:
         result.failure = QStringLiteral("Erro: ") + fileError;
@@ -210,14 +225,18 @@ QCoro::Task<UpdateService::Download> UpdateService::download(QUrl url, QFile *fi
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo info, ProgressCallback onProgress) {
+QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo info,
+                                                                      ProgressCallback onProgress) {
     const std::optional<QUrl> url = update::packageUrlFor(info);
     if (!url) co_return kInvalidUrl;
 
     // Refused before the download: the files could never be put in place.
-    const std::optional<update::InstallLayout> layout = update::installLayoutFor(_launcher->executablePath());
-    if (!layout) co_return readOnlyInstallation(QFileInfo(_launcher->executablePath()).absolutePath());
-    if (!update::canReplaceInstallation(*layout)) co_return readOnlyInstallation(layout->installDir);
+    const std::optional<update::InstallLayout> layout =
+        update::installLayoutFor(_launcher->executablePath());
+    if (!layout)
+        co_return readOnlyInstallation(QFileInfo(_launcher->executablePath()).absolutePath());
+    if (!update::canReplaceInstallation(*layout))
+        co_return readOnlyInstallation(layout->installDir);
 
     // A folder only this user can enter, under a name nobody can guess: nothing can be put
     // in or swapped between the check of the package and its installation.
@@ -236,17 +255,21 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
     // The digest is of the bytes as they were written to this still-open file, and the
     // package is unpacked from the same open file.
     if (info.sha256.isEmpty() ||
-        QString::fromLatin1(got.digest.toHex()).compare(info.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
+        QString::fromLatin1(got.digest.toHex())
+                .compare(info.sha256.trimmed(), Qt::CaseInsensitive) != 0) {
         package.close();
         package.remove();
         co_return kVerificationFailed;
     }
 
     const QString extracted = work.filePath(QStringLiteral("app-update-extracted"));
-    if (!QDir().mkdir(extracted)) co_return kInstallFailed + QStringLiteral("não foi possível criar a pasta de trabalho");
+    if (!QDir().mkdir(extracted))
+        co_return kInstallFailed + QStringLiteral("não foi possível criar a pasta de trabalho");
     if (!package.seek(0)) co_return kInstallFailed + package.errorString();
     QFile *const packageFile = &package;
-    const auto unpack = [packageFile, extracted] { return update::extractPackage(packageFile, extracted); };
+    const auto unpack = [packageFile, extracted] {
+        return update::extractPackage(packageFile, extracted);
+    };
     QFuture<std::optional<QString>> unpacking = QtConcurrent::run(unpack);
     const std::optional<QString> unpackFailure = co_await unpacking;
     package.close();
@@ -254,22 +277,27 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
     if (unpackFailure) co_return kInstallFailed + *unpackFailure;
 
     const std::optional<QString> payload = update::payloadDirFor(extracted, layout->executableName);
-    if (!payload) co_return kInstallFailed + QStringLiteral("o pacote não contém ") + layout->executableName + u'.';
+    if (!payload)
+        co_return kInstallFailed + QStringLiteral("o pacote não contém ") + layout->executableName +
+            u'.';
     QFile newExecutable(*payload + u'/' + layout->executableName);
-    newExecutable.setPermissions(newExecutable.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser |
-                                 QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    newExecutable.setPermissions(newExecutable.permissions() | QFileDevice::ExeOwner |
+                                 QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                 QFileDevice::ExeOther);
 
 #if defined(Q_OS_WIN)
     const QString scriptText = update::windowsInstallerScript();
     const QString scriptPath = work.filePath(QString::fromLatin1(update::kWindowsScriptName));
     QString systemRoot = qEnvironmentVariable("SystemRoot");
-    if (systemRoot.isEmpty() || QDir::isRelativePath(systemRoot)) systemRoot = QStringLiteral("C:\\Windows");
-    const DetachedCommand command = update::windowsInstallerCommand(*layout, *payload, work.path(), systemRoot);
+    if (systemRoot.isEmpty() || QDir::isRelativePath(systemRoot))
+        systemRoot = QStringLiteral("C:\\Windows");
+    const DetachedCommand command =
+        update::windowsInstallerCommand(*layout, *payload, work.path(), systemRoot);
 #else
     const QString scriptText = update::unixInstallerScript();
     const QString scriptPath = work.filePath(QString::fromLatin1(update::kUnixScriptName));
-    const DetachedCommand command =
-        update::unixInstallerCommand(*layout, scriptPath, *payload, work.path(), _launcher->processId());
+    const DetachedCommand command = update::unixInstallerCommand(
+        *layout, scriptPath, *payload, work.path(), _launcher->processId());
 #endif
     QFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -290,7 +318,8 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
         try {
             _options.beforeExit();
         } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("ERRO ao salvar antes de atualizar: ") + QString::fromUtf8(e.what());
+            qWarning().noquote() << QStringLiteral("ERRO ao salvar antes de atualizar: ") +
+                                        QString::fromUtf8(e.what());
         }
     }
     _launcher->exitProcess(0);

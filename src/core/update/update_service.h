@@ -48,14 +48,16 @@ public:
     // started the process is asked to end (exit code 0) and none is returned.
     // onProgress receives fractions from 0 to 1 while the package downloads, only when the
     // answer announces its length. One call at a time.
-    QCoro::Task<std::optional<QString>> downloadAndInstall(UpdateInfo info, ProgressCallback onProgress);
+    QCoro::Task<std::optional<QString>> downloadAndInstall(UpdateInfo info,
+                                                           ProgressCallback onProgress);
 
 private:
     struct Download {
         std::optional<QString> failure;
         QByteArray digest;
     };
-    QCoro::Task<Download> download(QUrl url, QFile *file, qint64 expectedSize, ProgressCallback onProgress);
+    QCoro::Task<Download> download(QUrl url, QFile *file, qint64 expectedSize,
+                                   ProgressCallback onProgress);
 
     QNetworkAccessManager *_network;
     ProcessLauncher *_launcher;

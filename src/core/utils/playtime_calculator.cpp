@@ -14,10 +14,10 @@ void credit(OrderedMap<qint64, qint64> &seconds, qint64 playerId, qint64 amount)
 } // namespace
 
 OrderedMap<qint64, qint64> calcPlaytimeSeconds(qint64 gameId,
-                                                const GameMap<QList<qint64>> &starters,
-                                                const GameMap<PeriodMap> &durations,
-                                                const QList<Substitution> &substitutions,
-                                                qint64 periodCount) {
+                                               const GameMap<QList<qint64>> &starters,
+                                               const GameMap<PeriodMap> &durations,
+                                               const QList<Substitution> &substitutions,
+                                               qint64 periodCount) {
     OrderedMap<qint64, qint64> seconds;
     const QList<qint64> firstFive = starters.value(gameId);
     if (firstFive.isEmpty()) return seconds;

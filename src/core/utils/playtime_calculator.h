@@ -12,10 +12,10 @@ namespace tessaly {
 // player who went out or came in during a period gets half of it. Only players who were
 // on court have an entry; an empty map means no starters were recorded for the game.
 OrderedMap<qint64, qint64> calcPlaytimeSeconds(qint64 gameId,
-                                                const GameMap<QList<qint64>> &starters,
-                                                const GameMap<PeriodMap> &durations,
-                                                const QList<Substitution> &substitutions,
-                                                qint64 periodCount);
+                                               const GameMap<QList<qint64>> &starters,
+                                               const GameMap<PeriodMap> &durations,
+                                               const QList<Substitution> &substitutions,
+                                               qint64 periodCount);
 
 // "—" below one second, else "45s", "12m" or "12m 30s".
 QString formatPlaytime(qint64 seconds);

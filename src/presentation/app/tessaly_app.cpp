@@ -25,16 +25,21 @@ QWidget *makeAuthFlow(AppContext &context) {
 
 TessalyApp::TessalyApp(AppContext &context, Options options)
     : m_context(context), m_options(std::move(options)) {
-    if (!m_options.makeAuthFlow) m_options.makeAuthFlow = [&context] { return makeAuthFlow(context); };
+    if (!m_options.makeAuthFlow)
+        m_options.makeAuthFlow = [&context] { return makeAuthFlow(context); };
     if (!m_options.updateCheck) {
-        m_options.updateCheck = [&context] { return checkAppUpdate(context.serverConfig(), &context.network()); };
+        m_options.updateCheck = [&context] {
+            return checkAppUpdate(context.serverConfig(), &context.network());
+        };
     }
     if (!m_options.installer) {
-        m_options.installer = [&context](UpdateInfo info, UpdateService::ProgressCallback onProgress) {
+        m_options.installer = [&context](UpdateInfo info,
+                                         UpdateService::ProgressCallback onProgress) {
             return context.updates().downloadAndInstall(std::move(info), std::move(onProgress));
         };
     }
-    if (!m_options.debugLog) m_options.debugLog = [](const QString &line) { qDebug().noquote() << line; };
+    if (!m_options.debugLog)
+        m_options.debugLog = [](const QString &line) { qDebug().noquote() << line; };
 
     m_updateCheck = std::make_unique<UpdateCheckProvider>(m_options.updateCheck);
     m_window = std::make_unique<AppWindow>();
@@ -45,19 +50,21 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     render(notifier.build());
     connect(&notifier, &AppStateNotifier::stateChanged, this, &TessalyApp::render);
 
-    m_home = new detail::UpdateAwareHome(m_updateCheck.get(), m_options.makeAuthFlow, m_options.installer);
+    m_home = new detail::UpdateAwareHome(m_updateCheck.get(), m_options.makeAuthFlow,
+                                         m_options.installer);
     m_window->setFirstPage(m_home);
 }
 
 TessalyApp::~TessalyApp() = default;
 
 void TessalyApp::render(const AppState &state) {
-    const AppThemePreset preset = themePresetForState(state.themePreset, [this](const QString &stored) {
-        // Once per stored value, not on every change of the state.
-        if (m_reportedPreset == stored) return;
-        m_reportedPreset = stored;
-        m_options.debugLog(invalidThemePresetLine(stored));
-    });
+    const AppThemePreset preset =
+        themePresetForState(state.themePreset, [this](const QString &stored) {
+            // Once per stored value, not on every change of the state.
+            if (m_reportedPreset == stored) return;
+            m_reportedPreset = stored;
+            m_options.debugLog(invalidThemePresetLine(stored));
+        });
     m_window->setThemePreset(preset);
     const QString code = localeCodeForState(state.localeCode);
     m_window->setLocaleCode(code);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
-#include "presentation/kit/app_window.h"
 #include "presentation/app/logic/app_start.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/app/update_aware_home.h"
+#include "presentation/kit/app_window.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +16,6 @@
 namespace tessaly {
 
 class AppContext;
-
 
 // The root of the application: the one window with the theme preset and the language the
 // state names, and the update gate as its first page. It follows the state as it changes.

@@ -145,7 +145,8 @@ protected:
             return;
         }
         // One segment sweeping across, growing then shrinking, once every 1.8 s.
-        const double phase = appAnimationsEnabled() ? double(m_clock.elapsed() % 1800) / 1800.0 : 0.55;
+        const double phase =
+            appAnimationsEnabled() ? double(m_clock.elapsed() % 1800) / 1800.0 : 0.55;
         const double head = easeCurve(std::min(1.0, phase * 1.4));
         const double tail = easeCurve(std::max(0.0, phase * 1.4 - 0.4));
         const double x0 = track.width() * (tail * 1.2 - 0.1);
@@ -157,8 +158,10 @@ protected:
 
 private:
     void syncTimer() {
-        if (!m_value && isVisible() && appAnimationsEnabled()) m_timer.start();
-        else m_timer.stop();
+        if (!m_value && isVisible() && appAnimationsEnabled())
+            m_timer.start();
+        else
+            m_timer.stop();
     }
 
     std::optional<double> m_value;
@@ -170,7 +173,8 @@ private:
 // the busy label, dimmed, and takes no taps.
 class UpdateGradientButton final : public AppTappable {
 public:
-    UpdateGradientButton(const QString &label, const QString &busyLabel) : m_label(label), m_busyLabel(busyLabel) {
+    UpdateGradientButton(const QString &label, const QString &busyLabel)
+        : m_label(label), m_busyLabel(busyLabel) {
         setObjectName(QStringLiteral("updateButton"));
         setText(label);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -184,8 +188,10 @@ public:
         m_busy = busy;
         setText(busy ? m_busyLabel : m_label);
         if (busy) ink()->cancel();
-        if (busy && appAnimationsEnabled()) m_spinTimer.start();
-        else m_spinTimer.stop();
+        if (busy && appAnimationsEnabled())
+            m_spinTimer.start();
+        else
+            m_spinTimer.stop();
         updateGeometry();
         update();
         if (parentWidget()) parentWidget()->update();
@@ -245,7 +251,9 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box, kRadius, kRadius);
         if (!m_busy) ink()->paint(p, shape, QColor(255, 255, 255));
-        if (showsFocus()) strokeRoundedRect(p, box.adjusted(2, 2, -2, -2), kRadius - 2, QColor(255, 255, 255, 200), 1.5);
+        if (showsFocus())
+            strokeRoundedRect(p, box.adjusted(2, 2, -2, -2), kRadius - 2,
+                              QColor(255, 255, 255, 200), 1.5);
 
         const QFont font = labelFont();
         const QFontMetricsF fm(font);
@@ -255,7 +263,8 @@ protected:
         double x = box.center().x() - total / 2;
         const double cy = box.center().y();
         if (m_busy) {
-            const double phase = appAnimationsEnabled() ? double(m_spinClock.elapsed() % 1333) / 1333.0 : 0.3;
+            const double phase =
+                appAnimationsEnabled() ? double(m_spinClock.elapsed() % 1333) / 1333.0 : 0.3;
             paintSpinner(p, QRectF(x, cy - 9, 18, 18), QColor(255, 255, 255), phase, 2);
         } else {
             paintGlyph(p, QRectF(x, cy - 10.5, 21, 21), kButtonGlyph, 21, QColor(255, 255, 255));
@@ -263,7 +272,8 @@ protected:
         x += leadWidth + 9;
         p.setFont(font);
         p.setPen(QColor(255, 255, 255));
-        p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        p.drawText(QRectF(x, box.top(), box.right() - x, box.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 
 private:
@@ -290,17 +300,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(m_button->opacity());
-        const QRectF box = QRectF(m_button->geometry()).translated(0, m_button->looksPressed() ? 1 : 0);
+        const QRectF box =
+            QRectF(m_button->geometry()).translated(0, m_button->looksPressed() ? 1 : 0);
         paintBoxShadow(p, box, 14,
-                       BoxShadow{AppTokensOf::tokens().accentGlow, QPointF(0, kGlow.offsetY), kGlow.blur, kGlow.spread});
+                       BoxShadow{AppTokensOf::tokens().accentGlow, QPointF(0, kGlow.offsetY),
+                                 kGlow.blur, kGlow.spread});
     }
 
 private:
     QPointer<UpdateGradientButton> m_button;
 };
 
-UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVersion, Installer installer,
-                                             QWidget *parent)
+UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVersion,
+                                             Installer installer, QWidget *parent)
     : QWidget(parent), m_info(std::move(info)), m_currentVersion(std::move(currentVersion)),
       m_installer(std::move(installer)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -313,7 +325,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
 
     stack->addWidget(spaced(new SoftBadge(kBadgeGlyph, 76, 24, 40), 18), 0, Qt::AlignHCenter);
 
-    auto *title = new AppText(QStringLiteral("Atualização necessária"), AppTextRole::headlineLarge, AppColor::text);
+    auto *title = new AppText(QStringLiteral("Atualização necessária"), AppTextRole::headlineLarge,
+                              AppColor::text);
     title->setAlignment(Qt::AlignHCenter);
     stack->addWidget(spaced(title, 10));
 
@@ -345,7 +358,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
         heading.size = 11;
         heading.weight = 800;
         heading.letterSpacing = 0.88;
-        inner->addWidget(new AppText(QStringLiteral("NOVIDADES DA ") + m_info.version, heading, AppColor::textMuted));
+        inner->addWidget(new AppText(QStringLiteral("NOVIDADES DA ") + m_info.version, heading,
+                                     AppColor::textMuted));
         AppTextStyle lines;
         lines.size = 13;
         lines.lineHeight = 1.7;
@@ -364,7 +378,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
     m_barSlot = spaced(m_bar, 16);
     stack->addWidget(m_barSlot);
 
-    m_button = new UpdateGradientButton(QStringLiteral("Baixar e atualizar"), QStringLiteral("Baixando e instalando…"));
+    m_button = new UpdateGradientButton(QStringLiteral("Baixar e atualizar"),
+                                        QStringLiteral("Baixando e instalando…"));
     m_button->setOnTap([this] { downloadAndInstall(); });
     stack->addWidget(m_button);
     column->setButton(m_button);
@@ -375,7 +390,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
     auto *fade = new ScreenFadeUp(column);
     auto *content = new QWidget();
     auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(30 - kGlow.side(), 30, 30 - kGlow.side(), std::max(0, 30 - kGlow.below()));
+    outer->setContentsMargins(30 - kGlow.side(), 30, 30 - kGlow.side(),
+                              std::max(0, 30 - kGlow.below()));
     outer->addStretch(1);
     auto *row = new QHBoxLayout();
     row->addStretch(0);
@@ -432,8 +448,8 @@ QCoro::Task<> UpdateAvailableScreen::downloadAndInstall() {
     } else if (failure) {
         m_error = *failure;
     } else {
-        m_error = QStringLiteral(
-            "Conclua a instalação e reabra o app. Se você cancelou, toque em \"Baixar e atualizar\" novamente.");
+        m_error = QStringLiteral("Conclua a instalação e reabra o app. Se você cancelou, toque em "
+                                 "\"Baixar e atualizar\" novamente.");
     }
     redraw();
 }

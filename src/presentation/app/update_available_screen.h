@@ -30,8 +30,8 @@ class UpdateAvailableScreen final : public QWidget {
 public:
     // Downloads and installs; the message to show when it failed. UpdateService's
     // downloadAndInstall outside tests.
-    using Installer =
-        std::function<QCoro::Task<std::optional<QString>>(UpdateInfo, UpdateService::ProgressCallback)>;
+    using Installer = std::function<QCoro::Task<std::optional<QString>>(
+        UpdateInfo, UpdateService::ProgressCallback)>;
 
     UpdateAvailableScreen(UpdateInfo info, QString currentVersion, Installer installer,
                           QWidget *parent = nullptr);

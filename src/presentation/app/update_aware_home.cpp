@@ -1,8 +1,8 @@
 #include "presentation/app/update_aware_home.h"
 
+#include "presentation/app/logic/app_start.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/app/logic/app_start.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -16,9 +16,11 @@ namespace {
 const QString kUnknownVersion = QStringLiteral("0.3.1");
 } // namespace
 
-UpdateAwareHome::UpdateAwareHome(UpdateCheckProvider *check, std::function<QWidget *()> makeAuthFlow,
+UpdateAwareHome::UpdateAwareHome(UpdateCheckProvider *check,
+                                 std::function<QWidget *()> makeAuthFlow,
                                  UpdateAvailableScreen::Installer installer, QWidget *parent)
-    : QWidget(parent), m_check(check), m_installer(std::move(installer)), m_stack(new QStackedLayout(this)) {
+    : QWidget(parent), m_check(check), m_installer(std::move(installer)),
+      m_stack(new QStackedLayout(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_authFlow = makeAuthFlow();
@@ -29,14 +31,15 @@ UpdateAwareHome::UpdateAwareHome(UpdateCheckProvider *check, std::function<QWidg
 }
 
 void UpdateAwareHome::showCheckResult() {
-    if (!m_check || m_updateScreen || m_check->status() != UpdateCheckProvider::Status::done) return;
+    if (!m_check || m_updateScreen || m_check->status() != UpdateCheckProvider::Status::done)
+        return;
     const UpdateCheckResult &result = m_check->result();
     if (!result.info) return;
 
     // Whatever the flow opened above the first page goes before the update screen shows.
     if (AppWindow *window = AppWindow::of(this)) window->popToFirst();
-    m_updateScreen = new UpdateAvailableScreen(*result.info, result.currentVersion.value_or(kUnknownVersion),
-                                               m_installer);
+    m_updateScreen = new UpdateAvailableScreen(
+        *result.info, result.currentVersion.value_or(kUnknownVersion), m_installer);
     m_stack->addWidget(m_updateScreen);
     m_stack->setCurrentWidget(m_updateScreen);
     if (m_authFlow) {

@@ -3,17 +3,17 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
+#include "core/update/update_check.h"
+#include "presentation/auth/auth_input_styles.h"
+#include "presentation/auth/logic/auth_session.h"
+#include "presentation/auth/login_screen.h"
+#include "presentation/auth/register_screen.h"
+#include "presentation/auth/verify_email_screen.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
-#include "core/update/update_check.h"
-#include "presentation/auth/auth_input_styles.h"
-#include "presentation/auth/login_screen.h"
-#include "presentation/auth/logic/auth_session.h"
-#include "presentation/auth/register_screen.h"
-#include "presentation/auth/verify_email_screen.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,19 +26,26 @@ namespace {
 
 QString keyOf(const AuthFlowModel &m) {
     switch (m.view()) {
-    case AuthFlowView::splash: return QStringLiteral("splash");
-    case AuthFlowView::home: return QStringLiteral("home");
+    case AuthFlowView::splash:
+        return QStringLiteral("splash");
+    case AuthFlowView::home:
+        return QStringLiteral("home");
     case AuthFlowView::verify:
-        return QStringLiteral("verify:%1:%2").arg(m.pendingFromLogin ? 1 : 0).arg(*m.verifyingEmail);
-    case AuthFlowView::register_: return QStringLiteral("register");
+        return QStringLiteral("verify:%1:%2")
+            .arg(m.pendingFromLogin ? 1 : 0)
+            .arg(*m.verifyingEmail);
+    case AuthFlowView::register_:
+        return QStringLiteral("register");
     case AuthFlowView::login:
-        return m.pendingEmail ? QStringLiteral("login:") + *m.pendingEmail : QStringLiteral("login");
+        return m.pendingEmail ? QStringLiteral("login:") + *m.pendingEmail
+                              : QStringLiteral("login");
     }
     return {};
 }
 
 QWidget *homePlaceholder() {
-    auto *text = new AppText(QStringLiteral("Tessaly"), AppTextRole::headlineMedium, AppColor::text);
+    auto *text =
+        new AppText(QStringLiteral("Tessaly"), AppTextRole::headlineMedium, AppColor::text);
     text->setAlignment(Qt::AlignCenter);
     auto *page = new ScreenBackground(AppScreenBg::home, text);
     page->setObjectName(QStringLiteral("homePlaceholder"));
@@ -74,7 +81,8 @@ QWidget *makeSplashScreen() {
     auto *spinner = new AppProgressRing(19);
     spinner->setColorRole(AppColor::textMuted);
     row->addWidget(spinner, 0, Qt::AlignVCenter);
-    auto *loading = new AppText(QStringLiteral("Carregando seus times e jogos…"), small, AppColor::textMuted);
+    auto *loading =
+        new AppText(QStringLiteral("Carregando seus times e jogos…"), small, AppColor::textMuted);
     loading->setWordWrap(false);
     row->addWidget(loading, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -137,8 +145,10 @@ void AuthFlowScreen::rebuild() {
 
 QWidget *AuthFlowScreen::buildView() {
     switch (m_model.view()) {
-    case AuthFlowView::splash: return makeSplashScreen();
-    case AuthFlowView::home: return m_homeFactory ? m_homeFactory() : homePlaceholder();
+    case AuthFlowView::splash:
+        return makeSplashScreen();
+    case AuthFlowView::home:
+        return m_homeFactory ? m_homeFactory() : homePlaceholder();
     case AuthFlowView::verify: {
         VerifyEmailScreen::Callbacks callbacks;
         callbacks.onVerified = [this](QString email) {
@@ -146,7 +156,8 @@ QWidget *AuthFlowScreen::buildView() {
             onAuthSuccess(email);
         };
         callbacks.onBack = [this] { goToLogin(); };
-        return new VerifyEmailScreen(m_context, *m_model.verifyingEmail, callbacks, m_model.pendingFromLogin);
+        return new VerifyEmailScreen(m_context, *m_model.verifyingEmail, callbacks,
+                                     m_model.pendingFromLogin);
     }
     case AuthFlowView::register_: {
         RegisterScreen::Callbacks callbacks;

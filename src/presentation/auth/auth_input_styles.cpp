@@ -1,5 +1,6 @@
 #include "presentation/auth/auth_input_styles.h"
 
+#include "presentation/auth/logic/auth_forms.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_fonts.h"
@@ -8,14 +9,13 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
-#include "presentation/auth/logic/auth_forms.h"
 
 #include <QDateTime>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGraphicsOpacityEffect>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,7 +104,8 @@ AuthPasswordEye::AuthPasswordEye(QWidget *parent) : AppTappable(parent) {
 
 void AuthPasswordEye::setObscured(bool obscured) {
     m_obscured = obscured;
-    const QString tip = obscured ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
+    const QString tip =
+        obscured ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
     setToolTip(tip);
     setAccessibleName(tip);
     update();
@@ -145,7 +146,8 @@ AuthField::AuthField(AuthFieldOptions options, QWidget *parent) : QWidget(parent
     column->setSpacing(0);
     if (options.label) {
         column->addWidget(new AuthFieldLabel(*options.label, options.labelFontSize,
-                                             options.labelFontWeight, options.labelLetterSpacing, this));
+                                             options.labelFontWeight, options.labelLetterSpacing,
+                                             this));
         column->addSpacing(7);
     }
     auto *box = new Box(options.radius, this);
@@ -155,7 +157,8 @@ AuthField::AuthField(AuthFieldOptions options, QWidget *parent) : QWidget(parent
     row->setSpacing(0);
     if (options.icon) {
         row->addSpacing(13);
-        row->addWidget(new AppIcon(*options.icon, 19, AppColor::textMuted, box), 0, Qt::AlignVCenter);
+        row->addWidget(new AppIcon(*options.icon, 19, AppColor::textMuted, box), 0,
+                       Qt::AlignVCenter);
         row->addSpacing(9);
     }
     m_edit = new QLineEdit(box);
@@ -166,8 +169,8 @@ AuthField::AuthField(AuthFieldOptions options, QWidget *parent) : QWidget(parent
     if (options.hint) m_edit->setPlaceholderText(*options.hint);
     if (options.emailKeyboard) m_edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_edit->setEchoMode(options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
-    m_edit->setAccessibleName(options.semanticLabel.value_or(
-        options.label.value_or(options.hint.value_or(QString()))));
+    m_edit->setAccessibleName(
+        options.semanticLabel.value_or(options.label.value_or(options.hint.value_or(QString()))));
     row->addWidget(m_edit, 1);
     if (options.withEye) {
         // The eye sits in the inset band, so the box keeps the height the inset gives it.
@@ -253,7 +256,8 @@ QSize AuthTextLink::sizeHint() const {
 void AuthTextLink::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = isActive() ? tk().color(m_color.value_or(AppColor::accentText)) : tk().textMuted;
+    const QColor color =
+        isActive() ? tk().color(m_color.value_or(AppColor::accentText)) : tk().textMuted;
     // The tap highlight hugs the text with its padding.
     const QSize hint = sizeHint();
     QRectF box(0, 0, std::min(hint.width(), width()), std::min(hint.height(), height()));
@@ -283,9 +287,12 @@ struct KindLook {
 
 KindLook lookOf(AuthNoticeKind kind) {
     switch (kind) {
-    case AuthNoticeKind::bad: return {AppColor::dangerSoft, AppColor::danger, 0xF8B6};
-    case AuthNoticeKind::good: return {AppColor::successSoft, AppColor::success, 0xF0BE};
-    case AuthNoticeKind::info: return {AppColor::warnSoft, AppColor::warn, 0xE88E};
+    case AuthNoticeKind::bad:
+        return {AppColor::dangerSoft, AppColor::danger, 0xF8B6};
+    case AuthNoticeKind::good:
+        return {AppColor::successSoft, AppColor::success, 0xF0BE};
+    case AuthNoticeKind::info:
+        return {AppColor::warnSoft, AppColor::warn, 0xE88E};
     }
     return {AppColor::warnSoft, AppColor::warn, 0xE88E};
 }
@@ -406,7 +413,8 @@ void AuthStepBar::paintEvent(QPaintEvent *) {
     }
 }
 
-AuthSoftBadge::AuthSoftBadge(char32_t icon, double size, double radius, double iconSize, QWidget *parent)
+AuthSoftBadge::AuthSoftBadge(char32_t icon, double size, double radius, double iconSize,
+                             QWidget *parent)
     : QWidget(parent), m_icon(icon), m_size(size), m_radius(radius), m_iconSize(iconSize) {
     setFixedHeight(int(size));
 }
@@ -421,13 +429,18 @@ void AuthSoftBadge::paintEvent(QPaintEvent *) {
     paintGlyph(p, r, m_icon, m_iconSize, tk().accentText);
 }
 
-AuthLogoBadgeStyle AuthLogoBadgeStyle::login() { return {78, 24, 0xEA26, 42, false, false, true, 40, 18}; }
+AuthLogoBadgeStyle AuthLogoBadgeStyle::login() {
+    return {78, 24, 0xEA26, 42, false, false, true, 40, 18};
+}
 AuthLogoBadgeStyle AuthLogoBadgeStyle::registration() {
     return {70, 22, 0xEA4D, 38, true, false, false, 36, 16};
 }
-AuthLogoBadgeStyle AuthLogoBadgeStyle::splash() { return {96, 30, 0xEA26, 52, false, true, false, 50, 22}; }
+AuthLogoBadgeStyle AuthLogoBadgeStyle::splash() {
+    return {96, 30, 0xEA26, 52, false, true, false, 50, 22};
+}
 
-AuthLogoBadge::AuthLogoBadge(AuthLogoBadgeStyle style, QWidget *parent) : QWidget(parent), m_style(style) {
+AuthLogoBadge::AuthLogoBadge(AuthLogoBadgeStyle style, QWidget *parent)
+    : QWidget(parent), m_style(style) {
     setFixedHeight(int(style.size));
 }
 
@@ -441,8 +454,9 @@ QRectF centredSquare(const QWidget *w, double size) {
 
 void AuthLogoBadge::paintCastShadow(QPainter &p) const {
     const QRectF r = centredSquare(this, m_style.size);
-    paintBoxShadow(p, r, m_style.radius,
-                   BoxShadow{tk().accentGlow, QPointF(0, m_style.shadowOffsetY), m_style.shadowBlur, 0});
+    paintBoxShadow(
+        p, r, m_style.radius,
+        BoxShadow{tk().accentGlow, QPointF(0, m_style.shadowOffsetY), m_style.shadowBlur, 0});
 }
 
 void AuthLogoBadge::paintEvent(QPaintEvent *) {
@@ -466,7 +480,8 @@ void AuthLogoBadge::paintEvent(QPaintEvent *) {
     p.save();
     p.setClipPath(clip);
     p.fillRect(r, g);
-    if (m_style.topHighlight) p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), QColor(255, 255, 255, 89));
+    if (m_style.topHighlight)
+        p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), QColor(255, 255, 255, 89));
     p.restore();
     paintGlyph(p, r, m_style.icon, m_style.iconSize, Qt::white);
 }
@@ -617,13 +632,15 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
     p.setFont(labelFont());
     const QFontMetricsF fm(labelFont());
     if (m_busy) {
-        const double phase = double((QDateTime::currentMSecsSinceEpoch() - m_spinStart) % 1333) / 1333.0;
+        const double phase =
+            double((QDateTime::currentMSecsSinceEpoch() - m_spinStart) % 1333) / 1333.0;
         const double textW = m_busyLabel.isEmpty() ? 0 : 9 + fm.horizontalAdvance(m_busyLabel);
         const double total = 18 + textW;
         const double x = content.center().x() - total / 2;
         paintSpinner(p, QRectF(x, content.center().y() - 9, 18, 18), Qt::white, phase, 2);
         if (!m_busyLabel.isEmpty()) {
-            p.drawText(QPointF(x + 27, content.center().y() + (fm.ascent() - fm.descent()) / 2), m_busyLabel);
+            p.drawText(QPointF(x + 27, content.center().y() + (fm.ascent() - fm.descent()) / 2),
+                       m_busyLabel);
         }
         return;
     }
@@ -631,7 +648,9 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
     const double total = textW + (m_icon ? m_style.iconSize + 9 : 0);
     double x = content.center().x() - total / 2;
     if (m_icon) {
-        paintGlyph(p, QRectF(x, content.center().y() - m_style.iconSize / 2, m_style.iconSize, m_style.iconSize),
+        paintGlyph(p,
+                   QRectF(x, content.center().y() - m_style.iconSize / 2, m_style.iconSize,
+                          m_style.iconSize),
                    *m_icon, m_style.iconSize, Qt::white);
         x += m_style.iconSize + 9;
     }

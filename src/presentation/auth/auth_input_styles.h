@@ -111,8 +111,8 @@ private:
 class AuthTextLink final : public AppTappable {
     Q_OBJECT
 public:
-    AuthTextLink(const QString &text, double fontSize, int fontWeight, std::optional<AppColor> color,
-                 QMargins padding, QWidget *parent = nullptr);
+    AuthTextLink(const QString &text, double fontSize, int fontWeight,
+                 std::optional<AppColor> color, QMargins padding, QWidget *parent = nullptr);
     // None makes the link inert.
     void setAction(std::function<void()> onTap);
     bool isActive() const { return bool(m_onTap); }
@@ -215,7 +215,8 @@ private:
 class AuthSoftBadge final : public QWidget {
     Q_OBJECT
 public:
-    AuthSoftBadge(char32_t icon, double size, double radius, double iconSize, QWidget *parent = nullptr);
+    AuthSoftBadge(char32_t icon, double size, double radius, double iconSize,
+                  QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

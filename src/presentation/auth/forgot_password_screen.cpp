@@ -2,10 +2,10 @@
 
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"
+#include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/auth/auth_input_styles.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -35,7 +35,8 @@ QWidget *stepBox(std::initializer_list<QWidget *> children, int spacing) {
 
 } // namespace
 
-ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialEmail, QWidget *parent)
+ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialEmail,
+                                           QWidget *parent)
     : QWidget(parent), m_context(context) {
     // The page holds the keyboard focus itself (Escape), without being a Tab stop.
     setFocusPolicy(Qt::ClickFocus);
@@ -48,8 +49,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_stepBar = new AuthStepBar(4);
     column->addWidget(m_stepBar);
     column->addSpacing(22);
-    m_title = new AppText(QString(), AppTokensOf::theme().text(AppTextRole::headlineMedium).withLineHeight(1.1),
-                          AppColor::text);
+    m_title = new AppText(
+        QString(), AppTokensOf::theme().text(AppTextRole::headlineMedium).withLineHeight(1.1),
+        AppColor::text);
     column->addWidget(m_title);
     column->addSpacing(8);
     AppTextStyle subtitle;
@@ -76,7 +78,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_serverMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_otpStep = stepBox({m_cells, m_resend, m_serverMessage}, 10);
 
-
     AuthFieldOptions newOptions = resetFieldOptions();
     newOptions.label = QStringLiteral("Nova senha");
     newOptions.hint = QStringLiteral("mínimo 6 caracteres");
@@ -102,7 +103,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_done = new AuthNoticeBox(QString(), AuthNoticeKind::good, doneStyle);
     m_doneStep = stepBox({m_done}, 0);
 
-    for (QWidget *step : {m_emailStep, m_otpStep, m_passwordStep, m_doneStep}) column->addWidget(step);
+    for (QWidget *step : {m_emailStep, m_otpStep, m_passwordStep, m_doneStep})
+        column->addWidget(step);
 
     m_error = new AuthErrorMessage();
     m_errorSlot = authPadded(m_error, QMargins(0, 14, 0, 0));
@@ -112,11 +114,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_button = new AuthGradientButton(QString());
     m_button->setOnTap([this] { onAction(); });
     column->addWidget(m_button);
-    m_backToCode = new AuthTextLink(QStringLiteral("Voltar para o código"), 14, 600, AppColor::textMuted,
-                                    QMargins(6, 10, 6, 0));
+    m_backToCode = new AuthTextLink(QStringLiteral("Voltar para o código"), 14, 600,
+                                    AppColor::textMuted, QMargins(6, 10, 6, 0));
     column->addWidget(m_backToCode, 0, Qt::AlignHCenter);
-    m_backToLogin = new AuthTextLink(QStringLiteral("Voltar para o login"), 14, 600, AppColor::textMuted,
-                                     QMargins(6, 10, 6, 2));
+    m_backToLogin = new AuthTextLink(QStringLiteral("Voltar para o login"), 14, 600,
+                                     AppColor::textMuted, QMargins(6, 10, 6, 2));
     column->addWidget(m_backToLogin, 0, Qt::AlignHCenter);
 
     connect(m_email, &AuthField::submitted, this, [this] { sendOtp(); });
@@ -207,13 +209,19 @@ void ForgotPasswordScreen::render() {
 
 void ForgotPasswordScreen::onAction() {
     switch (m_form.step()) {
-    case ResetStep::email: sendOtp(); break;
+    case ResetStep::email:
+        sendOtp();
+        break;
     case ResetStep::otp:
         m_form.checkCode(m_cells->text());
         render();
         break;
-    case ResetStep::newPassword: resetPassword(); break;
-    case ResetStep::done: close(); break;
+    case ResetStep::newPassword:
+        resetPassword();
+        break;
+    case ResetStep::done:
+        close();
+        break;
     }
 }
 

@@ -2,14 +2,14 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "presentation/auth/auth_input_styles.h"
+#include "presentation/auth/forgot_password_screen.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/auth/auth_input_styles.h"
-#include "presentation/auth/forgot_password_screen.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -96,8 +96,8 @@ AppText *centredText(const QString &text, const AppTextStyle &style, AppColor co
 
 } // namespace
 
-LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks, std::optional<QString> pendingEmail,
-                         QWidget *parent)
+LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks,
+                         std::optional<QString> pendingEmail, QWidget *parent)
     : QWidget(parent), m_context(context), m_callbacks(std::move(callbacks)) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -130,9 +130,10 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks, std::optional
         small.size = 12;
         small.lineHeight = 1.5;
         auto *text = new AppText(QString(), small, AppColor::text);
-        text->setSpans({{QStringLiteral("Falta confirmar o e-mail "), std::nullopt, std::nullopt},
-                        {*pendingEmail, 700, std::nullopt},
-                        {QStringLiteral(". Sem isso a conta não entra."), std::nullopt, std::nullopt}});
+        text->setSpans(
+            {{QStringLiteral("Falta confirmar o e-mail "), std::nullopt, std::nullopt},
+             {*pendingEmail, 700, std::nullopt},
+             {QStringLiteral(". Sem isso a conta não entra."), std::nullopt, std::nullopt}});
         line->addWidget(text, 1);
         cardLayout->addLayout(line);
         m_enterCode = new AuthTextLink(QStringLiteral("Digitar o código"), 13, 700, std::nullopt,
@@ -186,7 +187,8 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks, std::optional
     rememberRow->setContentsMargins(0, 0, 0, 0);
     m_rememberBox = new detail::RememberBox(card);
     rememberRow->addWidget(m_rememberBox, 1);
-    m_forgot = new AuthTextLink(QStringLiteral("Esqueci a senha"), 13, 600, std::nullopt, QMargins(4, 6, 4, 6));
+    m_forgot = new AuthTextLink(QStringLiteral("Esqueci a senha"), 13, 600, std::nullopt,
+                                QMargins(4, 6, 4, 6));
     m_forgot->setAction([this] { openForgotPassword(); });
     rememberRow->addWidget(m_forgot);
     body->addLayout(rememberRow);
@@ -226,7 +228,8 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks, std::optional
         m_form.passwordHidden = !m_form.passwordHidden;
         render();
     });
-    connect(m_rememberBox, &QAbstractButton::toggled, this, [this](bool on) { m_form.remember = on; });
+    connect(m_rememberBox, &QAbstractButton::toggled, this,
+            [this](bool on) { m_form.remember = on; });
 
     if (pendingEmail && !pendingEmail->isEmpty()) m_email->setText(*pendingEmail);
     // The stored choice is a plain settings read; a pending e-mail wins over the last one.
@@ -259,7 +262,8 @@ void LoginScreen::submit() {
 QCoro::Task<> LoginScreen::send(Credentials credentials) {
     QPointer<LoginScreen> self(this);
     AuthService &auth = m_context.auth();
-    const AuthResult result = co_await auth.login(credentials.email, credentials.password, m_form.remember);
+    const AuthResult result =
+        co_await auth.login(credentials.email, credentials.password, m_form.remember);
     if (!self) co_return;
     const AuthOutcome outcome = m_form.finish(result, credentials.email);
     render();
@@ -271,7 +275,8 @@ QCoro::Task<> LoginScreen::send(Credentials credentials) {
     case AuthOutcome::Kind::signedIn:
         if (m_callbacks.onSuccess) m_callbacks.onSuccess(outcome.email);
         break;
-    case AuthOutcome::Kind::failed: break;
+    case AuthOutcome::Kind::failed:
+        break;
     }
 }
 

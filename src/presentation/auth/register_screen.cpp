@@ -2,9 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
-#include "presentation/auth/auth_input_styles.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -21,7 +21,8 @@ RegisterScreen::RegisterScreen(AppContext &context, Callbacks callbacks, QWidget
 
     column->addWidget(new AuthLogoBadge(AuthLogoBadgeStyle::registration()));
     column->addSpacing(20);
-    auto *title = new AppText(QStringLiteral("Criar conta"), AppTextRole::displayMedium, AppColor::text);
+    auto *title =
+        new AppText(QStringLiteral("Criar conta"), AppTextRole::displayMedium, AppColor::text);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(title);
     column->addSpacing(24);
@@ -100,7 +101,8 @@ void RegisterScreen::submit() {
 QCoro::Task<> RegisterScreen::send(Credentials credentials) {
     QPointer<RegisterScreen> self(this);
     AuthService &auth = m_context.auth();
-    const AuthResult result = co_await auth.registerAccount(credentials.email, credentials.password);
+    const AuthResult result =
+        co_await auth.registerAccount(credentials.email, credentials.password);
     if (!self) co_return;
     const AuthOutcome outcome = m_form.finish(result, credentials.email);
     render();
@@ -111,7 +113,8 @@ QCoro::Task<> RegisterScreen::send(Credentials credentials) {
     case AuthOutcome::Kind::signedIn:
         if (m_callbacks.onSuccess) m_callbacks.onSuccess(outcome.email);
         break;
-    case AuthOutcome::Kind::failed: break;
+    case AuthOutcome::Kind::failed:
+        break;
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
-#include "presentation/auth/auth_input_styles.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,10 +27,11 @@ public:
         AppTextStyle style;
         style.size = 12;
         style.lineHeight = 1.5;
-        row->addWidget(new AppText(QStringLiteral("Sua conta ainda não foi confirmada, por isso o login não "
-                                                  "completou. Enviamos um novo código agora."),
-                                   style, AppColor::text),
-                       1);
+        row->addWidget(
+            new AppText(QStringLiteral("Sua conta ainda não foi confirmada, por isso o login não "
+                                       "completou. Enviamos um novo código agora."),
+                        style, AppColor::text),
+            1);
     }
 
 protected:
@@ -51,7 +52,8 @@ AppText *centred(AppText *text) {
 
 VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbacks callbacks,
                                      bool fromLogin, QWidget *parent)
-    : QWidget(parent), m_context(context), m_callbacks(std::move(callbacks)), m_form(std::move(email)) {
+    : QWidget(parent), m_context(context), m_callbacks(std::move(callbacks)),
+      m_form(std::move(email)) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new AuthScreenFrame(AppScreenBg::verify, this);
@@ -60,8 +62,8 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
 
     column->addWidget(new AuthSoftBadge(0xF18C, 70, 22, 36));
     column->addSpacing(18);
-    column->addWidget(centred(new AppText(QStringLiteral("Confirme seu e-mail"), AppTextRole::displaySmall,
-                                          AppColor::text)));
+    column->addWidget(centred(new AppText(QStringLiteral("Confirme seu e-mail"),
+                                          AppTextRole::displaySmall, AppColor::text)));
     column->addSpacing(14);
     if (fromLogin) {
         m_reason = new ReasonBox();
@@ -72,8 +74,9 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
     lead.size = 14;
     lead.lineHeight = 1.5;
     auto *sentTo = new AppText(QString(), lead, AppColor::textMuted);
-    sentTo->setSpans({{QStringLiteral("Enviamos um código de 6 dígitos para\n"), std::nullopt, std::nullopt},
-                      {m_form.email(), 700, AppColor::text}});
+    sentTo->setSpans(
+        {{QStringLiteral("Enviamos um código de 6 dígitos para\n"), std::nullopt, std::nullopt},
+         {m_form.email(), 700, AppColor::text}});
     column->addWidget(centred(sentTo));
     column->addSpacing(22);
     m_cells = new AuthCodeCells();
@@ -95,8 +98,8 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
     AppTextStyle tip;
     tip.size = 11;
     tip.weight = 600;
-    column->addWidget(centred(new AppText(QStringLiteral("Dica: confira também a caixa de spam."), tip,
-                                          AppColor::textMuted)));
+    column->addWidget(centred(new AppText(QStringLiteral("Dica: confira também a caixa de spam."),
+                                          tip, AppColor::textMuted)));
     m_notice = new AuthNoticeBox(QString(), AuthNoticeKind::good);
     m_noticeSlot = authPadded(m_notice, QMargins(0, 14, 0, 0));
     column->addWidget(m_noticeSlot);
@@ -104,7 +107,8 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
     m_errorSlot = authPadded(m_error, QMargins(0, 14, 0, 0));
     column->addWidget(m_errorSlot);
     column->addSpacing(8);
-    m_back = new AuthTextLink(QStringLiteral("Voltar"), 14, 600, AppColor::textMuted, QMargins(6, 8, 6, 6));
+    m_back = new AuthTextLink(QStringLiteral("Voltar"), 14, 600, AppColor::textMuted,
+                              QMargins(6, 8, 6, 6));
     column->addWidget(m_back, 0, Qt::AlignHCenter);
 
     connect(m_cells, &AuthCodeCells::edited, this, [this](const QString &code) {

@@ -8,14 +8,15 @@ namespace tessaly {
 
 // The form itself comes with game set-up; meanwhile the page exists so the home screen's
 // scouting flow can be followed to its end.
-NewGameWizardScreen::NewGameWizardScreen(AppContext &, std::optional<qint64> selectedTeamId, QWidget *parent)
+NewGameWizardScreen::NewGameWizardScreen(AppContext &, std::optional<qint64> selectedTeamId,
+                                         QWidget *parent)
     : QWidget(parent), m_selectedTeamId(selectedTeamId) {
     setObjectName(QStringLiteral("NewGameWizardScreen"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(buildPlaceholderPage(QStringLiteral("Novo jogo"), AppNavDest::scout, AppScreenBg::newGame,
-                                      buildPlaceholderBody(QStringLiteral("Novo jogo"),
-                                                           QStringLiteral("Em breve."))));
+    l->addWidget(buildPlaceholderPage(
+        QStringLiteral("Novo jogo"), AppNavDest::scout, AppScreenBg::newGame,
+        buildPlaceholderBody(QStringLiteral("Novo jogo"), QStringLiteral("Em breve."))));
 }
 
 } // namespace tessaly

@@ -12,7 +12,8 @@ class AppContext;
 class NewGameWizardScreen final : public QWidget {
     Q_OBJECT
 public:
-    NewGameWizardScreen(AppContext &context, std::optional<qint64> selectedTeamId, QWidget *parent = nullptr);
+    NewGameWizardScreen(AppContext &context, std::optional<qint64> selectedTeamId,
+                        QWidget *parent = nullptr);
     std::optional<qint64> selectedTeamId() const { return m_selectedTeamId; }
 
 private:

@@ -4,15 +4,15 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
-#include "presentation/kit/app_dialog_kit.h"
-#include "presentation/kit/app_paint.h"
-#include "presentation/kit/app_style.h"
-#include "presentation/kit/user_feedback.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/home_rules.h"
 #include "presentation/home/logic/picture_store.h"
 #include "presentation/home/picture_choice.h"
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -27,11 +27,13 @@ using namespace home;
 
 namespace {
 
-const QString kEmptyClipboard = QStringLiteral("Nenhuma imagem encontrada na área de transferência.");
+const QString kEmptyClipboard =
+    QStringLiteral("Nenhuma imagem encontrada na área de transferência.");
 
 QString failureSentence(const std::exception &error) {
     if (dynamic_cast<const TimeoutException *>(&error))
-        return QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente.");
+        return QStringLiteral(
+            "Servidor demorou para responder. Verifique a conexão e tente novamente.");
     return friendlyError(error);
 }
 
@@ -68,8 +70,8 @@ struct Field {
     AppText *error = nullptr;
 };
 
-Field addField(QVBoxLayout *column, const QString &caption, const QString &objectName, const QString &text = {},
-               const QString &hint = {}, int errorLines = 1) {
+Field addField(QVBoxLayout *column, const QString &caption, const QString &objectName,
+               const QString &text = {}, const QString &hint = {}, int errorLines = 1) {
     column->addWidget(new AppFieldLabel(caption));
     Field f;
     f.edit = new QLineEdit(text);
@@ -107,7 +109,8 @@ void showFieldError(const Field &f, const QString &message) {
 }
 
 void makeNumberField(QLineEdit *edit) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
     edit->setMaxLength(3);
 }
 
@@ -192,14 +195,16 @@ QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, 
             row->setContentsMargins(13, 13, 13, 13);
             row->setSpacing(10);
             row->addWidget(new AppIcon(0xF083, 20, AppColor::danger), 0, Qt::AlignTop);
-            auto *text = new AppText(*notice, AppTextStyle{}.withSize(13).withLineHeight(1.5), AppColor::text);
+            auto *text = new AppText(*notice, AppTextStyle{}.withSize(13).withLineHeight(1.5),
+                                     AppColor::text);
             text->setObjectName(QStringLiteral("deleteNotice"));
             row->addWidget(text, 1);
             dialog->setContent(box);
         }
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.close(false); }));
-        auto *confirm = new AppDangerButton(QStringLiteral("Excluir"), [modal] { modal.close(true); });
+        auto *confirm =
+            new AppDangerButton(QStringLiteral("Excluir"), [modal] { modal.close(true); });
         confirm->setObjectName(QStringLiteral("confirmDelete"));
         dialog->addAction(confirm);
         return dialog;
@@ -238,8 +243,9 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         auto logo = std::make_shared<std::optional<QByteArray>>();
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("createTeamDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Novo time"),
-                                           QStringLiteral("A logo e o nome aparecem no placar e nos relatórios.")));
+        dialog->setTitle(new AppModalTitle(
+            QStringLiteral("Novo time"),
+            QStringLiteral("A logo e o nome aparecem no placar e nos relatórios.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
         auto *avatar = new PhotoAvatar(96, QStringLiteral("?"), false, QImage(), {});
@@ -247,7 +253,8 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         l->addWidget(centred(avatar));
         l->addSpacing(10);
         QPointer<AppText> message;
-        auto *remove = new DialogTextButton(QStringLiteral("Remover logo"), DialogButtonStyle::plainLink, {});
+        auto *remove =
+            new DialogTextButton(QStringLiteral("Remover logo"), DialogButtonStyle::plainLink, {});
         remove->setObjectName(QStringLiteral("removeLogo"));
         l->addWidget(centred(remove));
         l->addSpacing(18);
@@ -271,9 +278,12 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         QPointer<QWidget> dialogGuard(dialog);
         avatar->setOnTap([self, dialogGuard, logo, avatar, message] {
             if (!self) return;
-            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog, std::shared_ptr<std::optional<QByteArray>> logo,
-                          QPointer<PhotoAvatar> avatar, QPointer<AppText> message) -> QCoro::Task<> {
-                QCoro::Task<PictureChoice> choosing = runPictureChoice(home, dialog, QStringLiteral("Logo do time"), false);
+            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog,
+                          std::shared_ptr<std::optional<QByteArray>> logo,
+                          QPointer<PhotoAvatar> avatar,
+                          QPointer<AppText> message) -> QCoro::Task<> {
+                QCoro::Task<PictureChoice> choosing =
+                    runPictureChoice(home, dialog, QStringLiteral("Logo do time"), false);
                 const PictureChoice choice = co_await choosing;
                 if (!dialog || !avatar || !message) co_return;
                 if (choice.outcome == PictureOutcome::cropped) {
@@ -295,7 +305,8 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         QTimer::singleShot(0, name.edit, [edit = name.edit] { edit->setFocus(); });
         return dialog;
     };
-    std::optional<CreateTeamResult> result = co_await showAppModal<CreateTeamResult>(this, builder, false);
+    std::optional<CreateTeamResult> result =
+        co_await showAppModal<CreateTeamResult>(this, builder, false);
     if (!self || !result || result->name.isEmpty()) co_return;
 
     BusyOverlay busy;
@@ -308,7 +319,8 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         const qint64 teamId = co_await creating;
         if (!self) co_return;
         if (result->logo) {
-            const std::optional<QString> path = saveImageBytes(*result->logo, teamLogoFileName(teamId, nowMillis()));
+            const std::optional<QString> path =
+                saveImageBytes(*result->logo, teamLogoFileName(teamId, nowMillis()));
             if (!path) {
                 logoFailed = true;
             } else {
@@ -322,7 +334,8 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+        showAppToast(this, *failure,
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else if (logoFailed)
         showAppToast(this, QStringLiteral("Time criado, mas não foi possível salvar a logo."),
                      AppToastOptions{.action = std::nullopt, .kind = AppToastKind::warn});
@@ -338,7 +351,8 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     const std::optional<QString> storedLogo = storedEntry(shown.teamLogos, team.id);
     const qsizetype gamesCount = teamGamesCount(shown, team.id);
     const int bodyWidth = int(modalBodyWidth(this, 440));
-    auto builder = [self, team, storedLogo, gamesCount, bodyWidth](const AppModal<TeamEditResult> &modal) {
+    auto builder = [self, team, storedLogo, gamesCount,
+                    bodyWidth](const AppModal<TeamEditResult> &modal) {
         struct Work {
             std::optional<QString> storedPath;
             std::optional<QByteArray> newBytes;
@@ -346,19 +360,23 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
         auto work = std::make_shared<Work>(Work{storedLogo, std::nullopt});
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("editTeamDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Editar time"), QStringLiteral("Toque no escudo para trocar a logo.")));
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Editar time"),
+                                           QStringLiteral("Toque no escudo para trocar a logo.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
-        auto *avatar = new PhotoAvatar(112, crestLetter(team.name), false,
-                                       storedPicture(dialog, storedLogo.value_or(QString()), 112), {});
+        auto *avatar =
+            new PhotoAvatar(112, crestLetter(team.name), false,
+                            storedPicture(dialog, storedLogo.value_or(QString()), 112), {});
         avatar->setObjectName(QStringLiteral("logoAvatar"));
         l->addWidget(centred(avatar));
         l->addSpacing(10);
-        auto *remove = new DialogTextButton(QStringLiteral("Remover logo"), DialogButtonStyle::plainLink, {});
+        auto *remove =
+            new DialogTextButton(QStringLiteral("Remover logo"), DialogButtonStyle::plainLink, {});
         remove->setObjectName(QStringLiteral("removeLogo"));
         l->addWidget(centred(remove));
         l->addSpacing(18);
-        Field name = addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"), team.name);
+        Field name =
+            addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"), team.name);
         QPointer<AppText> message = addPictureMessage(l);
         dialog->setContent(body);
         remove->setOnTap([work, avatar, message] {
@@ -370,9 +388,11 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
         QPointer<QWidget> dialogGuard(dialog);
         avatar->setOnTap([self, dialogGuard, work, avatar, message] {
             if (!self) return;
-            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog, std::shared_ptr<Work> work,
-                          QPointer<PhotoAvatar> avatar, QPointer<AppText> message) -> QCoro::Task<> {
-                QCoro::Task<PictureChoice> choosing = runPictureChoice(home, dialog, QStringLiteral("Logo do time"), false);
+            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog,
+                          std::shared_ptr<Work> work, QPointer<PhotoAvatar> avatar,
+                          QPointer<AppText> message) -> QCoro::Task<> {
+                QCoro::Task<PictureChoice> choosing =
+                    runPictureChoice(home, dialog, QStringLiteral("Logo do time"), false);
                 const PictureChoice choice = co_await choosing;
                 if (!dialog || !avatar || !message) co_return;
                 if (choice.outcome == PictureOutcome::cropped) {
@@ -386,42 +406,49 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
             };
             run(self, dialogGuard, work, avatar, message);
         });
-        auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir time"), DialogButtonStyle::dangerGhost, {});
+        auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir time"),
+                                                  DialogButtonStyle::dangerGhost, {});
         deleteButton->setObjectName(QStringLiteral("deleteTeam"));
         deleteButton->setOnTap([dialogGuard, modal, team, gamesCount] {
             auto run = [](QPointer<QWidget> dialog, AppModal<TeamEditResult> modal, Team team,
                           qsizetype gamesCount) -> QCoro::Task<> {
                 QCoro::Task<std::optional<bool>> asking =
-                    confirmDelete(dialog, QStringLiteral("Excluir time?"), deleteTeamSubtitle(team.name),
-                                  deleteTeamNotice(gamesCount));
+                    confirmDelete(dialog, QStringLiteral("Excluir time?"),
+                                  deleteTeamSubtitle(team.name), deleteTeamNotice(gamesCount));
                 const std::optional<bool> answer = co_await asking;
-                if (answer.value_or(false) && dialog) modal.close(TeamEditResult{std::nullopt, std::nullopt, true});
+                if (answer.value_or(false) && dialog)
+                    modal.close(TeamEditResult{std::nullopt, std::nullopt, true});
             };
             run(dialogGuard, modal, team, gamesCount);
         });
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
-        auto *save = new PrimaryButton(QStringLiteral("Salvar"), [self, modal, name, work, message, team] {
-            const QString trimmed = name.edit->text().trimmed();
-            if (trimmed.isEmpty()) {
-                showFieldError(name, QStringLiteral("Informe o nome do time."));
-                return;
-            }
-            std::optional<QString> logoPath = work->storedPath;
-            if (work->newBytes) {
-                if (!self) return;
-                logoPath = self->saveImageBytes(*work->newBytes, teamLogoFileName(team.id, nowMillis()));
-                if (!logoPath) {
-                    if (message) setMessage(message, QStringLiteral("Não foi possível salvar a logo. Tente novamente."));
+        auto *save =
+            new PrimaryButton(QStringLiteral("Salvar"), [self, modal, name, work, message, team] {
+                const QString trimmed = name.edit->text().trimmed();
+                if (trimmed.isEmpty()) {
+                    showFieldError(name, QStringLiteral("Informe o nome do time."));
                     return;
                 }
-                // The file now exists; a second save keeps it rather than writing another.
-                work->newBytes.reset();
-                work->storedPath = logoPath;
-            }
-            modal.close(TeamEditResult{trimmed, logoPath, false});
-        });
+                std::optional<QString> logoPath = work->storedPath;
+                if (work->newBytes) {
+                    if (!self) return;
+                    logoPath = self->saveImageBytes(*work->newBytes,
+                                                    teamLogoFileName(team.id, nowMillis()));
+                    if (!logoPath) {
+                        if (message)
+                            setMessage(
+                                message,
+                                QStringLiteral("Não foi possível salvar a logo. Tente novamente."));
+                        return;
+                    }
+                    // The file now exists; a second save keeps it rather than writing another.
+                    work->newBytes.reset();
+                    work->storedPath = logoPath;
+                }
+                modal.close(TeamEditResult{trimmed, logoPath, false});
+            });
         save->setObjectName(QStringLiteral("submit"));
         dialog->addAction(save);
         return dialog;
@@ -454,7 +481,8 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+        showAppToast(this, *failure,
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else
         showAppToast(this, doneSentence(result->deleteTeam, "Time excluído."));
 }
@@ -471,16 +499,20 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
         dialog->setObjectName(QStringLiteral("addPlayerDialog"));
         dialog->setTitle(new AppModalTitle(
             QStringLiteral("Novo atleta"),
-            QStringLiteral("O número da camisa é obrigatório — sem ele o atleta não aparece no scout.")));
+            QStringLiteral(
+                "O número da camisa é obrigatório — sem ele o atleta não aparece no scout.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
-        Field nickname = addField(l, QStringLiteral("Apelido (opcional)"), QStringLiteral("nickname"), {},
-                                  QStringLiteral("Como o atleta aparece nos relatórios."));
+        Field nickname =
+            addField(l, QStringLiteral("Apelido (opcional)"), QStringLiteral("nickname"), {},
+                     QStringLiteral("Como o atleta aparece nos relatórios."));
         l->addSpacing(14);
-        Field number = addField(l, QStringLiteral("Número da camisa"), QStringLiteral("number"), {}, {}, 3);
+        Field number =
+            addField(l, QStringLiteral("Número da camisa"), QStringLiteral("number"), {}, {}, 3);
         makeNumberField(number.edit);
         l->addSpacing(14);
-        Field position = addField(l, QStringLiteral("Posição (opcional)"), QStringLiteral("position"));
+        Field position =
+            addField(l, QStringLiteral("Posição (opcional)"), QStringLiteral("position"));
         dialog->setContent(body);
         auto submit = [modal, nickname, number, position, used] {
             if (const auto error = jerseyNumberError(number.edit->text(), used)) {
@@ -492,8 +524,10 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
                                 {QStringLiteral("number"), number.edit->text().trimmed()},
                                 {QStringLiteral("position"), position.edit->text().trimmed()}});
         };
-        QObject::connect(nickname.edit, &QLineEdit::returnPressed, number.edit, [e = number.edit] { e->setFocus(); });
-        QObject::connect(number.edit, &QLineEdit::returnPressed, position.edit, [e = position.edit] { e->setFocus(); });
+        QObject::connect(nickname.edit, &QLineEdit::returnPressed, number.edit,
+                         [e = number.edit] { e->setFocus(); });
+        QObject::connect(number.edit, &QLineEdit::returnPressed, position.edit,
+                         [e = position.edit] { e->setFocus(); });
         QObject::connect(position.edit, &QLineEdit::returnPressed, position.edit, submit);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
@@ -512,7 +546,8 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     busy.open(this);
     std::optional<QString> failure;
     try {
-        QCoro::Task<> creating = m_context.state().createPlayer(values.number, values.nickname, values.position, teamId);
+        QCoro::Task<> creating =
+            m_context.state().createPlayer(values.number, values.nickname, values.position, teamId);
         co_await creating;
     } catch (const std::exception &error) {
         failure = failureSentence(error);
@@ -520,7 +555,8 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+        showAppToast(this, *failure,
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else
         showAppToast(this, QStringLiteral("Atleta adicionado."));
 }
@@ -533,7 +569,8 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     const std::optional<QString> storedAvatar = storedEntry(shown.playerAvatars, player.id);
     const QList<qint64> used = usedJerseyNumbers(shown, player.teamId, player.id);
     const int bodyWidth = int(modalBodyWidth(this, 460));
-    auto builder = [self, player, storedAvatar, used, bodyWidth](const AppModal<PlayerEditResult> &modal) {
+    auto builder = [self, player, storedAvatar, used,
+                    bodyWidth](const AppModal<PlayerEditResult> &modal) {
         struct Work {
             std::optional<QString> storedPath;
             std::optional<QByteArray> newBytes;
@@ -541,27 +578,35 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         auto work = std::make_shared<Work>(Work{storedAvatar, std::nullopt});
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("editPlayerDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Editar atleta"), QStringLiteral("Toque na foto para trocar.")));
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Editar atleta"),
+                                           QStringLiteral("Toque na foto para trocar.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
         const QString placeholder =
-            player.jerseyNumber ? QStringLiteral("#") + QString::number(*player.jerseyNumber) : QStringLiteral("?");
-        auto *avatar = new PhotoAvatar(104, placeholder, true, storedPicture(dialog, storedAvatar.value_or(QString()), 104), {});
+            player.jerseyNumber ? QStringLiteral("#") + QString::number(*player.jerseyNumber)
+                                : QStringLiteral("?");
+        auto *avatar =
+            new PhotoAvatar(104, placeholder, true,
+                            storedPicture(dialog, storedAvatar.value_or(QString()), 104), {});
         avatar->setObjectName(QStringLiteral("photoAvatar"));
         l->addWidget(centred(avatar));
         l->addSpacing(10);
-        auto *remove = new DialogTextButton(QStringLiteral("Remover foto"), DialogButtonStyle::plainLink, {});
+        auto *remove =
+            new DialogTextButton(QStringLiteral("Remover foto"), DialogButtonStyle::plainLink, {});
         remove->setObjectName(QStringLiteral("removePhoto"));
         l->addWidget(centred(remove));
         l->addSpacing(18);
-        Field nickname = addField(l, QStringLiteral("Apelido"), QStringLiteral("nickname"), player.nickname,
-                                  QStringLiteral("Como o atleta aparece nos relatórios."), 2);
+        Field nickname =
+            addField(l, QStringLiteral("Apelido"), QStringLiteral("nickname"), player.nickname,
+                     QStringLiteral("Como o atleta aparece nos relatórios."), 2);
         l->addSpacing(14);
-        Field number = addField(l, QStringLiteral("Número da camisa"), QStringLiteral("number"),
-                                player.jerseyNumber ? QString::number(*player.jerseyNumber) : QString(), {}, 3);
+        Field number = addField(
+            l, QStringLiteral("Número da camisa"), QStringLiteral("number"),
+            player.jerseyNumber ? QString::number(*player.jerseyNumber) : QString(), {}, 3);
         makeNumberField(number.edit);
         l->addSpacing(14);
-        Field position = addField(l, QStringLiteral("Posição"), QStringLiteral("position"), player.position.value_or(QString()));
+        Field position = addField(l, QStringLiteral("Posição"), QStringLiteral("position"),
+                                  player.position.value_or(QString()));
         QPointer<AppText> message = addPictureMessage(l);
         dialog->setContent(body);
         remove->setOnTap([work, avatar, message] {
@@ -573,9 +618,11 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         QPointer<QWidget> dialogGuard(dialog);
         avatar->setOnTap([self, dialogGuard, work, avatar, message] {
             if (!self) return;
-            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog, std::shared_ptr<Work> work,
-                          QPointer<PhotoAvatar> avatar, QPointer<AppText> message) -> QCoro::Task<> {
-                QCoro::Task<PictureChoice> choosing = runPictureChoice(home, dialog, QStringLiteral("Foto do atleta"), true);
+            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog,
+                          std::shared_ptr<Work> work, QPointer<PhotoAvatar> avatar,
+                          QPointer<AppText> message) -> QCoro::Task<> {
+                QCoro::Task<PictureChoice> choosing =
+                    runPictureChoice(home, dialog, QStringLiteral("Foto do atleta"), true);
                 const PictureChoice choice = co_await choosing;
                 if (!dialog || !avatar || !message) co_return;
                 if (choice.outcome == PictureOutcome::cropped) {
@@ -589,13 +636,16 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
             };
             run(self, dialogGuard, work, avatar, message);
         });
-        auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir atleta"), DialogButtonStyle::dangerGhost, {});
+        auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir atleta"),
+                                                  DialogButtonStyle::dangerGhost, {});
         deleteButton->setObjectName(QStringLiteral("deletePlayer"));
         deleteButton->setOnTap([dialogGuard, modal, player] {
-            auto run = [](QPointer<QWidget> dialog, AppModal<PlayerEditResult> modal, Player player) -> QCoro::Task<> {
-                QCoro::Task<std::optional<bool>> asking =
-                    confirmDelete(dialog, deletePlayerTitle(player),
-                                  QStringLiteral("Todos os dados deste atleta serão removidos permanentemente."), std::nullopt);
+            auto run = [](QPointer<QWidget> dialog, AppModal<PlayerEditResult> modal,
+                          Player player) -> QCoro::Task<> {
+                QCoro::Task<std::optional<bool>> asking = confirmDelete(
+                    dialog, deletePlayerTitle(player),
+                    QStringLiteral("Todos os dados deste atleta serão removidos permanentemente."),
+                    std::nullopt);
                 const std::optional<bool> answer = co_await asking;
                 if (answer.value_or(false) && dialog) {
                     PlayerEditResult r;
@@ -608,37 +658,42 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
-        auto *save = new PrimaryButton(QStringLiteral("Salvar"), [self, modal, nickname, number, position, work, message,
-                                                                  used, player] {
-            const QString nick = nickname.edit->text().trimmed();
-            if (nick.isEmpty()) {
-                showFieldError(nickname, QStringLiteral("Informe o apelido do atleta."));
-                return;
-            }
-            if (const auto error = jerseyNumberError(number.edit->text(), used)) {
-                showFieldError(number, *error);
-                return;
-            }
-            std::optional<QString> avatarPath = work->storedPath;
-            if (work->newBytes) {
-                if (!self) return;
-                avatarPath = self->saveImageBytes(*work->newBytes, playerPhotoFileName(player.id, nowMillis()));
-                if (!avatarPath) {
-                    if (message) setMessage(message, QStringLiteral("Não foi possível salvar a foto. Tente novamente."));
+        auto *save =
+            new PrimaryButton(QStringLiteral("Salvar"), [self, modal, nickname, number, position,
+                                                         work, message, used, player] {
+                const QString nick = nickname.edit->text().trimmed();
+                if (nick.isEmpty()) {
+                    showFieldError(nickname, QStringLiteral("Informe o apelido do atleta."));
                     return;
                 }
-                work->newBytes.reset();
-                work->storedPath = avatarPath;
-            }
-            const QString pos = position.edit->text().trimmed();
-            PlayerEditResult r;
-            r.nickname = nick;
-            r.number = number.edit->text().trimmed().toLongLong();
-            r.position = pos.isEmpty() ? std::nullopt : std::optional<QString>(pos);
-            r.clearPosition = pos.isEmpty();
-            r.avatarPath = avatarPath;
-            modal.close(r);
-        });
+                if (const auto error = jerseyNumberError(number.edit->text(), used)) {
+                    showFieldError(number, *error);
+                    return;
+                }
+                std::optional<QString> avatarPath = work->storedPath;
+                if (work->newBytes) {
+                    if (!self) return;
+                    avatarPath = self->saveImageBytes(*work->newBytes,
+                                                      playerPhotoFileName(player.id, nowMillis()));
+                    if (!avatarPath) {
+                        if (message)
+                            setMessage(
+                                message,
+                                QStringLiteral("Não foi possível salvar a foto. Tente novamente."));
+                        return;
+                    }
+                    work->newBytes.reset();
+                    work->storedPath = avatarPath;
+                }
+                const QString pos = position.edit->text().trimmed();
+                PlayerEditResult r;
+                r.nickname = nick;
+                r.number = number.edit->text().trimmed().toLongLong();
+                r.position = pos.isEmpty() ? std::nullopt : std::optional<QString>(pos);
+                r.clearPosition = pos.isEmpty();
+                r.avatarPath = avatarPath;
+                modal.close(r);
+            });
         save->setObjectName(QStringLiteral("submit"));
         dialog->addAction(save);
         return dialog;
@@ -655,12 +710,13 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
             co_await deleting;
         } else {
             const PlayerUpdate update = playerUpdate(player, *result);
-            QCoro::Task<> updating = m_context.state().updatePlayer(player.id, update.number, update.nickname,
-                                                                    update.position, player.teamId);
+            QCoro::Task<> updating = m_context.state().updatePlayer(
+                player.id, update.number, update.nickname, update.position, player.teamId);
             co_await updating;
             if (!self) co_return;
             if (result->avatarPath != storedAvatar) {
-                QCoro::Task<> setting = m_context.state().setPlayerAvatar(player.id, result->avatarPath);
+                QCoro::Task<> setting =
+                    m_context.state().setPlayerAvatar(player.id, result->avatarPath);
                 co_await setting;
             }
         }
@@ -670,7 +726,8 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     if (!self) co_return;
     busy.close();
     if (failure)
-        showAppToast(this, *failure, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+        showAppToast(this, *failure,
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
     else
         showAppToast(this, doneSentence(result->deletePlayer, "Atleta excluído."));
 }

@@ -65,7 +65,9 @@ void HoverLift::paintInk(QPainter &p, const QPainterPath &shape, const QColor &c
 }
 
 QSize HoverLift::sizeHint() const { return m_surface ? m_surface->sizeHint() : QSize(100, 100); }
-QSize HoverLift::minimumSizeHint() const { return m_surface ? m_surface->minimumSizeHint() : QSize(); }
+QSize HoverLift::minimumSizeHint() const {
+    return m_surface ? m_surface->minimumSizeHint() : QSize();
+}
 
 void HoverLift::enterEvent(QEnterEvent *event) {
     m_hovered = true;
@@ -130,7 +132,8 @@ QImage brightened(const QImage &image) {
 
 // ---- PrimaryButton ----
 
-PrimaryButton::PrimaryButton(const QString &label, std::function<void()> onTap, bool large, QWidget *parent)
+PrimaryButton::PrimaryButton(const QString &label, std::function<void()> onTap, bool large,
+                             QWidget *parent)
     : AppTappable(parent), m_large(large) {
     setText(label);
     setOnTap(std::move(onTap));
@@ -141,7 +144,8 @@ QSize PrimaryButton::sizeHint() const {
     const QFontMetricsF fm(appSansFont(14, 700));
     const int padH = m_large ? 20 : 18;
     const int padV = m_large ? 13 : 12;
-    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 2 * padH, int(std::ceil(fm.height())) + 2 * padV);
+    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 2 * padH,
+                 int(std::ceil(fm.height())) + 2 * padV);
 }
 
 void PrimaryButton::paintEvent(QPaintEvent *) {
@@ -157,7 +161,8 @@ void PrimaryButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, r, r);
     ink()->paint(p, shape, QColor(255, 255, 255));
-    if (showsFocus()) strokeRoundedRect(p, box, r, QColor(255, 255, 255), appMetrics::focusBorderWidth);
+    if (showsFocus())
+        strokeRoundedRect(p, box, r, QColor(255, 255, 255), appMetrics::focusBorderWidth);
     p.setFont(appSansFont(14, 700));
     p.setPen(QColor(255, 255, 255));
     p.drawText(box, Qt::AlignCenter, text());
@@ -187,8 +192,8 @@ void IconChip::paintEvent(QPaintEvent *) {
 
 // ---- PillButton ----
 
-PillButton::PillButton(const QString &label, char32_t icon, std::function<void()> onTap, bool primary,
-                       bool compact, QWidget *parent)
+PillButton::PillButton(const QString &label, char32_t icon, std::function<void()> onTap,
+                       bool primary, bool compact, QWidget *parent)
     : AppTappable(parent), m_icon(icon), m_primary(primary), m_compact(compact) {
     setText(label);
     setOnTap(std::move(onTap));
@@ -229,19 +234,21 @@ void PillButton::paintEvent(QPaintEvent *) {
     const double padH = m_compact ? 12 : 14;
     const double gap = m_compact ? 6 : 7;
     const QColor iconColour = (!m_primary && m_compact) ? t.accentText : fg;
-    paintGlyph(p, QRectF(padH, (height() - iconSize) / 2.0, iconSize, iconSize), m_icon, iconSize, iconColour);
+    paintGlyph(p, QRectF(padH, (height() - iconSize) / 2.0, iconSize, iconSize), m_icon, iconSize,
+               iconColour);
     const QFont f = appSansFont(13, m_primary ? 700 : 600);
     p.setFont(f);
     p.setPen(fg);
-    const QRectF textBox(padH + iconSize + gap, 0, width() - padH - iconSize - gap - padH + 1, height());
+    const QRectF textBox(padH + iconSize + gap, 0, width() - padH - iconSize - gap - padH + 1,
+                         height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textBox.width()));
 }
 
 // ---- DialogTextButton ----
 
-DialogTextButton::DialogTextButton(const QString &label, DialogButtonStyle style, std::function<void()> onTap,
-                                   QWidget *parent)
+DialogTextButton::DialogTextButton(const QString &label, DialogButtonStyle style,
+                                   std::function<void()> onTap, QWidget *parent)
     : AppTappable(parent), m_style(style) {
     setText(label);
     setOnTap(std::move(onTap));
@@ -256,7 +263,8 @@ QFont dialogButtonFont(DialogButtonStyle style) {
 
 QSize DialogTextButton::sizeHint() const {
     const QFontMetricsF fm(dialogButtonFont(m_style));
-    const QSize text(int(std::ceil(fm.horizontalAdvance(this->text()))), int(std::ceil(fm.height())));
+    const QSize text(int(std::ceil(fm.horizontalAdvance(this->text()))),
+                     int(std::ceil(fm.height())));
     if (m_style == DialogButtonStyle::plainLink) return text;
     return text + QSize(36, 24);
 }
@@ -292,7 +300,8 @@ EmptyState::EmptyState(const QString &art, const QString &title, const QString &
     auto *picture = new QLabel();
     picture->setFixedSize(104, 104);
     const QImage image = appAssetImage(art, QSize(208, 208));
-    QPixmap pm = QPixmap::fromImage(image.scaled(208, 208, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pm =
+        QPixmap::fromImage(image.scaled(208, 208, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pm.setDevicePixelRatio(2.0);
     picture->setPixmap(pm);
     picture->setAlignment(Qt::AlignCenter);
@@ -302,7 +311,8 @@ EmptyState::EmptyState(const QString &art, const QString &title, const QString &
     titleText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->addWidget(titleText);
     l->addSpacing(8);
-    auto *messageText = new AppText(message, AppTextStyle{}.withSize(13).withLineHeight(1.6), AppColor::textMuted);
+    auto *messageText =
+        new AppText(message, AppTextStyle{}.withSize(13).withLineHeight(1.6), AppColor::textMuted);
     messageText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->addWidget(messageText);
     l->addSpacing(18);
@@ -364,8 +374,8 @@ void PhotoAvatar::leaveEvent(QEvent *event) {
 void paintCover(QPainter &p, const QRectF &box, const QImage &image) {
     if (image.isNull()) return;
     const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
-                        scaled.width(), scaled.height());
+    const QRectF target(box.center().x() - scaled.width() / 2,
+                        box.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, image);
@@ -394,7 +404,8 @@ void PhotoAvatar::paintEvent(QPaintEvent *) {
     } else {
         QColor colour = m_isCircle ? t.accentText : QColor(255, 255, 255);
         colour.setAlphaF(colour.alphaF() * (1.0 - 0.75 * m_hover));
-        p.setFont(appFont(theme.text(AppTextRole::displayLarge).withSize(0.3 * m_size).withLetterSpacing(0)));
+        p.setFont(appFont(
+            theme.text(AppTextRole::displayLarge).withSize(0.3 * m_size).withLetterSpacing(0)));
         p.setPen(colour);
         p.drawText(box, Qt::AlignCenter, m_placeholder);
     }

@@ -140,7 +140,8 @@ class EmptyState final : public QWidget {
     Q_OBJECT
 public:
     EmptyState(const QString &art, const QString &title, const QString &message,
-               const QString &actionLabel, std::function<void()> onAction, QWidget *parent = nullptr);
+               const QString &actionLabel, std::function<void()> onAction,
+               QWidget *parent = nullptr);
     QString title() const { return m_title; }
     PrimaryButton *button() const { return m_button; }
 
@@ -179,7 +180,7 @@ private:
     bool m_isCircle;
     QImage m_picture;
     bool m_hovered = false;
-    double m_hover = 0;  // 0..1, animated
+    double m_hover = 0; // 0..1, animated
     QVariantAnimation *m_anim;
 };
 

@@ -3,6 +3,9 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/game/new_game_wizard_screen.h"
+#include "presentation/home/home_views.h"
+#include "presentation/home/logic/picture_store.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_fonts.h"
@@ -13,9 +16,6 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
-#include "presentation/game/new_game_wizard_screen.h"
-#include "presentation/home/home_views.h"
-#include "presentation/home/logic/picture_store.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/team_picker_dialog.h"
 #include "presentation/scout/scout_screen.h"
@@ -39,20 +39,28 @@ namespace {
 
 AppNavDest currentDestOf(HomeView view) {
     switch (view) {
-    case HomeView::dashboard: return AppNavDest::home;
-    case HomeView::teams: return AppNavDest::teams;
-    case HomeView::standings: return AppNavDest::standings;
-    case HomeView::training: return AppNavDest::training;
+    case HomeView::dashboard:
+        return AppNavDest::home;
+    case HomeView::teams:
+        return AppNavDest::teams;
+    case HomeView::standings:
+        return AppNavDest::standings;
+    case HomeView::training:
+        return AppNavDest::training;
     }
     return AppNavDest::home;
 }
 
 AppScreenBg backdropOf(HomeView view) {
     switch (view) {
-    case HomeView::dashboard: return AppScreenBg::home;
-    case HomeView::teams: return AppScreenBg::teams;
-    case HomeView::standings: return AppScreenBg::standings;
-    case HomeView::training: return AppScreenBg::training;
+    case HomeView::dashboard:
+        return AppScreenBg::home;
+    case HomeView::teams:
+        return AppScreenBg::teams;
+    case HomeView::standings:
+        return AppScreenBg::standings;
+    case HomeView::training:
+        return AppScreenBg::training;
     }
     return AppScreenBg::home;
 }
@@ -74,8 +82,8 @@ QCoro::Task<std::optional<QString>> systemPictureFilePicker(QWidget *context) {
 // One choice of the scout entry dialog.
 class ScoutEntryChoice final : public AppTappable {
 public:
-    ScoutEntryChoice(char32_t icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
-                     bool primary)
+    ScoutEntryChoice(char32_t icon, const QString &title, const QString &subtitle,
+                     std::function<void()> onTap, bool primary)
         : m_icon(icon), m_title(title), m_subtitle(subtitle), m_primary(primary) {
         setOnTap(std::move(onTap));
         setAccessibleName(title);
@@ -94,7 +102,8 @@ protected:
         shape.addRoundedRect(box, 16, 16);
         p.fillPath(shape, m_primary ? t.accentSoft : t.subtleFill);
         ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 16, showsFocus() ? t.accentText : (m_primary ? t.accent : t.border),
+        strokeRoundedRect(p, box, 16,
+                          showsFocus() ? t.accentText : (m_primary ? t.accent : t.border),
                           showsFocus() ? 1.5 : 1.0);
         const QRectF square(15, (height() - 40) / 2.0, 40, 40);
         fillRoundedRect(p, square, 13, m_primary ? t.accent : t.surfaceContainer);
@@ -112,9 +121,11 @@ protected:
                    tf.elidedText(m_title, Qt::ElideRight, textW));
         p.setFont(subFont);
         p.setPen(t.textMuted);
-        p.drawText(QRectF(textX, y0 + tf.height(), textW, sf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(textX, y0 + tf.height(), textW, sf.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
                    sf.elidedText(m_subtitle, Qt::ElideRight, textW));
-        paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), 0xE5CC, 20, t.textMuted);
+        paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), 0xE5CC, 20,
+                   t.textMuted);
     }
 
 private:
@@ -150,7 +161,8 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_background);
 
-    connect(&m_context.state(), &AppStateNotifier::stateChanged, this, [this](const AppState &s) { render(s); });
+    connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
+            [this](const AppState &s) { render(s); });
     buildView();
 }
 
@@ -188,9 +200,15 @@ void HomeScreen::buildView() {
     m_background->setBg(backdropOf(m_view));
     QWidget *view = nullptr;
     switch (m_view) {
-    case HomeView::dashboard: view = new DashboardView(this); break;
-    case HomeView::teams: view = new TeamsHubView(this); break;
-    case HomeView::standings: view = new StandingsTab(m_context); break;
+    case HomeView::dashboard:
+        view = new DashboardView(this);
+        break;
+    case HomeView::teams:
+        view = new TeamsHubView(this);
+        break;
+    case HomeView::standings:
+        view = new StandingsTab(m_context);
+        break;
     case HomeView::training: {
         QPointer<HomeScreen> self(this);
         view = new TrainingTab(m_context, [self] {
@@ -211,13 +229,27 @@ void HomeScreen::render(const AppState &s) {
 
 void HomeScreen::goTo(AppNavDest dest) {
     switch (dest) {
-    case AppNavDest::home: setView(HomeView::dashboard); break;
-    case AppNavDest::teams: setView(HomeView::teams); break;
-    case AppNavDest::scout: openScout(); break;
-    case AppNavDest::training: setView(HomeView::training); break;
-    case AppNavDest::standings: setView(HomeView::standings); break;
-    case AppNavDest::reports: openReports(); break;
-    case AppNavDest::settings: openSettings(); break;
+    case AppNavDest::home:
+        setView(HomeView::dashboard);
+        break;
+    case AppNavDest::teams:
+        setView(HomeView::teams);
+        break;
+    case AppNavDest::scout:
+        openScout();
+        break;
+    case AppNavDest::training:
+        setView(HomeView::training);
+        break;
+    case AppNavDest::standings:
+        setView(HomeView::standings);
+        break;
+    case AppNavDest::reports:
+        openReports();
+        break;
+    case AppNavDest::settings:
+        openSettings();
+        break;
     }
 }
 
@@ -226,7 +258,8 @@ void HomeScreen::openReports() {
 }
 
 void HomeScreen::openWizard() {
-    if (AppWindow *w = AppWindow::of(this)) w->pushPage(new NewGameWizardScreen(m_context, state().selectedTeamId));
+    if (AppWindow *w = AppWindow::of(this))
+        w->pushPage(new NewGameWizardScreen(m_context, state().selectedTeamId));
 }
 
 void HomeScreen::openSettings() {
@@ -263,13 +296,15 @@ QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
-        auto *cont = new ScoutEntryChoice(0xE037, QStringLiteral("Continuar este scout"),
-                                          QStringLiteral("Volta exatamente onde você parou"),
-                                          [modal] { modal.close(true); }, true);
+        auto *cont = new ScoutEntryChoice(
+            0xE037, QStringLiteral("Continuar este scout"),
+            QStringLiteral("Volta exatamente onde você parou"), [modal] { modal.close(true); },
+            true);
         cont->setObjectName(QStringLiteral("continueScout"));
-        auto *fresh = new ScoutEntryChoice(0xE145, QStringLiteral("Começar um novo jogo"),
-                                           QStringLiteral("Descarta o scout em andamento"),
-                                           [modal] { modal.close(false); }, false);
+        auto *fresh = new ScoutEntryChoice(
+            0xE145, QStringLiteral("Começar um novo jogo"),
+            QStringLiteral("Descarta o scout em andamento"), [modal] { modal.close(false); },
+            false);
         fresh->setObjectName(QStringLiteral("newScout"));
         l->addWidget(cont);
         l->addWidget(fresh);
@@ -283,13 +318,15 @@ QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
 QCoro::Task<> HomeScreen::pickTeam() {
     if (state().teams.isEmpty()) co_return;
     QPointer<HomeScreen> self(this);
-    QCoro::Task<std::optional<qint64>> picker = showTeamPickerDialog(this, m_context, state().selectedTeamId);
+    QCoro::Task<std::optional<qint64>> picker =
+        showTeamPickerDialog(this, m_context, state().selectedTeamId);
     const std::optional<qint64> chosen = co_await picker;
     if (!self || !chosen) co_return;
     m_context.state().selectTeam(*chosen);
 }
 
-std::optional<QString> HomeScreen::saveImageBytes(const QByteArray &bytes, const QString &fileName) const {
+std::optional<QString> HomeScreen::saveImageBytes(const QByteArray &bytes,
+                                                  const QString &fileName) const {
     return saveImageBytesToDisk(bytes, fileName, m_context.dataFolder());
 }
 

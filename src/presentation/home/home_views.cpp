@@ -2,6 +2,8 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/home/home_kit.h"
+#include "presentation/home/home_screen.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -12,8 +14,6 @@
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
-#include "presentation/home/home_kit.h"
-#include "presentation/home/home_screen.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -35,7 +35,9 @@ namespace {
 const AppTextStyle &themeStyle(AppTextRole role) { return AppTokensOf::theme().text(role); }
 
 AppTextStyle dashTitleStyle() { return themeStyle(AppTextRole::titleMedium).withSize(19); }
-AppTextStyle dashDescStyle() { return themeStyle(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35); }
+AppTextStyle dashDescStyle() {
+    return themeStyle(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35);
+}
 
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -119,8 +121,9 @@ protected:
         const double cell = dashGridMetrics(width()).cellWidth;
         for (int i = 0; i < m_cards.size(); ++i) {
             const int r = i / cols, c = i % cols;
-            m_cards[i].card->setGeometry(int(std::round(c * (cell + 10))), int(std::round(r * (rowH + 10))),
-                                         int(std::round(cell)), int(std::round(rowH)));
+            m_cards[i].card->setGeometry(int(std::round(c * (cell + 10))),
+                                         int(std::round(r * (rowH + 10))), int(std::round(cell)),
+                                         int(std::round(rowH)));
         }
     }
     void paintEvent(QPaintEvent *) override {
@@ -149,8 +152,9 @@ private:
     QList<Entry> m_cards;
 };
 
-HoverLift *buildDashCard(bool scout, const QString &title, char32_t icon, const QString &description,
-                         std::function<void()> onTap, DashCardTexts &texts) {
+HoverLift *buildDashCard(bool scout, const QString &title, char32_t icon,
+                         const QString &description, std::function<void()> onTap,
+                         DashCardTexts &texts) {
     auto *lift = new HoverLift(scout);
     lift->setAccessibleName(title);
     lift->setOnTap(std::move(onTap));
@@ -202,13 +206,15 @@ int MaxWidthBox::childWidth(int width) const {
 
 int MaxWidthBox::heightForWidth(int width) const {
     const int cw = childWidth(width);
-    const int h = m_child->hasHeightForWidth() ? m_child->heightForWidth(cw) : m_child->sizeHint().height();
+    const int h =
+        m_child->hasHeightForWidth() ? m_child->heightForWidth(cw) : m_child->sizeHint().height();
     return h + m_margins.top() + m_margins.bottom();
 }
 
 QSize MaxWidthBox::sizeHint() const {
     const QSize c = m_child->sizeHint();
-    return QSize(c.width() + m_margins.left() + m_margins.right(), heightForWidth(std::max(1, width())));
+    return QSize(c.width() + m_margins.left() + m_margins.right(),
+                 heightForWidth(std::max(1, width())));
 }
 
 QSize MaxWidthBox::minimumSizeHint() const {
@@ -259,7 +265,8 @@ void SyncRing::paintEvent(QPaintEvent *) {
     p.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), 0, -270 * 16);
 }
 
-SyncBanner::SyncBanner(std::function<void()> onSync, QWidget *parent) : QWidget(parent), m_onSync(std::move(onSync)) {
+SyncBanner::SyncBanner(std::function<void()> onSync, QWidget *parent)
+    : QWidget(parent), m_onSync(std::move(onSync)) {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_row = new QWidget();
@@ -276,13 +283,15 @@ SyncBanner::SyncBanner(std::function<void()> onSync, QWidget *parent) : QWidget(
     row->addWidget(m_action);
     auto *box = new MaxWidthBox(m_row, 1280, QMargins());
     outer->addWidget(box);
-    for (QWidget *w : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_action)})
+    for (QWidget *w : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_text),
+                       static_cast<QWidget *>(m_action)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 }
 
 void SyncBanner::render(const AppState &state) {
-    const SyncBannerForm form = syncBannerForm(state.syncStatus, state.syncFailed, state.pendingSaves.size());
+    const SyncBannerForm form =
+        syncBannerForm(state.syncStatus, state.syncFailed, state.pendingSaves.size());
     if (form == m_form && (isVisible() || form.look == SyncBannerLook::none)) return;
     m_form = form;
     if (form.look == SyncBannerLook::none) {
@@ -291,10 +300,17 @@ void SyncBanner::render(const AppState &state) {
     }
     AppColor colour = AppColor::accentText;
     switch (form.look) {
-    case SyncBannerLook::warning: colour = AppColor::warn; break;
-    case SyncBannerLook::danger: colour = AppColor::danger; break;
-    case SyncBannerLook::success: colour = AppColor::success; break;
-    default: break;
+    case SyncBannerLook::warning:
+        colour = AppColor::warn;
+        break;
+    case SyncBannerLook::danger:
+        colour = AppColor::danger;
+        break;
+    case SyncBannerLook::success:
+        colour = AppColor::success;
+        break;
+    default:
+        break;
     }
     auto *row = static_cast<QHBoxLayout *>(m_row->layout());
     if (form.look == SyncBannerLook::running) {
@@ -328,35 +344,46 @@ void SyncBanner::paintEvent(QPaintEvent *) {
     QPainter p(this);
     QColor fill = t.accentSoft;
     switch (m_form.look) {
-    case SyncBannerLook::warning: fill = t.warnSoft; break;
-    case SyncBannerLook::danger: fill = t.dangerSoft; break;
-    case SyncBannerLook::success: fill = t.successSoft; break;
-    default: break;
+    case SyncBannerLook::warning:
+        fill = t.warnSoft;
+        break;
+    case SyncBannerLook::danger:
+        fill = t.dangerSoft;
+        break;
+    case SyncBannerLook::success:
+        fill = t.successSoft;
+        break;
+    default:
+        break;
     }
     p.fillRect(rect(), fill);
     // The action label is underlined.
     if (m_form.action && m_action->isVisible()) {
-        const QRect r = m_action->geometry().translated(m_action->parentWidget()->mapTo(this, QPoint()));
+        const QRect r =
+            m_action->geometry().translated(m_action->parentWidget()->mapTo(this, QPoint()));
         p.setPen(QPen(m_action->resolvedColor(), 1));
         p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right() + 1, r.bottom() - 0.5));
     }
 }
 
 void SyncBanner::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && m_form.action && rect().contains(event->position().toPoint()) && m_onSync)
+    if (event->button() == Qt::LeftButton && m_form.action &&
+        rect().contains(event->position().toPoint()) && m_onSync)
         m_onSync();
 }
 
 // ---- Dashboard ----
 
-DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget(parent), m_home(home) {
+DashboardView::DashboardView(HomeScreen *home, QWidget *parent)
+    : HomeViewWidget(parent), m_home(home) {
     auto *column = new QWidget();
     auto *l = bareColumn(column);
-    m_greeting = new AppText(greeting(QTime::currentTime()), AppTextStyle{}.withSize(13).withWeight(600),
-                             AppColor::textSoft);
+    m_greeting = new AppText(greeting(QTime::currentTime()),
+                             AppTextStyle{}.withSize(13).withWeight(600), AppColor::textSoft);
     l->addWidget(m_greeting);
-    auto *headline = new AppText(QStringLiteral("Pronto para o jogo"),
-                                 themeStyle(AppTextRole::headlineLarge).withLetterSpacing(-0.3).withLineHeight(1.1));
+    auto *headline = new AppText(
+        QStringLiteral("Pronto para o jogo"),
+        themeStyle(AppTextRole::headlineLarge).withLetterSpacing(-0.3).withLineHeight(1.1));
     l->addWidget(headline);
 
     // The welcome card, shown only while no team exists.
@@ -371,12 +398,15 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget
         cl->setSpacing(12);
         auto *top = new QHBoxLayout();
         top->setSpacing(12);
-        top->addWidget(new IconChip(0xF233, AppColor::accentSoft, AppColor::accentText), 0, Qt::AlignTop);
-        auto *text = new AppText(QStringLiteral("Nenhum time cadastrado. Crie um time para usar elenco e relatórios."),
-                                 AppTextStyle{}.withSize(13).withLineHeight(1.5), AppColor::textMuted);
+        top->addWidget(new IconChip(0xF233, AppColor::accentSoft, AppColor::accentText), 0,
+                       Qt::AlignTop);
+        auto *text = new AppText(
+            QStringLiteral("Nenhum time cadastrado. Crie um time para usar elenco e relatórios."),
+            AppTextStyle{}.withSize(13).withLineHeight(1.5), AppColor::textMuted);
         top->addWidget(text, 1);
         cl->addLayout(top);
-        auto *button = new PrimaryButton(QStringLiteral("Ir para Times"), [home] { home->setView(HomeView::teams); });
+        auto *button = new PrimaryButton(QStringLiteral("Ir para Times"),
+                                         [home] { home->setView(HomeView::teams); });
         button->setObjectName(QStringLiteral("welcomeButton"));
         // Wide cards keep the button on the text's row; narrow ones put it below.
         auto *bottom = new QHBoxLayout();
@@ -396,7 +426,7 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget
                     m_top->addWidget(m_button, 0, Qt::AlignVCenter);
                 } else if (!wide && m_bottom->indexOf(m_button) < 0) {
                     m_top->removeWidget(m_button);
-                    delete m_top->takeAt(m_top->count() - 1);  // the spacing before it
+                    delete m_top->takeAt(m_top->count() - 1); // the spacing before it
                     m_bottom->insertWidget(0, m_button);
                 }
                 return false;
@@ -410,7 +440,8 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget
     }
     l->addWidget(m_welcome);
     l->addSpacing(20);
-    auto *goTo = new AppText(QStringLiteral("IR PARA"), AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2));
+    auto *goTo = new AppText(QStringLiteral("IR PARA"),
+                             AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2));
     goTo->setFixedColor(withOpacity(AppTokensOf::tokens().text, 0.72));
     l->addWidget(goTo);
     l->addSpacing(10);
@@ -418,8 +449,9 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget
     auto *grid = new DashGrid();
     m_grid = grid;
     DashCardTexts texts{};
-    auto *scout = buildDashCard(true, QStringLiteral("Scout"), 0xEA26, scoutCardSubtitle(AppState()),
-                                [home] { home->openScout(); }, texts);
+    auto *scout = buildDashCard(
+        true, QStringLiteral("Scout"), 0xEA26, scoutCardSubtitle(AppState()),
+        [home] { home->openScout(); }, texts);
     m_scoutSubtitle = texts.description;
     grid->addCard(scout, texts);
     m_cards.append(scout);
@@ -430,15 +462,19 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent) : HomeViewWidget
         std::function<void()> onTap;
     };
     const QList<Dest> dests = {
-        {"Relatórios", 0xF092, "Time e atleta, campanha e evolução", [home] { home->openReports(); }},
-        {"Times e elenco", 0xF233, "Logos, fotos e números de camisa", [home] { home->setView(HomeView::teams); }},
-        {"Treinos", 0xEB43, "Medidas do elenco e evolução física", [home] { home->setView(HomeView::training); }},
-        {"Classificação", 0xF20C, "Tabela do campeonato e líderes", [home] { home->setView(HomeView::standings); }},
+        {"Relatórios", 0xF092, "Time e atleta, campanha e evolução",
+         [home] { home->openReports(); }},
+        {"Times e elenco", 0xF233, "Logos, fotos e números de camisa",
+         [home] { home->setView(HomeView::teams); }},
+        {"Treinos", 0xEB43, "Medidas do elenco e evolução física",
+         [home] { home->setView(HomeView::training); }},
+        {"Classificação", 0xF20C, "Tabela do campeonato e líderes",
+         [home] { home->setView(HomeView::standings); }},
         {"Configurações", 0xE8B8, "Tema, conta e vibração", [home] { home->openSettings(); }},
     };
     for (const Dest &d : dests) {
-        auto *card = buildDashCard(false, QString::fromUtf8(d.title), d.icon, QString::fromUtf8(d.description),
-                                   d.onTap, texts);
+        auto *card = buildDashCard(false, QString::fromUtf8(d.title), d.icon,
+                                   QString::fromUtf8(d.description), d.onTap, texts);
         grid->addCard(card, texts);
         m_cards.append(card);
     }
@@ -520,7 +556,10 @@ protected:
         if (!m_logo.isNull()) {
             paintCover(p, box, hovered ? brightened(m_logo) : m_logo);
         } else {
-            p.setFont(appFont(AppTokensOf::theme().text(AppTextRole::displayLarge).withSize(46).withLetterSpacing(0)));
+            p.setFont(appFont(AppTokensOf::theme()
+                                  .text(AppTextRole::displayLarge)
+                                  .withSize(46)
+                                  .withLetterSpacing(0)));
             p.setPen(QColor(255, 255, 255));
             p.drawText(box, Qt::AlignCenter, m_letter);
         }
@@ -536,7 +575,9 @@ protected:
         p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
         paintGlyph(p, badge, isWideLayout(this) ? 0xE2C8 : 0xE412, 17, t.textMuted);
     }
-    bool hitButton(const QPoint &pos) const override { return QRectF(0, 0, 110, 110).contains(pos); }
+    bool hitButton(const QPoint &pos) const override {
+        return QRectF(0, 0, 110, 110).contains(pos);
+    }
 
 private:
     QString m_letter;
@@ -546,7 +587,8 @@ private:
 // One player of the roster: photo or badge, name, position.
 class PlayerCardFace final : public QWidget {
 public:
-    PlayerCardFace(HoverLift *lift, QImage photo, QString badge) : m_lift(lift), m_photo(std::move(photo)), m_badge(std::move(badge)) {}
+    PlayerCardFace(HoverLift *lift, QImage photo, QString badge)
+        : m_lift(lift), m_photo(std::move(photo)), m_badge(std::move(badge)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -586,7 +628,8 @@ private:
 
 class PlayerGrid final : public QWidget {
 public:
-    PlayerGrid(QList<HoverLift *> cards, double rowHeight) : m_cards(std::move(cards)), m_rowHeight(rowHeight) {
+    PlayerGrid(QList<HoverLift *> cards, double rowHeight)
+        : m_cards(std::move(cards)), m_rowHeight(rowHeight) {
         for (HoverLift *c : m_cards) c->setParent(this);
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
@@ -606,8 +649,9 @@ protected:
         const double cell = std::max(1.0, (width() - (cols - 1) * 10.0) / cols);
         for (int i = 0; i < m_cards.size(); ++i) {
             const int r = i / cols, c = i % cols;
-            m_cards[i]->setGeometry(int(std::round(c * (cell + 10))), int(std::round(r * (m_rowHeight + 10))),
-                                    int(std::round(cell)), int(std::round(m_rowHeight)));
+            m_cards[i]->setGeometry(int(std::round(c * (cell + 10))),
+                                    int(std::round(r * (m_rowHeight + 10))), int(std::round(cell)),
+                                    int(std::round(m_rowHeight)));
         }
     }
 
@@ -625,13 +669,15 @@ HoverLift *buildPlayerCard(const Player &player, QImage photo, std::function<voi
     auto *l = new QVBoxLayout(face);
     l->setContentsMargins(10, 14 + 60 + 9, 10, 14);
     l->setSpacing(0);
-    auto *name = new AppText(playerCardName(player), AppTextStyle{}.withSize(14).withWeight(700).withLineHeight(1.2));
+    auto *name = new AppText(playerCardName(player),
+                             AppTextStyle{}.withSize(14).withWeight(700).withLineHeight(1.2));
     name->setWordWrap(false);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->addWidget(name);
     const QString position = player.position.value_or(QString()).trimmed();
     if (!position.isEmpty()) {
-        auto *pos = new AppText(position, AppTextStyle{}.withSize(12).withLineHeight(1.2), AppColor::textMuted);
+        auto *pos = new AppText(position, AppTextStyle{}.withSize(12).withLineHeight(1.2),
+                                AppColor::textMuted);
         pos->setWordWrap(false);
         pos->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->addWidget(pos);
@@ -650,7 +696,8 @@ std::optional<Team> findTeam(const AppState &s, std::optional<qint64> id) {
 
 } // namespace
 
-TeamsHubView::TeamsHubView(HomeScreen *home, QWidget *parent) : HomeViewWidget(parent), m_home(home) {
+TeamsHubView::TeamsHubView(HomeScreen *home, QWidget *parent)
+    : HomeViewWidget(parent), m_home(home) {
     auto *page = new QWidget();
     m_pageColumn = bareColumn(page);
 
@@ -696,8 +743,9 @@ void TeamsHubView::rebuildHeader(bool anyTeam) {
     box->setSpacing(12);
     auto *titles = new QWidget();
     auto *tl = bareColumn(titles);
-    tl->addWidget(new AppText(QStringLiteral("Times e elenco"),
-                              themeStyle(AppTextRole::headlineSmall).withSize(27).withLineHeight(1.1)));
+    tl->addWidget(
+        new AppText(QStringLiteral("Times e elenco"),
+                    themeStyle(AppTextRole::headlineSmall).withSize(27).withLineHeight(1.1)));
     tl->addWidget(new AppText(QStringLiteral("Organize times e atletas usados nos scouts"),
                               AppTextStyle{}.withSize(13), AppColor::textMuted));
     box->addWidget(titles, 1);
@@ -705,11 +753,13 @@ void TeamsHubView::rebuildHeader(bool anyTeam) {
     buttons->setSpacing(12);
     HomeScreen *home = m_home;
     if (anyTeam) {
-        auto *teams = new PillButton(QStringLiteral("Times"), 0xF8DF, [home] { home->pickTeam(); }, false, false);
+        auto *teams = new PillButton(
+            QStringLiteral("Times"), 0xF8DF, [home] { home->pickTeam(); }, false, false);
         teams->setObjectName(QStringLiteral("pickTeamButton"));
         buttons->addWidget(teams);
     }
-    auto *create = new PillButton(QStringLiteral("Novo time"), 0xE145, [home] { home->showCreateTeamDialog(); }, true, false);
+    auto *create = new PillButton(
+        QStringLiteral("Novo time"), 0xE145, [home] { home->showCreateTeamDialog(); }, true, false);
     create->setObjectName(QStringLiteral("newTeamButton"));
     buttons->addWidget(create);
     buttons->addStretch(0);
@@ -717,7 +767,8 @@ void TeamsHubView::rebuildHeader(bool anyTeam) {
     // Narrow headers put the buttons under the title.
     class Arrange final : public QObject {
     public:
-        Arrange(QWidget *w, QBoxLayout *box, QHBoxLayout *buttons) : QObject(w), m_box(box), m_buttons(buttons) {}
+        Arrange(QWidget *w, QBoxLayout *box, QHBoxLayout *buttons)
+            : QObject(w), m_box(box), m_buttons(buttons) {}
         bool eventFilter(QObject *o, QEvent *e) override {
             if (e->type() == QEvent::Resize) {
                 const bool wide = static_cast<QWidget *>(o)->width() >= 400;
@@ -741,10 +792,11 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
     } else if (!team) {
         key = QStringLiteral("unselected");
     } else {
-        key = QStringLiteral("%1|%2|%3|%4|%5")
-                  .arg(team->id)
-                  .arg(team->name, state.teamLogos.value(team->id), teamSummaryLine(state, team->id))
-                  .arg(isWideLayout(this));
+        key =
+            QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(team->id)
+                .arg(team->name, state.teamLogos.value(team->id), teamSummaryLine(state, team->id))
+                .arg(isWideLayout(this));
     }
     if (key == m_teamBlockKey) return;
     m_teamBlockKey = key;
@@ -764,8 +816,9 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
     } else {
         HomeScreen *home = m_home;
         const Team shown = *team;
-        auto *crest = new TeamCrest(shown, storedPicture(this, state.teamLogos.value(shown.id), 104),
-                                    [home, shown] { home->handleTeamEdit(shown); });
+        auto *crest =
+            new TeamCrest(shown, storedPicture(this, state.teamLogos.value(shown.id), 104),
+                          [home, shown] { home->handleTeamEdit(shown); });
         crest->setObjectName(QStringLiteral("teamCrest"));
         crest->setProperty("hasLogo", crest->hasLogo());
         l->addWidget(crest, 0, Qt::AlignHCenter);
@@ -779,7 +832,8 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->addWidget(name);
         l->addSpacing(2);
-        auto *summary = new AppText(teamSummaryLine(state, shown.id), AppTextStyle{}.withSize(13), AppColor::textMuted);
+        auto *summary = new AppText(teamSummaryLine(state, shown.id), AppTextStyle{}.withSize(13),
+                                    AppColor::textMuted);
         summary->setObjectName(QStringLiteral("teamSummary"));
         summary->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->addWidget(summary);
@@ -800,8 +854,10 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
             if (p.teamId != team->id) continue;
             parts << QStringLiteral("%1/%2/%3/%4/%5")
                          .arg(p.id)
-                         .arg(p.nickname, p.jerseyNumber ? QString::number(*p.jerseyNumber) : QString(),
-                              p.position.value_or(QStringLiteral("\x01")), state.playerAvatars.value(p.id));
+                         .arg(p.nickname,
+                              p.jerseyNumber ? QString::number(*p.jerseyNumber) : QString(),
+                              p.position.value_or(QStringLiteral("\x01")),
+                              state.playerAvatars.value(p.id));
         }
     }
     const QString key = parts.join(QLatin1Char('\n'));
@@ -810,10 +866,11 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
     clearLayout(m_playersHost->layout());
     HomeScreen *home = m_home;
     if (state.teams.isEmpty()) {
-        auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-teams.png"),
-                                     QStringLiteral("Nenhum time cadastrado"),
-                                     QStringLiteral("Crie seu primeiro time para cadastrar o elenco e gerar relatórios."),
-                                     QStringLiteral("Novo time"), [home] { home->showCreateTeamDialog(); });
+        auto *empty = new EmptyState(
+            QStringLiteral("assets/img/art-empty-teams.png"),
+            QStringLiteral("Nenhum time cadastrado"),
+            QStringLiteral("Crie seu primeiro time para cadastrar o elenco e gerar relatórios."),
+            QStringLiteral("Novo time"), [home] { home->showCreateTeamDialog(); });
         empty->setObjectName(QStringLiteral("emptyTeams"));
         auto *wrap = new QWidget();
         auto *wl = new QHBoxLayout(wrap);
@@ -837,38 +894,46 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
             if (p.teamId == team->id) roster.append(p);
         auto *header = new QHBoxLayout();
         header->setSpacing(8);
-        auto *title = new AppText(QStringLiteral("ELENCO"), AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
-                                  AppColor::textMuted);
+        auto *title =
+            new AppText(QStringLiteral("ELENCO"),
+                        AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
+                        AppColor::textMuted);
         title->setWordWrap(false);
         header->addWidget(title, 1);
-        auto *count = new AppText(athleteCount(roster.size()), AppTextStyle{}.withSize(11).withWeight(700), AppColor::textMuted);
+        auto *count = new AppText(athleteCount(roster.size()),
+                                  AppTextStyle{}.withSize(11).withWeight(700), AppColor::textMuted);
         count->setWordWrap(false);
         count->setObjectName(QStringLiteral("rosterCount"));
         header->addWidget(count);
         const qint64 teamId = team->id;
-        auto *add = new PillButton(QStringLiteral("Novo atleta"), 0xEA4D, [home, teamId] { home->addPlayerToTeam(teamId); },
-                                   false, true);
+        auto *add = new PillButton(
+            QStringLiteral("Novo atleta"), 0xEA4D,
+            [home, teamId] { home->addPlayerToTeam(teamId); }, false, true);
         add->setObjectName(QStringLiteral("newPlayerButton"));
         header->addWidget(add);
         l->addLayout(header);
         l->addSpacing(14);
         if (roster.isEmpty()) {
             l->addSpacing(20);
-            auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"), QStringLiteral("Time sem atletas"),
+            auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
+                                         QStringLiteral("Time sem atletas"),
                                          QStringLiteral("Nenhum atleta cadastrado neste time."),
-                                         QStringLiteral("Novo atleta"), [home, teamId] { home->addPlayerToTeam(teamId); });
+                                         QStringLiteral("Novo atleta"),
+                                         [home, teamId] { home->addPlayerToTeam(teamId); });
             empty->setObjectName(QStringLiteral("emptyRoster"));
             l->addWidget(empty, 0, Qt::AlignHCenter);
             l->addSpacing(20);
         } else {
-            const bool anyPosition = std::any_of(roster.cbegin(), roster.cend(), [](const Player &p) {
-                return !p.position.value_or(QString()).trimmed().isEmpty();
-            });
+            const bool anyPosition =
+                std::any_of(roster.cbegin(), roster.cend(), [](const Player &p) {
+                    return !p.position.value_or(QString()).trimmed().isEmpty();
+                });
             QList<HoverLift *> cards;
             for (const Player &p : roster) {
                 const Player shown = p;
-                cards.append(buildPlayerCard(p, storedPicture(this, state.playerAvatars.value(p.id), 60),
-                                             [home, shown] { home->openPlayer(shown); }));
+                cards.append(
+                    buildPlayerCard(p, storedPicture(this, state.playerAvatars.value(p.id), 60),
+                                    [home, shown] { home->openPlayer(shown); }));
             }
             auto *grid = new PlayerGrid(cards, playerRowHeight(1.0, anyPosition));
             grid->setObjectName(QStringLiteral("playerGrid"));
@@ -889,8 +954,8 @@ void TeamsHubView::reselectTeamIfNeeded() {
         const AppState &s = home->state();
         const bool selectedExists = findTeam(s, s.selectedTeamId).has_value();
         if (selectedExists) return;
-        home->context().state().selectTeam(s.teams.isEmpty() ? std::nullopt
-                                                              : std::optional<qint64>(s.teams.first().id));
+        home->context().state().selectTeam(
+            s.teams.isEmpty() ? std::nullopt : std::optional<qint64>(s.teams.first().id));
     });
 }
 

@@ -1,13 +1,13 @@
 #include "presentation/home/picture_choice.h"
 
-#include "presentation/kit/app_dialog_kit.h"
-#include "presentation/kit/app_style.h"
-#include "presentation/kit/app_widgets.h"
-#include "presentation/kit/user_feedback.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/logic/home_rules.h"
 #include "presentation/home/logic/picture_store.h"
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -37,11 +37,13 @@ QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QStr
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(7);
-        auto *file = new AppModalRow(0xE2C8, QStringLiteral("Escolher um arquivo"), QStringLiteral("Imagens do computador"),
-                                     false, true, [modal] { modal.close(QStringLiteral("file")); });
+        auto *file = new AppModalRow(0xE2C8, QStringLiteral("Escolher um arquivo"),
+                                     QStringLiteral("Imagens do computador"), false, true,
+                                     [modal] { modal.close(QStringLiteral("file")); });
         file->setObjectName(QStringLiteral("sourceFile"));
-        auto *paste = new AppModalRow(0xE14F, QStringLiteral("Colar imagem"), QStringLiteral("Da área de transferência"),
-                                      false, true, [modal] { modal.close(QStringLiteral("paste")); });
+        auto *paste = new AppModalRow(0xE14F, QStringLiteral("Colar imagem"),
+                                      QStringLiteral("Da área de transferência"), false, true,
+                                      [modal] { modal.close(QStringLiteral("paste")); });
         paste->setObjectName(QStringLiteral("sourcePaste"));
         l->addWidget(file);
         l->addWidget(paste);
@@ -85,7 +87,8 @@ CropView::CropView(const QByteArray &bytes, bool isCircle, double side, QWidget 
             const QSizeF size = self->m_picture.size();
             self->m_minScale = std::max(area.width() / size.width(), area.height() / size.height());
             self->m_scale = self->m_minScale;
-            self->m_origin = area.center() - QPointF(size.width() * self->m_scale / 2, size.height() * self->m_scale / 2);
+            self->m_origin = area.center() - QPointF(size.width() * self->m_scale / 2,
+                                                     size.height() * self->m_scale / 2);
         }
         self->update();
         emit self->decoded(!self->m_picture.isNull());
@@ -110,7 +113,8 @@ void CropView::crop() {
     const QImage picture = m_picture;
     const QRectF area = cropAreaInPicture();
     QPointer<CropView> self(this);
-    QFuture<QByteArray> future = QtConcurrent::run([picture, area] { return cropToPng(picture, area); });
+    QFuture<QByteArray> future =
+        QtConcurrent::run([picture, area] { return cropToPng(picture, area); });
     future.then(this, [self](QByteArray png) {
         if (self) emit self->cropped(png);
     });
@@ -168,13 +172,15 @@ void CropView::paintEvent(QPaintEvent *) {
     p.fillPath(outside.subtracted(hole), QColor(0x06, 0x0A, 0x12, 140));
 }
 
-QCoro::Task<std::optional<QByteArray>> showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle) {
+QCoro::Task<std::optional<QByteArray>>
+showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle) {
     const double windowWidth = context && context->window() ? context->window()->width() : 800;
     const double side = cropSide(windowWidth);
     auto builder = [initialBytes, isCircle, side](const AppModal<QByteArray> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("cropDialog"));
-        dialog->setTitle(new AppModalTitle(isCircle ? QStringLiteral("Ajustar foto") : QStringLiteral("Ajustar logo")));
+        dialog->setTitle(new AppModalTitle(isCircle ? QStringLiteral("Ajustar foto")
+                                                    : QStringLiteral("Ajustar logo")));
         auto *view = new CropView(initialBytes, isCircle, side);
         view->setObjectName(QStringLiteral("cropView"));
         dialog->setContent(view, QMargins(22, 0, 22, 20), false);
@@ -202,7 +208,8 @@ QCoro::Task<std::optional<QByteArray>> showAvatarCropDialog(QWidget *context, QB
     co_return png;
 }
 
-QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller, QString title, bool isCircle) {
+QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller,
+                                            QString title, bool isCircle) {
     QPointer<HomeScreen> homeGuard(home);
     PictureChoice none;
     if (!caller || !homeGuard) co_return none;
@@ -217,13 +224,15 @@ QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> 
         if (!caller || !homeGuard || !path || path->isEmpty()) co_return none;
         const PictureFileRead read = readPictureFile(*path);
         if (read.refusal) {
-            showAppToast(caller, *read.refusal, AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+            showAppToast(caller, *read.refusal,
+                         AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
             co_return none;
         }
         bytes = read.bytes;
     } else {
         const std::optional<QByteArray> pasted = pasteboardImage();
-        if (!pasted || pasted->isEmpty()) co_return PictureChoice{PictureOutcome::emptyClipboard, {}};
+        if (!pasted || pasted->isEmpty())
+            co_return PictureChoice{PictureOutcome::emptyClipboard, {}};
         bytes = *pasted;
     }
     if (bytes.isEmpty() || !caller) co_return none;

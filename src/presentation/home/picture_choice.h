@@ -58,12 +58,13 @@ private:
     QImage m_picture;
     double m_scale = 1;
     double m_minScale = 1;
-    QPointF m_origin;  // the picture's top left in the view
+    QPointF m_origin; // the picture's top left in the view
     QPointF m_lastDrag;
 };
 
 // The crop dialog: PNG bytes, or none when cancelled.
-QCoro::Task<std::optional<QByteArray>> showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle);
+QCoro::Task<std::optional<QByteArray>> showAvatarCropDialog(QWidget *context,
+                                                            QByteArray initialBytes, bool isCircle);
 
 enum class PictureOutcome { nothing, cropped, emptyClipboard };
 struct PictureChoice {
@@ -74,7 +75,8 @@ struct PictureChoice {
 // Source dialog, then the file (through the home screen's picker) or the clipboard, then the
 // crop dialog; stops with nothing as soon as `caller` is gone. A refused file is told with
 // a toast and changes nothing.
-QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller, QString title, bool isCircle);
+QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller,
+                                            QString title, bool isCircle);
 
 // The modal that covers the window while a confirmed change is applied. It is closed
 // through its own handle (never by popping whatever is on top), and at the latest when the

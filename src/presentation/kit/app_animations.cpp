@@ -34,8 +34,10 @@ double cubicBezierCurve(double x1, double y1, double x2, double y2, double t) {
         m = (lo + hi) / 2;
         const double x = at(x1, x2, m);
         if (std::abs(x - t) < 1e-7) break;
-        if (x < t) lo = m;
-        else hi = m;
+        if (x < t)
+            lo = m;
+        else
+            hi = m;
     }
     return at(y1, y2, m);
 }

@@ -10,8 +10,8 @@ bool appAnimationsEnabled();
 void setAppAnimationsEnabled(bool enabled);
 
 // Curves of the kit, as functions of t in 0..1.
-double easeCurve(double t);                  // the standard ease, cubic (0.25, 0.1, 0.25, 1)
-double modalEntranceCurve(double t);         // cubic (0.2, 0.8, 0.2, 1)
+double easeCurve(double t);          // the standard ease, cubic (0.25, 0.1, 0.25, 1)
+double modalEntranceCurve(double t); // cubic (0.2, 0.8, 0.2, 1)
 double cubicBezierCurve(double x1, double y1, double x2, double y2, double t);
 
 } // namespace tessaly

@@ -5,8 +5,8 @@
 
 #include <QCache>
 #include <QFile>
-#include <QHash>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,18 +33,37 @@ const QSize kArt(208, 208);
 const QHash<QString, Drawn> &photoStems() {
     using art::ArenaView;
     static const QHash<QString, Drawn> stems = {
-        {QStringLiteral("bg-login"), {kPhoto, [](QSize s, bool d) { return art::arenaScene(s, d, ArenaView::centreCourt, 12, 0.5, 11); }}},
-        {QStringLiteral("bg-register"), {kPhoto, [](QSize s, bool d) { return art::courtTopScene(s, d, true, 23); }}},
-        {QStringLiteral("bg-verify"), {kPhoto, [](QSize s, bool d) { return art::hoopScene(s, d, 37); }}},
-        {QStringLiteral("bg-newgame"), {kPhoto, [](QSize s, bool d) { return art::arenaScene(s, d, ArenaView::halfCourt, 8, 0.44, 41); }}},
-        {QStringLiteral("bg-home-hero"), {kPhoto, [](QSize s, bool d) { return art::arenaScene(s, d, ArenaView::centreCourt, 14, 0.58, 53); }}},
-        {QStringLiteral("cover-pdf-team"), {kPhoto, [](QSize s, bool d) { return art::courtTopScene(s, d, true, 67); }}},
-        {QStringLiteral("bg-scout-card"), {kPhoto, [](QSize s, bool d) { return art::scoreboardScene(s, d, 71); }}},
-        {QStringLiteral("bg-train-strip"), {kStrip, [](QSize s, bool d) { return art::trainingScene(s, d, 83); }}},
-        {QStringLiteral("cover-pdf-player"), {kPhoto, [](QSize s, bool d) { return art::ballScene(s, d, 97); }}},
-        {QStringLiteral("bg-standings-strip"), {kStrip, [](QSize s, bool d) { return art::standsScene(s, d, true, 101); }}},
-        {QStringLiteral("bg-scout-strip"), {kStrip, [](QSize s, bool d) { return art::standsScene(s, d, false, 113); }}},
-        {QStringLiteral("bg-report-strip"), {kStrip, [](QSize s, bool d) { return art::tacticsScene(s, d, 127); }}},
+        {QStringLiteral("bg-login"),
+         {kPhoto,
+          [](QSize s, bool d) {
+              return art::arenaScene(s, d, ArenaView::centreCourt, 12, 0.5, 11);
+          }}},
+        {QStringLiteral("bg-register"),
+         {kPhoto, [](QSize s, bool d) { return art::courtTopScene(s, d, true, 23); }}},
+        {QStringLiteral("bg-verify"),
+         {kPhoto, [](QSize s, bool d) { return art::hoopScene(s, d, 37); }}},
+        {QStringLiteral("bg-newgame"),
+         {kPhoto, [](QSize s,
+                     bool d) { return art::arenaScene(s, d, ArenaView::halfCourt, 8, 0.44, 41); }}},
+        {QStringLiteral("bg-home-hero"),
+         {kPhoto,
+          [](QSize s, bool d) {
+              return art::arenaScene(s, d, ArenaView::centreCourt, 14, 0.58, 53);
+          }}},
+        {QStringLiteral("cover-pdf-team"),
+         {kPhoto, [](QSize s, bool d) { return art::courtTopScene(s, d, true, 67); }}},
+        {QStringLiteral("bg-scout-card"),
+         {kPhoto, [](QSize s, bool d) { return art::scoreboardScene(s, d, 71); }}},
+        {QStringLiteral("bg-train-strip"),
+         {kStrip, [](QSize s, bool d) { return art::trainingScene(s, d, 83); }}},
+        {QStringLiteral("cover-pdf-player"),
+         {kPhoto, [](QSize s, bool d) { return art::ballScene(s, d, 97); }}},
+        {QStringLiteral("bg-standings-strip"),
+         {kStrip, [](QSize s, bool d) { return art::standsScene(s, d, true, 101); }}},
+        {QStringLiteral("bg-scout-strip"),
+         {kStrip, [](QSize s, bool d) { return art::standsScene(s, d, false, 113); }}},
+        {QStringLiteral("bg-report-strip"),
+         {kStrip, [](QSize s, bool d) { return art::tacticsScene(s, d, 127); }}},
     };
     return stems;
 }
@@ -74,14 +93,15 @@ std::optional<Drawn> drawnFor(const QString &assetPath) {
         const bool dark = suffix.startsWith(u"-dark");
         if (auto it = photoStems().find(stem); it != photoStems().end()) {
             const Painter paint = it.value().paint;
-            return Drawn{it.value().natural, [paint, dark](QSize s, bool) { return paint(s, dark); }};
+            return Drawn{it.value().natural,
+                         [paint, dark](QSize s, bool) { return paint(s, dark); }};
         }
     }
     return std::nullopt;
 }
 
 QCache<QString, QImage> &cache() {
-    static QCache<QString, QImage> images(192 * 1024 * 1024);  // cost: bytes
+    static QCache<QString, QImage> images(192 * 1024 * 1024); // cost: bytes
     return images;
 }
 
@@ -118,11 +138,13 @@ QImage renderAsset(const QString &assetPath, QSize natural, QSize size) {
     // scaled like a decoded file, so every size shows the same picture.
     const bool vector = drawn->natural == kArt || drawn->natural == kTexture;
     if (vector || size == natural) return drawn->paint(size, false);
-    return drawn->paint(natural, false).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return drawn->paint(natural, false)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void insert(const QString &key, const QImage &image) {
-    cache().insert(key, new QImage(image), static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    cache().insert(key, new QImage(image),
+                   static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
 }
 
 } // namespace
@@ -141,9 +163,11 @@ QImage appAssetImage(const QString &assetPath, QSize size) {
     const QString key = cacheKey(assetPath, size);
     if (QImage *hit = cache().object(key)) return *hit;
     QImage image;
-    if (size != natural && drawnFor(assetPath) && !(drawnFor(assetPath)->natural == kArt || drawnFor(assetPath)->natural == kTexture)) {
+    if (size != natural && drawnFor(assetPath) &&
+        !(drawnFor(assetPath)->natural == kArt || drawnFor(assetPath)->natural == kTexture)) {
         // Scale from the cached natural picture rather than drawing it again.
-        image = appAssetImage(assetPath, natural).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = appAssetImage(assetPath, natural)
+                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         image = renderAsset(assetPath, natural, size);
     }
@@ -152,7 +176,8 @@ QImage appAssetImage(const QString &assetPath, QSize size) {
     return image;
 }
 
-void prepareAppAssetImage(const QString &assetPath, QSize size, QObject *context, std::function<void()> ready) {
+void prepareAppAssetImage(const QString &assetPath, QSize size, QObject *context,
+                          std::function<void()> ready) {
     const QSize natural = appAssetNaturalSize(assetPath);
     if (!natural.isValid()) return;
     if (size.isEmpty()) size = natural;
@@ -178,7 +203,8 @@ void prepareAppAssetImage(const QString &assetPath, QSize size, QObject *context
         }
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([assetPath, natural, size] { return renderAsset(assetPath, natural, size); }));
+    watcher->setFuture(QtConcurrent::run(
+        [assetPath, natural, size] { return renderAsset(assetPath, natural, size); }));
 }
 
 } // namespace tessaly

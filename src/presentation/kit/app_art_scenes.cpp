@@ -24,7 +24,7 @@ constexpr double kHalfLength = 14.0;
 constexpr double kHalfWidth = 7.5;
 constexpr double kBasketFromBaseline = 1.575;
 constexpr double kThreeRadius = 6.75;
-constexpr double kThreeCorner = 6.6;  // half width of the straight corner lines
+constexpr double kThreeCorner = 6.6; // half width of the straight corner lines
 constexpr double kKeyLength = 5.8;
 constexpr double kKeyHalfWidth = 2.45;
 constexpr double kCircle = 1.8;
@@ -37,8 +37,8 @@ void softBlur(QImage &img, double sigma) {
     }
     const double factor = std::min(8.0, sigma / 2.0);
     const QSize full = img.size();
-    QImage small = img.scaled((QSizeF(full) / factor).toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
+    QImage small = img.scaled((QSizeF(full) / factor).toSize().expandedTo(QSize(1, 1)),
+                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     blurImage(small, sigma / factor);
     img = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -78,7 +78,8 @@ void glow(QPainter &p, QPointF centre, double radius, const QColor &colour, doub
 }
 
 // A cone of light between two horizontal spans, fading towards its foot.
-void beam(QPainter &p, QPointF top, double topHalf, QPointF foot, double footHalf, const QColor &colour) {
+void beam(QPainter &p, QPointF top, double topHalf, QPointF foot, double footHalf,
+          const QColor &colour) {
     QPolygonF shape;
     shape << QPointF(top.x() - topHalf, top.y()) << QPointF(top.x() + topHalf, top.y())
           << QPointF(foot.x() + footHalf, foot.y()) << QPointF(foot.x() - footHalf, foot.y());
@@ -122,17 +123,18 @@ struct CourtLook {
     QColor woodLight;
     QColor woodDark;
     QColor lines;
-    QColor paint;       // fill of the keys
-    QColor centre;      // fill of the centre circle
+    QColor paint;  // fill of the keys
+    QColor centre; // fill of the centre circle
     double lineWidth = 0.06;
 };
 
 CourtLook courtLook(bool dark) {
     if (dark) {
-        return CourtLook{rgba(74, 52, 34), rgba(44, 31, 21), rgba(236, 240, 248, 0.78),
-                         rgba(34, 58, 120, 0.55), rgba(34, 58, 120, 0.35), 0.06};
+        return CourtLook{rgba(74, 52, 34),          rgba(44, 31, 21),
+                         rgba(236, 240, 248, 0.78), rgba(34, 58, 120, 0.55),
+                         rgba(34, 58, 120, 0.35),   0.06};
     }
-    return CourtLook{rgba(233, 200, 150), rgba(214, 172, 116), rgba(255, 255, 255, 0.95),
+    return CourtLook{rgba(233, 200, 150),      rgba(214, 172, 116),      rgba(255, 255, 255, 0.95),
                      rgba(60, 100, 210, 0.22), rgba(60, 100, 210, 0.16), 0.07};
 }
 
@@ -145,9 +147,12 @@ void drawPlanks(QPainter &p, const CourtLook &look, const QRectF &area, Rng &rng
             const double len = rng.range(1.8, 4.2);
             const double t = rng.uni();
             QColor c = QColor::fromRgbF(
-                static_cast<float>(look.woodDark.redF() + (look.woodLight.redF() - look.woodDark.redF()) * t),
-                static_cast<float>(look.woodDark.greenF() + (look.woodLight.greenF() - look.woodDark.greenF()) * t),
-                static_cast<float>(look.woodDark.blueF() + (look.woodLight.blueF() - look.woodDark.blueF()) * t));
+                static_cast<float>(look.woodDark.redF() +
+                                   (look.woodLight.redF() - look.woodDark.redF()) * t),
+                static_cast<float>(look.woodDark.greenF() +
+                                   (look.woodLight.greenF() - look.woodDark.greenF()) * t),
+                static_cast<float>(look.woodDark.blueF() +
+                                   (look.woodLight.blueF() - look.woodDark.blueF()) * t));
             p.fillRect(QRectF(x, y, len - 0.01, plank - 0.008), c);
             x += len;
         }
@@ -164,7 +169,8 @@ void drawCourtLines(QPainter &p, const CourtLook &look) {
     for (int side : {-1, 1}) {
         const double baseline = side * kHalfLength;
         const QRectF key = QRectF(QPointF(baseline, -kKeyHalfWidth),
-                                  QPointF(baseline - side * kKeyLength, kKeyHalfWidth)).normalized();
+                                  QPointF(baseline - side * kKeyLength, kKeyHalfWidth))
+                               .normalized();
         p.fillRect(key, look.paint);
     }
     p.setBrush(look.centre);
@@ -180,14 +186,16 @@ void drawCourtLines(QPainter &p, const CourtLook &look) {
         const double baseline = side * kHalfLength;
         const double basketX = baseline - side * kBasketFromBaseline;
         const QRectF key = QRectF(QPointF(baseline, -kKeyHalfWidth),
-                                  QPointF(baseline - side * kKeyLength, kKeyHalfWidth)).normalized();
+                                  QPointF(baseline - side * kKeyLength, kKeyHalfWidth))
+                               .normalized();
         p.drawRect(key);
         const double ftX = baseline - side * kKeyLength;
         // Free-throw circle: solid half towards the centre, the other half left open.
         const QRectF ft(ftX - kCircle, -kCircle, 2 * kCircle, 2 * kCircle);
         p.drawArc(ft, side > 0 ? 90 * 16 : -90 * 16, 180 * 16);
         // Three-point line: corners straight, then the arc around the basket.
-        const double cornerLen = kBasketFromBaseline + std::sqrt(kThreeRadius * kThreeRadius - kThreeCorner * kThreeCorner);
+        const double cornerLen = kBasketFromBaseline + std::sqrt(kThreeRadius * kThreeRadius -
+                                                                 kThreeCorner * kThreeCorner);
         for (int edge : {-1, 1}) {
             p.drawLine(QPointF(baseline, edge * kThreeCorner),
                        QPointF(baseline - side * cornerLen, edge * kThreeCorner));
@@ -208,7 +216,9 @@ void drawCourt(QPainter &p, const CourtLook &look, quint32 seed) {
     Rng rng(seed);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    drawPlanks(p, look, QRectF(-kHalfLength - 4, -kHalfWidth - 3, 2 * kHalfLength + 8, 2 * kHalfWidth + 6), rng);
+    drawPlanks(p, look,
+               QRectF(-kHalfLength - 4, -kHalfWidth - 3, 2 * kHalfLength + 8, 2 * kHalfWidth + 6),
+               rng);
     drawCourtLines(p, look);
     p.restore();
 }
@@ -218,7 +228,8 @@ void drawCourtInPerspective(QPainter &p, const CourtLook &look, const QRectF &co
                             const QPolygonF &floor, quint32 seed) {
     QTransform t;
     QPolygonF from;
-    from << courtArea.topLeft() << courtArea.topRight() << courtArea.bottomRight() << courtArea.bottomLeft();
+    from << courtArea.topLeft() << courtArea.topRight() << courtArea.bottomRight()
+         << courtArea.bottomLeft();
     if (!QTransform::quadToQuad(from, floor, t)) return;
     p.save();
     p.setTransform(t, true);
@@ -239,12 +250,16 @@ QImage crowdBand(QSize size, bool dark, Rng &rng, double density) {
         const double x = rng.range(0, half.width());
         const double y = rng.range(0, half.height());
         const double r = rng.range(1.3, 3.2) * (0.6 + y / half.height());
-        int base = dark ? static_cast<int>(rng.range(28, 78)) : static_cast<int>(rng.range(150, 215));
+        int base =
+            dark ? static_cast<int>(rng.range(28, 78)) : static_cast<int>(rng.range(150, 215));
         QColor c(base, base, base);
         const double pick = rng.uni();
-        if (pick < 0.12) c = dark ? QColor(120, 70, 40) : QColor(225, 150, 90);
-        else if (pick < 0.24) c = dark ? QColor(46, 70, 130) : QColor(130, 160, 220);
-        else if (pick < 0.3) c = dark ? QColor(140, 140, 150) : QColor(245, 245, 250);
+        if (pick < 0.12)
+            c = dark ? QColor(120, 70, 40) : QColor(225, 150, 90);
+        else if (pick < 0.24)
+            c = dark ? QColor(46, 70, 130) : QColor(130, 160, 220);
+        else if (pick < 0.3)
+            c = dark ? QColor(140, 140, 150) : QColor(245, 245, 250);
         c.setAlphaF(static_cast<float>(rng.range(0.55, 0.95)));
         p.setBrush(c);
         p.drawEllipse(QPointF(x, y), r, r * 1.15);
@@ -272,7 +287,8 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
     p.fillRect(QRectF(0, 0, w, hy + 2), air);
 
     // Roof truss: a faint lattice across the top.
-    p.setPen(QPen(dark ? rgba(120, 140, 180, 0.10) : rgba(90, 100, 120, 0.12), std::max(1.0, w / 900)));
+    p.setPen(
+        QPen(dark ? rgba(120, 140, 180, 0.10) : rgba(90, 100, 120, 0.12), std::max(1.0, w / 900)));
     for (int i = 0; i <= 24; ++i) {
         const double x = w * i / 24.0;
         p.drawLine(QPointF(x, 0), QPointF(x + w * 0.02, h * 0.12));
@@ -294,10 +310,12 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
     QRectF area;
     if (view == ArenaView::centreCourt) {
         area = QRectF(-11, -kHalfWidth - 1.5, 22, 2 * kHalfWidth + 3);
-        floor << QPointF(w * 0.02, hy) << QPointF(w * 0.98, hy) << QPointF(w * 1.9, h * 1.45) << QPointF(-w * 0.9, h * 1.45);
+        floor << QPointF(w * 0.02, hy) << QPointF(w * 0.98, hy) << QPointF(w * 1.9, h * 1.45)
+              << QPointF(-w * 0.9, h * 1.45);
     } else {
         area = QRectF(1.0, -kHalfWidth - 1.2, kHalfLength + 1.2, 2 * kHalfWidth + 2.4);
-        floor << QPointF(w * 0.16, hy) << QPointF(w * 0.84, hy) << QPointF(w * 1.55, h * 1.35) << QPointF(-w * 0.55, h * 1.35);
+        floor << QPointF(w * 0.16, hy) << QPointF(w * 0.84, hy) << QPointF(w * 1.55, h * 1.35)
+              << QPointF(-w * 0.55, h * 1.35);
     }
     // Court rotated so the chosen area's near edge is at the bottom.
     QPolygonF courtQuad;
@@ -335,18 +353,22 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
         const double fx = (i + 0.5) / lights;
         const double x = w * (0.04 + 0.92 * fx) + rng.range(-w * 0.01, w * 0.01);
         const double y = h * (0.07 + 0.05 * std::pow(std::abs(fx - 0.5) * 2, 2));
-        beam(p, QPointF(x, y), w * 0.006, QPointF(x + (fx - 0.5) * w * 0.12, hy + h * 0.12), w * 0.07,
-             dark ? rgba(255, 230, 190, 0.075) : rgba(255, 255, 255, 0.22));
-        glow(p, QPointF(x, y), w * 0.05, dark ? rgba(255, 214, 150, 0.26) : rgba(255, 255, 255, 0.6));
-        glow(p, QPointF(x, y), w * 0.012, dark ? rgba(255, 244, 222, 0.95) : rgba(255, 255, 255, 1.0), 0.25);
+        beam(p, QPointF(x, y), w * 0.006, QPointF(x + (fx - 0.5) * w * 0.12, hy + h * 0.12),
+             w * 0.07, dark ? rgba(255, 230, 190, 0.075) : rgba(255, 255, 255, 0.22));
+        glow(p, QPointF(x, y), w * 0.05,
+             dark ? rgba(255, 214, 150, 0.26) : rgba(255, 255, 255, 0.6));
+        glow(p, QPointF(x, y), w * 0.012,
+             dark ? rgba(255, 244, 222, 0.95) : rgba(255, 255, 255, 1.0), 0.25);
         // Reflection: a tall soft streak on the floor.
         p.save();
         p.translate(x + (fx - 0.5) * w * 0.25, hy + (h - hy) * 0.32);
         p.scale(1.0, 4.0);
-        glow(p, QPointF(0, 0), w * 0.03, dark ? rgba(255, 214, 160, 0.16) : rgba(255, 255, 255, 0.28));
+        glow(p, QPointF(0, 0), w * 0.03,
+             dark ? rgba(255, 214, 160, 0.16) : rgba(255, 255, 255, 0.28));
         p.restore();
     }
-    glow(p, QPointF(w * 0.5, hy), w * 0.45, dark ? rgba(90, 120, 200, 0.10) : rgba(255, 255, 255, 0.35));
+    glow(p, QPointF(w * 0.5, hy), w * 0.45,
+         dark ? rgba(90, 120, 200, 0.10) : rgba(255, 255, 255, 0.35));
 
     vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.55) : rgba(120, 130, 150, 0.18));
     p.end();
@@ -367,8 +389,9 @@ QImage hoopScene(QSize size, bool dark, quint32 seed) {
     p.setPen(QPen(dark ? rgba(240, 244, 252, 0.85) : rgba(255, 255, 255, 1.0), frame));
     p.setBrush(Qt::NoBrush);
     p.drawRect(board);
-    const QRectF target(board.center().x() - board.width() * 0.17, board.bottom() - board.height() * 0.52,
-                        board.width() * 0.34, board.height() * 0.38);
+    const QRectF target(board.center().x() - board.width() * 0.17,
+                        board.bottom() - board.height() * 0.52, board.width() * 0.34,
+                        board.height() * 0.38);
     p.setPen(QPen(dark ? rgba(240, 244, 252, 0.8) : rgba(255, 255, 255, 1.0), frame * 0.8));
     p.drawRect(target);
     // Support arm behind the board.
@@ -410,8 +433,10 @@ QImage courtTopScene(QSize size, bool dark, bool paintTint, quint32 seed) {
     drawCourt(p, look, seed);
     p.restore();
     // Pools of light from above and the dark edges of the hall.
-    glow(p, QPointF(w * 0.3, h * 0.35), w * 0.4, dark ? rgba(255, 220, 170, 0.10) : rgba(255, 255, 255, 0.35));
-    glow(p, QPointF(w * 0.72, h * 0.6), w * 0.35, dark ? rgba(120, 150, 255, 0.08) : rgba(255, 255, 255, 0.25));
+    glow(p, QPointF(w * 0.3, h * 0.35), w * 0.4,
+         dark ? rgba(255, 220, 170, 0.10) : rgba(255, 255, 255, 0.35));
+    glow(p, QPointF(w * 0.72, h * 0.6), w * 0.35,
+         dark ? rgba(120, 150, 255, 0.08) : rgba(255, 255, 255, 0.25));
     vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.7) : rgba(90, 70, 40, 0.22), 0.35);
     p.end();
     grain(img, dark ? 6 : 4, seed);
@@ -427,7 +452,8 @@ QImage ballScene(QSize size, bool dark, quint32 seed) {
     back.setColorAt(0, dark ? rgba(10, 14, 22) : rgba(246, 242, 236));
     back.setColorAt(1, dark ? rgba(22, 18, 16) : rgba(232, 222, 208));
     p.fillRect(QRectF(0, 0, w, h), back);
-    glow(p, QPointF(w * 0.66, h * 0.42), w * 0.5, dark ? rgba(255, 140, 60, 0.16) : rgba(255, 170, 100, 0.22));
+    glow(p, QPointF(w * 0.66, h * 0.42), w * 0.5,
+         dark ? rgba(255, 140, 60, 0.16) : rgba(255, 170, 100, 0.22));
 
     // A ball filling the right side, lit from the upper left.
     const QPointF c(w * 0.7, h * 0.55);
@@ -489,7 +515,8 @@ QImage tacticsScene(QSize size, bool dark, quint32 seed) {
     // Smudges of old drawings.
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 26; ++i) {
-        p.setBrush(dark ? rgba(200, 210, 230, rng.range(0.015, 0.04)) : rgba(80, 100, 140, rng.range(0.01, 0.03)));
+        p.setBrush(dark ? rgba(200, 210, 230, rng.range(0.015, 0.04))
+                        : rgba(80, 100, 140, rng.range(0.01, 0.03)));
         const double rx = rng.range(w * 0.04, w * 0.16);
         p.drawEllipse(QPointF(rng.range(0, w), rng.range(0, h)), rx, rx * rng.range(0.3, 0.7));
     }
@@ -553,10 +580,12 @@ QImage trainingScene(QSize size, bool dark, quint32 seed) {
     p.setBrush(Qt::NoBrush);
     const QRectF ladder(w * 0.12, h * 0.28, u * 9, u * 1.6);
     p.drawRect(ladder);
-    for (int i = 1; i < 9; ++i) p.drawLine(QPointF(ladder.left() + u * i, ladder.top()), QPointF(ladder.left() + u * i, ladder.bottom()));
+    for (int i = 1; i < 9; ++i)
+        p.drawLine(QPointF(ladder.left() + u * i, ladder.top()),
+                   QPointF(ladder.left() + u * i, ladder.bottom()));
     Rng rng(seed);
-    const QPointF cones[] = {{0.62, 0.22}, {0.7, 0.46}, {0.78, 0.24}, {0.86, 0.48}, {0.94, 0.26},
-                             {0.2, 0.7}, {0.34, 0.78}, {0.48, 0.7}};
+    const QPointF cones[] = {{0.62, 0.22}, {0.7, 0.46}, {0.78, 0.24}, {0.86, 0.48},
+                             {0.94, 0.26}, {0.2, 0.7},  {0.34, 0.78}, {0.48, 0.7}};
     for (const QPointF &f : cones) {
         const QPointF c(w * f.x(), h * f.y());
         glow(p, c + QPointF(u * 0.15, u * 0.2), u * 0.75, rgba(0, 0, 0, dark ? 0.5 : 0.22));
@@ -570,14 +599,16 @@ QImage trainingScene(QSize size, bool dark, quint32 seed) {
         p.setBrush(rgba(255, 236, 210, 0.9));
         p.drawEllipse(c, u * 0.12, u * 0.12);
     }
-    QPen path(dark ? rgba(255, 183, 74, 0.55) : rgba(180, 83, 9, 0.45), u * 0.07, Qt::DashLine, Qt::RoundCap);
+    QPen path(dark ? rgba(255, 183, 74, 0.55) : rgba(180, 83, 9, 0.45), u * 0.07, Qt::DashLine,
+              Qt::RoundCap);
     p.setPen(path);
     p.setBrush(Qt::NoBrush);
     QPainterPath drill;
     drill.moveTo(w * 0.6, h * 0.12);
     for (int i = 0; i < 5; ++i) {
         const QPointF f = cones[i];
-        drill.quadTo(QPointF(w * (f.x() - 0.02), h * (f.y() + (i % 2 ? 0.12 : -0.12))), QPointF(w * f.x() + u * 0.7, h * f.y()));
+        drill.quadTo(QPointF(w * (f.x() - 0.02), h * (f.y() + (i % 2 ? 0.12 : -0.12))),
+                     QPointF(w * f.x() + u * 0.7, h * f.y()));
     }
     p.drawPath(drill);
     p.end();
@@ -602,7 +633,10 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
     const double standsTop = h * 0.3;
     const double cx = w / 2;
     // Rows from the front (bottom) to the back, each a little smaller.
-    struct Row { double top; double height; };
+    struct Row {
+        double top;
+        double height;
+    };
     QList<Row> rows;
     double y = floorTop - h * 0.02;
     double rowH = h * 0.046;
@@ -613,16 +647,19 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
     }
     const QColor seatA = dark ? rgba(26, 38, 68) : rgba(150, 172, 214);
     const QColor seatB = dark ? rgba(18, 27, 50) : rgba(128, 152, 200);
-    const QColor jerseys[] = {dark ? rgba(46, 82, 170) : rgba(58, 107, 255), dark ? rgba(170, 96, 30) : rgba(247, 144, 9),
-                              dark ? rgba(120, 124, 136) : rgba(250, 250, 252), dark ? rgba(40, 44, 56) : rgba(60, 66, 82),
-                              dark ? rgba(150, 40, 50) : rgba(220, 60, 70)};
-    const QColor skins[] = {rgba(236, 200, 170), rgba(198, 150, 112), rgba(150, 102, 70), rgba(100, 66, 44)};
+    const QColor jerseys[] = {
+        dark ? rgba(46, 82, 170) : rgba(58, 107, 255), dark ? rgba(170, 96, 30) : rgba(247, 144, 9),
+        dark ? rgba(120, 124, 136) : rgba(250, 250, 252),
+        dark ? rgba(40, 44, 56) : rgba(60, 66, 82), dark ? rgba(150, 40, 50) : rgba(220, 60, 70)};
+    const QColor skins[] = {rgba(236, 200, 170), rgba(198, 150, 112), rgba(150, 102, 70),
+                            rgba(100, 66, 44)};
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
         // Depth darkens (or, in daylight, fades) the farther rows.
         const double depth = static_cast<double>(i) / std::max<qsizetype>(1, rows.size() - 1);
         p.fillRect(QRectF(0, r.top, w, r.height * 0.78), i % 2 ? seatA : seatB);
-        p.fillRect(QRectF(0, r.top + r.height * 0.78, w, r.height * 0.22), dark ? rgba(4, 6, 10, 0.8) : rgba(110, 126, 160, 0.55));
+        p.fillRect(QRectF(0, r.top + r.height * 0.78, w, r.height * 0.22),
+                   dark ? rgba(4, 6, 10, 0.8) : rgba(110, 126, 160, 0.55));
         const double seatW = r.height * 0.95;
         for (double x = std::fmod(i * seatW * 0.37, seatW); x < w; x += seatW) {
             // Stairs between blocks: a lighter band that leans towards the middle.
@@ -635,16 +672,21 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
             const double px = x + seatW / 2 + rng.range(-seatW * 0.1, seatW * 0.1);
             p.setPen(Qt::NoPen);
             p.setBrush(shirt);
-            p.drawRoundedRect(QRectF(px - seatW * 0.34, r.top + r.height * 0.18, seatW * 0.68, r.height * 0.62), seatW * 0.22, seatW * 0.22);
+            p.drawRoundedRect(
+                QRectF(px - seatW * 0.34, r.top + r.height * 0.18, seatW * 0.68, r.height * 0.62),
+                seatW * 0.22, seatW * 0.22);
             p.setBrush(skin);
             p.drawEllipse(QPointF(px, r.top + r.height * 0.08), seatW * 0.19, seatW * 0.21);
         }
-        p.fillRect(QRectF(0, r.top, w, r.height), dark ? rgba(6, 9, 16, 0.25 + 0.45 * depth) : rgba(236, 240, 246, 0.10 + 0.45 * depth));
+        p.fillRect(QRectF(0, r.top, w, r.height), dark ? rgba(6, 9, 16, 0.25 + 0.45 * depth)
+                                                       : rgba(236, 240, 246, 0.10 + 0.45 * depth));
     }
     // The court's edge in front of the stands.
     p.fillRect(QRectF(0, floorTop, w, h - floorTop), dark ? rgba(40, 29, 20) : rgba(226, 192, 142));
-    p.fillRect(QRectF(0, floorTop + (h - floorTop) * 0.35, w, std::max(2.0, h * 0.006)), dark ? rgba(230, 234, 244, 0.6) : rgba(255, 255, 255, 0.95));
-    p.fillRect(QRectF(0, floorTop - h * 0.02, w, h * 0.02), dark ? rgba(10, 14, 24) : rgba(40, 60, 110));
+    p.fillRect(QRectF(0, floorTop + (h - floorTop) * 0.35, w, std::max(2.0, h * 0.006)),
+               dark ? rgba(230, 234, 244, 0.6) : rgba(255, 255, 255, 0.95));
+    p.fillRect(QRectF(0, floorTop - h * 0.02, w, h * 0.02),
+               dark ? rgba(10, 14, 24) : rgba(40, 60, 110));
     // The camera focuses on the court: the stands behind are soft.
     p.end();
     softBlur(img, std::max(1.5, w / 420.0));
@@ -653,22 +695,30 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
     // Lights above the stands.
     for (int i = 0; i < 9; ++i) {
         const double x = w * (0.06 + 0.88 * i / 8.0);
-        beam(p, QPointF(x, h * 0.08), w * 0.004, QPointF(x, h * 0.8), w * 0.05, dark ? rgba(255, 230, 190, 0.05) : rgba(255, 255, 255, 0.2));
-        glow(p, QPointF(x, h * 0.08), w * 0.07, dark ? rgba(255, 220, 170, 0.22) : rgba(255, 255, 255, 0.55));
-        glow(p, QPointF(x, h * 0.08), w * 0.012, dark ? rgba(255, 246, 228, 0.95) : rgba(255, 255, 255, 1.0), 0.3);
+        beam(p, QPointF(x, h * 0.08), w * 0.004, QPointF(x, h * 0.8), w * 0.05,
+             dark ? rgba(255, 230, 190, 0.05) : rgba(255, 255, 255, 0.2));
+        glow(p, QPointF(x, h * 0.08), w * 0.07,
+             dark ? rgba(255, 220, 170, 0.22) : rgba(255, 255, 255, 0.55));
+        glow(p, QPointF(x, h * 0.08), w * 0.012,
+             dark ? rgba(255, 246, 228, 0.95) : rgba(255, 255, 255, 1.0), 0.3);
     }
     if (scoreboard) {
         const QRectF board(w * 0.41, h * 0.14, w * 0.18, h * 0.14);
         p.setPen(QPen(dark ? rgba(60, 70, 90) : rgba(120, 130, 150), std::max(1.0, w / 800)));
-        p.drawLine(QPointF(board.left() + board.width() * 0.2, 0), QPointF(board.left() + board.width() * 0.2, board.top()));
-        p.drawLine(QPointF(board.right() - board.width() * 0.2, 0), QPointF(board.right() - board.width() * 0.2, board.top()));
-        glow(p, board.center(), w * 0.16, dark ? rgba(255, 120, 60, 0.14) : rgba(255, 160, 90, 0.14));
+        p.drawLine(QPointF(board.left() + board.width() * 0.2, 0),
+                   QPointF(board.left() + board.width() * 0.2, board.top()));
+        p.drawLine(QPointF(board.right() - board.width() * 0.2, 0),
+                   QPointF(board.right() - board.width() * 0.2, board.top()));
+        glow(p, board.center(), w * 0.16,
+             dark ? rgba(255, 120, 60, 0.14) : rgba(255, 160, 90, 0.14));
         fillRoundedRect(p, board, h * 0.012, dark ? rgba(6, 8, 12) : rgba(28, 34, 46));
         p.setFont(appSansFont(board.height() * 0.55, 800));
         p.setPen(rgba(255, 150, 60, 0.95));
-        p.drawText(board.adjusted(0, 0, -board.width() / 2, 0), Qt::AlignCenter, QStringLiteral("78"));
+        p.drawText(board.adjusted(0, 0, -board.width() / 2, 0), Qt::AlignCenter,
+                   QStringLiteral("78"));
         p.setPen(rgba(120, 170, 255, 0.95));
-        p.drawText(board.adjusted(board.width() / 2, 0, 0, 0), Qt::AlignCenter, QStringLiteral("74"));
+        p.drawText(board.adjusted(board.width() / 2, 0, 0, 0), Qt::AlignCenter,
+                   QStringLiteral("74"));
     }
     vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.55) : rgba(110, 120, 150, 0.15));
     p.end();
@@ -687,7 +737,8 @@ QImage scoreboardScene(QSize size, bool dark, quint32 seed) {
     p.setPen(Qt::NoPen);
     p.setBrush(dark ? rgba(40, 44, 52) : rgba(70, 78, 94));
     for (double y = pitch / 2; y < h; y += pitch)
-        for (double x = pitch / 2; x < w; x += pitch) p.drawEllipse(QPointF(x, y), pitch * 0.28, pitch * 0.28);
+        for (double x = pitch / 2; x < w; x += pitch)
+            p.drawEllipse(QPointF(x, y), pitch * 0.28, pitch * 0.28);
     // Digits lit through the matrix: draw text into a mask, then light the dots it covers.
     QImage mask = canvas(size);
     {
@@ -697,9 +748,11 @@ QImage scoreboardScene(QSize size, bool dark, quint32 seed) {
         m.setFont(appSansFont(h * 0.44, 800));
         m.drawText(QRectF(0, h * 0.06, w * 0.5, h * 0.6), Qt::AlignCenter, QStringLiteral("24"));
         m.setFont(appSansFont(h * 0.3, 800));
-        m.drawText(QRectF(w * 0.48, h * 0.12, w * 0.5, h * 0.5), Qt::AlignCenter, QStringLiteral("08:42"));
+        m.drawText(QRectF(w * 0.48, h * 0.12, w * 0.5, h * 0.5), Qt::AlignCenter,
+                   QStringLiteral("08:42"));
         m.setFont(appSansFont(h * 0.18, 700));
-        m.drawText(QRectF(0, h * 0.66, w, h * 0.3), Qt::AlignCenter, QStringLiteral("Q3   56 × 51"));
+        m.drawText(QRectF(0, h * 0.66, w, h * 0.3), Qt::AlignCenter,
+                   QStringLiteral("Q3   56 × 51"));
     }
     QImage lit = canvas(size);
     {
@@ -708,7 +761,8 @@ QImage scoreboardScene(QSize size, bool dark, quint32 seed) {
         l.setPen(Qt::NoPen);
         for (double y = pitch / 2; y < h; y += pitch) {
             for (double x = pitch / 2; x < w; x += pitch) {
-                const int a = qAlpha(mask.pixel(std::min(static_cast<int>(x), size.width() - 1), std::min(static_cast<int>(y), size.height() - 1)));
+                const int a = qAlpha(mask.pixel(std::min(static_cast<int>(x), size.width() - 1),
+                                                std::min(static_cast<int>(y), size.height() - 1)));
                 if (a < 100) continue;
                 const bool clock = x < w * 0.5 && y < h * 0.66;
                 l.setBrush(clock ? rgba(255, 84, 60) : rgba(255, 176, 32));
@@ -737,7 +791,8 @@ QImage surfaceTexture(QSize size, bool dark) {
     std::vector<double> lattice(static_cast<std::size_t>(cells * cells));
     for (double &v : lattice) v = rng.uni();
     const auto at = [&](int i, int j) {
-        return lattice[static_cast<std::size_t>(((j % cells + cells) % cells) * cells + (i % cells + cells) % cells)];
+        return lattice[static_cast<std::size_t>(((j % cells + cells) % cells) * cells +
+                                                (i % cells + cells) % cells)];
     };
     const auto smooth = [](double t) { return t * t * (3 - 2 * t); };
     quint32 state = dark ? 77u : 91u;
@@ -757,7 +812,7 @@ QImage surfaceTexture(QSize size, bool dark) {
             state = state * 1664525u + 1013904223u;
             const double fine = (state >> 24) / 255.0 - 0.5;
             double v = base + (cloud - 0.5) * (dark ? 26 : 22) + fine * (dark ? 30 : 24);
-            if ((state & 0xFFF) < 3) v += dark ? 60 : -60;  // a speck
+            if ((state & 0xFFF) < 3) v += dark ? 60 : -60; // a speck
             const int c = std::clamp(static_cast<int>(v), 0, 255);
             row[x] = qRgb(c, c + (dark ? 2 : 1), std::min(255, c + (dark ? 6 : 3)));
         }
@@ -767,16 +822,18 @@ QImage surfaceTexture(QSize size, bool dark) {
 
 namespace {
 
-void softDisc(QPainter &p, QPointF c, double r, const QColor &colour) { glow(p, c, r, colour, 0.4); }
+void softDisc(QPainter &p, QPointF c, double r, const QColor &colour) {
+    glow(p, c, r, colour, 0.4);
+}
 
 void personShape(QPainter &p, QPointF base, double s, const QColor &body, const QColor &head) {
     // Head and shoulders of a player seen from the front.
     QPainterPath torso;
     torso.moveTo(base.x() - s * 0.62, base.y());
-    torso.cubicTo(base.x() - s * 0.62, base.y() - s * 0.62, base.x() - s * 0.36, base.y() - s * 0.82,
-                  base.x(), base.y() - s * 0.82);
-    torso.cubicTo(base.x() + s * 0.36, base.y() - s * 0.82, base.x() + s * 0.62, base.y() - s * 0.62,
-                  base.x() + s * 0.62, base.y());
+    torso.cubicTo(base.x() - s * 0.62, base.y() - s * 0.62, base.x() - s * 0.36,
+                  base.y() - s * 0.82, base.x(), base.y() - s * 0.82);
+    torso.cubicTo(base.x() + s * 0.36, base.y() - s * 0.82, base.x() + s * 0.62,
+                  base.y() - s * 0.62, base.x() + s * 0.62, base.y());
     torso.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(body);
@@ -790,7 +847,7 @@ void personShape(QPainter &p, QPointF base, double s, const QColor &body, const 
 QImage emptyStateArt(QSize size, EmptyArt which) {
     QImage img = canvas(size);
     const double w = size.width(), h = size.height();
-    const double u = std::min(w, h) / 104.0;  // drawn on a 104 grid
+    const double u = std::min(w, h) / 104.0; // drawn on a 104 grid
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate((w - 104 * u) / 2, (h - 104 * u) / 2);
@@ -845,8 +902,10 @@ QImage emptyStateArt(QSize size, EmptyArt which) {
         front.addEllipse(QPointF(52, 86 - 25 * 1.12), 25 * 0.3, 25 * 0.3);
         QPainterPath torso;
         torso.moveTo(52 - 25 * 0.62, 86);
-        torso.cubicTo(52 - 25 * 0.62, 86 - 25 * 0.62, 52 - 25 * 0.36, 86 - 25 * 0.82, 52, 86 - 25 * 0.82);
-        torso.cubicTo(52 + 25 * 0.36, 86 - 25 * 0.82, 52 + 25 * 0.62, 86 - 25 * 0.62, 52 + 25 * 0.62, 86);
+        torso.cubicTo(52 - 25 * 0.62, 86 - 25 * 0.62, 52 - 25 * 0.36, 86 - 25 * 0.82, 52,
+                      86 - 25 * 0.82);
+        torso.cubicTo(52 + 25 * 0.36, 86 - 25 * 0.82, 52 + 25 * 0.62, 86 - 25 * 0.62,
+                      52 + 25 * 0.62, 86);
         torso.closeSubpath();
         p.drawPath(front.united(torso));
         p.setBrush(orange);
@@ -864,7 +923,8 @@ QImage emptyStateArt(QSize size, EmptyArt which) {
         p.drawEllipse(QPointF(62, 22), 2.5, 2.5);
         p.setBrush(rgba(138, 147, 166, 0.6));
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) p.drawRoundedRect(QRectF(28 + c * 11, 42 + r * 10, 7, 6), 1.5, 1.5);
+            for (int c = 0; c < 4; ++c)
+                p.drawRoundedRect(QRectF(28 + c * 11, 42 + r * 10, 7, 6), 1.5, 1.5);
         const QPointF ball(68, 70);
         QRadialGradient skin(ball - QPointF(6, 6), 22);
         skin.setColorAt(0, QColor(255, 170, 80));

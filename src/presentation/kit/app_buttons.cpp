@@ -54,7 +54,8 @@ void AppTappable::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void AppTappable::keyPressEvent(QKeyEvent *event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
         if (isEnabled()) animateClick();
         event->accept();
         return;
@@ -95,12 +96,18 @@ AppButton::AppButton(const QString &label, AppButtonVariant variant, QWidget *pa
 
 AppButton::Metrics AppButton::metrics() const {
     switch (m_variant) {
-    case AppButtonVariant::filled: return {18, 13, 44, 700, 0.28};
-    case AppButtonVariant::elevated: return {18, 12, 42, 700, 0};
-    case AppButtonVariant::tonal: return {18, 12, 42, 700, 0};
-    case AppButtonVariant::outlined: return {18, 12, 42, 700, 0};
-    case AppButtonVariant::text: return {18, 12, 42, 700, 0};
-    case AppButtonVariant::danger: return {18, 12, 42, 700, 0};
+    case AppButtonVariant::filled:
+        return {18, 13, 44, 700, 0.28};
+    case AppButtonVariant::elevated:
+        return {18, 12, 42, 700, 0};
+    case AppButtonVariant::tonal:
+        return {18, 12, 42, 700, 0};
+    case AppButtonVariant::outlined:
+        return {18, 12, 42, 700, 0};
+    case AppButtonVariant::text:
+        return {18, 12, 42, 700, 0};
+    case AppButtonVariant::danger:
+        return {18, 12, 42, 700, 0};
     }
     return {18, 12, 42, 700, 0};
 }
@@ -146,8 +153,10 @@ QSize AppButton::sizeHint() const {
     const Metrics m = metrics();
     const QFontMetricsF fm(labelFont());
     double w = fm.horizontalAdvance(shownLabel());
-    if (m_busy) w += 18 + 10;
-    else if (m_glyph) w += m_glyphSize + 8;
+    if (m_busy)
+        w += 18 + 10;
+    else if (m_glyph)
+        w += m_glyphSize + 8;
     const double h = std::max<double>(m.minHeight, fm.height() + 2 * m.padV);
     return QSize(static_cast<int>(std::ceil(w)) + 2 * m.padH, static_cast<int>(std::ceil(h)));
 }
@@ -221,8 +230,11 @@ void AppButton::paintEvent(QPaintEvent *) {
         const bool onFill = m_variant == AppButtonVariant::filled ||
                             m_variant == AppButtonVariant::elevated ||
                             m_variant == AppButtonVariant::danger;
-        if (onFill) strokeRoundedRect(p, box.adjusted(2, 2, -2, -2), radius - 2, QColor(255, 255, 255, 200), 1.5);
-        else strokeRoundedRect(p, box, radius, t.accent, appMetrics::focusBorderWidth);
+        if (onFill)
+            strokeRoundedRect(p, box.adjusted(2, 2, -2, -2), radius - 2, QColor(255, 255, 255, 200),
+                              1.5);
+        else
+            strokeRoundedRect(p, box, radius, t.accent, appMetrics::focusBorderWidth);
     }
 
     // Content: optional glyph or spinner, then the label, centred as a group.
@@ -231,8 +243,10 @@ void AppButton::paintEvent(QPaintEvent *) {
     const QString text = shownLabel();
     const double textW = fm.horizontalAdvance(text);
     double leadW = 0;
-    if (m_busy) leadW = 18 + 10;
-    else if (m_glyph) leadW = m_glyphSize + 8;
+    if (m_busy)
+        leadW = 18 + 10;
+    else if (m_glyph)
+        leadW = m_glyphSize + 8;
     const double total = leadW + textW;
     double x = box.center().x() - total / 2;
     if (m_busy) {
@@ -277,7 +291,8 @@ void AppIconButton::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(box, appMetrics::buttonRadius, appMetrics::buttonRadius);
     const QColor colour = isEnabled() ? t.color(m_color) : withOpacity(t.textMuted, 0.5);
     if (isEnabled()) ink()->paint(p, shape, colour);
-    if (showsFocus()) strokeRoundedRect(p, box, appMetrics::buttonRadius, t.accent, appMetrics::focusBorderWidth);
+    if (showsFocus())
+        strokeRoundedRect(p, box, appMetrics::buttonRadius, t.accent, appMetrics::focusBorderWidth);
     paintGlyph(p, box, m_glyph, m_glyphSize, colour);
 }
 
@@ -285,7 +300,8 @@ void AppIconButton::paintEvent(QPaintEvent *) {
 
 namespace tessaly {
 
-AppChip::AppChip(const QString &label, std::optional<char32_t> glyph, std::function<void()> onTap, QWidget *parent)
+AppChip::AppChip(const QString &label, std::optional<char32_t> glyph, std::function<void()> onTap,
+                 QWidget *parent)
     : AppTappable(parent), m_glyph(glyph), m_tappable(static_cast<bool>(onTap)) {
     setText(label);
     setAccessibleName(label);
@@ -316,7 +332,8 @@ void AppChip::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, t.subtleFill);
     if (m_tappable && isEnabled()) ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, r, showsFocus() ? t.accent : t.border, showsFocus() ? appMetrics::focusBorderWidth : 1.0);
+    strokeRoundedRect(p, box, r, showsFocus() ? t.accent : t.border,
+                      showsFocus() ? appMetrics::focusBorderWidth : 1.0);
     double x = 10;
     if (m_glyph) {
         paintGlyph(p, QRectF(x, (height() - 16) / 2.0, 16, 16), *m_glyph, 16, t.textMuted);

@@ -3,8 +3,8 @@
 #include "core/theme/app_tokens.h"
 
 #include <QAbstractButton>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -43,12 +43,12 @@ private:
 };
 
 enum class AppButtonVariant {
-    filled,    // accent gradient, white label: the main action
-    elevated,  // plain accent fill, white label
-    tonal,     // subtle fill with a hairline, text-coloured label
-    outlined,  // hairline outline only, accent label
-    text,      // no box, muted label: "Fechar", "Cancelar"
-    danger,    // danger fill, white label
+    filled,   // accent gradient, white label: the main action
+    elevated, // plain accent fill, white label
+    tonal,    // subtle fill with a hairline, text-coloured label
+    outlined, // hairline outline only, accent label
+    text,     // no box, muted label: "Fechar", "Cancelar"
+    danger,   // danger fill, white label
 };
 
 // The kit's push button in one of its variants, with an optional leading glyph and a busy

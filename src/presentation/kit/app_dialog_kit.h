@@ -2,10 +2,10 @@
 
 // The dialog kit in one include: widths of dialog bodies, errors as sentences, the danger
 // button and the field caption.
+#include "core/utils/friendly_error.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
-#include "core/utils/friendly_error.h"
 
 class QWidget;
 

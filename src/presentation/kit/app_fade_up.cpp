@@ -15,8 +15,10 @@ AppFadeUp::AppFadeUp(QWidget *child, int durationMs, double offset, QWidget *par
     setAttribute(Qt::WA_TranslucentBackground);
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_clock.elapsed() >= m_durationMs) stop();
-        else update();
+        if (m_clock.elapsed() >= m_durationMs)
+            stop();
+        else
+            update();
     });
     setChild(child);
 }
@@ -75,9 +77,7 @@ void AppFadeUp::place() {
 
 QSize AppFadeUp::sizeHint() const { return m_child ? m_child->sizeHint() : QSize(); }
 
-QSize AppFadeUp::minimumSizeHint() const {
-    return m_child ? m_child->minimumSizeHint() : QSize();
-}
+QSize AppFadeUp::minimumSizeHint() const { return m_child ? m_child->minimumSizeHint() : QSize(); }
 
 bool AppFadeUp::hasHeightForWidth() const { return m_child && m_child->hasHeightForWidth(); }
 

@@ -16,10 +16,10 @@ QString loadFolder(const QString &pattern, const QString &regularFile) {
     // Every weight is registered: the text theme uses 400 to 800 and Qt matches weights
     // within one family, so all files must be known before the first lookup.
     static const QStringList weights = {
-        QStringLiteral("100Thin"),     QStringLiteral("200ExtraLight"),
-        QStringLiteral("300Light"),    QStringLiteral("400Regular"),
-        QStringLiteral("500Medium"),   QStringLiteral("600SemiBold"),
-        QStringLiteral("700Bold"),     QStringLiteral("800ExtraBold"),
+        QStringLiteral("100Thin"),   QStringLiteral("200ExtraLight"),
+        QStringLiteral("300Light"),  QStringLiteral("400Regular"),
+        QStringLiteral("500Medium"), QStringLiteral("600SemiBold"),
+        QStringLiteral("700Bold"),   QStringLiteral("800ExtraBold"),
         QStringLiteral("900Black")};
     for (const QString &w : weights) {
         for (const QString &suffix : {QString(), QStringLiteral("_Italic")}) {
@@ -37,13 +37,15 @@ QString loadFolder(const QString &pattern, const QString &regularFile) {
 AppFontFamilies registerAll() {
     AppFontFamilies f;
     f.sans = loadFolder(QStringLiteral("Archivo"), QStringLiteral("Archivo_400Regular.ttf"));
-    f.narrow = loadFolder(QStringLiteral("ArchivoNarrow"),
-                          QStringLiteral("ArchivoNarrow_400Regular.ttf"));
+    f.narrow =
+        loadFolder(QStringLiteral("ArchivoNarrow"), QStringLiteral("ArchivoNarrow_400Regular.ttf"));
     const int iconId = QFontDatabase::addApplicationFont(
         QStringLiteral(":/fonts/MaterialSymbolsRounded_400Regular.ttf"));
     const QStringList iconFamilies = QFontDatabase::applicationFontFamilies(iconId);
-    if (!iconFamilies.isEmpty()) f.icons = iconFamilies.first();
-    else qWarning() << "Fonte de ícones não encontrada nos recursos";
+    if (!iconFamilies.isEmpty())
+        f.icons = iconFamilies.first();
+    else
+        qWarning() << "Fonte de ícones não encontrada nos recursos";
     return f;
 }
 

@@ -9,9 +9,9 @@ namespace tessaly {
 
 // Family names as the bundled font files declare them.
 struct AppFontFamilies {
-    QString sans;    // Archivo
-    QString narrow;  // Archivo Narrow
-    QString icons;   // Material Symbols Rounded
+    QString sans;   // Archivo
+    QString narrow; // Archivo Narrow
+    QString icons;  // Material Symbols Rounded
 };
 
 // Registers the bundled fonts with the font database the first time it is called and

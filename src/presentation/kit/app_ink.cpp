@@ -74,15 +74,16 @@ void AppInk::paint(QPainter &p, const QPainterPath &shape, const QColor &color) 
     p.setClipPath(shape, Qt::IntersectClip);
     p.setPen(Qt::NoPen);
     if (m_hovered || m_pressed) {
-        p.setBrush(withOpacity(color, m_pressed && !m_rippleClock.isValid() ? kPressAlpha
-                                                                            : kHoverAlpha));
+        p.setBrush(
+            withOpacity(color, m_pressed && !m_rippleClock.isValid() ? kPressAlpha : kHoverAlpha));
         p.drawPath(shape);
     }
     if (m_rippleClock.isValid()) {
         const qint64 now = m_rippleClock.elapsed();
         const QRectF box = shape.boundingRect();
-        const double reach = std::hypot(std::max(m_center.x() - box.left(), box.right() - m_center.x()),
-                                        std::max(m_center.y() - box.top(), box.bottom() - m_center.y()));
+        const double reach =
+            std::hypot(std::max(m_center.x() - box.left(), box.right() - m_center.x()),
+                       std::max(m_center.y() - box.top(), box.bottom() - m_center.y()));
         const double spread = std::min(1.0, static_cast<double>(now) / kSpreadMs);
         const double eased = 1.0 - std::pow(1.0 - spread, 3);
         double alpha = kRippleAlpha;

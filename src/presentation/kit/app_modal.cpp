@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kDurationMs = appMetrics::dialogAnimationMs;
 constexpr double kRise = 10;
-constexpr double kVeilEnd = 8.0 / 11.0;  // the veil is full 160 ms into the 220
+constexpr double kVeilEnd = 8.0 / 11.0; // the veil is full 160 ms into the 220
 constexpr int kHostMarginH = 16;
 constexpr int kHostMarginV = 24;
 constexpr const char *kSurfaceRadius = "appSurfaceRadius";
@@ -50,8 +50,8 @@ bool isRouteAbove(const AppModalRoute *route, const QWidget *host) {
 
 } // namespace
 
-AppModalRoute::AppModalRoute(QWidget *host, bool dismissible, std::function<void(std::any)> onResult,
-                             AppModalPlacement placement)
+AppModalRoute::AppModalRoute(QWidget *host, bool dismissible,
+                             std::function<void(std::any)> onResult, AppModalPlacement placement)
     : QWidget(host), m_host(host), m_dismissible(dismissible), m_onResult(std::move(onResult)),
       m_placement(placement) {
     static quint64 opened = 0;
@@ -159,9 +159,10 @@ void AppModalRoute::deliver(std::any result) {
     m_onResult = nullptr;
     // The caller resumes on a fresh turn of the event loop, never inside the tap handler
     // that closed the dialog.
-    QTimer::singleShot(0, qApp, [callback = std::move(callback), result = std::move(result)]() mutable {
-        callback(std::move(result));
-    });
+    QTimer::singleShot(0, qApp,
+                       [callback = std::move(callback), result = std::move(result)]() mutable {
+                           callback(std::move(result));
+                       });
 }
 
 void AppModalRoute::closeWith(std::any result) {
@@ -170,8 +171,10 @@ void AppModalRoute::closeWith(std::any result) {
     m_closing = true;
     deliver(std::move(result));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (m_previousFocus && m_previousFocus->isVisible()) m_previousFocus->setFocus(Qt::OtherFocusReason);
-    else if (AppWindow *win = AppWindow::of(this); win && win->topPage()) win->topPage()->setFocus();
+    if (m_previousFocus && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    else if (AppWindow *win = AppWindow::of(this); win && win->topPage())
+        win->topPage()->setFocus();
     if (!appAnimationsEnabled() || !isVisible()) {
         hide();
         deleteLater();
@@ -226,7 +229,8 @@ void AppModalRoute::paintEvent(QPaintEvent *) {
 }
 
 void AppModalRoute::mousePressEvent(QMouseEvent *event) {
-    m_pressOnVeil = event->button() == Qt::LeftButton && !dialogRect().contains(event->position().toPoint());
+    m_pressOnVeil =
+        event->button() == Qt::LeftButton && !dialogRect().contains(event->position().toPoint());
     event->accept();
 }
 
@@ -258,14 +262,17 @@ bool AppModalRoute::focusNextPrevChild(bool next) {
     // Tab cycles through the dialog and never leaves it.
     QList<QWidget *> chain;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) &&
+            w->isEnabled())
             chain.append(w);
     }
     if (chain.isEmpty()) return true;
     const qsizetype at = chain.indexOf(QApplication::focusWidget());
     qsizetype to = 0;
-    if (at < 0) to = next ? 0 : chain.size() - 1;
-    else to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    if (at < 0)
+        to = next ? 0 : chain.size() - 1;
+    else
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
     chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
@@ -282,8 +289,8 @@ bool AppModalRoute::eventFilter(QObject *watched, QEvent *event) {
 
 namespace detail {
 
-AppModalRoute *openModalRoute(QWidget *context, bool dismissible, std::function<void(std::any)> onResult,
-                              AppModalPlacement placement) {
+AppModalRoute *openModalRoute(QWidget *context, bool dismissible,
+                              std::function<void(std::any)> onResult, AppModalPlacement placement) {
     QWidget *host = AppWindow::of(context);
     if (!host) host = context->window();
     return new AppModalRoute(host, dismissible, std::move(onResult), placement);
@@ -330,11 +337,8 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 // ---- AppAlertDialog ----
 
 AppAlertDialog::AppAlertDialog(QWidget *parent)
-    : QWidget(parent),
-      m_layout(new QVBoxLayout(this)),
-      m_titleBox(new QWidget(this)),
-      m_contentBox(new QWidget(this)),
-      m_actionsBox(new QWidget(this)),
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_titleBox(new QWidget(this)),
+      m_contentBox(new QWidget(this)), m_actionsBox(new QWidget(this)),
       m_actions(new QHBoxLayout(m_actionsBox)) {
     setProperty(kSurfaceRadius, appMetrics::dialogRadius);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -378,8 +382,10 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
         delete item;
     }
     l->setContentsMargins(insets);
-    if (scrollable) l->addWidget(new AppScrollArea(content));
-    else l->addWidget(content);
+    if (scrollable)
+        l->addWidget(new AppScrollArea(content));
+    else
+        l->addWidget(content);
     m_contentBox->show();
 }
 
@@ -455,7 +461,8 @@ AppModalTitle::AppModalTitle(const QString &title, std::optional<QString> subtit
     column->addWidget(titleText);
     if (subtitle) {
         column->addSpacing(5);
-        const AppTextStyle subStyle = theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
+        const AppTextStyle subStyle =
+            theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
         column->addWidget(new AppText(*subtitle, subStyle, AppColor::textMuted, this));
     }
     row->addLayout(column, 1);
@@ -480,7 +487,8 @@ AppModalRow::AppModalRow(char32_t icon, const QString &label, std::optional<QStr
                           AppColor::text, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (sub) {
-        m_sub = new AppText(*sub, theme.text(AppTextRole::bodySmall).withSize(12), AppColor::textMuted, this);
+        m_sub = new AppText(*sub, theme.text(AppTextRole::bodySmall).withSize(12),
+                            AppColor::textMuted, this);
         m_sub->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     setAccessibleName(label);
@@ -538,11 +546,15 @@ void AppModalRow::paintEvent(QPaintEvent *) {
     ink()->paint(p, shape, m_selected ? t.accentText : t.text);
     strokeRoundedRect(p, box, radius, m_selected ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
-    if (showsFocus() && !m_selected) strokeRoundedRect(p, box, radius, t.accent, appMetrics::focusBorderWidth);
+    if (showsFocus() && !m_selected)
+        strokeRoundedRect(p, box, radius, t.accent, appMetrics::focusBorderWidth);
     const QColor iconColour = (m_selected || m_emphasis) ? t.accentText : t.textMuted;
-    paintGlyph(p, QRectF(kRowPadH, (height() - kRowIcon) / 2, kRowIcon, kRowIcon), m_icon, kRowIcon, iconColour);
+    paintGlyph(p, QRectF(kRowPadH, (height() - kRowIcon) / 2, kRowIcon, kRowIcon), m_icon, kRowIcon,
+               iconColour);
     if (m_selected) {
-        paintGlyph(p, QRectF(width() - kRowPadH - kRowCheck, (height() - kRowCheck) / 2, kRowCheck, kRowCheck),
+        paintGlyph(p,
+                   QRectF(width() - kRowPadH - kRowCheck, (height() - kRowCheck) / 2, kRowCheck,
+                          kRowCheck),
                    0xE668, kRowCheck, t.accentText);
     }
 }

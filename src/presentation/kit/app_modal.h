@@ -66,7 +66,7 @@ protected:
 private:
     void layoutDialog();
     QRect dialogRect() const;
-    double progress() const;  // the animation value, 0 closed .. 1 open
+    double progress() const; // the animation value, 0 closed .. 1 open
     void tick();
     void finishOpening();
     void deliver(std::any result);

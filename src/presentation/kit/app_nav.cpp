@@ -23,15 +23,16 @@ void listenPendingNavDest(QWidget *home, std::function<void(AppNavDest)> goTo) {
     PendingNavDest *holder = window->pendingNavDest();
     QObject::connect(holder, &PendingNavDest::changed, home,
                      [home, holder, goTo = std::move(goTo)](std::optional<AppNavDest> dest) {
-        if (!dest) return;
-        holder->set(std::nullopt);
-        QPointer<QWidget> guard(home);
-        QTimer::singleShot(0, home, [guard, goTo, d = *dest] {
-            AppWindow *win = guard ? AppWindow::of(guard) : nullptr;
-            if (!guard || !win || !win->isOnTopPage(guard) || !guard->isVisible()) return;
-            goTo(d);
-        });
-    });
+                         if (!dest) return;
+                         holder->set(std::nullopt);
+                         QPointer<QWidget> guard(home);
+                         QTimer::singleShot(0, home, [guard, goTo, d = *dest] {
+                             AppWindow *win = guard ? AppWindow::of(guard) : nullptr;
+                             if (!guard || !win || !win->isOnTopPage(guard) || !guard->isVisible())
+                                 return;
+                             goTo(d);
+                         });
+                     });
 }
 
 QCoro::Task<std::optional<AppNavDest>> showAppNavSheet(QWidget *context, AppNavDest current) {
@@ -44,7 +45,8 @@ QCoro::Task<std::optional<AppNavDest>> showAppNavSheet(QWidget *context, AppNavD
         column->setSpacing(6);
         for (AppNavDest dest : kAllAppNavDests) {
             column->addWidget(new AppModalRow(appNavIcon(dest), appNavLabel(dest), std::nullopt,
-                                              dest == current, false, [modal, dest] { modal.close(dest); }));
+                                              dest == current, false,
+                                              [modal, dest] { modal.close(dest); }));
         }
         list->setFixedWidth(static_cast<int>(appModalBodyWidth(context)));
         dialog->setContent(list, QMargins(22, 0, 22, 20), true);

@@ -81,7 +81,7 @@ QImage tinted(const QImage &mask, const QColor &color) {
 }
 
 QCache<QString, QImage> &shadowCache() {
-    static QCache<QString, QImage> cache(64 * 1024 * 1024);  // cost = bytes
+    static QCache<QString, QImage> cache(64 * 1024 * 1024); // cost = bytes
     return cache;
 }
 
@@ -127,15 +127,20 @@ void paintBoxShadow(QPainter &p, const QRectF &box, double radius, const BoxShad
     // The CSS and Flutter convention: a blur radius b is a gaussian of sigma b/2 (roughly).
     const double sigma = shadow.blurRadius * 0.57735 + 0.5;
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const double r = std::min(radius + shadow.spreadRadius, std::min(shape.width(), shape.height()) / 2);
+    const double r =
+        std::min(radius + shadow.spreadRadius, std::min(shape.width(), shape.height()) / 2);
 
     // A nine-slice of a small box serves any box at least as large as its corners.
     const double corner = std::max(r, 0.0) + 3 * sigma + 1;
     const bool sliced = shape.width() > 2 * corner + 2 && shape.height() > 2 * corner + 2;
     const QSizeF maskBox = sliced ? QSizeF(2 * corner + 2, 2 * corner + 2) : shape.size();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(maskBox.width()).arg(maskBox.height()).arg(r).arg(sigma)
-                            .arg(dpr).arg(shadow.color.rgba());
+                            .arg(maskBox.width())
+                            .arg(maskBox.height())
+                            .arg(r)
+                            .arg(sigma)
+                            .arg(dpr)
+                            .arg(shadow.color.rgba());
     QImage *img = shadowCache().object(key);
     if (!img) {
         img = new QImage(tinted(shadowMask(maskBox, r, sigma, dpr), shadow.color));
@@ -150,7 +155,7 @@ void paintBoxShadow(QPainter &p, const QRectF &box, double radius, const BoxShad
     }
     // Slice edges in logical units of the image and of the target.
     const double imgW = img->width() / dpr, imgH = img->height() / dpr;
-    const double e = pad + corner;  // corner slice, from the outer edge inwards
+    const double e = pad + corner; // corner slice, from the outer edge inwards
     const double xs[4] = {0, e, imgW - e, imgW};
     const double ys[4] = {0, e, imgH - e, imgH};
     const double xt[4] = {outer.left(), outer.left() + e, outer.right() - e, outer.right()};
@@ -218,11 +223,15 @@ void paintGlyph(QPainter &p, const QRectF &box, char32_t codePoint, double size,
     const QString glyph = appGlyph(codePoint);
     const double em = size;
     double x = box.left();
-    if (align & Qt::AlignHCenter) x = box.center().x() - em / 2;
-    else if (align & Qt::AlignRight) x = box.right() - em;
+    if (align & Qt::AlignHCenter)
+        x = box.center().x() - em / 2;
+    else if (align & Qt::AlignRight)
+        x = box.right() - em;
     double top = box.top();
-    if (align & Qt::AlignVCenter) top = box.center().y() - em / 2;
-    else if (align & Qt::AlignBottom) top = box.bottom() - em;
+    if (align & Qt::AlignVCenter)
+        top = box.center().y() - em / 2;
+    else if (align & Qt::AlignBottom)
+        top = box.bottom() - em;
     // The symbol font draws every glyph in the em square that ends at the baseline.
     p.drawText(QPointF(x, top + em), glyph);
     p.restore();

@@ -26,7 +26,8 @@ constexpr int kMaxContentWidth = 1280;
 
 AppBarIconButton::AppBarIconButton(char32_t glyph, double glyphSize, std::function<void()> onTap,
                                    const QString &tooltip, QWidget *parent)
-    : AppTappable(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_anim(new QVariantAnimation(this)) {
+    : AppTappable(parent), m_glyph(glyph), m_glyphSize(glyphSize),
+      m_anim(new QVariantAnimation(this)) {
     setFixedSize(40, 40);
     setToolTip(tooltip);
     setAccessibleName(tooltip);
@@ -65,7 +66,8 @@ void AppBarIconButton::leaveEvent(QEvent *event) {
 
 void AppBarIconButton::focusInEvent(QFocusEvent *event) {
     // Focus shows when the keyboard brought it, not when a window merely got activated.
-    m_focused = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+    m_focused = event->reason() == Qt::TabFocusReason ||
+                event->reason() == Qt::BacktabFocusReason ||
                 event->reason() == Qt::ShortcutFocusReason;
     stateChanged();
     AppTappable::focusInEvent(event);
@@ -103,12 +105,15 @@ AppShellBar::AppShellBar(const QString &title, AppNavDest current,
       m_content(new QWidget(this)), m_row(new QHBoxLayout(m_content)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (onBack) {
-        m_back = new AppBarIconButton(kGlyphBack, 21, std::move(onBack), QStringLiteral("Voltar"), m_content);
+        m_back = new AppBarIconButton(kGlyphBack, 21, std::move(onBack), QStringLiteral("Voltar"),
+                                      m_content);
         m_row->addWidget(m_back);
     }
-    m_menu = new AppBarIconButton(kGlyphMenu, 23, [this] { openMenu(); }, QStringLiteral("Ir para"), m_content);
+    m_menu = new AppBarIconButton(
+        kGlyphMenu, 23, [this] { openMenu(); }, QStringLiteral("Ir para"), m_content);
     m_row->addWidget(m_menu);
-    m_title = new AppText(title, currentAppTheme().text(AppTextRole::titleMedium), AppColor::text, m_content);
+    m_title = new AppText(title, currentAppTheme().text(AppTextRole::titleMedium), AppColor::text,
+                          m_content);
     m_title->setWordWrap(false);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -124,10 +129,11 @@ void AppShellBar::setCurrent(AppNavDest current) { m_current = current; }
 void AppShellBar::openMenu() {
     QPointer<AppShellBar> self(this);
     const AppNavDest current = m_current;
-    QCoro::connect(showAppNavSheet(this, current), this, [self, current](std::optional<AppNavDest> dest) {
-        if (!self || !dest || *dest == current || !self->isVisible()) return;
-        if (self->m_onNavigate) self->m_onNavigate(*dest);
-    });
+    QCoro::connect(showAppNavSheet(this, current), this,
+                   [self, current](std::optional<AppNavDest> dest) {
+                       if (!self || !dest || *dest == current || !self->isVisible()) return;
+                       if (self->m_onNavigate) self->m_onNavigate(*dest);
+                   });
 }
 
 void AppShellBar::applyWidth() {

@@ -41,7 +41,7 @@ private:
     double m_glyphSize;
     bool m_hovered = false;
     bool m_focused = false;
-    double m_emphasis = 0;  // 0 at rest .. 1 hovered or focused, animated
+    double m_emphasis = 0; // 0 at rest .. 1 hovered or focused, animated
     QVariantAnimation *m_anim;
 };
 
@@ -51,8 +51,9 @@ private:
 class AppShellBar final : public QWidget {
     Q_OBJECT
 public:
-    AppShellBar(const QString &title, AppNavDest current, std::function<void(AppNavDest)> onNavigate,
-                std::function<void()> onBack = {}, QWidget *parent = nullptr);
+    AppShellBar(const QString &title, AppNavDest current,
+                std::function<void(AppNavDest)> onNavigate, std::function<void()> onBack = {},
+                QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     void setCurrent(AppNavDest current);

@@ -57,8 +57,9 @@ bool hasError(const QWidget *w) {
     if (w->property(kAppErrorProperty).toBool()) return true;
     // A line edit inside a combo box or spin box takes its owner's state.
     const QWidget *owner = w->parentWidget();
-    return owner && (qobject_cast<const QComboBox *>(owner) ||
-                     qobject_cast<const QAbstractSpinBox *>(owner)) &&
+    return owner &&
+           (qobject_cast<const QComboBox *>(owner) ||
+            qobject_cast<const QAbstractSpinBox *>(owner)) &&
            owner->property(kAppErrorProperty).toBool();
 }
 
@@ -89,8 +90,8 @@ QRect scrollBarSlider(const QStyleOptionSlider *sb) {
     const int range = sb->maximum - sb->minimum;
     int sliderLength = length;
     if (range > 0) {
-        sliderLength = static_cast<int>(
-            static_cast<qint64>(sb->pageStep) * length / (range + sb->pageStep));
+        sliderLength =
+            static_cast<int>(static_cast<qint64>(sb->pageStep) * length / (range + sb->pageStep));
         sliderLength = std::clamp(sliderLength, std::min(28, length), length);
     }
     const int pos = QStyle::sliderPositionFromValue(sb->minimum, sb->maximum, sb->sliderPosition,
@@ -120,20 +121,25 @@ public:
         return QSize(base.width() + 56, 40);
     }
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         const AppTokens &t = tk();
         const QRectF row = QRectF(option.rect).adjusted(4, 2, -4, -2);
         const auto *combo = qobject_cast<const QComboBox *>(parent());
         const bool current = combo && combo->currentIndex() == index.row();
-        if (option.state & QStyle::State_Selected) fillRoundedRect(*p, row, 9, current ? t.accentSoft : t.subtleFill);
-        else if (current) fillRoundedRect(*p, row, 9, withOpacity(t.accentSoft, t.accentSoft.alphaF() * 0.6));
+        if (option.state & QStyle::State_Selected)
+            fillRoundedRect(*p, row, 9, current ? t.accentSoft : t.subtleFill);
+        else if (current)
+            fillRoundedRect(*p, row, 9, withOpacity(t.accentSoft, t.accentSoft.alphaF() * 0.6));
         p->save();
         p->setFont(appSansFont(15, current ? 600 : 500));
         p->setPen((option.state & QStyle::State_Enabled) ? t.text : t.textMuted);
         p->drawText(row.adjusted(12, 0, -36, 0), Qt::AlignVCenter | Qt::AlignLeft,
                     index.data(Qt::DisplayRole).toString());
         p->restore();
-        if (current) paintGlyph(*p, QRectF(row.right() - 30, row.top(), 22, row.height()), 0xE5CA, 18, t.accentText);
+        if (current)
+            paintGlyph(*p, QRectF(row.right() - 30, row.top(), 22, row.height()), 0xE5CA, 18,
+                       t.accentText);
     }
 };
 
@@ -188,8 +194,8 @@ void applyAppTheme(AppThemePreset preset) {
     QApplication::setPalette(buildAppPalette(themeStorage()));
     QApplication::setFont(appFont(AppTextRole::bodyMedium));
     const QFont inputFont = appFont(AppTextRole::bodyLarge);
-    for (const char *cls : {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QComboBox",
-                            "QAbstractSpinBox"})
+    for (const char *cls :
+         {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QComboBox", "QAbstractSpinBox"})
         QApplication::setFont(inputFont, cls);
     QApplication::setFont(appSansFont(12, 600), "QTipLabel");
     QApplication::setFont(appSansFont(14, 500), "QMenu");
@@ -214,7 +220,8 @@ void AppStyle::polish(QWidget *widget) {
             combo && !dynamic_cast<AppComboDelegate *>(combo->itemDelegate()))
             combo->setItemDelegate(new AppComboDelegate(combo));
         if (auto *te = qobject_cast<QTextEdit *>(widget)) te->document()->setDocumentMargin(11);
-        if (auto *pe = qobject_cast<QPlainTextEdit *>(widget)) pe->document()->setDocumentMargin(11);
+        if (auto *pe = qobject_cast<QPlainTextEdit *>(widget))
+            pe->document()->setDocumentMargin(11);
         if (isTextArea(widget)) widget->installEventFilter(this);
     } else if (qobject_cast<QScrollBar *>(widget) || qobject_cast<QTabBar *>(widget) ||
                qobject_cast<QPushButton *>(widget)) {
@@ -242,7 +249,8 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
     switch (pe) {
     case PE_PanelLineEdit: {
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt);
-        if (frame && frame->lineWidth > 0) paintInputBox(p, QRectF(opt->rect), opt->state, hasError(w));
+        if (frame && frame->lineWidth > 0)
+            paintInputBox(p, QRectF(opt->rect), opt->state, hasError(w));
         return;
     }
     case PE_FrameLineEdit:
@@ -285,8 +293,8 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
             }
         } else {
             fillRoundedRect(*p, r, 5, t.subtleFill);
-            strokeRoundedRect(*p, r, 5,
-                              (opt->state & State_MouseOver) ? t.accentText : t.textMuted, 1.5);
+            strokeRoundedRect(*p, r, 5, (opt->state & State_MouseOver) ? t.accentText : t.textMuted,
+                              1.5);
         }
         if ((opt->state & State_HasFocus) && (opt->state & State_KeyboardFocusChange))
             strokeRoundedRect(*p, QRectF(opt->rect).adjusted(-1, -1, 1, 1), 6, t.accentGlow, 2);
@@ -301,13 +309,12 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         if (!(opt->state & State_Enabled)) p->setOpacity(0.5);
         const double radius = r.width() / 2;
         fillRoundedRect(*p, r, radius, on ? withOpacity(t.accent, 0.12) : t.subtleFill);
-        strokeRoundedRect(*p, r, radius,
-                          on ? t.accent
-                             : ((opt->state & State_MouseOver) ? t.accentText : t.textMuted),
-                          1.5);
+        strokeRoundedRect(
+            *p, r, radius,
+            on ? t.accent : ((opt->state & State_MouseOver) ? t.accentText : t.textMuted), 1.5);
         if (on) {
-            const QRectF dot = r.adjusted(r.width() * 0.27, r.height() * 0.27,
-                                          -r.width() * 0.27, -r.height() * 0.27);
+            const QRectF dot = r.adjusted(r.width() * 0.27, r.height() * 0.27, -r.width() * 0.27,
+                                          -r.height() * 0.27);
             fillRoundedRect(*p, dot, dot.width() / 2, t.accent);
         }
         if ((opt->state & State_HasFocus) && (opt->state & State_KeyboardFocusChange))
@@ -318,8 +325,10 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
     }
     case PE_PanelItemViewItem: {
         const QRectF r = QRectF(opt->rect).adjusted(2, 1, -2, -1);
-        if (opt->state & State_Selected) fillRoundedRect(*p, r, 10, t.accentSoft);
-        else if (opt->state & State_MouseOver) fillRoundedRect(*p, r, 10, t.subtleFill);
+        if (opt->state & State_Selected)
+            fillRoundedRect(*p, r, 10, t.accentSoft);
+        else if (opt->state & State_MouseOver)
+            fillRoundedRect(*p, r, 10, t.subtleFill);
         return;
     }
     case PE_PanelItemViewRow:
@@ -329,8 +338,10 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         p->save();
         if (!(opt->state & State_Enabled)) p->setOpacity(0.55);
         fillRoundedRect(*p, r, appMetrics::buttonRadius, t.subtleFill);
-        if (opt->state & State_Sunken) fillRoundedRect(*p, r, appMetrics::buttonRadius, withOpacity(t.text, 0.1));
-        else if (opt->state & State_MouseOver) fillRoundedRect(*p, r, appMetrics::buttonRadius, withOpacity(t.text, 0.05));
+        if (opt->state & State_Sunken)
+            fillRoundedRect(*p, r, appMetrics::buttonRadius, withOpacity(t.text, 0.1));
+        else if (opt->state & State_MouseOver)
+            fillRoundedRect(*p, r, appMetrics::buttonRadius, withOpacity(t.text, 0.05));
         strokeRoundedRect(*p, r, appMetrics::buttonRadius, t.border, 1.0);
         if ((opt->state & State_HasFocus) && (opt->state & State_KeyboardFocusChange))
             paintFocusRing(p, r, appMetrics::buttonRadius);
@@ -387,23 +398,26 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
             // Busy: a segment of 40 % sliding across every 1.4 s.
             static QElapsedTimer clock;
             if (!clock.isValid()) clock.start();
-            const double phase = appAnimationsEnabled()
-                                     ? static_cast<double>(clock.elapsed() % 1400) / 1400.0
-                                     : 0.3;
+            const double phase =
+                appAnimationsEnabled() ? static_cast<double>(clock.elapsed() % 1400) / 1400.0 : 0.3;
             const double seg = length * 0.4;
             const double start = -seg + phase * (length + seg);
-            const QRectF chunk = horizontal ? QRectF(r.left() + start, r.top(), seg, r.height())
-                                            : QRectF(r.left(), r.bottom() - start - seg, r.width(), seg);
+            const QRectF chunk = horizontal
+                                     ? QRectF(r.left() + start, r.top(), seg, r.height())
+                                     : QRectF(r.left(), r.bottom() - start - seg, r.width(), seg);
             fillRoundedRect(*p, chunk, radius, t.accent);
             if (appAnimationsEnabled() && w) {
                 QPointer<QWidget> target(const_cast<QWidget *>(w));
-                QTimer::singleShot(16, target, [target] { if (target) target->update(); });
+                QTimer::singleShot(16, target, [target] {
+                    if (target) target->update();
+                });
             }
         } else {
             const double span = std::max(1, bar->maximum - bar->minimum);
             const double frac = std::clamp((bar->progress - bar->minimum) / span, 0.0, 1.0);
-            const QRectF chunk = horizontal ? QRectF(r.left(), r.top(), length * frac, r.height())
-                                            : QRectF(r.left(), r.bottom() - length * frac, r.width(), length * frac);
+            const QRectF chunk =
+                horizontal ? QRectF(r.left(), r.top(), length * frac, r.height())
+                           : QRectF(r.left(), r.bottom() - length * frac, r.width(), length * frac);
             fillRoundedRect(*p, chunk, radius, t.accent);
         }
         p->restore();
@@ -439,9 +453,11 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
             const QFontMetrics fm(p->font());
             const int total = is.width() + 8 + fm.horizontalAdvance(tab->text);
             const int x = tab->rect.center().x() - total / 2;
-            tab->icon.paint(p, QRect(x, tab->rect.center().y() - is.height() / 2, is.width(), is.height()));
+            tab->icon.paint(
+                p, QRect(x, tab->rect.center().y() - is.height() / 2, is.width(), is.height()));
             textRect.setLeft(x + is.width() + 8);
-            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextHideMnemonic, tab->text);
+            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextHideMnemonic,
+                        tab->text);
         } else {
             p->drawText(textRect, Qt::AlignCenter | Qt::TextHideMnemonic, tab->text);
         }
@@ -452,7 +468,9 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
         const auto *mi = qstyleoption_cast<const QStyleOptionMenuItem *>(opt);
         if (!mi) break;
         if (mi->menuItemType == QStyleOptionMenuItem::Separator) {
-            p->fillRect(QRectF(mi->rect.left() + 8, mi->rect.center().y(), mi->rect.width() - 16, 1), t.border);
+            p->fillRect(
+                QRectF(mi->rect.left() + 8, mi->rect.center().y(), mi->rect.width() - 16, 1),
+                t.border);
             return;
         }
         const bool enabled = mi->state & State_Enabled;
@@ -539,8 +557,10 @@ void AppStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex *
                 return withOpacity(t.textMuted, 0.4);
             return (sp->activeSubControls & sc) ? t.text : t.textMuted;
         };
-        paintGlyph(*p, QRectF(up), kGlyphExpandLess, 18, colourFor(SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled));
-        paintGlyph(*p, QRectF(down), kGlyphExpandMore, 18, colourFor(SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled));
+        paintGlyph(*p, QRectF(up), kGlyphExpandLess, 18,
+                   colourFor(SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled));
+        paintGlyph(*p, QRectF(down), kGlyphExpandMore, 18,
+                   colourFor(SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled));
         return;
     }
     default:
@@ -559,43 +579,56 @@ QRect AppStyle::subControlRect(ComplexControl cc, const QStyleOptionComplex *opt
         const QRect slider = scrollBarSlider(sb);
         const bool horizontal = sb->orientation == Qt::Horizontal;
         switch (sc) {
-        case SC_ScrollBarGroove: return r;
-        case SC_ScrollBarSlider: return slider;
+        case SC_ScrollBarGroove:
+            return r;
+        case SC_ScrollBarSlider:
+            return slider;
         case SC_ScrollBarAddLine:
-        case SC_ScrollBarSubLine: return {};
+        case SC_ScrollBarSubLine:
+            return {};
         case SC_ScrollBarSubPage:
             return horizontal ? QRect(r.left(), r.top(), slider.left() - r.left(), r.height())
                               : QRect(r.left(), r.top(), r.width(), slider.top() - r.top());
         case SC_ScrollBarAddPage:
-            return horizontal ? QRect(slider.right() + 1, r.top(), r.right() - slider.right(), r.height())
-                              : QRect(r.left(), slider.bottom() + 1, r.width(), r.bottom() - slider.bottom());
-        default: return {};
+            return horizontal
+                       ? QRect(slider.right() + 1, r.top(), r.right() - slider.right(), r.height())
+                       : QRect(r.left(), slider.bottom() + 1, r.width(),
+                               r.bottom() - slider.bottom());
+        default:
+            return {};
         }
     }
     case CC_ComboBox: {
         const QRect r = opt->rect;
         switch (sc) {
-        case SC_ComboBoxFrame: return r;
-        case SC_ComboBoxArrow: return QRect(r.right() - 40, r.top(), 34, r.height());
+        case SC_ComboBoxFrame:
+            return r;
+        case SC_ComboBoxArrow:
+            return QRect(r.right() - 40, r.top(), 34, r.height());
         case SC_ComboBoxEditField:
             return QRect(r.left() + static_cast<int>(kInputPadH), r.top() + 2,
                          r.width() - static_cast<int>(kInputPadH) - 42, r.height() - 4);
-        case SC_ComboBoxListBoxPopup: return r;
-        default: return {};
+        case SC_ComboBoxListBoxPopup:
+            return r;
+        default:
+            return {};
         }
     }
     case CC_SpinBox: {
         const QRect r = opt->rect;
         const int bw = 28;
         switch (sc) {
-        case SC_SpinBoxFrame: return r;
-        case SC_SpinBoxUp: return QRect(r.right() - bw - 4, r.top() + 4, bw, r.height() / 2 - 4);
+        case SC_SpinBoxFrame:
+            return r;
+        case SC_SpinBoxUp:
+            return QRect(r.right() - bw - 4, r.top() + 4, bw, r.height() / 2 - 4);
         case SC_SpinBoxDown:
             return QRect(r.right() - bw - 4, r.top() + r.height() / 2, bw, r.height() / 2 - 4);
         case SC_SpinBoxEditField:
             return QRect(r.left() + static_cast<int>(kInputPadH), r.top() + 2,
                          r.width() - static_cast<int>(kInputPadH) - bw - 8, r.height() - 4);
-        default: return {};
+        default:
+            return {};
         }
     }
     default:
@@ -608,7 +641,8 @@ QRect AppStyle::subElementRect(SubElement se, const QStyleOption *opt, const QWi
     if (se == SE_LineEditContents) {
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt);
         if (frame && frame->lineWidth > 0)
-            return opt->rect.adjusted(static_cast<int>(kInputPadH), 0, -static_cast<int>(kInputPadH), 0);
+            return opt->rect.adjusted(static_cast<int>(kInputPadH), 0,
+                                      -static_cast<int>(kInputPadH), 0);
         return opt->rect;
     }
     return QProxyStyle::subElementRect(se, opt, w);
@@ -635,7 +669,8 @@ QSize AppStyle::sizeFromContents(ContentsType ct, const QStyleOption *opt, const
         return QSize(size.width() + 32, std::max(46, size.height() + 20));
     case CT_MenuItem: {
         const auto *mi = qstyleoption_cast<const QStyleOptionMenuItem *>(opt);
-        if (mi && mi->menuItemType == QStyleOptionMenuItem::Separator) return QSize(size.width(), 9);
+        if (mi && mi->menuItemType == QStyleOptionMenuItem::Separator)
+            return QSize(size.width(), 9);
         return QSize(size.width() + 48, std::max(36, size.height() + 14));
     }
     default:
@@ -646,26 +681,39 @@ QSize AppStyle::sizeFromContents(ContentsType ct, const QStyleOption *opt, const
 
 int AppStyle::pixelMetric(PixelMetric pm, const QStyleOption *opt, const QWidget *w) const {
     switch (pm) {
-    case PM_ScrollBarExtent: return kScrollBarExtent;
-    case PM_ScrollBarSliderMin: return 28;
+    case PM_ScrollBarExtent:
+        return kScrollBarExtent;
+    case PM_ScrollBarSliderMin:
+        return 28;
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
-    case PM_ExclusiveIndicatorHeight: return 20;
+    case PM_ExclusiveIndicatorHeight:
+        return 20;
     case PM_CheckBoxLabelSpacing:
-    case PM_RadioButtonLabelSpacing: return 10;
-    case PM_ToolTipLabelFrameWidth: return 6;
-    case PM_DefaultFrameWidth: return 1;
-    case PM_MenuPanelWidth: return 1;
+    case PM_RadioButtonLabelSpacing:
+        return 10;
+    case PM_ToolTipLabelFrameWidth:
+        return 6;
+    case PM_DefaultFrameWidth:
+        return 1;
+    case PM_MenuPanelWidth:
+        return 1;
     case PM_MenuHMargin:
-    case PM_MenuVMargin: return 5;
-    case PM_TabBarTabHSpace: return 32;
-    case PM_TabBarTabVSpace: return 20;
+    case PM_MenuVMargin:
+        return 5;
+    case PM_TabBarTabHSpace:
+        return 32;
+    case PM_TabBarTabVSpace:
+        return 20;
     case PM_TabBarBaseOverlap:
-    case PM_TabBarBaseHeight: return 0;
+    case PM_TabBarBaseHeight:
+        return 0;
     case PM_ButtonShiftHorizontal:
-    case PM_ButtonShiftVertical: return 0;
-    default: break;
+    case PM_ButtonShiftVertical:
+        return 0;
+    default:
+        break;
     }
     return QProxyStyle::pixelMetric(pm, opt, w);
 }
@@ -673,18 +721,30 @@ int AppStyle::pixelMetric(PixelMetric pm, const QStyleOption *opt, const QWidget
 int AppStyle::styleHint(StyleHint sh, const QStyleOption *opt, const QWidget *w,
                         QStyleHintReturn *ret) const {
     switch (sh) {
-    case SH_ToolTipLabel_Opacity: return 255;
-    case SH_ComboBox_Popup: return 0;
-    case SH_ScrollBar_Transient: return 0;
-    case SH_ScrollBar_ContextMenu: return 0;
-    case SH_Menu_Scrollable: return 1;
-    case SH_Widget_Animation_Duration: return appAnimationsEnabled() ? 150 : 0;
-    case SH_Widget_Animate: return appAnimationsEnabled() ? 1 : 0;
-    case SH_DialogButtonBox_ButtonsHaveIcons: return 0;
-    case SH_UnderlineShortcut: return 0;
-    case SH_Menu_SubMenuPopupDelay: return 150;
-    case SH_LineEdit_PasswordCharacter: return 0x2022;
-    default: break;
+    case SH_ToolTipLabel_Opacity:
+        return 255;
+    case SH_ComboBox_Popup:
+        return 0;
+    case SH_ScrollBar_Transient:
+        return 0;
+    case SH_ScrollBar_ContextMenu:
+        return 0;
+    case SH_Menu_Scrollable:
+        return 1;
+    case SH_Widget_Animation_Duration:
+        return appAnimationsEnabled() ? 150 : 0;
+    case SH_Widget_Animate:
+        return appAnimationsEnabled() ? 1 : 0;
+    case SH_DialogButtonBox_ButtonsHaveIcons:
+        return 0;
+    case SH_UnderlineShortcut:
+        return 0;
+    case SH_Menu_SubMenuPopupDelay:
+        return 150;
+    case SH_LineEdit_PasswordCharacter:
+        return 0x2022;
+    default:
+        break;
     }
     return QProxyStyle::styleHint(sh, opt, w, ret);
 }

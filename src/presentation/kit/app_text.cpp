@@ -31,7 +31,9 @@ AppText::AppText(const QString &text, AppTextRole role, AppColor color, QWidget 
 
 QString AppText::text() const { return m_text; }
 
-void AppText::setText(const QString &text) { setSpans({AppTextSpan{text, std::nullopt, std::nullopt}}); }
+void AppText::setText(const QString &text) {
+    setSpans({AppTextSpan{text, std::nullopt, std::nullopt}});
+}
 
 void AppText::setSpans(const QList<AppTextSpan> &spans) {
     QString joined;
@@ -115,7 +117,8 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     layout.setText(text);
     layout.setFont(f);
     QTextOption option;
-    option.setWrapMode(singleLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(singleLine ? QTextOption::NoWrap
+                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(Qt::AlignLeft);
     layout.setTextOption(option);
     if (m_spans.size() > 1) {
@@ -144,7 +147,8 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         line.setPosition(QPointF(0, y + baseline - line.ascent()));
         laid.naturalWidth = std::max(laid.naturalWidth, line.naturalTextWidth());
         ++lines;
-        if (width >= 0 && m_maxLines > 0 && lines >= m_maxLines && line.textStart() + line.textLength() < text.size()) {
+        if (width >= 0 && m_maxLines > 0 && lines >= m_maxLines &&
+            line.textStart() + line.textLength() < text.size()) {
             if (elidedOut) {
                 // The last allowed line carries the rest of the text, elided.
                 *elidedOut = fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
@@ -177,11 +181,13 @@ QSize AppText::sizeHint() const {
 QSize AppText::minimumSizeHint() const {
     const QFontMetricsF fm(font());
     const int oneLine = static_cast<int>(std::ceil(lineBox(fm)));
-    if (!m_wrap) return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
+    if (!m_wrap)
+        return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
     // As narrow as the longest word; as short as one line, since layouts that wrap text
     // ask heightForWidth for the real height (a tall minimum would stretch scroll areas).
     double longest = 0;
-    for (const QString &word : m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString &word :
+         m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         longest = std::max(longest, fm.horizontalAdvance(word));
     return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
 }
@@ -194,8 +200,10 @@ void AppText::paintEvent(QPaintEvent *) {
     QString elided;
     const Laid laid = layoutFor(width(), layout, &elided);
     double yOffset = 0;
-    if (m_alignment & Qt::AlignVCenter) yOffset = (height() - laid.height) / 2;
-    else if (m_alignment & Qt::AlignBottom) yOffset = height() - laid.height;
+    if (m_alignment & Qt::AlignVCenter)
+        yOffset = (height() - laid.height) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        yOffset = height() - laid.height;
     p.setPen(resolvedColor());
 
     const QFontMetricsF fm(font());
@@ -205,10 +213,12 @@ void AppText::paintEvent(QPaintEvent *) {
         QTextLine line = layout.lineAt(i);
         const bool last = i == layout.lineCount() - 1;
         double x = 0;
-        const double lineWidth = (!elided.isEmpty() && last) ? fm.horizontalAdvance(elided)
-                                                             : line.naturalTextWidth();
-        if (m_alignment & Qt::AlignHCenter) x = (width() - lineWidth) / 2;
-        else if (m_alignment & Qt::AlignRight) x = width() - lineWidth;
+        const double lineWidth =
+            (!elided.isEmpty() && last) ? fm.horizontalAdvance(elided) : line.naturalTextWidth();
+        if (m_alignment & Qt::AlignHCenter)
+            x = (width() - lineWidth) / 2;
+        else if (m_alignment & Qt::AlignRight)
+            x = width() - lineWidth;
         if (!elided.isEmpty() && last) {
             p.setFont(font());
             p.drawText(QPointF(x, yOffset + i * box + baseline), elided);
@@ -287,7 +297,10 @@ constexpr int kFieldLabelGap = 7;
 
 AppFieldLabel::AppFieldLabel(const QString &text, QWidget *parent)
     : AppText(text.toUpper(),
-              currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withWeight(700)
+              currentAppTheme()
+                  .text(AppTextRole::bodySmall)
+                  .withSize(12)
+                  .withWeight(700)
                   .withLetterSpacing(0.72),
               AppColor::textMuted, parent) {}
 

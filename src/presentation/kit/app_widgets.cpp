@@ -27,7 +27,8 @@ void paintSpinner(QPainter &p, const QRectF &box, const QColor &color, double ph
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
-    const QRectF r = box.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
+    const QRectF r =
+        box.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
     p.drawArc(r, static_cast<int>((90 - rotation) * 16), static_cast<int>(-sweep * 16));
     p.restore();
 }
@@ -58,8 +59,10 @@ void AppCard::paintEvent(QPaintEvent *) {
 }
 
 AppDivider::AppDivider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent) {
-    if (orientation == Qt::Horizontal) setFixedHeight(1);
-    else setFixedWidth(1);
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(1);
+    else
+        setFixedWidth(1);
 }
 
 void AppDivider::paintEvent(QPaintEvent *) {
@@ -100,9 +103,10 @@ void AppProgressRing::hideEvent(QHideEvent *event) {
 
 void AppProgressRing::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const double phase = appAnimationsEnabled()
-                             ? static_cast<double>((QDateTime::currentMSecsSinceEpoch() - m_started) % 1333) / 1333.0
-                             : 0.3;
+    const double phase =
+        appAnimationsEnabled()
+            ? static_cast<double>((QDateTime::currentMSecsSinceEpoch() - m_started) % 1333) / 1333.0
+            : 0.3;
     paintSpinner(p, QRectF(rect()), AppTokensOf::tokens().color(m_color), phase, m_size / 9.0);
 }
 
@@ -122,8 +126,10 @@ QSize AppScrollArea::sizeHint() const {
     if (!widget()) return QScrollArea::sizeHint();
     // A content of fixed width reports its layout's hint; its own bounds decide.
     QWidget *content = widget();
-    QSize s = content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
-    if (content->hasHeightForWidth() && s.width() > 0) s.setHeight(content->heightForWidth(s.width()));
+    QSize s =
+        content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
+    if (content->hasHeightForWidth() && s.width() > 0)
+        s.setHeight(content->heightForWidth(s.width()));
     return s + QSize(2 * frameWidth(), 2 * frameWidth());
 }
 

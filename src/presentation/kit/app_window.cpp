@@ -58,11 +58,8 @@ private:
 };
 
 AppWindow::AppWindow(QWidget *parent)
-    : QWidget(parent),
-      m_pageHost(new QWidget(this)),
-      m_stack(new QStackedLayout(m_pageHost)),
-      m_routeObserver(new AppRouteObserver(this)),
-      m_pendingNavDest(new PendingNavDest(this)),
+    : QWidget(parent), m_pageHost(new QWidget(this)), m_stack(new QStackedLayout(m_pageHost)),
+      m_routeObserver(new AppRouteObserver(this)), m_pendingNavDest(new PendingNavDest(this)),
       m_localizations(lookupAppLocalizations(QLocale(QStringLiteral("pt")))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("Tessaly"));
@@ -133,17 +130,19 @@ void AppWindow::replaceTopPage(QWidget *page) {
         old->hide();
         old->deleteLater();
     }
-    emit m_routeObserver->didPush(page, m_pages.size() > 1 ? m_pages[m_pages.size() - 2].data() : nullptr);
+    emit m_routeObserver->didPush(page, m_pages.size() > 1 ? m_pages[m_pages.size() - 2].data()
+                                                           : nullptr);
     pageStackChanged(old);
 }
 
 void AppWindow::popToFirst() {
     for (AppModalRoute *route : openModals()) route->dismiss();
-    while (popPage()) {
-    }
+    while (popPage()) {}
 }
 
-QWidget *AppWindow::firstPage() const { return m_pages.isEmpty() ? nullptr : m_pages.first().data(); }
+QWidget *AppWindow::firstPage() const {
+    return m_pages.isEmpty() ? nullptr : m_pages.first().data();
+}
 
 QWidget *AppWindow::topPage() const { return m_pages.isEmpty() ? nullptr : m_pages.last().data(); }
 
@@ -158,8 +157,9 @@ QList<AppModalRoute *> AppWindow::openModals() const {
     QList<AppModalRoute *> routes;
     for (AppModalRoute *route : findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly))
         if (!route->isClosing()) routes.append(route);
-    std::sort(routes.begin(), routes.end(),
-              [](AppModalRoute *a, AppModalRoute *b) { return a->openingOrder() < b->openingOrder(); });
+    std::sort(routes.begin(), routes.end(), [](AppModalRoute *a, AppModalRoute *b) {
+        return a->openingOrder() < b->openingOrder();
+    });
     return routes;
 }
 
@@ -184,17 +184,19 @@ void AppWindow::setThemePreset(AppThemePreset preset) {
 void AppWindow::setLocaleCode(const QString &code) {
     const QLocale locale(code.isEmpty() ? QStringLiteral("pt") : code);
     const AppLocalizationsDelegate delegate;
-    m_localizations = delegate.isSupported(locale)
-                          ? delegate.load(locale)
-                          : delegate.load(QLocale(AppLocalizations::supportedLanguageCodes().first()));
+    m_localizations =
+        delegate.isSupported(locale)
+            ? delegate.load(locale)
+            : delegate.load(QLocale(AppLocalizations::supportedLanguageCodes().first()));
 }
 
 void AppWindow::raiseOverlays() {
     // Raising reorders the children, so the routes are collected (in opening order) first;
     // routes still fading out stay in that order too.
     QList<AppModalRoute *> routes = findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly);
-    std::sort(routes.begin(), routes.end(),
-              [](AppModalRoute *a, AppModalRoute *b) { return a->openingOrder() < b->openingOrder(); });
+    std::sort(routes.begin(), routes.end(), [](AppModalRoute *a, AppModalRoute *b) {
+        return a->openingOrder() < b->openingOrder();
+    });
     for (AppModalRoute *route : routes) route->raise();
     raiseAppToast(this);
     if (m_themeFade) m_themeFade->raise();

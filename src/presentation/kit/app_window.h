@@ -64,7 +64,7 @@ public:
     static AppWindow *of(const QWidget *widget);
 
     // Pages. The window owns every page it is given and deletes the ones it drops.
-    void setFirstPage(QWidget *page);   // replaces the whole stack
+    void setFirstPage(QWidget *page); // replaces the whole stack
     void pushPage(QWidget *page);
     bool popPage();                     // false, doing nothing, when only the first is left
     void replaceTopPage(QWidget *page); // the pushed form that becomes the scouting screen

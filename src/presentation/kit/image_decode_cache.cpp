@@ -17,7 +17,7 @@ constexpr qint64 kMaxSourcePixels = 120'000'000;
 
 int imageCacheExtentForLogicalSize(double logical, double devicePixelRatio) {
     const double pixels = std::round(logical * devicePixelRatio);
-    if (!(pixels >= 1)) return 1;  // also catches NaN
+    if (!(pixels >= 1)) return 1; // also catches NaN
     return static_cast<int>(std::min(pixels, 4096.0));
 }
 
@@ -30,23 +30,29 @@ QImage decodeImageFile(const QString &path, int extent) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return {};
     extent = std::clamp(extent, 1, 4096);
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(path).arg(extent).arg(info.size())
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(path)
+                            .arg(extent)
+                            .arg(info.size())
                             .arg(info.lastModified().toMSecsSinceEpoch());
     if (QImage *hit = cache.object(key)) return *hit;
 
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize source = reader.size();
-    if (source.isValid() && static_cast<qint64>(source.width()) * source.height() > kMaxSourcePixels)
+    if (source.isValid() &&
+        static_cast<qint64>(source.width()) * source.height() > kMaxSourcePixels)
         return {};
     if (source.isValid() && (source.width() > extent || source.height() > extent))
-        reader.setScaledSize(source.scaled(extent, extent, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(
+            source.scaled(extent, extent, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull()) return {};
     // Formats that cannot decode at a smaller size still must not be kept large.
     if (image.width() > extent || image.height() > extent)
         image = image.scaled(extent, extent, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    cache.insert(key, new QImage(image), static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    cache.insert(key, new QImage(image),
+                 static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
     return image;
 }
 

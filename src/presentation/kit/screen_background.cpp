@@ -22,16 +22,19 @@ void applyColorBoost(QImage &image, ColorBoost boost) {
     const double add = boost.offset();
     // One lookup per channel value, for opaque pixels; translucent ones are unpremultiplied.
     uchar table[256];
-    for (int v = 0; v < 256; ++v) table[v] = static_cast<uchar>(std::clamp(std::lround(k * v + add), 0L, 255L));
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<uchar>(std::clamp(std::lround(k * v + add), 0L, 255L));
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int a = qAlpha(row[x]);
             if (a == 255) {
-                row[x] = qRgba(table[qRed(row[x])], table[qGreen(row[x])], table[qBlue(row[x])], 255);
+                row[x] =
+                    qRgba(table[qRed(row[x])], table[qGreen(row[x])], table[qBlue(row[x])], 255);
             } else if (a > 0) {
                 const QRgb plain = qUnpremultiply(row[x]);
-                row[x] = qPremultiply(qRgba(table[qRed(plain)], table[qGreen(plain)], table[qBlue(plain)], a));
+                row[x] = qPremultiply(
+                    qRgba(table[qRed(plain)], table[qGreen(plain)], table[qBlue(plain)], a));
             }
         }
     }
@@ -41,19 +44,110 @@ const BgSpec *bgSpecFor(AppScreenBg bg) {
     static const QPointF centre(0, 0);
     static const QHash<int, BgSpec> specs = [] {
         QHash<int, BgSpec> s;
-        const auto add = [&s](AppScreenBg bg, BgSpec look) { s.insert(static_cast<int>(bg), std::move(look)); };
-        add(AppScreenBg::login, {QStringLiteral("bg-login"), {}, {}, {0.66, 0.84, 0.94}, {}, {}, {}, centre, {}});
-        add(AppScreenBg::register_, {QStringLiteral("bg-register"), {}, {}, {0.56, 0.74, 0.89}, ScrimStops{0.7, 0.86, 0.95}, 1.85, {}, QPointF(0, 0.84), {}});
-        add(AppScreenBg::verify, {QStringLiteral("bg-verify"), {}, {}, {0.48, 0.7, 0.88}, ScrimStops{0.66, 0.84, 0.94}, {}, {}, centre, {}});
-        add(AppScreenBg::forgot, {QStringLiteral("bg-verify"), {}, {}, {0.56, 0.76, 0.9}, ScrimStops{0.7, 0.86, 0.95}, {}, {}, centre, {}});
-        add(AppScreenBg::newGame, {QStringLiteral("bg-newgame"), {}, {}, {0.62, 0.8, 0.92}, ScrimStops{0.4, 0.56, 0.76}, {}, {}, centre, {}});
-        add(AppScreenBg::home, {QStringLiteral("bg-home-hero"), {}, {}, {0.56, 0.82, 0.92}, ScrimStops{0.66, 0.87, 0.95}, {}, {}, QPointF(0, -0.16), {}});
-        add(AppScreenBg::teams, {QStringLiteral("cover-pdf-team"), {}, {}, {0.64, 0.85, 0.93}, ScrimStops{0.72, 0.89, 0.96}, {}, {}, centre, {}});
-        add(AppScreenBg::scout, {QStringLiteral("bg-scout-card"), {}, {}, {0.7, 0.88, 0.94}, ScrimStops{0.78, 0.91, 0.96}, {}, {}, centre, {}});
-        add(AppScreenBg::training, {QStringLiteral("bg-train-strip"), {}, {}, {0.62, 0.84, 0.93}, ScrimStops{0.72, 0.89, 0.96}, {}, {}, centre, {}});
-        add(AppScreenBg::reports, {QStringLiteral("cover-pdf-player"), {}, {}, {0.66, 0.86, 0.94}, ScrimStops{0.74, 0.89, 0.96}, {}, {}, centre, {}});
-        add(AppScreenBg::standings, {QStringLiteral("bg-standings-strip"), QStringLiteral("bg-scout-strip"), ColorBoost{0.85, 1.45}, {0.44, 0.7, 0.87}, ScrimStops{0.3, 0.56, 0.76}, {}, 1.28, centre, QPointF(0, -0.24)});
-        add(AppScreenBg::settings, {QStringLiteral("bg-report-strip"), {}, ColorBoost{0.88, 1.4}, {0.68, 0.87, 0.94}, ScrimStops{0.72, 0.88, 0.95}, {}, {}, centre, {}});
+        const auto add = [&s](AppScreenBg bg, BgSpec look) {
+            s.insert(static_cast<int>(bg), std::move(look));
+        };
+        add(AppScreenBg::login,
+            {QStringLiteral("bg-login"), {}, {}, {0.66, 0.84, 0.94}, {}, {}, {}, centre, {}});
+        add(AppScreenBg::register_, {QStringLiteral("bg-register"),
+                                     {},
+                                     {},
+                                     {0.56, 0.74, 0.89},
+                                     ScrimStops{0.7, 0.86, 0.95},
+                                     1.85,
+                                     {},
+                                     QPointF(0, 0.84),
+                                     {}});
+        add(AppScreenBg::verify, {QStringLiteral("bg-verify"),
+                                  {},
+                                  {},
+                                  {0.48, 0.7, 0.88},
+                                  ScrimStops{0.66, 0.84, 0.94},
+                                  {},
+                                  {},
+                                  centre,
+                                  {}});
+        add(AppScreenBg::forgot, {QStringLiteral("bg-verify"),
+                                  {},
+                                  {},
+                                  {0.56, 0.76, 0.9},
+                                  ScrimStops{0.7, 0.86, 0.95},
+                                  {},
+                                  {},
+                                  centre,
+                                  {}});
+        add(AppScreenBg::newGame, {QStringLiteral("bg-newgame"),
+                                   {},
+                                   {},
+                                   {0.62, 0.8, 0.92},
+                                   ScrimStops{0.4, 0.56, 0.76},
+                                   {},
+                                   {},
+                                   centre,
+                                   {}});
+        add(AppScreenBg::home, {QStringLiteral("bg-home-hero"),
+                                {},
+                                {},
+                                {0.56, 0.82, 0.92},
+                                ScrimStops{0.66, 0.87, 0.95},
+                                {},
+                                {},
+                                QPointF(0, -0.16),
+                                {}});
+        add(AppScreenBg::teams, {QStringLiteral("cover-pdf-team"),
+                                 {},
+                                 {},
+                                 {0.64, 0.85, 0.93},
+                                 ScrimStops{0.72, 0.89, 0.96},
+                                 {},
+                                 {},
+                                 centre,
+                                 {}});
+        add(AppScreenBg::scout, {QStringLiteral("bg-scout-card"),
+                                 {},
+                                 {},
+                                 {0.7, 0.88, 0.94},
+                                 ScrimStops{0.78, 0.91, 0.96},
+                                 {},
+                                 {},
+                                 centre,
+                                 {}});
+        add(AppScreenBg::training, {QStringLiteral("bg-train-strip"),
+                                    {},
+                                    {},
+                                    {0.62, 0.84, 0.93},
+                                    ScrimStops{0.72, 0.89, 0.96},
+                                    {},
+                                    {},
+                                    centre,
+                                    {}});
+        add(AppScreenBg::reports, {QStringLiteral("cover-pdf-player"),
+                                   {},
+                                   {},
+                                   {0.66, 0.86, 0.94},
+                                   ScrimStops{0.74, 0.89, 0.96},
+                                   {},
+                                   {},
+                                   centre,
+                                   {}});
+        add(AppScreenBg::standings, {QStringLiteral("bg-standings-strip"),
+                                     QStringLiteral("bg-scout-strip"),
+                                     ColorBoost{0.85, 1.45},
+                                     {0.44, 0.7, 0.87},
+                                     ScrimStops{0.3, 0.56, 0.76},
+                                     {},
+                                     1.28,
+                                     centre,
+                                     QPointF(0, -0.24)});
+        add(AppScreenBg::settings, {QStringLiteral("bg-report-strip"),
+                                    {},
+                                    ColorBoost{0.88, 1.4},
+                                    {0.68, 0.87, 0.94},
+                                    ScrimStops{0.72, 0.88, 0.95},
+                                    {},
+                                    {},
+                                    centre,
+                                    {}});
         return s;
     }();
     auto it = specs.find(static_cast<int>(bg));
@@ -65,7 +159,8 @@ std::optional<BgPhoto> resolveBgPhoto(AppScreenBg bg, bool dark) {
     if (!look) return std::nullopt;
     BgPhoto photo;
     const QString stem = (dark && look->darkName) ? *look->darkName : look->name;
-    photo.asset = QStringLiteral("assets/img/") + stem + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
+    photo.asset = QStringLiteral("assets/img/") + stem +
+                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) +
                   QStringLiteral(".webp");
     photo.heightFactor = dark ? look->darkHeightFactor : look->lightHeightFactor;
     photo.alignment = dark ? look->darkAlignment : look->lightAlignment.value_or(QPointF(0, 0));
@@ -98,9 +193,10 @@ const QPixmap &texturePixmap(bool dark) {
     QPixmap &pm = pixmaps[dark ? 1 : 0];
     if (pm.isNull()) {
         // Decoded once at its own 360 square and repeated, never decoded at window size.
-        pm = QPixmap::fromImage(appAssetImage(dark ? QStringLiteral("assets/img/tex-surface-dark.webp")
-                                                   : QStringLiteral("assets/img/tex-surface-light.webp"),
-                                              QSize(360, 360)));
+        pm = QPixmap::fromImage(
+            appAssetImage(dark ? QStringLiteral("assets/img/tex-surface-dark.webp")
+                               : QStringLiteral("assets/img/tex-surface-light.webp"),
+                          QSize(360, 360)));
     }
     return pm;
 }
@@ -108,7 +204,11 @@ const QPixmap &texturePixmap(bool dark) {
 // The photograph at the size it is drawn, with its light filter applied, cached by size.
 QImage photoAt(const BgPhoto &photo, QSize size) {
     static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1|%2x%3|%4").arg(photo.asset).arg(size.width()).arg(size.height()).arg(photo.filter.has_value());
+    const QString key = QStringLiteral("%1|%2x%3|%4")
+                            .arg(photo.asset)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(photo.filter.has_value());
     if (auto it = cache.find(key); it != cache.end()) return it.value();
     if (cache.size() > 12) cache.clear();
     QImage img = appAssetImage(photo.asset, size);
@@ -148,8 +248,9 @@ bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const 
     if (!photo) return true;
     const QSize natural = appAssetNaturalSize(photo->asset);
     const bool ready = waitForPhoto || !cachedAppAssetImage(photo->asset, natural).isNull();
-    const QRectF target = photoRect(area.size(), QSizeF(natural), photo->heightFactor, photo->alignment)
-                              .translated(area.topLeft());
+    const QRectF target =
+        photoRect(area.size(), QSizeF(natural), photo->heightFactor, photo->alignment)
+            .translated(area.topLeft());
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QSize decode(std::max(1, static_cast<int>(std::lround(target.width() * dpr))),
                        std::max(1, static_cast<int>(std::lround(target.height() * dpr))));
@@ -182,7 +283,7 @@ void AppSurfaceTexture::paintEvent(QPaintEvent *) {
 ScreenBackground::ScreenBackground(AppScreenBg bg, QWidget *child, QWidget *parent)
     : QWidget(parent), m_bg(bg) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    loadAppFonts();  // drawn pictures use the fonts from worker threads
+    loadAppFonts(); // drawn pictures use the fonts from worker threads
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -215,8 +316,12 @@ void ScreenBackground::resizeEvent(QResizeEvent *event) {
 void ScreenBackground::paintEvent(QPaintEvent *event) {
     const AppTheme &theme = currentAppTheme();
     const double dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1|%2|%3x%4|%5").arg(static_cast<int>(m_bg)).arg(static_cast<int>(theme.preset))
-                            .arg(width()).arg(height()).arg(dpr);
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                            .arg(static_cast<int>(m_bg))
+                            .arg(static_cast<int>(theme.preset))
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr);
     if (key != m_cacheKey) {
         // All layers are composed once per size and theme; repaints copy from the picture.
         m_cache = QPixmap(QSize(std::max(1, static_cast<int>(std::ceil(width() * dpr))),

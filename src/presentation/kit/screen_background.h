@@ -17,8 +17,20 @@ namespace tessaly {
 // The backdrop of each full screen. (`register_` stands for the registration screen; the
 // plain word is reserved in C++.)
 enum class AppScreenBg {
-    login, register_, verify, forgot, newGame, home, teams, scout, training, reports,
-    standings, settings, splash, none,
+    login,
+    register_,
+    verify,
+    forgot,
+    newGame,
+    home,
+    teams,
+    scout,
+    training,
+    reports,
+    standings,
+    settings,
+    splash,
+    none,
 };
 
 struct ScrimStops {

@@ -66,18 +66,24 @@ QSizeF layoutMessage(const QString &text, double width, QTextLayout &layout) {
 
 char32_t appToastGlyph(AppToastKind kind) {
     switch (kind) {
-    case AppToastKind::good: return 0xF0BE;
-    case AppToastKind::bad: return 0xF8B6;
-    case AppToastKind::warn: return 0xE88E;
+    case AppToastKind::good:
+        return 0xF0BE;
+    case AppToastKind::bad:
+        return 0xF8B6;
+    case AppToastKind::warn:
+        return 0xE88E;
     }
     return 0xF0BE;
 }
 
 QColor appToastColor(AppToastKind kind) {
     switch (kind) {
-    case AppToastKind::good: return QColor(0x21, 0xD0, 0x7A);
-    case AppToastKind::bad: return QColor(0xFF, 0x4D, 0x5E);
-    case AppToastKind::warn: return QColor(0xFF, 0xB0, 0x20);
+    case AppToastKind::good:
+        return QColor(0x21, 0xD0, 0x7A);
+    case AppToastKind::bad:
+        return QColor(0xFF, 0x4D, 0x5E);
+    case AppToastKind::warn:
+        return QColor(0xFF, 0xB0, 0x20);
     }
     return QColor(0x21, 0xD0, 0x7A);
 }
@@ -105,7 +111,8 @@ protected:
         QPainter p(this);
         p.setOpacity(m_toast->opacity());
         const QMargins m = extent();
-        const QRectF box(m.left(), m.top(), width() - m.left() - m.right(), height() - m.top() - m.bottom());
+        const QRectF box(m.left(), m.top(), width() - m.left() - m.right(),
+                         height() - m.top() - m.bottom());
         paintBoxShadow(p, box, kRadius, kShadow);
     }
 
@@ -175,7 +182,8 @@ AppToast::Geometry AppToast::measure(int maxWidth) const {
     g.glyph = QRectF(kPadH, (h - kGlyph) / 2, kGlyph, kGlyph);
     g.text = QRectF(kPadH + kGlyph + kGap, (h - textH) / 2, textW, textH);
     if (m_options.action)
-        g.pill = QRectF(g.text.right() + kGap, (h - pill.height()) / 2, pill.width(), pill.height());
+        g.pill =
+            QRectF(g.text.right() + kGap, (h - pill.height()) / 2, pill.width(), pill.height());
     return g;
 }
 
@@ -186,13 +194,16 @@ QRect AppToast::actionRect() const { return m_geometry.pill.toAlignedRect(); }
 double AppToast::opacity() const {
     if (!appAnimationsEnabled()) return 1.0;
     const qint64 now = m_clock.elapsed();
-    if (m_leaving) return 1.0 - easeCurve(std::clamp(static_cast<double>(now - m_leaveAt) / kLeaveMs, 0.0, 1.0));
+    if (m_leaving)
+        return 1.0 -
+               easeCurve(std::clamp(static_cast<double>(now - m_leaveAt) / kLeaveMs, 0.0, 1.0));
     return easeCurve(std::clamp(static_cast<double>(now) / kEnterMs, 0.0, 1.0));
 }
 
 double AppToast::rise() const {
     if (!appAnimationsEnabled() || m_leaving) return 0;
-    const double v = easeCurve(std::clamp(static_cast<double>(m_clock.elapsed()) / kEnterMs, 0.0, 1.0));
+    const double v =
+        easeCurve(std::clamp(static_cast<double>(m_clock.elapsed()) / kEnterMs, 0.0, 1.0));
     return (1.0 - v) * kRise;
 }
 
@@ -202,8 +213,8 @@ void AppToast::place() {
     m_geometry = measure(maxWidth);
     const QSize box = m_geometry.box;
     const int x = (m_host->width() - box.width()) / 2;
-    const int y = m_host->height() - static_cast<int>(std::lround(m_options.bottomInset)) - kBottomMargin -
-                  box.height() + static_cast<int>(std::lround(rise()));
+    const int y = m_host->height() - static_cast<int>(std::lround(m_options.bottomInset)) -
+                  kBottomMargin - box.height() + static_cast<int>(std::lround(rise()));
     setGeometry(x, y, box.width(), box.height());
     if (m_shadow) m_shadow->setGeometry(geometry().marginsAdded(detail::ToastShadow::extent()));
 }
@@ -230,7 +241,8 @@ void AppToast::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect());
     fillRoundedRect(p, box, kRadius, t.tooltipBg);
     strokeRoundedRect(p, box, kRadius, QColor(255, 255, 255, 26), 1.0);
-    paintGlyph(p, m_geometry.glyph, appToastGlyph(m_options.kind), kGlyph, appToastColor(m_options.kind));
+    paintGlyph(p, m_geometry.glyph, appToastGlyph(m_options.kind), kGlyph,
+               appToastColor(m_options.kind));
 
     QTextLayout layout;
     layoutMessage(m_message, m_geometry.text.width() + 1.0, layout);
@@ -239,7 +251,7 @@ void AppToast::paintEvent(QPaintEvent *) {
 
     if (m_options.action) {
         const QRectF pill = m_geometry.pill;
-        const int alpha = m_pillPressed ? 66 : (m_pillHovered ? 56 : 41);  // white at 0.16 at rest
+        const int alpha = m_pillPressed ? 66 : (m_pillHovered ? 56 : 41); // white at 0.16 at rest
         fillRoundedRect(p, pill, 10, QColor(255, 255, 255, alpha));
         p.setFont(pillFont());
         p.setPen(QColor(255, 255, 255));

@@ -26,8 +26,8 @@ struct AppToastAction {
 
 struct AppToastOptions {
     std::optional<AppToastAction> action;
-    double bottomInset = 0;  // room kept free below the toast, besides its own 14
-    int durationMs = 2600;   // the toast closes after this even when it has an action
+    double bottomInset = 0; // room kept free below the toast, besides its own 14
+    int durationMs = 2600;  // the toast closes after this even when it has an action
     AppToastKind kind = AppToastKind::good;
 };
 

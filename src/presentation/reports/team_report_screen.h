@@ -13,7 +13,8 @@ class AppContext;
 class TeamReportScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit TeamReportScreen(AppContext &context, std::optional<qint64> initialTeamId = std::nullopt,
+    explicit TeamReportScreen(AppContext &context,
+                              std::optional<qint64> initialTeamId = std::nullopt,
                               std::optional<QString> initialCompetition = std::nullopt,
                               QWidget *parent = nullptr);
     std::optional<qint64> initialTeamId() const { return m_initialTeamId; }

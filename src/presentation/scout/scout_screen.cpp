@@ -28,7 +28,8 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, QWidget *pa
     }
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(buildPlaceholderPage(QStringLiteral("Scout"), AppNavDest::scout, AppScreenBg::scout,
+    l->addWidget(buildPlaceholderPage(QStringLiteral("Scout"), AppNavDest::scout,
+                                      AppScreenBg::scout,
                                       buildPlaceholderBody(QStringLiteral("Scout"), message)));
 }
 

@@ -22,8 +22,8 @@ namespace tessaly::settings {
 
 // ---- Change password ----
 
-ChangePasswordDialog::ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal,
-                                           double bodyWidth)
+ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
+                                           AppModal<PasswordDialogOutcome> modal, double bodyWidth)
     : m_context(context), m_modal(modal) {
     m_heading = new AppModalTitle(QStringLiteral("Trocar senha"),
                                   QStringLiteral("Você sai das outras sessões ao salvar."),
@@ -38,7 +38,8 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext &context, AppModal<Passwor
     column->setSpacing(14);
     m_current = new PasswordField(QStringLiteral("Senha atual"), 59545);
     m_current->edit()->setObjectName(QStringLiteral("currentPassword"));
-    m_new = new PasswordField(QStringLiteral("Nova senha"), 60126, QStringLiteral("mínimo 6 caracteres"));
+    m_new = new PasswordField(QStringLiteral("Nova senha"), 60126,
+                              QStringLiteral("mínimo 6 caracteres"));
     m_new->edit()->setObjectName(QStringLiteral("newPassword"));
     m_repeat = new PasswordField(QStringLiteral("Repetir a nova senha"), 60126);
     m_repeat->edit()->setObjectName(QStringLiteral("repeatPassword"));
@@ -132,7 +133,8 @@ void DangerTextButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, appMetrics::buttonRadius, appMetrics::buttonRadius);
     if (isEnabled()) ink()->paint(p, shape, t.danger);
-    if (showsFocus()) strokeRoundedRect(p, box, appMetrics::buttonRadius, t.accent, appMetrics::focusBorderWidth);
+    if (showsFocus())
+        strokeRoundedRect(p, box, appMetrics::buttonRadius, t.accent, appMetrics::focusBorderWidth);
     p.setFont(appSansFont(14, 700));
     p.setPen(isEnabled() ? t.danger : withOpacity(t.danger, 0.38));
     p.drawText(box, Qt::AlignCenter, text());
@@ -141,9 +143,10 @@ void DangerTextButton::paintEvent(QPaintEvent *) {
 // ---- Delete account ----
 
 DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth) {
-    auto *heading = new AppModalTitle(QStringLiteral("Excluir a conta?"),
-                                      QStringLiteral("Isso é irreversível. Tudo abaixo é apagado permanentemente:"),
-                                      [modal] { modal.close(false); });
+    auto *heading = new AppModalTitle(
+        QStringLiteral("Excluir a conta?"),
+        QStringLiteral("Isso é irreversível. Tudo abaixo é apagado permanentemente:"),
+        [modal] { modal.close(false); });
     heading->setFixedWidth(int(bodyWidth));
     setTitle(heading);
 
@@ -153,8 +156,9 @@ DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    for (const QString &what : {QStringLiteral("Times e atletas"), QStringLiteral("Histórico de jogos"),
-                                QStringLiteral("Estatísticas e relatórios")}) {
+    for (const QString &what :
+         {QStringLiteral("Times e atletas"), QStringLiteral("Histórico de jogos"),
+          QStringLiteral("Estatísticas e relatórios")}) {
         auto *box = new AppCard();
         box->setFillRole(AppColor::dangerSoft);
         box->setOutlineRole(AppColor::dangerSoft);
@@ -163,7 +167,8 @@ DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth)
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
         row->addWidget(new AppIcon(61583, 18, AppColor::danger), 0, Qt::AlignVCenter);
-        row->addWidget(new AppText(what, theme.text(AppTextRole::bodyMedium).withSize(13).withWeight(600),
+        row->addWidget(new AppText(what,
+                                   theme.text(AppTextRole::bodyMedium).withSize(13).withWeight(600),
                                    AppColor::text),
                        1, Qt::AlignVCenter);
         column->addWidget(box);
@@ -175,7 +180,8 @@ DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth)
     m_field->setObjectName(QStringLiteral("deleteConfirmation"));
     m_field->setPlaceholderText(QString::fromUtf16(kDeleteConfirmationWord));
     m_field->setAccessibleName(QStringLiteral("Confirmação"));
-    m_field->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_field->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase);
     m_field->setMinimumHeight(42);
     column->addWidget(m_field);
     column->addSpacing(8);
@@ -187,8 +193,9 @@ DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth)
     m_delete->setEnabled(false);
     m_delete->setOnTap([modal] { modal.close(true); });
     column->addWidget(m_delete);
-    connect(m_field, &QLineEdit::textChanged, this,
-            [this](const QString &typed) { m_delete->setEnabled(deleteConfirmationMatches(typed)); });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &typed) {
+        m_delete->setEnabled(deleteConfirmationMatches(typed));
+    });
     setContent(body);
     m_field->setFocus();
 }

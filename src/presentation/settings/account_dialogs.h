@@ -28,7 +28,8 @@ enum class PasswordDialogOutcome { cancelled, changed, sessionExpired };
 class ChangePasswordDialog final : public AppAlertDialog {
     Q_OBJECT
 public:
-    ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal, double bodyWidth);
+    ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal,
+                         double bodyWidth);
 
     PasswordField *currentField() const { return m_current; }
     PasswordField *newField() const { return m_new; }

@@ -18,13 +18,17 @@ constexpr char32_t kEyeStruck = 0xE8F5;
 constexpr char32_t kErrorMark = 0xF8B6;
 } // namespace
 
-PasswordField::PasswordField(const QString &label, char32_t icon, const QString &hint, QWidget *parent)
+PasswordField::PasswordField(const QString &label, char32_t icon, const QString &hint,
+                             QWidget *parent)
     : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    const AppTextStyle labelStyle =
-        currentAppTheme().text(AppTextRole::labelMedium).withSize(12).withWeight(700).withLetterSpacing(0.72);
+    const AppTextStyle labelStyle = currentAppTheme()
+                                        .text(AppTextRole::labelMedium)
+                                        .withSize(12)
+                                        .withWeight(700)
+                                        .withLetterSpacing(0.72);
     column->addWidget(new AppText(label.toUpper(), labelStyle, AppColor::textMuted, this));
 
     m_edit = new QLineEdit(this);
@@ -41,7 +45,8 @@ PasswordField::PasswordField(const QString &label, char32_t icon, const QString 
     lead->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(lead, 0, Qt::AlignVCenter);
     inside->addStretch(1);
-    m_eye = new AppIconButton(kEyeOpen, QStringLiteral("Mostrar senha"), m_edit, 20, AppColor::textMuted);
+    m_eye = new AppIconButton(kEyeOpen, QStringLiteral("Mostrar senha"), m_edit, 20,
+                              AppColor::textMuted);
     m_eye->setFocusPolicy(Qt::NoFocus);
     m_eye->setCursor(Qt::PointingHandCursor);
     m_eye->setOnTap([this] { setObscured(!isObscured()); });
@@ -56,7 +61,8 @@ bool PasswordField::isObscured() const { return m_edit->echoMode() == QLineEdit:
 void PasswordField::setObscured(bool obscured) {
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     m_eye->setGlyph(obscured ? kEyeOpen : kEyeStruck);
-    const QString tip = obscured ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
+    const QString tip =
+        obscured ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
     m_eye->setToolTip(tip);
     m_eye->setAccessibleName(tip);
 }
@@ -67,8 +73,9 @@ NoticeLine::NoticeLine(QWidget *parent) : QWidget(parent) {
     row->setSpacing(7);
     auto *mark = new AppIcon(kErrorMark, 17, AppColor::danger, this);
     row->addWidget(mark, 0, Qt::AlignTop);
-    m_text = new AppText(QString(), currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withLineHeight(1.5),
-                         AppColor::danger, this);
+    m_text = new AppText(
+        QString(), currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withLineHeight(1.5),
+        AppColor::danger, this);
     row->addWidget(m_text, 1);
 }
 

@@ -34,7 +34,8 @@ double accountDialogWidth(const QWidget *screen) {
 
 // The session is gone: say so and go back to the login, which follows the state.
 QCoro::Task<> endExpiredSession(AppContext *context, QPointer<QWidget> screen) {
-    if (screen) showAppToast(screen, settings::sessionExpiredMessage(), {.kind = AppToastKind::bad});
+    if (screen)
+        showAppToast(screen, settings::sessionExpiredMessage(), {.kind = AppToastKind::bad});
     QCoro::Task<> logout = context->state().logout();
     co_await logout;
 }
@@ -71,7 +72,8 @@ QCoro::Task<> SettingsScreen::_disconnect() {
         auto *dialog = new AppAlertDialog();
         auto *heading = new AppModalTitle(
             QStringLiteral("Desconectar?"),
-            QStringLiteral("Você volta para a tela de login. Seus dados continuam salvos na conta."),
+            QStringLiteral(
+                "Você volta para a tela de login. Seus dados continuam salvos na conta."),
             [modal] { modal.close(false); });
         heading->setFixedWidth(int(width));
         dialog->setTitle(heading);
@@ -136,7 +138,8 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
     if (deleted) {
         // The account is gone on the server whatever became of this page: its traces here
         // go too, and the state leaves it.
-        settings::removePictureFiles(pictures, QDir(context->dataFolder()).filePath(QStringLiteral("images")));
+        settings::removePictureFiles(
+            pictures, QDir(context->dataFolder()).filePath(QStringLiteral("images")));
         context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
         // Training entries are kept by a store of their own; it has to drop this account's
         // entries here as well once it exists.

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/update/update_check.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_modal.h"
@@ -13,7 +14,6 @@
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
-#include "core/update/update_check.h"
 #include "presentation/settings/logic/settings_logic.h"
 #include "presentation/settings/settings_widgets.h"
 
@@ -39,20 +39,28 @@ constexpr int kMaxContentWidth = 1280;
 
 QString themeTitle(AppThemePreset preset) {
     switch (preset) {
-    case AppThemePreset::darkBlue: return QStringLiteral("Escuro Azul");
-    case AppThemePreset::darkPurple: return QStringLiteral("Escuro Roxo");
-    case AppThemePreset::lightClean: return QStringLiteral("Claro Limpo");
-    case AppThemePreset::lightWarm: return QStringLiteral("Claro Quente");
+    case AppThemePreset::darkBlue:
+        return QStringLiteral("Escuro Azul");
+    case AppThemePreset::darkPurple:
+        return QStringLiteral("Escuro Roxo");
+    case AppThemePreset::lightClean:
+        return QStringLiteral("Claro Limpo");
+    case AppThemePreset::lightWarm:
+        return QStringLiteral("Claro Quente");
     }
     return {};
 }
 
 char32_t themeIcon(AppThemePreset preset) {
     switch (preset) {
-    case AppThemePreset::darkBlue: return 58652;
-    case AppThemePreset::darkPurple: return 61501;
-    case AppThemePreset::lightClean: return 58648;
-    case AppThemePreset::lightWarm: return 58416;
+    case AppThemePreset::darkBlue:
+        return 58652;
+    case AppThemePreset::darkPurple:
+        return 61501;
+    case AppThemePreset::lightClean:
+        return 58648;
+    case AppThemePreset::lightWarm:
+        return 58416;
     }
     return 58652;
 }
@@ -88,7 +96,10 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     m_bar = new AppShellBar(
-        title, AppNavDest::settings, [self](AppNavDest dest) { if (self) requestAppNav(self, dest); },
+        title, AppNavDest::settings,
+        [self](AppNavDest dest) {
+            if (self) requestAppNav(self, dest);
+        },
         [self] {
             if (!self) return;
             if (AppWindow *window = AppWindow::of(self)) window->popPage();
@@ -221,7 +232,9 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         privacy.subtitle = QStringLiteral("Como seus dados são usados");
         privacy.trailing = chevron();
         privacy.onTap = [self] {
-            if (self) self->showLegalDialog(settings::privacyPolicyText(), QStringLiteral("Política de privacidade"));
+            if (self)
+                self->showLegalDialog(settings::privacyPolicyText(),
+                                      QStringLiteral("Política de privacidade"));
         };
         about->addRow(new SettingsRow(std::move(privacy)));
 
@@ -231,7 +244,8 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         terms.subtitle = QStringLiteral("As regras para usar o serviço");
         terms.trailing = chevron();
         terms.onTap = [self] {
-            if (self) self->showLegalDialog(settings::termsOfUseText(), QStringLiteral("Termos de uso"));
+            if (self)
+                self->showLegalDialog(settings::termsOfUseText(), QStringLiteral("Termos de uso"));
         };
         about->addRow(new SettingsRow(std::move(terms)));
     }
@@ -281,8 +295,9 @@ void SettingsScreen::renderThemeRows(const AppState &state) {
     const AppThemePreset current = settings::currentPresetOf(state);
     const bool darkInUse = AppTokensOf::theme().dark;
     for (const auto &[preset, row] : m_themeRows) {
-        row->setIconColors(RowColor{std::nullopt, settings::themePreviewColor(preset, darkInUse)},
-                           RowColor{std::nullopt, settings::themePreviewBackground(preset, darkInUse)});
+        row->setIconColors(
+            RowColor{std::nullopt, settings::themePreviewColor(preset, darkInUse)},
+            RowColor{std::nullopt, settings::themePreviewBackground(preset, darkInUse)});
         auto *mark = static_cast<AppIcon *>(row->trailing());
         const bool selected = preset == current;
         mark->setGlyph(selected ? kMarkOn : kMarkOff);
@@ -321,15 +336,18 @@ void SettingsScreen::showLegalDialog(const QString &text, const QString &title) 
         AppWindow::of(this) ? AppWindow::of(this)->width() : this->window()->width(), 520);
     auto builder = [text, title, width](const AppModal<bool> &modal) -> QWidget * {
         auto *dialog = new AppAlertDialog();
-        auto *heading = new AppModalTitle(title, QStringLiteral("Última atualização: Março de 2026"),
-                                          [modal] { modal.dismiss(); });
+        auto *heading =
+            new AppModalTitle(title, QStringLiteral("Última atualização: Março de 2026"),
+                              [modal] { modal.dismiss(); });
         heading->setFixedWidth(int(width));
         dialog->setTitle(heading);
         // Line breaks of the text are hard breaks inside one paragraph of the layout.
         QString laidOut = text;
         laidOut.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
-        auto *body = new AppText(laidOut, currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.75),
-                                 AppColor::textMuted);
+        auto *body = new AppText(
+            laidOut,
+            currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.75),
+            AppColor::textMuted);
         body->setObjectName(QStringLiteral("legalText"));
         body->setFixedWidth(int(width));
         auto *scroll = new AppScrollArea(body);

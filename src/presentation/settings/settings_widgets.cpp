@@ -82,7 +82,7 @@ SettingsRow::SettingsRow(RowLook look, QWidget *parent)
     auto *column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addStretch(1);  // a lone title sits in the middle of the row
+    column->addStretch(1); // a lone title sits in the middle of the row
     const AppTheme &theme = currentAppTheme();
     if (look.titleView) {
         look.titleView->setParent(this);
@@ -146,7 +146,8 @@ void SettingsRow::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRect(QRectF(rect()));
     ink()->paint(p, shape, m_danger ? t.danger : t.text);
-    if (showsFocus()) strokeRoundedRect(p, QRectF(rect()).adjusted(2, 2, -2, -2), 12, t.accent, 1.5);
+    if (showsFocus())
+        strokeRoundedRect(p, QRectF(rect()).adjusted(2, 2, -2, -2), 12, t.accent, 1.5);
 }
 
 SectionCard::SectionCard(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {

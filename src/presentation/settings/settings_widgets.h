@@ -96,7 +96,7 @@ private:
     void updateDividers();
     QVBoxLayout *m_layout;
     QList<SettingsRow *> m_rows;
-    QList<QWidget *> m_dividers;  // m_dividers[i] sits above m_rows[i + 1]
+    QList<QWidget *> m_dividers; // m_dividers[i] sits above m_rows[i + 1]
 };
 
 // A glyph of the symbol font as a trailing mark, in a token colour.

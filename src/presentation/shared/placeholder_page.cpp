@@ -11,8 +11,8 @@
 
 namespace tessaly {
 
-QWidget *buildPlaceholderBody(const QString &title, const QString &message, const QString &actionLabel,
-                              std::function<void()> onAction) {
+QWidget *buildPlaceholderBody(const QString &title, const QString &message,
+                              const QString &actionLabel, std::function<void()> onAction) {
     auto *body = new QWidget();
     auto *l = new QVBoxLayout(body);
     l->setContentsMargins(20, 30, 20, 30);
@@ -20,7 +20,8 @@ QWidget *buildPlaceholderBody(const QString &title, const QString &message, cons
     auto *t = new AppText(title, AppTextRole::titleLarge);
     t->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->addWidget(t);
-    auto *m = new AppText(message, AppTextStyle{}.withSize(13).withLineHeight(1.6), AppColor::textMuted);
+    auto *m =
+        new AppText(message, AppTextStyle{}.withSize(13).withLineHeight(1.6), AppColor::textMuted);
     m->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->addSpacing(8);
     l->addWidget(m);
@@ -34,8 +35,8 @@ QWidget *buildPlaceholderBody(const QString &title, const QString &message, cons
     return body;
 }
 
-QWidget *buildPlaceholderPage(const QString &title, AppNavDest current, AppScreenBg bg, QWidget *body,
-                              QWidget *pageParent) {
+QWidget *buildPlaceholderPage(const QString &title, AppNavDest current, AppScreenBg bg,
+                              QWidget *body, QWidget *pageParent) {
     auto *content = new QWidget();
     auto *l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 0, 0);

@@ -16,7 +16,7 @@ QWidget *buildPlaceholderBody(const QString &title, const QString &message,
                               const QString &actionLabel = {}, std::function<void()> onAction = {});
 
 // A full page for such an area: its backdrop, the shell bar with a back button and the body.
-QWidget *buildPlaceholderPage(const QString &title, AppNavDest current, AppScreenBg bg, QWidget *body,
-                              QWidget *pageParent = nullptr);
+QWidget *buildPlaceholderPage(const QString &title, AppNavDest current, AppScreenBg bg,
+                              QWidget *body, QWidget *pageParent = nullptr);
 
 } // namespace tessaly

@@ -11,7 +11,8 @@ StandingsTab::StandingsTab(AppContext &, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StandingsTab"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(buildPlaceholderBody(QStringLiteral("Classificação"), QStringLiteral("Em breve.")));
+    l->addWidget(
+        buildPlaceholderBody(QStringLiteral("Classificação"), QStringLiteral("Em breve.")));
 }
 
 } // namespace tessaly

@@ -9,13 +9,15 @@ namespace tessaly {
 AppThemePreset themePresetForState(const std::optional<QString> &stored,
                                    const std::function<void(const QString &)> &onInvalid) {
     if (!stored) return AppThemePreset::darkBlue;
-    if (const std::optional<AppThemePreset> preset = appThemePresetFromName(*stored)) return *preset;
+    if (const std::optional<AppThemePreset> preset = appThemePresetFromName(*stored))
+        return *preset;
     if (onInvalid) onInvalid(*stored);
     return AppThemePreset::darkBlue;
 }
 
 QString invalidThemePresetLine(const QString &stored) {
-    return QStringLiteral("Preset de tema inválido: ") + stored + QStringLiteral(" — usando padrão.");
+    return QStringLiteral("Preset de tema inválido: ") + stored +
+           QStringLiteral(" — usando padrão.");
 }
 
 QString localeCodeForState(const std::optional<QString> &stored) {
@@ -26,7 +28,8 @@ QCoro::Task<UpdateCheckResult> checkAppUpdate(ServerConfig config, QNetworkAcces
     const bool reachable = co_await checkServerHealth(config, network);
     if (!reachable) co_return UpdateCheckResult{};
     const QString currentVersion = loadAppVersion();
-    std::optional<UpdateInfo> info = co_await checkForUpdate(config, network, currentVersion, osPlatformKey());
+    std::optional<UpdateInfo> info =
+        co_await checkForUpdate(config, network, currentVersion, osPlatformKey());
     co_return UpdateCheckResult{std::move(info), currentVersion};
 }
 
@@ -44,8 +47,7 @@ QCoro::Task<> UpdateCheckProvider::run() {
     std::optional<UpdateCheckResult> outcome;
     try {
         outcome = co_await _check();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     if (!self) co_return;
     if (outcome) {
         _result = std::move(*outcome);

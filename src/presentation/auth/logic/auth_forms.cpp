@@ -17,10 +17,11 @@ QString explicarErro(const QString &message) {
     const QString lower = message.toLower();
     if (lower.contains(QLatin1String("aguarde")) || lower.contains(QLatin1String("limite")) ||
         lower.contains(QLatin1String("muitas"))) {
-        return message + QStringLiteral(
-                             " O limite conta por rede, não por conta: num Wi-Fi compartilhado outra "
-                             "pessoa pode tê-lo atingido. Tente de novo em alguns minutos ou use outra "
-                             "conexão.");
+        return message +
+               QStringLiteral(
+                   " O limite conta por rede, não por conta: num Wi-Fi compartilhado outra "
+                   "pessoa pode tê-lo atingido. Tente de novo em alguns minutos ou use outra "
+                   "conexão.");
     }
     return message;
 }
@@ -38,7 +39,8 @@ bool ResendCountdown::tick() {
 
 QString ResendCountdown::label() const {
     if (m_secondsLeft < 1) return QStringLiteral("Reenviar código agora");
-    return QStringLiteral("Reenviar código em ") + QString::number(m_secondsLeft) + QLatin1Char('s');
+    return QStringLiteral("Reenviar código em ") + QString::number(m_secondsLeft) +
+           QLatin1Char('s');
 }
 
 namespace {
@@ -142,10 +144,14 @@ void VerifyForm::finishResend(const AuthResult &result) {
 
 QString ResetForm::title() const {
     switch (m_step) {
-    case ResetStep::email: return QStringLiteral("Recuperar senha");
-    case ResetStep::otp: return QStringLiteral("Digite o código");
-    case ResetStep::newPassword: return QStringLiteral("Criar senha nova");
-    case ResetStep::done: return QStringLiteral("Senha alterada");
+    case ResetStep::email:
+        return QStringLiteral("Recuperar senha");
+    case ResetStep::otp:
+        return QStringLiteral("Digite o código");
+    case ResetStep::newPassword:
+        return QStringLiteral("Criar senha nova");
+    case ResetStep::done:
+        return QStringLiteral("Senha alterada");
     }
     return {};
 }
@@ -158,18 +164,24 @@ QString ResetForm::subtitle() const {
         return QStringLiteral("Código enviado para ") + m_sentEmail +
                QStringLiteral(". Ele vale por 15 minutos.");
     case ResetStep::newPassword:
-        return QStringLiteral("Use pelo menos 6 caracteres. Você sai das outras sessões ao salvar.");
-    case ResetStep::done: return QStringLiteral("Pronto. Entre com a senha nova.");
+        return QStringLiteral(
+            "Use pelo menos 6 caracteres. Você sai das outras sessões ao salvar.");
+    case ResetStep::done:
+        return QStringLiteral("Pronto. Entre com a senha nova.");
     }
     return {};
 }
 
 QString ResetForm::buttonLabel() const {
     switch (m_step) {
-    case ResetStep::email: return QStringLiteral("Enviar código");
-    case ResetStep::otp: return QStringLiteral("Validar código");
-    case ResetStep::newPassword: return QStringLiteral("Salvar senha");
-    case ResetStep::done: return QStringLiteral("Ir para o login");
+    case ResetStep::email:
+        return QStringLiteral("Enviar código");
+    case ResetStep::otp:
+        return QStringLiteral("Validar código");
+    case ResetStep::newPassword:
+        return QStringLiteral("Salvar senha");
+    case ResetStep::done:
+        return QStringLiteral("Ir para o login");
     }
     return {};
 }
@@ -235,7 +247,8 @@ void ResetForm::finishSave(bool ok, const QString &message) {
         m_serverMessage = message;
     } else if (ehErroDeCodigo(message)) {
         m_step = ResetStep::otp;
-        m_error = QStringLiteral("O código digitado está errado ou expirou. Confira e tente de novo");
+        m_error =
+            QStringLiteral("O código digitado está errado ou expirou. Confira e tente de novo");
     } else {
         m_error = message;
     }

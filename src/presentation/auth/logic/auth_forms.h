@@ -45,12 +45,12 @@ private:
 struct AuthOutcome {
     enum class Kind { needsVerification, signedIn, failed };
     Kind kind = Kind::failed;
-    QString email;  // for needsVerification and signedIn
+    QString email; // for needsVerification and signedIn
 };
 
 struct Credentials {
-    QString email;     // trimmed
-    QString password;  // as typed
+    QString email;    // trimmed
+    QString password; // as typed
 };
 
 class LoginForm {

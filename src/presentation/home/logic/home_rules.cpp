@@ -10,10 +10,14 @@ namespace tessaly::home {
 
 QString homeViewTitle(HomeView view) {
     switch (view) {
-    case HomeView::dashboard: return appNavLabel(AppNavDest::home);
-    case HomeView::teams: return appNavLabel(AppNavDest::teams);
-    case HomeView::standings: return appNavLabel(AppNavDest::standings);
-    case HomeView::training: return appNavLabel(AppNavDest::training);
+    case HomeView::dashboard:
+        return appNavLabel(AppNavDest::home);
+    case HomeView::teams:
+        return appNavLabel(AppNavDest::teams);
+    case HomeView::standings:
+        return appNavLabel(AppNavDest::standings);
+    case HomeView::training:
+        return appNavLabel(AppNavDest::training);
     }
     return {};
 }
@@ -88,7 +92,9 @@ GridMetrics dashGridMetrics(double width) {
 
 double dashTextWidth(double cellWidth) { return std::max(1.0, cellWidth - 32); }
 
-double dashRowHeight(double tallestTextHeight) { return std::max(112.0, tallestTextHeight + 76 + 2); }
+double dashRowHeight(double tallestTextHeight) {
+    return std::max(112.0, tallestTextHeight + 76 + 2);
+}
 
 int playerGridColumns(double width) {
     const double w = usableWidth(width);
@@ -112,9 +118,10 @@ QString athleteCount(qsizetype count) { return counted(count, "atleta", "atletas
 QString teamSummaryLine(const AppState &state, qint64 teamId) {
     const qsizetype players = std::count_if(state.players.cbegin(), state.players.cend(),
                                             [&](const Player &p) { return p.teamId == teamId; });
-    const qsizetype games = std::count_if(state.games.cbegin(), state.games.cend(), [&](const Game &g) {
-        return g.teamId == teamId && !g.woOurPlayers && !g.woOpponentPlayers;
-    });
+    const qsizetype games =
+        std::count_if(state.games.cbegin(), state.games.cend(), [&](const Game &g) {
+            return g.teamId == teamId && !g.woOurPlayers && !g.woOpponentPlayers;
+        });
     return athleteCount(players) + QStringLiteral(" · ") + counted(games, "jogo", "jogos") +
            QStringLiteral(" com scout");
 }
@@ -144,14 +151,17 @@ std::optional<QString> jerseyNumberError(const QString &text, const QList<qint64
     const qint64 number = trimmed.toLongLong(&ok);
     if (!ok) return QStringLiteral("Use um número de até 3 dígitos.");
     if (usedNumbers.contains(number))
-        return QStringLiteral("Já existe um jogador com o número ") + trimmed + QStringLiteral(" neste time.");
+        return QStringLiteral("Já existe um jogador com o número ") + trimmed +
+               QStringLiteral(" neste time.");
     return std::nullopt;
 }
 
-QList<qint64> usedJerseyNumbers(const AppState &state, qint64 teamId, std::optional<qint64> exceptPlayerId) {
+QList<qint64> usedJerseyNumbers(const AppState &state, qint64 teamId,
+                                std::optional<qint64> exceptPlayerId) {
     QList<qint64> used;
     for (const Player &p : state.players)
-        if (p.teamId == teamId && p.jerseyNumber && p.id != exceptPlayerId) used.append(*p.jerseyNumber);
+        if (p.teamId == teamId && p.jerseyNumber && p.id != exceptPlayerId)
+            used.append(*p.jerseyNumber);
     return used;
 }
 
@@ -168,14 +178,16 @@ QString deleteTeamSubtitle(const QString &teamName) {
 std::optional<QString> deleteTeamNotice(qsizetype gamesCount) {
     if (gamesCount <= 0) return std::nullopt;
     return QStringLiteral("Este time tem ") + QString::number(gamesCount) +
-           (gamesCount == 1 ? QStringLiteral(" jogo registrado") : QStringLiteral(" jogos registrados")) +
+           (gamesCount == 1 ? QStringLiteral(" jogo registrado")
+                            : QStringLiteral(" jogos registrados")) +
            QStringLiteral(". Todos os relatórios e dados de scout serão perdidos.");
 }
 
 QString playerDisplayLabel(const Player &player) {
     const QString trimmed = player.nickname.trimmed();
     QString label = trimmed.isEmpty() ? QStringLiteral("este atleta") : trimmed;
-    if (player.jerseyNumber) label += QStringLiteral(" (#") + QString::number(*player.jerseyNumber) + QLatin1Char(')');
+    if (player.jerseyNumber)
+        label += QStringLiteral(" (#") + QString::number(*player.jerseyNumber) + QLatin1Char(')');
     return label;
 }
 
@@ -190,20 +202,23 @@ SyncBannerForm syncBannerForm(const SyncStatus &status, bool syncFailed, qsizety
         if (queuedSaves <= 0) return {};
         if (syncFailed)
             return {SyncBannerLook::danger,
-                    QStringLiteral("Não foi possível sincronizar. ") + QString::number(queuedSaves) +
+                    QStringLiteral("Não foi possível sincronizar. ") +
+                        QString::number(queuedSaves) +
                         QStringLiteral(" jogo(s) continuam guardados neste aparelho."),
                     QStringLiteral("Tentar de novo"), 0xE2C1, 18};
         return {SyncBannerLook::warning,
                 QString::number(queuedSaves) + QStringLiteral(" jogo(s) aguardando sincronização"),
                 QStringLiteral("Sincronizar agora"), 0xE2C3, 18};
     case SyncPhase::done:
-        return {SyncBannerLook::success, QStringLiteral("Dados sincronizados"), std::nullopt, 0xF0BE, 15};
+        return {SyncBannerLook::success, QStringLiteral("Dados sincronizados"), std::nullopt,
+                0xF0BE, 15};
     case SyncPhase::pendingSaves:
     case SyncPhase::syncingTeams:
     case SyncPhase::syncingPlayers:
     case SyncPhase::fetchingData:
-        return {SyncBannerLook::running, status.message.value_or(QStringLiteral("Sincronizando dados…")),
-                std::nullopt, 0, 12};
+        return {SyncBannerLook::running,
+                status.message.value_or(QStringLiteral("Sincronizando dados…")), std::nullopt, 0,
+                12};
     }
     return {};
 }

@@ -91,8 +91,8 @@ enum class SyncBannerLook { none, warning, danger, success, running };
 struct SyncBannerForm {
     SyncBannerLook look = SyncBannerLook::none;
     QString text;
-    std::optional<QString> action;  // the queue forms only; they are tappable
-    char32_t icon = 0;              // 0 for the running ring
+    std::optional<QString> action; // the queue forms only; they are tappable
+    char32_t icon = 0;             // 0 for the running ring
     double iconSize = 0;
 
     friend bool operator==(const SyncBannerForm &, const SyncBannerForm &) = default;

@@ -17,7 +17,8 @@ inline constexpr qint64 kMaxPictureFileBytes = 30LL * 1024 * 1024;
 inline constexpr int kPictureDecodeLimitMb = 256;
 inline constexpr int kMaxStoredPictureSide = 1024;
 
-inline constexpr auto kPictureTooLargeMessage = "A imagem é grande demais. Escolha um arquivo de até 30 MB.";
+inline constexpr auto kPictureTooLargeMessage =
+    "A imagem é grande demais. Escolha um arquivo de até 30 MB.";
 inline constexpr auto kNotAPictureMessage = "O arquivo escolhido não é uma imagem.";
 
 // A file read for cropping: its bytes, or the sentence that tells why it was refused.
@@ -36,7 +37,8 @@ bool isPictureBytes(const QByteArray &bytes);
 
 // Cuts `area` (in the picture's pixels) out of it and encodes it as PNG; a cut larger than
 // the stored limit is scaled down to it. Empty when nothing is left to cut.
-QByteArray cropToPng(const QImage &picture, const QRectF &area, int maxSide = kMaxStoredPictureSide);
+QByteArray cropToPng(const QImage &picture, const QRectF &area,
+                     int maxSide = kMaxStoredPictureSide);
 
 // Writes the bytes as "<supportFolder>/images/<fileName>", creating the folder, replacing a
 // file of that name and flushing it; the path (with forward slashes added), or none on any

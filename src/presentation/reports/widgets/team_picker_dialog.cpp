@@ -25,7 +25,8 @@ QCoro::Task<std::optional<qint64>> showTeamPickerDialog(QWidget *context, AppCon
             const bool favourite = state.favoriteTeamIds.contains(team.id);
             const qint64 id = team.id;
             l->addWidget(new AppModalRow(favourite ? 0xE838 : 0xF233, team.name, std::nullopt,
-                                         initialTeamId == team.id, favourite, [modal, id] { modal.close(id); }));
+                                         initialTeamId == team.id, favourite,
+                                         [modal, id] { modal.close(id); }));
         }
         dialog->setContent(body);
         return dialog;

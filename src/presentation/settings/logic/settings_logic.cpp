@@ -26,7 +26,8 @@ QColor themePreviewBackground(AppThemePreset preset, bool darkInUse) {
 
 std::optional<QString> passwordChangeError(const QString &current, const QString &next,
                                            const QString &repeat) {
-    if (current.isEmpty() || next.isEmpty()) return QStringLiteral("Preencha a senha atual e a nova.");
+    if (current.isEmpty() || next.isEmpty())
+        return QStringLiteral("Preencha a senha atual e a nova.");
     if (next.size() < 6) return QStringLiteral("A nova senha precisa de 6 caracteres ou mais.");
     if (repeat != next) return QStringLiteral("As duas senhas novas não batem.");
     if (next == current) return QStringLiteral("A senha nova é igual à atual.");
@@ -47,13 +48,9 @@ QString deleteFailureMessage(const QString &failureText) {
     return message;
 }
 
-QString sessionExpiredMessage() {
-    return QStringLiteral("Sessão expirada. Entre de novo.");
-}
+QString sessionExpiredMessage() { return QStringLiteral("Sessão expirada. Entre de novo."); }
 
-QString versionTitle(const QString &version) {
-    return QStringLiteral("Tessaly ") + version;
-}
+QString versionTitle(const QString &version) { return QStringLiteral("Tessaly ") + version; }
 
 QString privacyPolicyText() {
     return QStringLiteral(
