@@ -2,6 +2,7 @@
 #include "core/platform/credential_store.h"
 #include "core/platform/preferences.h"
 #include "presentation/app/tessaly_app.h"
+#include "presentation/documents/desktop_share_or_print.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Tessaly"));
 
     tessaly::AppContext context({});
+    context.setShareOrPrint(std::make_unique<tessaly::DesktopShareOrPrint>());
     tessaly::TessalyApp root(context);
     root.window().resize(1280, 800);
     root.window().show();

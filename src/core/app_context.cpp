@@ -4,6 +4,7 @@
 #include "core/auth/auth_service.h"
 #include "core/platform/keychain_credential_store.h"
 #include "core/platform/settings_preferences.h"
+#include "core/platform/share_or_print.h"
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
 
@@ -50,6 +51,10 @@ AppContext::AppContext(Options options, QObject *parent)
 AppContext::~AppContext() {
     _updates.reset();
     _state.reset();
+}
+
+void AppContext::setShareOrPrint(std::unique_ptr<ShareOrPrint> layer) {
+    _shareOrPrint = std::move(layer);
 }
 
 } // namespace tessaly
