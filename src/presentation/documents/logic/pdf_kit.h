@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/help/stats_glossary.h"
+#include "domain/models.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDate>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QPdfWriter;
+class QBuffer;
+
+namespace tessaly {
+
+// The two fonts of a document. `embedded` is false on the fallback to the system's
+// Helvetica substitute, when the bundled fonts cannot be read; pdfText then keeps the text
+// to Latin-1.
+struct PdfFontSet {
+    QString regularFamily;
+    QString boldFamily;
+    bool embedded = false;
+
+    QFont regular(double pointSize) const;
+    QFont bold(double pointSize) const;
+};
+
+struct PdfFontSources {
+    QString regular = QStringLiteral(":/fonts/Archivo_400Regular.ttf");
+    QString bold = QStringLiteral(":/fonts/Archivo_700Bold.ttf");
+};
+
+// Reads the fonts once per process (per pair of files); on failure falls back, uncached, so
+// the next call tries again. Needs a Gui application; call it on the UI thread.
+PdfFontSet loadPdfFontSet(const PdfFontSources &sources = {});
+// The set loaded last, if any: pdfText follows it.
+std::optional<PdfFontSet> activePdfFontSet();
+
+// Text as the active fonts can draw it: unchanged with the bundled fonts, transliterated to
+// Latin-1 (or "?") on the fallback.
+QString pdfText(const QString &text);
+QStringList pdfRow(const QStringList &cells);
+
+// A name safe inside a file name: no path separators, reserved or control characters,
+// blanks joined by "_", at most kPdfFileNameMaxLength characters; "documento" when nothing
+// is left. Accents and case stay.
+inline constexpr int kPdfFileNameMaxLength = 80;
+QString pdfFileName(const QString &name);
+
+// The generated cover art of a document, by the cover's file name; none for an unknown one.
+std::optional<QImage> loadPdfCover(const QString &name);
+
+// "12.5%" (decimals as asked) of the lines' shooting percentage, or "-".
+QString pdfPct(const QList<PlayerGameStats> &lines, StatKey key, int decimals = 1);
+QString pdfOneDecimal(double value);
+QString pdfDate(const DateTime &date);      // dd/MM/yyyy
+QString pdfShortDate(const DateTime &date); // dd/MM/yy
+QString pdfToday();
+
+// The glossary code, the label of a metric column.
+QString pdfStatCode(StatKey key);
+// The keys in StatKey order, each once.
+QList<StatKey> orderedStatKeys(const QList<StatKey> &metrics);
+// The average footer of a games table: "", "Média", "" and one text per key; none for 0 games.
+std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
+                                          const QList<PlayerGameStats> &lines, qint64 games);
+
+// A table of texts. Columns take their content's width, stretched or squeezed to the
+// content width by `weights` (a missing weight counts 1).
+struct PdfTable {
+    QStringList header;
+    QList<QStringList> rows;
+    std::optional<QStringList> footer;
+    double fontSize = 8;
+    double headerFontSize = 8;
+    bool boldBody = false;
+    bool shadeEvenRows = true;
+    QList<double> flex; // per column: 0 = natural width, >0 = a share of what is left
+    QColor headerFill = QColor(0x14, 0x1A, 0x24);
+    QColor headerText = Qt::white;
+    QColor grid = QColor(0xE0, 0xE0, 0xE0);
+    double gridWidth = 0.3;
+    bool centred = true;
+    int leftAlignedColumn = -1; // a column written from the left (names)
+
+    static PdfTable withHeader(QStringList header, QList<QStringList> rows = {}) {
+        PdfTable t;
+        t.header = std::move(header);
+        t.rows = std::move(rows);
+        return t;
+    }
+};
+
+// Pages drawn with QPainter on a QPdfWriter, in points (A4, 595.28 x 841.89).
+class PdfDocument final {
+public:
+    static constexpr double kPageWidth = 595.28;
+    static constexpr double kPageHeight = 841.89;
+    static constexpr double kReportMargin = 56.69; // 2 cm
+
+    PdfDocument(const PdfFontSet &fonts, const QString &title);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument &) = delete;
+    PdfDocument &operator=(const PdfDocument &) = delete;
+
+    const PdfFontSet &fonts() const { return m_fonts; }
+    QPainter &painter();
+
+    // A page with the given margins; `header` is drawn at its top and again on every page
+    // that a flow adds after it, until the next startPage.
+    void startPage(double margin, std::function<void(PdfDocument &)> header = {});
+    void coverPage(const QImage &cover, const QString &subtitle, const QString &title,
+                   bool leftHalf);
+
+    double left() const { return m_margin; }
+    double width() const { return kPageWidth - 2 * m_margin; }
+    double y() const { return m_y; }
+    void setY(double y) { m_y = y; }
+    double bottom() const { return kPageHeight - m_margin; }
+    void gap(double points) { m_y += points; }
+    // Starts a continuation page of the flow when less than `height` is left.
+    void ensureSpace(double height);
+
+    // The shared blocks of the report documents.
+    void pageHeader(const QString &title, const QString &subtitle, const QString &info);
+    void subPageHeader(const QString &left, const QString &right);
+    void sectionTitle(const QString &text);
+    void body(const QString &text);
+    void paragraph(const QString &text, const QFont &font, const QColor &color, double lineSpacing,
+                   double spaceBelow);
+    void table(const PdfTable &table);
+    void metricsTable(const QList<StatKey> &keys, const QMap<StatKey, QString> &values);
+
+    // Closes the document and returns its bytes.
+    QByteArray finish();
+
+private:
+    void newPageOfFlow();
+
+    PdfFontSet m_fonts;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    bool m_pageUsed = false;
+    double m_margin = kReportMargin;
+    double m_y = kReportMargin;
+    std::function<void(PdfDocument &)> m_header;
+};
+
+} // namespace tessaly

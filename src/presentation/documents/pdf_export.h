@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/server/server_data_state.h"
+#include "presentation/documents/logic/pdf_kit.h"
+#include "presentation/documents/logic/player_report_document.h"
+#include "presentation/documents/logic/sumula_document.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace tessaly {
+
+class ShareOrPrint;
+
+// How an export ended: the caller shows success only on `done`; the export has already
+// shown its own failure toast.
+enum class PdfExportOutcome { done, cancelled, failed };
+
+// The screen that asks for a document and the layer that hands it to the user.
+struct PdfExportContext {
+    QPointer<QWidget> screen;
+    ShareOrPrint *share = nullptr;
+};
+
+inline const QString kPdfBuildFailedMessage =
+    QStringLiteral("Não deu para gerar o PDF. Tente de novo em instantes.");
+inline const QString kPdfHandOffFailedMessage =
+    QStringLiteral("O PDF foi gerado, mas este aparelho não conseguiu abri-lo.");
+
+// Shows the progress dialog, builds the document off the UI thread (`build` runs on a pool
+// thread with a copy of what it captured), closes the dialog and hands the bytes over.
+// Failures are logged and shown as toasts here.
+QCoro::Task<PdfExportOutcome> runPdfExport(PdfExportContext context,
+                                           std::function<QByteArray(const PdfFontSet &)> build,
+                                           QString fileName);
+
+QCoro::Task<PdfExportOutcome> exportTeamReportPdf(PdfExportContext context, ServerDataState data,
+                                                  QList<StatKey> metrics,
+                                                  QList<PlayerGameStats> teamStats,
+                                                  QList<Game> games, Team team);
+
+QCoro::Task<PdfExportOutcome> exportPlayerReportPdf(
+    PdfExportContext context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
+    PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
+    QHash<qint64, Game> gamesById, QString playerName, std::optional<qint64> jersey,
+    QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName, QList<Team> teams);
+
+QCoro::Task<PdfExportOutcome> exportSumulaPdf(PdfExportContext context, SumulaExportData data);
+
+} // namespace tessaly

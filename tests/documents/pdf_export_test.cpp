@@ -1,0 +1,120 @@
+#include "core/platform/share_or_print.h"
+#include "kit/kit_fixture.h"
+#include "pdf_reader.h"
+#include "presentation/documents/pdf_export.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/user_feedback.h"
+#include "support/run_task.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace tessaly;
+using tessaly::test::KitFixture;
+using tessaly::test::runTask;
+
+namespace {
+
+// Keeps what it was handed and answers as told.
+class CapturingShare final : public ShareOrPrint {
+public:
+    explicit CapturingShare(ShareOutcome answer) : m_answer(answer) {}
+    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
+        this->bytes = bytes;
+        this->fileName = fileName;
+        ++calls;
+        co_return ShareResult{m_answer, m_answer == ShareOutcome::failed
+                                            ? QStringLiteral("sem visualizador")
+                                            : QString()};
+    }
+    QByteArray bytes;
+    QString fileName;
+    int calls = 0;
+
+private:
+    ShareOutcome m_answer;
+};
+
+QString shownToast(QWidget *home) {
+    AppToast *toast = currentAppToast(home);
+    return toast && !toast->isLeaving() ? toast->message() : QString();
+}
+
+} // namespace
+
+using PdfExport = KitFixture;
+
+TEST_F(PdfExport, HandsTheBuiltDocumentOverAndReportsHowItEnded) {
+    const struct {
+        ShareOutcome answer;
+        PdfExportOutcome outcome;
+        const char *toast;
+    } cases[] = {
+        {ShareOutcome::done, PdfExportOutcome::done, ""},
+        {ShareOutcome::cancelled, PdfExportOutcome::cancelled, ""},
+        {ShareOutcome::failed, PdfExportOutcome::failed,
+         "O PDF foi gerado, mas este aparelho não conseguiu abri-lo."},
+    };
+    for (const auto &c : cases) {
+        if (AppToast *t = currentAppToast(home)) t->hideToast();
+        settle();
+        CapturingShare share(c.answer);
+        Team team{1, QStringLiteral("Leões/Sub 17"), std::nullopt};
+        ServerDataState data;
+        data.teams = {team};
+        auto task = exportTeamReportPdf({home, &share}, data, {StatKey::pts}, {}, {}, team);
+        EXPECT_EQ(runTask(std::move(task)), c.outcome);
+        settle();
+        EXPECT_EQ(share.calls, 1);
+        EXPECT_EQ(share.fileName, QStringLiteral("relatorio_Leões_Sub_17.pdf"));
+        EXPECT_TRUE(share.bytes.startsWith("%PDF"));
+        EXPECT_TRUE(
+            tessaly::test::readPdf(share.bytes).text.contains(QStringLiteral("LEÕES/SUB 17")));
+        EXPECT_EQ(shownToast(home), QString::fromUtf8(c.toast));
+        // The progress dialog is gone whatever happened.
+        EXPECT_TRUE(window->findChildren<AppModalRoute *>().isEmpty() ||
+                    window->findChildren<AppModalRoute *>().first()->isClosing());
+    }
+}
+
+TEST_F(PdfExport, ABuildThatFailsShowsTheBuildToastAndHandsNothingOver) {
+    CapturingShare share(ShareOutcome::done);
+    auto task = runPdfExport(
+        {home, &share},
+        [](const PdfFontSet &) -> QByteArray { throw std::runtime_error("sem memória"); },
+        QStringLiteral("relatorio_x.pdf"));
+    EXPECT_EQ(runTask(std::move(task)), PdfExportOutcome::failed);
+    settle();
+    EXPECT_EQ(share.calls, 0);
+    EXPECT_EQ(shownToast(home), kPdfBuildFailedMessage);
+
+    // Without a hand-off layer nothing can be delivered: that is a failure, not a success.
+    auto orphan = runPdfExport(
+        {home, nullptr}, [](const PdfFontSet &f) { return PdfDocument(f, {}).finish(); },
+        QStringLiteral("relatorio_x.pdf"));
+    EXPECT_EQ(runTask(std::move(orphan)), PdfExportOutcome::failed);
+    settle();
+    EXPECT_EQ(shownToast(home), kPdfHandOffFailedMessage);
+}
+
+TEST_F(PdfExport, TheProgressDialogIsShownWhileTheDocumentIsBuilt) {
+    CapturingShare share(ShareOutcome::done);
+    std::atomic<bool> release = false;
+    bool sawDialog = false;
+    auto task = runPdfExport(
+        {home, &share},
+        [&](const PdfFontSet &f) {
+            while (!release) QThread::yieldCurrentThread();
+            return PdfDocument(f, {}).finish();
+        },
+        QStringLiteral("x.pdf"));
+    // The task runs until it waits for the worker: the dialog is up and the UI thread free.
+    settle();
+    sawDialog = window->findChild<QWidget *>(QStringLiteral("pdfProgressDialog")) != nullptr;
+    release = true;
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(runTask(std::move(task)), PdfExportOutcome::done);
+}
