@@ -73,6 +73,33 @@ TileText tileText(StatKey key, const std::optional<QString> &reason, double text
     return t;
 }
 
+// The section's small accent-coloured text actions.
+class CompactTextButton final : public AppTappable {
+public:
+    explicit CompactTextButton(const QString &label) {
+        setText(label);
+        setAccessibleName(label);
+    }
+    QSize sizeHint() const override {
+        return QSize(
+            int(std::ceil(QFontMetricsF(appSansFont(12, 700)).horizontalAdvance(text()))) + 16, 30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        ink()->paint(p, shape, t.accentText);
+        if (showsFocus()) strokeRoundedRect(p, QRectF(rect()), 8, t.accent, 1.5);
+        p.setFont(appSansFont(12, 700));
+        p.setPen(t.accentText);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+};
+
 QWidget *sectionHeader(char32_t icon, const QString &title, std::function<void()> onSelectAll,
                        std::function<void()> onClear, const QString &name) {
     auto *row = new QWidget();
@@ -80,20 +107,20 @@ QWidget *sectionHeader(char32_t icon, const QString &title, std::function<void()
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
-    l->addWidget(new AppIcon(icon, 16, AppColor::textMuted));
+    l->addWidget(new AppIcon(icon, 16, AppColor::textMuted), 0, Qt::AlignVCenter);
     auto *text = new AppText(title.toUpper(),
                              AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
                              AppColor::textMuted);
     text->setWordWrap(false);
-    l->addWidget(text, 1);
-    auto *all = new AppButton(QStringLiteral("Marcar tudo"), AppButtonVariant::outlined);
+    l->addWidget(text, 1, Qt::AlignVCenter);
+    auto *all = new CompactTextButton(QStringLiteral("Marcar tudo"));
     all->setObjectName(QStringLiteral("selectAll"));
     all->setOnTap(std::move(onSelectAll));
-    auto *clear = new AppButton(QStringLiteral("Limpar"), AppButtonVariant::outlined);
+    auto *clear = new CompactTextButton(QStringLiteral("Limpar"));
     clear->setObjectName(QStringLiteral("clear"));
     clear->setOnTap(std::move(onClear));
-    l->addWidget(all);
-    l->addWidget(clear);
+    l->addWidget(all, 0, Qt::AlignVCenter);
+    l->addWidget(clear, 0, Qt::AlignVCenter);
     return row;
 }
 

@@ -223,7 +223,8 @@ protected:
         if (showsFocus()) strokeRoundedRect(p, box, 14, Qt::white, 1.5);
         const QFont f = appSansFont(15, 700);
         const QFontMetricsF fm(f);
-        const double textW = std::min(fm.horizontalAdvance(text()), box.width() - 80);
+        const double textW =
+            std::min(std::ceil(fm.horizontalAdvance(text())) + 2, box.width() - 80);
         const double total = 22 + 10 + textW;
         double x = (box.width() - total) / 2;
         const QRectF iconBox(x, (56 - 22) / 2.0, 22, 22);
@@ -234,8 +235,8 @@ protected:
         x += 32;
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRectF(x, 0, textW + 2, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text(), Qt::ElideRight, textW + 1));
+        p.drawText(QRectF(x, 0, textW, 56), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(text(), Qt::ElideRight, textW));
     }
 
 private:
@@ -345,15 +346,15 @@ QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
     row->setSpacing(6);
     auto *caption = new AppText(label, fieldLabelStyle(), AppColor::textMuted);
     caption->setWordWrap(false);
-    row->addWidget(caption);
+    row->addWidget(caption, 0, Qt::AlignVCenter);
     if (!optionalSuffix.isEmpty()) {
         auto *suffix = new AppText(optionalSuffix, AppTextStyle{}.withSize(11).withWeight(600),
                                    AppColor::textMuted);
         suffix->setWordWrap(false);
-        row->addWidget(suffix);
+        row->addWidget(suffix, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
-    if (labelTrailing) row->addWidget(labelTrailing);
+    if (labelTrailing) row->addWidget(labelTrailing, 0, Qt::AlignVCenter);
     l->addLayout(row);
     l->addWidget(child);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -535,7 +536,7 @@ QWidget *NewGameWizardScreen::buildBody() {
                 l->setContentsMargins(12, 0, 12, 0);
                 l->setSpacing(10);
                 l->addWidget(new AppIcon(kCalendar, 20, AppColor::textMuted));
-                l->addWidget(label, 1);
+                l->addWidget(label, 1, Qt::AlignVCenter);
                 l->addWidget(new AppIcon(kEditCalendar, 20, AppColor::accentText));
             }
             QSize sizeHint() const override { return QSize(200, 44); }
@@ -635,7 +636,7 @@ QWidget *NewGameWizardScreen::buildPresenceRow(const QString &prefix, AppText **
     *label = new AppText(QString(), AppTextStyle{}.withSize(14).withWeight(600), AppColor::text);
     (*label)->setWordWrap(false);
     (*label)->setObjectName(prefix + QStringLiteral("Label"));
-    l->addWidget(*label, 1);
+    l->addWidget(*label, 1, Qt::AlignVCenter);
     auto *m = new AppIconButton(kMinus, QStringLiteral("Menos um atleta"), nullptr, 20);
     m->setObjectName(prefix + QStringLiteral("Minus"));
     auto *c = new AppText(QString(), AppTextStyle{}.withSize(16).withWeight(700), AppColor::text);
@@ -646,7 +647,7 @@ QWidget *NewGameWizardScreen::buildPresenceRow(const QString &prefix, AppText **
     auto *pl = new AppIconButton(kPlus, QStringLiteral("Mais um atleta"), nullptr, 20);
     pl->setObjectName(prefix + QStringLiteral("Plus"));
     l->addWidget(m);
-    l->addWidget(c);
+    l->addWidget(c, 0, Qt::AlignVCenter);
     l->addWidget(pl);
     auto change = [this, ours](int delta) {
         int &value = ours ? m_woOurPresent : m_woOpponentPresent;
@@ -829,7 +830,7 @@ void NewGameWizardScreen::renderRecent(const AppState &s) {
                 new AppText(QStringLiteral("Recentes:"),
                             AppTextStyle{}.withSize(11).withWeight(600), AppColor::textMuted);
             label->setWordWrap(false);
-            m_recentChips->addWidget(label);
+            m_recentChips->addWidget(label, 0, Qt::AlignVCenter);
             for (const QString &name : recent) {
                 auto *chip = new AppChoiceChip(name, false, [this, name] { setOpponent(name); });
                 chip->setObjectName(QStringLiteral("recentChip"));

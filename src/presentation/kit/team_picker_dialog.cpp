@@ -273,6 +273,8 @@ TeamPickerBody::TeamPickerBody(Input input, std::function<void(qint64)> onChoose
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(m_grid);
+    // The grid follows the width actually left beside the scroll bar.
+    m_scroll->viewport()->installEventFilter(this);
     m_grid->setAutoFillBackground(false);
     l->addWidget(m_scroll, 1);
 
@@ -363,6 +365,11 @@ void TeamPickerBody::layoutGrid() {
     const int rows = int((m_tiles.size() + g.columns - 1) / g.columns);
     m_grid->resize(
         w, rows == 0 ? 0 : int(std::ceil(rows * g.tileHeight + (rows - 1) * kTeamPickerGap)));
+}
+
+bool TeamPickerBody::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) layoutGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TeamPickerBody::resizeEvent(QResizeEvent *) {
