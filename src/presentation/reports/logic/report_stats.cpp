@@ -60,30 +60,53 @@ QStringList sortedDistinct(const QStringList &names) {
 
 qint64 statValueOf(const PlayerGameStats &s, StatKey key) {
     switch (key) {
-    case StatKey::pts: return s.points();
-    case StatKey::band: return s.bandMade;
-    case StatKey::fg2: return s.fg2Made;
-    case StatKey::fg3: return s.fg3Made;
-    case StatKey::ft: return s.ftMade;
-    case StatKey::ast: return s.ast;
-    case StatKey::oreb: return s.oreb;
-    case StatKey::dreb: return s.dreb;
-    case StatKey::tov: return s.turnoverLost;
-    case StatKey::steal: return s.steal;
-    case StatKey::block: return s.blkOrBadRebound;
-    case StatKey::fouls: return s.fouls;
-    case StatKey::foulsDrawn: return s.foulsDrawn;
-    case StatKey::intercept: return s.intercept;
-    case StatKey::recoveredBall: return s.recoveredBall;
-    case StatKey::badPass: return s.badPass;
-    case StatKey::cutAllowed: return s.cutAllowed;
-    case StatKey::defHelp: return s.defHelp;
-    case StatKey::isoAtt: return s.isoAtt;
-    case StatKey::violation: return s.violation;
-    case StatKey::forcedDecision: return s.forcedDecision;
-    case StatKey::badRead: return s.badRead;
+    case StatKey::pts:
+        return s.points();
+    case StatKey::band:
+        return s.bandMade;
+    case StatKey::fg2:
+        return s.fg2Made;
+    case StatKey::fg3:
+        return s.fg3Made;
+    case StatKey::ft:
+        return s.ftMade;
+    case StatKey::ast:
+        return s.ast;
+    case StatKey::oreb:
+        return s.oreb;
+    case StatKey::dreb:
+        return s.dreb;
+    case StatKey::tov:
+        return s.turnoverLost;
+    case StatKey::steal:
+        return s.steal;
+    case StatKey::block:
+        return s.blkOrBadRebound;
+    case StatKey::fouls:
+        return s.fouls;
+    case StatKey::foulsDrawn:
+        return s.foulsDrawn;
+    case StatKey::intercept:
+        return s.intercept;
+    case StatKey::recoveredBall:
+        return s.recoveredBall;
+    case StatKey::badPass:
+        return s.badPass;
+    case StatKey::cutAllowed:
+        return s.cutAllowed;
+    case StatKey::defHelp:
+        return s.defHelp;
+    case StatKey::isoAtt:
+        return s.isoAtt;
+    case StatKey::violation:
+        return s.violation;
+    case StatKey::forcedDecision:
+        return s.forcedDecision;
+    case StatKey::badRead:
+        return s.badRead;
     case StatKey::tsPercent:
-    case StatKey::efgPercent: return 0;
+    case StatKey::efgPercent:
+        return 0;
     }
     return 0;
 }
@@ -99,14 +122,14 @@ bool isNegativeStat(StatKey key) {
     case StatKey::cutAllowed:
     case StatKey::violation:
     case StatKey::forcedDecision:
-    case StatKey::badRead: return true;
-    default: return false;
+    case StatKey::badRead:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool isPercentStat(StatKey key) {
-    return key == StatKey::tsPercent || key == StatKey::efgPercent;
-}
+bool isPercentStat(StatKey key) { return key == StatKey::tsPercent || key == StatKey::efgPercent; }
 
 void ShootingTotals::add(const PlayerGameStats &line) {
     points += line.points();
@@ -142,8 +165,8 @@ std::optional<double> shootingPercentOf(const StatLineRefs &lines, StatKey key) 
 }
 
 QList<PlayerGameStats> teamStatsOf(const QList<Player> &players,
-                                   const QList<PlayerGameStats> &stats,
-                                   const QSet<qint64> &gameIds, qint64 teamId) {
+                                   const QList<PlayerGameStats> &stats, const QSet<qint64> &gameIds,
+                                   qint64 teamId) {
     QSet<qint64> foreign;
     for (const Player &p : players)
         if (p.teamId != teamId) foreign.insert(p.id);

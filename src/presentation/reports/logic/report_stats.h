@@ -52,8 +52,8 @@ std::optional<double> shootingPercentOf(const StatLineRefs &lines, StatKey key);
 // player registered in another team is dropped (another local team's scout of the same
 // game); a line of a player missing from the list stays.
 QList<PlayerGameStats> teamStatsOf(const QList<Player> &players,
-                                   const QList<PlayerGameStats> &stats,
-                                   const QSet<qint64> &gameIds, qint64 teamId);
+                                   const QList<PlayerGameStats> &stats, const QSet<qint64> &gameIds,
+                                   qint64 teamId);
 
 // The team's finished games (its own and those recorded against it by name) that pass the
 // filter, newest first.

@@ -12,8 +12,8 @@ namespace tessaly {
 // The filter of a team or player report. Replaced whole by the filter dialog; the
 // active-filter chips take one field away at a time through copyWith.
 struct ReportsFilterState {
-    std::optional<DateTime> from;      // first day, included
-    std::optional<DateTime> to;        // last day, included as a whole day
+    std::optional<DateTime> from;       // first day, included
+    std::optional<DateTime> to;         // last day, included as a whole day
     std::optional<QString> competition; // compared without regard to case
     std::optional<QString> opponent;    // compared trimmed, without regard to case
     std::optional<qint64> lastGames;    // newest games kept after the other filters; < 1 = all
