@@ -67,14 +67,13 @@ struct Season {
         wo.woOpponentPlayers = 3;
         Game draftGame = game(draft, leoes, QStringLiteral("Panteras"), QDate(2025, 3, 25), 0, 0);
         draftGame.status = QStringLiteral("draft");
-        base.games = {game(g1, leoes, QStringLiteral("Tigres"), QDate(2025, 3, 1), 30, 20),
-                      game(g2, leoes, QStringLiteral("Falcões"), QDate(2025, 3, 10), 18, 24),
-                      wo, draftGame,
-                      game(rivalGame, tigres, QStringLiteral("leões "), QDate(2025, 3, 15), 22, 22)};
-        base.cachedStats = {line(g1, ana, 10, 5, 2), line(g1, bia, 5, 5, 4, 3),
-                            line(g2, ana, 6, 6, 1, 1), line(g2, bia, 3, 7, 5, 2),
-                            line(rivalGame, rival, 11, 2, 0),
-                            line(rivalGame, ana, 8, 4, 3)};
+        base.games = {
+            game(g1, leoes, QStringLiteral("Tigres"), QDate(2025, 3, 1), 30, 20),
+            game(g2, leoes, QStringLiteral("Falcões"), QDate(2025, 3, 10), 18, 24), wo, draftGame,
+            game(rivalGame, tigres, QStringLiteral("leões "), QDate(2025, 3, 15), 22, 22)};
+        base.cachedStats = {line(g1, ana, 10, 5, 2),          line(g1, bia, 5, 5, 4, 3),
+                            line(g2, ana, 6, 6, 1, 1),        line(g2, bia, 3, 7, 5, 2),
+                            line(rivalGame, rival, 11, 2, 0), line(rivalGame, ana, 8, 4, 3)};
         return base;
     }
 };

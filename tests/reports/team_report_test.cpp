@@ -12,7 +12,7 @@
 namespace tessaly::test {
 namespace {
 
-class TeamReport : public ReportFixture {
+class TeamReportPage : public ReportFixture {
 protected:
     void open(const QString &url = QStringLiteral("http://127.0.0.1:9"),
               std::optional<QString> competition = std::nullopt) {
@@ -34,12 +34,13 @@ protected:
     std::function<void()> beforeSeason;
 };
 
-TEST_F(TeamReport, SmallSeasonShowsCardsNoteAndGameRows) {
+TEST_F(TeamReportPage, SmallSeasonShowsCardsNoteAndGameRows) {
     open();
     ASSERT_TRUE(tab());
     EXPECT_EQ(tab()->subtitleText(), "LEÕES · 4 jogos · todos os campeonatos");
-    EXPECT_EQ(cards(), QStringList({"JOGOS=4 2V · 1E · 1D", "PTS/JOGO=21.3 caindo", "AST/JOGO=5.0 caindo",
-                                    "OREB/JOGO=0.0 estável", "DREB/JOGO=0.0 estável", "TS%=54.2% subindo"}));
+    EXPECT_EQ(cards(),
+              QStringList({"JOGOS=4 2V · 1E · 1D", "PTS/JOGO=21.3 caindo", "AST/JOGO=5.0 caindo",
+                           "OREB/JOGO=0.0 estável", "DREB/JOGO=0.0 estável", "TS%=54.2% subindo"}));
     EXPECT_EQ(tab()->noteText(),
               "Médias calculadas sobre 3 jogos com scout. Os outros 1 (W.O. ou scout feito pelo "
               "adversário) contam na campanha, mas não têm estatística de atleta.");
@@ -67,7 +68,7 @@ TEST_F(TeamReport, SmallSeasonShowsCardsNoteAndGameRows) {
     EXPECT_EQ(screen->renderCount(), renders);
 }
 
-TEST_F(TeamReport, FilterDialogNarrowsTheReportAndChipsClearIt) {
+TEST_F(TeamReportPage, FilterDialogNarrowsTheReportAndChipsClearIt) {
     open();
     screen->actionButton("Filtros")->click();
     settle();
@@ -76,7 +77,8 @@ TEST_F(TeamReport, FilterDialogNarrowsTheReportAndChipsClearIt) {
     EXPECT_EQ(dialog->rowValue("Estatísticas dos cartões e gráficos"), "3 de 6 marcadas");
     dialog->rowLabelled("Campeonato")->click();
     settle();
-    QList<AppModalRow *> options = window->openModals().last()->dialog()->findChildren<AppModalRow *>();
+    QList<AppModalRow *> options =
+        window->openModals().last()->dialog()->findChildren<AppModalRow *>();
     ASSERT_EQ(options.size(), 3); // all, Copa, Liga
     options[1]->click();
     QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 2000);
@@ -86,9 +88,10 @@ TEST_F(TeamReport, FilterDialogNarrowsTheReportAndChipsClearIt) {
     settle();
     ASSERT_EQ(screen->filter().competition, "Copa");
     EXPECT_EQ(cards().first(), "JOGOS=1 1V · 0D");
-    EXPECT_EQ(tab()->noteText(),
-              "Nenhum jogo com scout no período, então as médias ficam vazias. Os 1 jogo (W.O. ou "
-              "scout feito pelo adversário) contam na campanha, mas não têm estatística de atleta.");
+    EXPECT_EQ(
+        tab()->noteText(),
+        "Nenhum jogo com scout no período, então as médias ficam vazias. Os 1 jogo (W.O. ou "
+        "scout feito pelo adversário) contam na campanha, mas não têm estatística de atleta.");
     auto *chips = tab()->findChild<ActiveFilterChips *>();
     ASSERT_TRUE(chips);
     chips->clearAllButton()->click();
@@ -97,7 +100,7 @@ TEST_F(TeamReport, FilterDialogNarrowsTheReportAndChipsClearIt) {
     EXPECT_TRUE(cards().first().startsWith("JOGOS=4"));
 }
 
-TEST_F(TeamReport, InitialCompetitionAndAFilterWithoutGames) {
+TEST_F(TeamReportPage, InitialCompetitionAndAFilterWithoutGames) {
     open(QStringLiteral("http://127.0.0.1:9"), QString("  Nada  "));
     EXPECT_EQ(screen->filter().competition, "Nada");
     ASSERT_TRUE(tab()->emptyArt());
@@ -108,9 +111,10 @@ TEST_F(TeamReport, InitialCompetitionAndAFilterWithoutGames) {
     EXPECT_FALSE(tab()->emptyArt());
 }
 
-TEST_F(TeamReport, PdfSuccessOnlyWhenTheExportSaysSo) {
+TEST_F(TeamReportPage, PdfSuccessOnlyWhenTheExportSaysSo) {
     open();
-    for (PdfExportResult outcome : {PdfExportResult::failed, PdfExportResult::cancelled, PdfExportResult::done}) {
+    for (PdfExportResult outcome :
+         {PdfExportResult::failed, PdfExportResult::cancelled, PdfExportResult::done}) {
         int calls = 0;
         screen->setPdfExporter([&calls, outcome](QWidget *, ServerDataState, QList<StatKey>,
                                                  QList<PlayerGameStats> lines, QList<Game> games,
@@ -134,7 +138,7 @@ TEST_F(TeamReport, PdfSuccessOnlyWhenTheExportSaysSo) {
     }
 }
 
-TEST_F(TeamReport, AnAthleteOpensThePlayerReport) {
+TEST_F(TeamReportPage, AnAthleteOpensThePlayerReport) {
     open();
     tab()->athleteShortcuts()[1]->click();
     settle();
@@ -144,7 +148,7 @@ TEST_F(TeamReport, AnAthleteOpensThePlayerReport) {
     EXPECT_EQ(player->initialPlayerId(), Season::ana);
 }
 
-TEST_F(TeamReport, NoTeamShowsTheNoticeByTheLastSynchronisation) {
+TEST_F(TeamReportPage, NoTeamShowsTheNoticeByTheLastSynchronisation) {
     boot(QStringLiteral("http://127.0.0.1:9"));
     screen = new TeamReportScreen(context());
     window->pushPage(screen);
@@ -159,7 +163,7 @@ TEST_F(TeamReport, NoTeamShowsTheNoticeByTheLastSynchronisation) {
     EXPECT_EQ(notice->title(), "Não deu para falar com o servidor");
 }
 
-class TeamReportLive : public TeamReport {
+class TeamReportPageLive : public TeamReportPage {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<ServerProcess>(); }
     static void TearDownTestSuite() { server.reset(); }
@@ -175,7 +179,7 @@ protected:
     static inline int counter = 0;
 };
 
-TEST_F(TeamReportLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
+TEST_F(TeamReportPageLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
     beforeSeason = [this] {
         signUp();
         QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 10000);
@@ -193,7 +197,8 @@ TEST_F(TeamReportLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
     screen->actionButton("Atualizar")->click();
     QTest::qWaitFor([&] { return sawLoading; }, 10000);
     EXPECT_TRUE(sawLoading);
-    QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle && screen->tab(); }, 15000);
+    QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle && screen->tab(); },
+                    15000);
     settle();
     ASSERT_TRUE(screen->tab());
     EXPECT_FALSE(state().syncFailed);

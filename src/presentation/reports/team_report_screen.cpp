@@ -74,8 +74,10 @@ ReportLoadingState::ReportLoadingState(std::optional<QString> message, QWidget *
     outer->addWidget(title);
     outer->addSpacing(6);
     m_message = new AppText(
-        message.value_or(QStringLiteral("Lendo os jogos salvos e as sessões de treino do período.")),
-        currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.6), AppColor::textMuted);
+        message.value_or(
+            QStringLiteral("Lendo os jogos salvos e as sessões de treino do período.")),
+        currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.6),
+        AppColor::textMuted);
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setMaximumWidth(380);
     outer->addWidget(m_message, 0, Qt::AlignHCenter);
@@ -105,10 +107,10 @@ TeamReportScreen::TeamReportScreen(AppContext &context, std::optional<qint64> in
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     QPointer<TeamReportScreen> self(this);
-    pageLayout->addWidget(new AppShellBar(QStringLiteral("Relatórios"), AppNavDest::reports,
-                                          [self](AppNavDest dest) {
-                                              if (self) requestAppNav(self, dest);
-                                          }));
+    pageLayout->addWidget(
+        new AppShellBar(QStringLiteral("Relatórios"), AppNavDest::reports, [self](AppNavDest dest) {
+            if (self) requestAppNav(self, dest);
+        }));
     m_bodyHost = new QWidget();
     m_bodyLayout = new QVBoxLayout(m_bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +124,9 @@ TeamReportScreen::TeamReportScreen(AppContext &context, std::optional<qint64> in
     render(m_context.state().state(), true);
 }
 
-ReportsTeamTab *TeamReportScreen::tab() const { return qobject_cast<ReportsTeamTab *>(m_body.data()); }
+ReportsTeamTab *TeamReportScreen::tab() const {
+    return qobject_cast<ReportsTeamTab *>(m_body.data());
+}
 ReportLoadingState *TeamReportScreen::loadingView() const {
     return qobject_cast<ReportLoadingState *>(m_body.data());
 }
@@ -156,7 +160,8 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         m_metrics = metricsFromNames(state.enabledReportTeamMetrics, m_metrics);
     }
     if (syncRunning(state)) {
-        const QString key = QStringLiteral("loading:") + state.syncStatus.message.value_or(QString());
+        const QString key =
+            QStringLiteral("loading:") + state.syncStatus.message.value_or(QString());
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
         ++m_renders;
@@ -174,22 +179,25 @@ void TeamReportScreen::render(const AppState &state, bool force) {
             auto *retry = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::filled);
             retry->setLeadingGlyph(reportGlyph::refresh);
             connect(retry, &QAbstractButton::clicked, this, [this] { _refresh(); });
-            showBody(new ReportEmptyArt(std::nullopt, reportGlyph::cloudOff,
-                                        QStringLiteral("Não deu para falar com o servidor"),
-                                        QStringLiteral("Os relatórios que já estiverem salvos neste aparelho "
-                                                       "aparecem assim que a conexão voltar."),
-                                        retry));
+            showBody(new ReportEmptyArt(
+                std::nullopt, reportGlyph::cloudOff,
+                QStringLiteral("Não deu para falar com o servidor"),
+                QStringLiteral("Os relatórios que já estiverem salvos neste aparelho "
+                               "aparecem assim que a conexão voltar."),
+                retry));
         } else {
-            auto *home = new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
+            auto *home =
+                new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
             connect(home, &QAbstractButton::clicked, this, [self] {
                 if (!self) return;
                 if (AppWindow *w = AppWindow::of(self)) w->popToFirst();
             });
-            showBody(new ReportEmptyArt(QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
-                                        QStringLiteral("Nenhum relatório de time disponível ainda"),
-                                        QStringLiteral("Finalize pelo menos um jogo com scout para ver os "
-                                                       "relatórios do time aqui."),
-                                        home));
+            showBody(new ReportEmptyArt(
+                QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
+                QStringLiteral("Nenhum relatório de time disponível ainda"),
+                QStringLiteral("Finalize pelo menos um jogo com scout para ver os "
+                               "relatórios do time aqui."),
+                home));
         }
         return;
     }
@@ -201,15 +209,17 @@ void TeamReportScreen::render(const AppState &state, bool force) {
 
     const TeamReportModel &model = m_cache.get(data, *m_teamId, m_filter, m_metrics);
     const AppWindow *window = AppWindow::of(this);
-    const bool canGoBack = window && window->pageCount() > 1 && window->topPage() != window->firstPage();
+    const bool canGoBack =
+        window && window->pageCount() > 1 && window->topPage() != window->firstPage();
     const QString logo = state.teamLogos.value(*m_teamId);
     // Joined, not formatted: the filter holds text the coach typed.
-    const QString key = QStringList{QStringLiteral("report"), QString::number(m_cache.computeCount()),
-                                    QString::number(*m_teamId), keyOfFilter(m_filter),
-                                    keyOfMetrics(m_metrics), QString::number(m_showEvolutionChart),
-                                    QString::number(state.syncFailed), QString::number(m_exporting),
-                                    QString::number(canGoBack), logo}
-                            .join(QChar(0x1E));
+    const QString key =
+        QStringList{QStringLiteral("report"),          QString::number(m_cache.computeCount()),
+                    QString::number(*m_teamId),        keyOfFilter(m_filter),
+                    keyOfMetrics(m_metrics),           QString::number(m_showEvolutionChart),
+                    QString::number(state.syncFailed), QString::number(m_exporting),
+                    QString::number(canGoBack),        logo}
+            .join(QChar(0x1E));
     if (!force && key == m_bodyKey) return;
     m_bodyKey = key;
     ++m_renders;
@@ -220,7 +230,8 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         if (self) detachReportTask(self->_openFilters(), QStringLiteral("Relatório: filtros"));
     });
     if (m_exporting)
-        actions << new ReportActionButton(reportGlyph::pictureAsPdf, QStringLiteral("Gerando o PDF…"), {});
+        actions << new ReportActionButton(reportGlyph::pictureAsPdf,
+                                          QStringLiteral("Gerando o PDF…"), {});
     else
         actions << new ReportActionButton(reportGlyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
             if (self) detachReportTask(self->_exportPdf(), QStringLiteral("Relatório: PDF"));
@@ -272,7 +283,8 @@ void TeamReportScreen::render(const AppState &state, bool force) {
     if (scroll > 0 && content->scrollArea()) {
         QPointer<QScrollArea> area(content->scrollArea());
         QMetaObject::invokeMethod(
-            this, [area, scroll] {
+            this,
+            [area, scroll] {
                 if (area) area->verticalScrollBar()->setValue(scroll);
             },
             Qt::QueuedConnection);
@@ -318,12 +330,15 @@ QList<StatKey> TeamReportScreen::_availableMetrics() {
     return detectAvailableMetrics(teamStatsOf(data.players, data.stats, ids, *m_teamId));
 }
 
-QString TeamReportScreen::_metricsSummary() { return metricsSummaryText(_availableMetrics(), m_metrics); }
+QString TeamReportScreen::_metricsSummary() {
+    return metricsSummaryText(_availableMetrics(), m_metrics);
+}
 
 QCoro::Task<> TeamReportScreen::_editMetrics(QWidget *context) {
     QPointer<TeamReportScreen> self(this);
     if (!m_teamId) co_return;
-    auto task = showReportMetricsConfigDialog(context, _availableMetrics(), m_metrics, m_showEvolutionChart);
+    auto task = showReportMetricsConfigDialog(context, _availableMetrics(), m_metrics,
+                                              m_showEvolutionChart);
     const std::optional<MetricsConfigResult> result = co_await task;
     if (!self || !result) co_return;
     m_metrics = result->metrics;
@@ -385,13 +400,16 @@ QCoro::Task<> TeamReportScreen::_exportPdf() {
         if (self) {
             AppToastOptions options;
             options.kind = AppToastKind::bad;
-            showAppToast(self, QStringLiteral("Não deu para gerar o PDF. Tente de novo em instantes."), options);
+            showAppToast(self,
+                         QStringLiteral("Não deu para gerar o PDF. Tente de novo em instantes."),
+                         options);
         }
     }
     if (!self) co_return;
     m_exporting = false;
     // Only a document that was really made and handed over earns the success message.
-    if (result == PdfExportResult::done) showAppToast(this, QStringLiteral("PDF do relatório gerado."));
+    if (result == PdfExportResult::done)
+        showAppToast(this, QStringLiteral("PDF do relatório gerado."));
     render(m_context.state().state());
 }
 

@@ -40,18 +40,30 @@ const ServerDataState &ReportDataPacker::pack(const AppState &state) {
 
 QColor statSeriesColor(StatKey key) {
     static const QHash<StatKey, quint32> table{
-        {StatKey::pts, 0xFF3A6BFF},           {StatKey::band, 0xFFB45309},
-        {StatKey::fg2, 0xFF4A63C8},           {StatKey::fg3, 0xFFC0257A},
-        {StatKey::ft, 0xFF7A5AF8},            {StatKey::ast, 0xFFA855F7},
-        {StatKey::oreb, 0xFF9C5A2B},          {StatKey::dreb, 0xFFC9761F},
-        {StatKey::tov, 0xFF0E8FA8},           {StatKey::steal, 0xFF5B6B00},
-        {StatKey::block, 0xFFD13A2E},         {StatKey::fouls, 0xFFA346C4},
-        {StatKey::foulsDrawn, 0xFF7C88A2},    {StatKey::intercept, 0xFF0E7490},
-        {StatKey::recoveredBall, 0xFF0F766E}, {StatKey::badPass, 0xFF64748B},
-        {StatKey::cutAllowed, 0xFFC2410C},    {StatKey::defHelp, 0xFF047857},
-        {StatKey::isoAtt, 0xFF9333EA},        {StatKey::violation, 0xFF78716C},
-        {StatKey::forcedDecision, 0xFFA16207}, {StatKey::badRead, 0xFFA34A22},
-        {StatKey::tsPercent, 0xFF158A4E},     {StatKey::efgPercent, 0xFFA87A10},
+        {StatKey::pts, 0xFF3A6BFF},
+        {StatKey::band, 0xFFB45309},
+        {StatKey::fg2, 0xFF4A63C8},
+        {StatKey::fg3, 0xFFC0257A},
+        {StatKey::ft, 0xFF7A5AF8},
+        {StatKey::ast, 0xFFA855F7},
+        {StatKey::oreb, 0xFF9C5A2B},
+        {StatKey::dreb, 0xFFC9761F},
+        {StatKey::tov, 0xFF0E8FA8},
+        {StatKey::steal, 0xFF5B6B00},
+        {StatKey::block, 0xFFD13A2E},
+        {StatKey::fouls, 0xFFA346C4},
+        {StatKey::foulsDrawn, 0xFF7C88A2},
+        {StatKey::intercept, 0xFF0E7490},
+        {StatKey::recoveredBall, 0xFF0F766E},
+        {StatKey::badPass, 0xFF64748B},
+        {StatKey::cutAllowed, 0xFFC2410C},
+        {StatKey::defHelp, 0xFF047857},
+        {StatKey::isoAtt, 0xFF9333EA},
+        {StatKey::violation, 0xFF78716C},
+        {StatKey::forcedDecision, 0xFFA16207},
+        {StatKey::badRead, 0xFFA34A22},
+        {StatKey::tsPercent, 0xFF158A4E},
+        {StatKey::efgPercent, 0xFFA87A10},
     };
     return QColor::fromRgba(table.value(key, 0xFF42A5F5));
 }
@@ -81,8 +93,12 @@ QString trendDescription(int trend) {
 }
 
 QString reportPeriodText(const ReportsFilterState &f) {
-    const auto fmt = [](const DateTime &d) { return dayOf(d).toString(QStringLiteral("dd/MM/yy")); };
-    if (f.lastGames) return QStringLiteral("últimos ") + QString::number(*f.lastGames) + QStringLiteral(" jogos");
+    const auto fmt = [](const DateTime &d) {
+        return dayOf(d).toString(QStringLiteral("dd/MM/yy"));
+    };
+    if (f.lastGames)
+        return QStringLiteral("últimos ") + QString::number(*f.lastGames) +
+               QStringLiteral(" jogos");
     if (f.from && f.to) return fmt(*f.from) + QStringLiteral(" – ") + fmt(*f.to);
     if (f.from) return QStringLiteral("desde ") + fmt(*f.from);
     if (f.to) return QStringLiteral("até ") + fmt(*f.to);
@@ -116,7 +132,8 @@ QString unscoutedGamesNote(qsizetype report, qsizetype scouted) {
                QStringLiteral(" (W.O. ou scout feito pelo adversário) contam na campanha, mas não "
                               "têm estatística de atleta.");
     return QStringLiteral("Nenhum jogo com scout no período, então as médias ficam vazias. Os ") +
-           QString::number(report) + (report == 1 ? QStringLiteral(" jogo") : QStringLiteral(" jogos")) +
+           QString::number(report) +
+           (report == 1 ? QStringLiteral(" jogo") : QStringLiteral(" jogos")) +
            QStringLiteral(" (W.O. ou scout feito pelo adversário) contam na campanha, mas não têm "
                           "estatística de atleta.");
 }
@@ -145,10 +162,13 @@ ChartPointLabel chartPointLabelFor(const GamePerspective &perspective, const Gam
             game.date.toQDateTime().toString(QStringLiteral("dd/MM"))};
 }
 
-QString teamReportSubtitle(const QString &teamName, qsizetype games, const ReportsFilterState &filter) {
-    return teamName.toUpper() + QStringLiteral(" · ") + contagemDeJogos(games) + QStringLiteral(" · ") +
-           (filter.competition && !filter.competition->isEmpty() ? *filter.competition
-                                                                   : QStringLiteral("todos os campeonatos"));
+QString teamReportSubtitle(const QString &teamName, qsizetype games,
+                           const ReportsFilterState &filter) {
+    return teamName.toUpper() + QStringLiteral(" · ") + contagemDeJogos(games) +
+           QStringLiteral(" · ") +
+           (filter.competition && !filter.competition->isEmpty()
+                ? *filter.competition
+                : QStringLiteral("todos os campeonatos"));
 }
 
 QList<StatKey> metricsFromNames(const QStringList &names, const QList<StatKey> &defaults) {

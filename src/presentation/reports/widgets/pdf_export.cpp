@@ -19,18 +19,16 @@ PdfExportResult notAvailable(QWidget *context, QString what) {
 }
 } // namespace
 
-QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ServerDataState ,
-                                                 QList<StatKey> ,
-                                                 QList<PlayerGameStats> ,
-                                                 QList<Game> , Team ) {
+QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ServerDataState, QList<StatKey>,
+                                                 QList<PlayerGameStats>, QList<Game>, Team) {
     co_return notAvailable(context, QStringLiteral("relatório do time"));
 }
 
-QCoro::Task<PdfExportResult>
-exportPlayerReportPdf(QWidget *context, QList<Game> , QList<PlayerGameStats> ,
-                      PdfComparisonMode, QList<StatKey> , QList<Game> ,
-                      QString , std::optional<qint64>, QList<PlayerGameStats> ,
-                      qint64, QString , QList<Team> ) {
+QCoro::Task<PdfExportResult> exportPlayerReportPdf(QWidget *context, QList<Game>,
+                                                   QList<PlayerGameStats>, PdfComparisonMode,
+                                                   QList<StatKey>, QList<Game>, QString,
+                                                   std::optional<qint64>, QList<PlayerGameStats>,
+                                                   qint64, QString, QList<Team>) {
     co_return notAvailable(context, QStringLiteral("relatório do atleta"));
 }
 

@@ -30,11 +30,10 @@ enum class PdfComparisonMode { vsTeam, vsSelf };
 
 // The player report document, under "relatorio_<player>.pdf".
 QCoro::Task<PdfExportResult>
-exportPlayerReportPdf(QWidget *context, QList<Game> teamGames,
-                      QList<PlayerGameStats> teamStats, PdfComparisonMode mode,
-                      QList<StatKey> metrics, QList<Game> playerGames,
+exportPlayerReportPdf(QWidget *context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
+                      PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
                       QString playerName, std::optional<qint64> jersey,
-                      QList<PlayerGameStats> playerStats, qint64 teamId,
-                      QString teamName, QList<Team> teams);
+                      QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName,
+                      QList<Team> teams);
 
 } // namespace tessaly

@@ -102,7 +102,8 @@ public:
     QSize sizeHint() const override {
         if (m_compact) return QSize(44, 44);
         const QFontMetricsF fm(appSansFont(13, 700));
-        return QSize(14 + 18 + 6 + static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 14, 40);
+        return QSize(14 + 18 + 6 + static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 14,
+                     40);
     }
 
 protected:
@@ -120,7 +121,8 @@ protected:
             paintGlyph(p, box, reportGlyph::swapHoriz, 20, t.text);
             return;
         }
-        paintGlyph(p, QRectF(14, (height() - 18) / 2.0, 18, 18), reportGlyph::swapHoriz, 18, t.text);
+        paintGlyph(p, QRectF(14, (height() - 18) / 2.0, 18, 18), reportGlyph::swapHoriz, 18,
+                   t.text);
         const QFont f = appSansFont(13, 700);
         const QFontMetricsF fm(f);
         p.setFont(f);
@@ -206,9 +208,10 @@ protected:
         const double right = width() - 19 - 8;
         p.setFont(vf);
         p.setPen(t.text);
-        p.drawText(QPointF(right - valueW, height() / 2.0 + (vfm.ascent() - vfm.descent()) / 2), m_h.valueText);
-        paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19), reportGlyph::chevronRight, 19,
-                   t.textMuted);
+        p.drawText(QPointF(right - valueW, height() / 2.0 + (vfm.ascent() - vfm.descent()) / 2),
+                   m_h.valueText);
+        paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19),
+                   reportGlyph::chevronRight, 19, t.textMuted);
         const double x = 34 + 11;
         const double w = right - valueW - 11 - x;
         const QFont tf = appSansFont(13, 700), af = appSansFont(12, 400);
@@ -229,8 +232,11 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
-        row->addWidget(new AppIcon(reportGlyph::autoAwesome, 19, AppColor::accentText), 0, Qt::AlignTop);
-        auto *t = new AppText(text, currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.55));
+        row->addWidget(new AppIcon(reportGlyph::autoAwesome, 19, AppColor::accentText), 0,
+                       Qt::AlignTop);
+        auto *t = new AppText(
+            text,
+            currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.55));
         t->setObjectName(QStringLiteral("HighlightsSummary"));
         row->addWidget(t, 1);
     }
@@ -276,7 +282,8 @@ ReportStatCard::ReportStatCard(const QString &label, const QString &value, int t
     } else if (statKey) {
         const StatKey key = *statKey;
         setOnTap([this, key, lines, value, trend] {
-            showStatDetailDialog(this, value, key, lines, trendGlyph(trend), trendDescription(trend));
+            showStatDetailDialog(this, value, key, lines, trendGlyph(trend),
+                                 trendDescription(trend));
         });
     } else {
         setEnabled(false);
@@ -315,19 +322,22 @@ void ReportStatCard::paintEvent(QPaintEvent *) {
     if (m_statKey) {
         y += QFontMetricsF(appSansFont(11)).height() + 7;
         paintGlyph(p, QRectF(x, y, 13, 13), reportGlyph::info, 13, t.accentText);
-        paintTextAt(p, x + 17, y, QStringLiteral("DETALHE"), appSansFont(10, 800, 0.4), t.accentText, w - 17);
+        paintTextAt(p, x + 17, y, QStringLiteral("DETALHE"), appSansFont(10, 800, 0.4),
+                    t.accentText, w - 17);
     }
 }
 
 // ---- ReportScopeLine ----
 
-ReportScopeLine::ReportScopeLine(const QString &subject, const ReportsFilterState &filter, QWidget *parent)
+ReportScopeLine::ReportScopeLine(const QString &subject, const ReportsFilterState &filter,
+                                 QWidget *parent)
     : QWidget(parent) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 12);
-    m_text = new AppText(reportScopeText(subject, filter),
-                         currentAppTheme().text(AppTextRole::bodySmall).withSize(11).withLineHeight(1.5),
-                         AppColor::textMuted);
+    m_text =
+        new AppText(reportScopeText(subject, filter),
+                    currentAppTheme().text(AppTextRole::bodySmall).withSize(11).withLineHeight(1.5),
+                    AppColor::textMuted);
     l->addWidget(m_text);
 }
 
@@ -363,36 +373,40 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
     if (model.games.isEmpty()) {
         if (m_in.filter.hasFilters()) {
             auto onChanged = m_in.onFilterChanged;
-            m_empty = new ReportEmptyArt(std::nullopt, reportGlyph::filterAltOff,
-                                         QStringLiteral("Nenhum jogo no filtro selecionado."),
-                                         QStringLiteral("Limpe os filtros para ver a campanha completa do time."),
-                                         new ReportEmptyFilterButton([onChanged] {
-                                             if (onChanged) onChanged(ReportsFilterState{});
-                                         }));
+            m_empty = new ReportEmptyArt(
+                std::nullopt, reportGlyph::filterAltOff,
+                QStringLiteral("Nenhum jogo no filtro selecionado."),
+                QStringLiteral("Limpe os filtros para ver a campanha completa do time."),
+                new ReportEmptyFilterButton([onChanged] {
+                    if (onChanged) onChanged(ReportsFilterState{});
+                }));
         } else {
-            auto *home = new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
+            auto *home =
+                new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
             auto onHome = m_in.onGoHome;
             connect(home, &QAbstractButton::clicked, home, [onHome] {
                 if (onHome) onHome();
             });
-            m_empty = new ReportEmptyArt(QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
-                                         QStringLiteral("Nenhum jogo para mostrar ainda"),
-                                         QStringLiteral("Assim que você finalizar seu primeiro jogo com scout, o "
-                                                        "desempenho do time aparece aqui."),
-                                         home);
+            m_empty = new ReportEmptyArt(
+                QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
+                QStringLiteral("Nenhum jogo para mostrar ainda"),
+                QStringLiteral("Assim que você finalizar seu primeiro jogo com scout, o "
+                               "desempenho do time aparece aqui."),
+                home);
         }
         col->addWidget(m_empty);
         col->addStretch(1);
     } else {
         // Cards.
         QList<QWidget *> tiles;
-        auto *games = new ReportStatCard(QStringLiteral("Jogos"), QString::number(model.games.size()), 0,
-                                         std::nullopt, {}, model.campaignRecord, m_in.onOpenFilters);
+        auto *games =
+            new ReportStatCard(QStringLiteral("Jogos"), QString::number(model.games.size()), 0,
+                               std::nullopt, {}, model.campaignRecord, m_in.onOpenFilters);
         tiles.append(games);
         m_cards.append(games);
         for (const TeamStatCard &c : model.cards) {
-            auto *card = new ReportStatCard(statCardLabel(c.key), c.valueText, c.trend, c.key, model.lines,
-                                            std::nullopt, {});
+            auto *card = new ReportStatCard(statCardLabel(c.key), c.valueText, c.trend, c.key,
+                                            model.lines, std::nullopt, {});
             tiles.append(card);
             m_cards.append(card);
         }
@@ -402,7 +416,8 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
         if (!m_note.isEmpty()) {
             auto *row = new QHBoxLayout();
             row->setSpacing(6);
-            row->addWidget(new AppIcon(reportGlyph::info, 14, AppColor::textMuted), 0, Qt::AlignTop);
+            row->addWidget(new AppIcon(reportGlyph::info, 14, AppColor::textMuted), 0,
+                           Qt::AlignTop);
             auto *note = new AppText(m_note, AppTextRole::bodySmall, AppColor::textMuted);
             note->setObjectName(QStringLiteral("UnscoutedNote"));
             row->addWidget(note, 1);
@@ -424,12 +439,13 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
                     QList<EvolutionSeries> series;
                     for (const TeamStatCard &c : m_model.cards) {
                         const StatSeriesTexts texts = statSeriesTexts(c.key);
-                        series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key), texts.unit,
-                                       isPercentStat(c.key)});
+                        series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key),
+                                       texts.unit, isPercentStat(c.key)});
                     }
                     QList<ChartPointLabel> labels;
                     for (const Game &g : m_model.chronologicalGames)
-                        labels.append(chartPointLabelFor(gamePerspectiveFor(g, m_in.teamId, m_data.teams), g));
+                        labels.append(chartPointLabelFor(
+                            gamePerspectiveFor(g, m_in.teamId, m_data.teams), g));
                     return new EvolutionChartPanel(series, labels);
                 },
                 QStringLiteral("Evolução por jogo do time")));
@@ -449,7 +465,9 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
             }
             col->addWidget(new CollapsibleSection(
                 at, reportGlyph::groups, sectionOpen(at, true),
-                [shortcuts] { return static_cast<QWidget *>(new StatTileRow(shortcuts, 8, 104, 220)); },
+                [shortcuts] {
+                    return static_cast<QWidget *>(new StatTileRow(shortcuts, 8, 104, 220));
+                },
                 QStringLiteral("Toque num atleta para abrir o relatório dele")));
         }
         // Training.
@@ -458,18 +476,21 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
             tr, reportGlyph::fitnessCenter, sectionOpen(tr, false),
             [this, team]() -> QWidget * {
                 std::optional<std::pair<DateTime, DateTime>> period;
-                if (const auto p = trainingPeriodFor(m_in.filter, m_model.games)) period = {{p->start, p->end}};
+                if (const auto p = trainingPeriodFor(m_in.filter, m_model.games))
+                    period = {{p->start, p->end}};
                 return column({new ReportScopeLine(team.name, m_in.filter),
-                               new TrainingReportSection(m_in.teamId, std::nullopt, period, m_in.exerciseHandle)},
+                               new TrainingReportSection(m_in.teamId, std::nullopt, period,
+                                                         m_in.exerciseHandle)},
                               0);
             },
             QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
             AppTokensOf::tokens().secondary));
         // Games.
         const QString gm = QStringLiteral("Jogos");
-        col->addWidget(new CollapsibleSection(gm, reportGlyph::basketball, sectionOpen(gm, false),
-                                              [this] { return buildGames(m_model); },
-                                              contagemDeJogos(model.games.size()) + QStringLiteral(" no período")));
+        col->addWidget(new CollapsibleSection(
+            gm, reportGlyph::basketball, sectionOpen(gm, false),
+            [this] { return buildGames(m_model); },
+            contagemDeJogos(model.games.size()) + QStringLiteral(" no período")));
         col->addStretch(1);
     }
     m_scroll = new ReportScrollArea(m_body);
@@ -486,17 +507,20 @@ QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
         row->addWidget(new BandBackButton(m_in.onBack), 0, Qt::AlignVCenter);
         row->addSpacing(12);
     }
-    const QString monogram = team.name.trimmed().isEmpty() ? QStringLiteral("?") : team.name.trimmed().left(1).toUpper();
+    const QString monogram =
+        team.name.trimmed().isEmpty() ? QStringLiteral("?") : team.name.trimmed().left(1).toUpper();
     row->addWidget(new ReportCrest(monogram, m_in.teamLogo), 0, Qt::AlignVCenter);
     row->addSpacing(12);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
-    auto *title = new AppText(QStringLiteral("Relatório do time"),
-                              currentAppTheme().text(AppTextRole::headlineSmall).withSize(24).withLineHeight(1.1));
+    auto *title = new AppText(
+        QStringLiteral("Relatório do time"),
+        currentAppTheme().text(AppTextRole::headlineSmall).withSize(24).withLineHeight(1.1));
     title->setWordWrap(false);
     titles->addWidget(title);
-    m_subtitle = new AppText(teamReportSubtitle(team.name, games, m_in.filter),
-                             currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35));
+    m_subtitle = new AppText(
+        teamReportSubtitle(team.name, games, m_in.filter),
+        currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35));
     m_subtitle->setFixedColor(withOpacity(AppTokensOf::tokens().text, 0.78));
     m_subtitle->setMaxLines(2);
     titles->addWidget(m_subtitle);
@@ -538,20 +562,24 @@ QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
             badge = GameBadgeSpec{QStringLiteral("Sem scout"), muted, true};
         const QList<StatKey> metrics = m_in.metrics;
         QPointer<ReportsTeamTab> self(this);
-        rows.append(new ReportGameRowCard(p.opponentName, p.scoreLabel(), p.resultLabel(), g.date,
-                                          teamGameDetails(g, lines, metrics), badge, false,
-                                          [self, p, metrics, g, lines] {
-                                              if (!self) return;
-                                              showGameDetailDialog(self, p.opponentName, p.opponentScore,
-                                                                   p.ownScore, metrics, g, lines);
-                                          }));
+        rows.append(new ReportGameRowCard(
+            p.opponentName, p.scoreLabel(), p.resultLabel(), g.date,
+            teamGameDetails(g, lines, metrics), badge, false, [self, p, metrics, g, lines] {
+                if (!self) return;
+                showGameDetailDialog(self, p.opponentName, p.opponentScore, p.ownScore, metrics, g,
+                                     lines);
+            }));
     }
     return column(rows, 0);
 }
 
-QList<ReportGameRowCard *> ReportsTeamTab::gameRows() const { return findChildren<ReportGameRowCard *>(); }
+QList<ReportGameRowCard *> ReportsTeamTab::gameRows() const {
+    return findChildren<ReportGameRowCard *>();
+}
 
-QList<CollapsibleSection *> ReportsTeamTab::sections() const { return findChildren<CollapsibleSection *>(); }
+QList<CollapsibleSection *> ReportsTeamTab::sections() const {
+    return findChildren<CollapsibleSection *>();
+}
 
 CollapsibleSection *ReportsTeamTab::section(const QString &title) const {
     for (CollapsibleSection *s : sections())

@@ -52,7 +52,8 @@ char32_t trendGlyph(int trend);
 class ReportScopeLine final : public QWidget {
     Q_OBJECT
 public:
-    ReportScopeLine(const QString &subject, const ReportsFilterState &filter, QWidget *parent = nullptr);
+    ReportScopeLine(const QString &subject, const ReportsFilterState &filter,
+                    QWidget *parent = nullptr);
     QString text() const;
 
 private:
