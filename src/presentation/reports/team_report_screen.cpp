@@ -11,6 +11,7 @@
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
+#include "presentation/kit/team_picker_dialog.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/reports_screen.h"
@@ -19,7 +20,6 @@
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_team_tab.h"
 #include "presentation/reports/widgets/reports_utils.h"
-#include "presentation/reports/widgets/team_picker_dialog.h"
 
 #include <QScrollBar>
 #include <QSet>
