@@ -18,12 +18,15 @@ namespace {
 QStringList warnings;
 
 void collect(QtMsgType type, const QMessageLogContext &, const QString &text) {
-    if (type == QtWarningMsg) warnings.append(text);
+    if (type == QtWarningMsg && text.startsWith(QStringLiteral("ERRO"))) warnings.append(text);
 }
 
 // A task that nobody awaits: it fails at once, after a wait, or finishes and says so.
 QCoro::Task<int> background(bool suspendFirst, bool fail, bool *finished) {
-    if (suspendFirst) co_await QCoro::sleepFor(1ms);
+    if (suspendFirst) {
+        auto waiting = QCoro::sleepFor(1ms);
+        co_await waiting;
+    }
     if (fail) throw GeneralFailure(QStringLiteral("o disco encheu"));
     *finished = true;
     co_return 7;

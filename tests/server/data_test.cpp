@@ -380,7 +380,9 @@ TEST_F(DataTest, OverLongTextsAreRefusedAndChangeNothing) {
     for (const Case &c : refused) {
         const ApiReply reply = api.post(c.path, c.body, token);
         EXPECT_EQ(reply.status, 400) << c.path << ' ' << (c.field ? c.field : "");
-        if (c.field) EXPECT_NE(reply.error().find(c.field), std::string::npos) << reply.error();
+        if (c.field) {
+            EXPECT_NE(reply.error().find(c.field), std::string::npos) << reply.error();
+        }
     }
     EXPECT_EQ(data(token), before);
 

@@ -143,20 +143,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     const qint64 cap = request.maxAnswerBytes;
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&refuse, r, cap] {
-        if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap) refuse();
-    });
-    QObject::connect(r, &QIODevice::readyRead, r, [&refuse, &tooLarge, &body, r, cap] {
-        if (tooLarge) {
-            r->skip(r->bytesAvailable());
-            return;
-        }
-        body += r->read(cap + 1 - body.size());
-        if (body.size() > cap) refuse();
-    });
+    const QMetaObject::Connection onHead =
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&refuse, r, cap] {
+            if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap) refuse();
+        });
+    const QMetaObject::Connection onData =
+        QObject::connect(r, &QIODevice::readyRead, r, [&refuse, &tooLarge, &body, r, cap] {
+            if (tooLarge) {
+                r->skip(r->bytesAvailable());
+                return;
+            }
+            body += r->read(cap + 1 - body.size());
+            if (body.size() > cap) refuse();
+        });
     deadline.start(request.timeLimit);
     co_await r;
     deadline.stop();
+    // The handlers refer to this frame, which ends before the reply is deleted.
+    QObject::disconnect(onHead);
+    QObject::disconnect(onData);
 
     if (timedOut) {
         throw TimeoutException(QStringLiteral("O servidor não respondeu em %1 s.")
