@@ -1,5 +1,7 @@
 #include "presentation/scout/logic/sumula_export_data.h"
 
+#include "core/app_state/sync_merge.h"
+
 #include <algorithm>
 
 namespace tessaly {
@@ -34,8 +36,12 @@ std::optional<SumulaExportData> buildSumulaExportData(const AppState &s, qint64 
 namespace scout {
 
 bool isGameQueued(const AppState &s, qint64 gameId) {
+    // A game finished without own events waits among the pushes, not the saves: it is not
+    // on the server either.
     return std::any_of(s.pendingSaves.cbegin(), s.pendingSaves.cend(),
-                       [&](const Json &entry) { return pendingEntryGameId(entry) == gameId; });
+                       [&](const Json &entry) { return pendingEntryGameId(entry) == gameId; }) ||
+           std::any_of(s.pendingGamePushes.cbegin(), s.pendingGamePushes.cend(),
+                       [&](const Json &entry) { return pendingPushGameId(entry) == gameId; });
 }
 
 SumulaOfferText sumulaOfferText(bool finished, bool queued) {

@@ -30,7 +30,7 @@ std::optional<SumulaExportData> buildSumulaExportData(const AppState &state, qin
 
 namespace scout {
 
-// Whether the game waits in the queue of finished games to be sent.
+// Whether the game waits in a queue to be sent (finished games with or without statistics).
 bool isGameQueued(const AppState &state, qint64 gameId);
 
 // Title and subtitle of the scoresheet offer.
