@@ -568,15 +568,14 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
                           1, Qt::AlignTop);
     m_body->hide();
     l->addWidget(m_body);
-    connect(header, &QAbstractButton::clicked, this, [this, header] {
-        setExpanded(!m_expanded);
-        header->sync();
-    });
+    m_syncHeader = [header] { header->sync(); };
+    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
 }
 
 void SavedPeriodCard::setExpanded(bool expanded) {
     m_expanded = expanded;
     m_body->setVisible(expanded);
+    m_syncHeader();
 }
 
 void SavedPeriodCard::paintEvent(QPaintEvent *) {

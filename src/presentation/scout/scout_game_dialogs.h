@@ -77,6 +77,7 @@ private:
     bool m_expanded = false;
     AppTappable *m_header;
     QWidget *m_body;
+    std::function<void()> m_syncHeader;
 };
 
 } // namespace scout
