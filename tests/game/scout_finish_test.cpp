@@ -104,7 +104,10 @@ TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
     EXPECT_EQ(state().pendingSaves.size(), 1);
 
     server->restart();
-    runTask(notifier().loadFromServer(false));
+    ASSERT_EQ(server->baseUrl(), ctx->serverUrl);
+    // The queue pass of the next synchronisation (a pass already running is waited out).
+    for (int pass = 0; pass < 5 && !state().pendingSaves.isEmpty(); ++pass)
+        runTask(notifier().syncPendingSaves());
     EXPECT_TRUE(state().pendingSaves.isEmpty());
     const ServerDataState data = runTask(ctx->context->serverData().fetch());
     ASSERT_EQ(data.games.size(), 1);
