@@ -202,7 +202,7 @@ SumulaExportData sampleGame() {
     d.opponentEvents = {{1, 50, 1, EventType::fg3Made, 1, at("2024-03-09T19:40:00")},
                         {2, 50, 2, EventType::foulCommitted, 2, at("2024-03-09T19:41:00")}};
     d.opponentStatsEnabled = true;
-    d.opponentManualQuarterScores = {{50, {{2, 9}, {3, 4}}}};
+    d.opponentManualQuarterScores.insert(50, PeriodMap{{2, 9}, {3, 4}});
     d.currentPeriod = 5;
     return d;
 }
@@ -239,7 +239,7 @@ TEST(SumulaDocument, RosterAndPeriodRules) {
     SumulaExportData d = sampleGame();
     d.events.clear();
     d.opponentEvents.clear();
-    d.opponentManualQuarterScores.clear();
+    d.opponentManualQuarterScores = GameMap<PeriodMap>();
     d.currentPeriod = 6;
     EXPECT_EQ(sumulaFiguresOf(d).periods, 4);
     d.currentPeriod = 0;

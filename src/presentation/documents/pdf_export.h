@@ -4,6 +4,7 @@
 #include "presentation/documents/logic/pdf_kit.h"
 #include "presentation/documents/logic/player_report_document.h"
 #include "presentation/documents/logic/sumula_document.h"
+#include "presentation/reports/widgets/export_outcome.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,7 @@ class ShareOrPrint;
 
 // How an export ended: the caller shows success only on `done`; the export has already
 // shown its own failure toast.
-enum class PdfExportOutcome { done, cancelled, failed };
+using PdfExportOutcome = ExportOutcome;
 
 // The screen that asks for a document and the layer that hands it to the user.
 struct PdfExportContext {

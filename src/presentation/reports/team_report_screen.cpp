@@ -96,10 +96,10 @@ TeamReportScreen::TeamReportScreen(AppContext &context, std::optional<qint64> in
     setObjectName(QStringLiteral("TeamReportScreen"));
     if (m_initialCompetition && !m_initialCompetition->trimmed().isEmpty())
         m_filter.competition = m_initialCompetition->trimmed();
-    m_exporter = [](QWidget *ctx, ServerDataState data, QList<StatKey> metrics,
-                    QList<PlayerGameStats> lines, QList<Game> games, Team team) {
-        return exportTeamReportPdf(ctx, std::move(data), std::move(metrics), std::move(lines),
-                                   std::move(games), std::move(team));
+    m_exporter = [&context](QWidget *ctx, ServerDataState data, QList<StatKey> metrics,
+                            QList<PlayerGameStats> lines, QList<Game> games, Team team) {
+        return exportTeamReportPdf(ctx, context.shareOrPrint(), std::move(data), std::move(metrics),
+                                   std::move(lines), std::move(games), std::move(team));
     };
 
     auto *page = new QWidget();

@@ -72,14 +72,12 @@ SumulaFigures sumulaFiguresOf(const SumulaExportData &d) {
         if (e.gameId == d.game.id) ours.append(&e);
     for (const OpponentEvent &e : d.opponentEvents)
         if (e.gameId == d.game.id) theirs.append(&e);
-    const QMap<qint64, qint64> manual = d.opponentManualQuarterScores.value(d.game.id);
+    const PeriodMap manual = d.opponentManualQuarterScores.value(d.game.id);
 
     qint64 maxPeriod = 0;
     for (const GameEvent *e : ours) maxPeriod = std::max(maxPeriod, e->period);
     for (const OpponentEvent *e : theirs) maxPeriod = std::max(maxPeriod, e->period);
-    if (d.opponentManualQuarterScores.contains(d.game.id))
-        for (auto it = manual.cbegin(); it != manual.cend(); ++it)
-            maxPeriod = std::max(maxPeriod, it.key());
+    for (const qint64 period : manual.keys()) maxPeriod = std::max(maxPeriod, period);
     if (maxPeriod < 1) maxPeriod = std::clamp<qint64>(d.currentPeriod, 1, 4);
     f.periods = int(std::clamp<qint64>(maxPeriod, 1, 10));
 

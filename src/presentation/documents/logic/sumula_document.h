@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/scout/logic/sumula_export_data.h"
+
 #include "presentation/documents/logic/pdf_kit.h"
 
 #include <QMap>
@@ -7,19 +9,6 @@
 namespace tessaly {
 
 // The game scoresheet's input, filled by the scouting screen after a game ends.
-struct SumulaExportData {
-    Game game;
-    Team team;
-    QList<Player> players;
-    QList<OpponentPlayer> opponentPlayers;
-    QList<GameEvent> events;
-    QList<OpponentEvent> opponentEvents;
-    QMap<qint64, QMap<qint64, qint64>> opponentManualQuarterScores; // game -> period -> points
-    bool opponentStatsEnabled = false;
-    QList<Substitution> substitutions;
-    QList<qint64> starters;
-    qint64 currentPeriod = 1;
-};
 
 // One side's figures of the sheet, computed once from the game's events.
 struct SumulaRosterRow {

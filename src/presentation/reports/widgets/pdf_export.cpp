@@ -1,35 +1,37 @@
 #include "presentation/reports/widgets/pdf_export.h"
 
-#include "presentation/kit/user_feedback.h"
+#include "presentation/documents/pdf_export.h"
 
-#include <QDebug>
+#include <QHash>
+#include <QPointer>
 
 namespace tessaly {
 
-// The report documents are not drawn yet: the export says so as a failure would, and the
-// screens show no success.
-namespace {
-PdfExportResult notAvailable(QWidget *context, QString what) {
-    qDebug().noquote() << QStringLiteral("PDF: ") + what + QStringLiteral(" ainda não disponível");
-    AppToastOptions options;
-    options.kind = AppToastKind::bad;
-    showAppToast(context, QStringLiteral("Não deu para gerar o PDF. Tente de novo em instantes."),
-                 options);
-    return PdfExportResult::failed;
-}
-} // namespace
-
-QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ServerDataState, QList<StatKey>,
-                                                 QList<PlayerGameStats>, QList<Game>, Team) {
-    co_return notAvailable(context, QStringLiteral("relatório do time"));
+QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ShareOrPrint *share,
+                                                 ServerDataState data, QList<StatKey> metrics,
+                                                 QList<PlayerGameStats> teamStats,
+                                                 QList<Game> games, Team team) {
+    PdfExportContext where{QPointer<QWidget>(context), share};
+    auto task = exportTeamReportPdf(where, std::move(data), std::move(metrics),
+                                    std::move(teamStats), std::move(games), std::move(team));
+    co_return co_await task;
 }
 
-QCoro::Task<PdfExportResult> exportPlayerReportPdf(QWidget *context, QList<Game>,
-                                                   QList<PlayerGameStats>, PdfComparisonMode,
-                                                   QList<StatKey>, QList<Game>, QString,
-                                                   std::optional<qint64>, QList<PlayerGameStats>,
-                                                   qint64, QString, QList<Team>) {
-    co_return notAvailable(context, QStringLiteral("relatório do atleta"));
+QCoro::Task<PdfExportResult>
+exportPlayerReportPdf(QWidget *context, ShareOrPrint *share, QList<Game> teamGames,
+                      QList<PlayerGameStats> teamStats, PdfComparisonMode mode,
+                      QList<StatKey> metrics, QList<Game> playerGames, QString playerName,
+                      std::optional<qint64> jersey, QList<PlayerGameStats> playerStats,
+                      qint64 teamId, QString teamName, QList<Team> teams) {
+    QHash<qint64, Game> gamesById;
+    for (const Game &g : teamGames) gamesById.insert(g.id, g);
+    for (const Game &g : playerGames) gamesById.insert(g.id, g);
+    PdfExportContext where{QPointer<QWidget>(context), share};
+    auto task = exportPlayerReportPdf(
+        where, std::move(teamGames), std::move(teamStats), mode, std::move(metrics),
+        std::move(playerGames), std::move(gamesById), std::move(playerName), jersey,
+        std::move(playerStats), teamId, std::move(teamName), std::move(teams));
+    co_return co_await task;
 }
 
 } // namespace tessaly

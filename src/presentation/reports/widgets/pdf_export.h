@@ -3,7 +3,9 @@
 #include "core/help/stats_glossary.h"
 #include "core/server/server_data_state.h"
 #include "domain/models.h"
+#include "presentation/documents/logic/player_report_document.h"
 #include "presentation/reports/logic/report_stats.h"
+#include "presentation/reports/widgets/export_outcome.h"
 
 #include <QList>
 #include <QString>
@@ -16,24 +18,24 @@ class QWidget;
 
 namespace tessaly {
 
+class ShareOrPrint;
+
 // How an export ended: the document was made and handed over, the coach stopped it, or it
 // failed (the export has told the coach already).
-enum class PdfExportResult { done, cancelled, failed };
+using PdfExportResult = ExportOutcome;
 
 // The team report document of the filtered games, under "relatorio_<team>.pdf".
-QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ServerDataState data,
-                                                 QList<StatKey> metrics,
+QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ShareOrPrint *share,
+                                                 ServerDataState data, QList<StatKey> metrics,
                                                  QList<PlayerGameStats> teamStats,
                                                  QList<Game> games, Team team);
 
-enum class PdfComparisonMode { vsTeam, vsSelf };
-
 // The player report document, under "relatorio_<player>.pdf".
 QCoro::Task<PdfExportResult>
-exportPlayerReportPdf(QWidget *context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
-                      PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
-                      QString playerName, std::optional<qint64> jersey,
-                      QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName,
-                      QList<Team> teams);
+exportPlayerReportPdf(QWidget *context, ShareOrPrint *share, QList<Game> teamGames,
+                      QList<PlayerGameStats> teamStats, PdfComparisonMode mode,
+                      QList<StatKey> metrics, QList<Game> playerGames, QString playerName,
+                      std::optional<qint64> jersey, QList<PlayerGameStats> playerStats,
+                      qint64 teamId, QString teamName, QList<Team> teams);
 
 } // namespace tessaly

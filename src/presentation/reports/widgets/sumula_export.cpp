@@ -1,24 +1,18 @@
 #include "presentation/reports/widgets/sumula_export.h"
 
-#include "presentation/kit/user_feedback.h"
+#include "core/app_context.h"
+#include "presentation/documents/pdf_export.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace tessaly {
 
-// The scoresheet document comes with the PDF documents; until then the export says so
-// rather than pretending to have produced a file.
-QCoro::Task<ExportOutcome> exportSumulaPdf(QWidget *context, AppContext &, SumulaExportData) {
-    QPointer<QWidget> where(context);
-    if (where) {
-        AppToastOptions options;
-        options.kind = AppToastKind::warn;
-        showAppToast(where,
-                     QStringLiteral("A súmula em PDF ainda não está disponível nesta versão."),
-                     options);
-    }
-    co_return ExportOutcome::failed;
+QCoro::Task<ExportOutcome> exportSumulaPdf(QWidget *context, AppContext &app,
+                                           SumulaExportData data) {
+    PdfExportContext where{QPointer<QWidget>(context), app.shareOrPrint()};
+    auto task = exportSumulaPdf(where, std::move(data));
+    co_return co_await task;
 }
 
 } // namespace tessaly
