@@ -1,6 +1,7 @@
 // Cost of the team report's derivations, which run again on every state change: one team
 // with 400 finished games and 5 000 statistics lines, every statistic chosen.
 #include "large_state.h"
+#include "presentation/reports/logic/player_report_model.h"
 #include "presentation/reports/logic/team_ranking.h"
 #include "presentation/reports/logic/team_report_model.h"
 
@@ -70,6 +71,24 @@ void BM_TeamReportUnchangedInputs(benchmark::State &st) {
     }
 }
 BENCHMARK(BM_TeamReportUnchangedInputs)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayerReportWhole(benchmark::State &st) {
+    // The player report over the same history, with play time from every game's starters,
+    // substitutions and period lengths.
+    const ServerDataState &data = oneTeamHistory();
+    const AppState &s = bench::largeState();
+    const QList<StatKey> metrics = everyStatistic();
+    const QList<Game> games = filterGamesForTeam(data.games, data.teams, {}, 1);
+    for (auto _ : st) {
+        const PlayerReportModel m =
+            computePlayerReport(data, 1001, games, metrics, ComparisonMode::vsTeam, s.gameStarters,
+                                s.substitutions, s.gameQuarterDurations);
+        benchmark::DoNotOptimize(m.playSeconds);
+    }
+    st.counters["games"] = double(games.size());
+    st.counters["substitutions"] = double(s.substitutions.size());
+}
+BENCHMARK(BM_PlayerReportWhole)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

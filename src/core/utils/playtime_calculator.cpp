@@ -23,9 +23,9 @@ OrderedMap<qint64, qint64> calcPlaytimeSeconds(qint64 gameId,
     if (firstFive.isEmpty()) return seconds;
 
     QList<Substitution> ofGame;
-    qint64 lastPeriod = std::max<qint64>(periodCount, 1);
+    qint64 lastPeriod = std::clamp<qint64>(periodCount, 1, kMaxGamePeriods);
     for (const Substitution &s : substitutions) {
-        if (s.gameId != gameId) continue;
+        if (s.gameId != gameId || s.period < 1 || s.period > kMaxGamePeriods) continue;
         ofGame.append(s);
         lastPeriod = std::max(lastPeriod, s.period);
     }

@@ -7,6 +7,10 @@
 
 namespace tessaly {
 
+// No game has more periods than this (four quarters and sixteen overtimes). Periods above it
+// come from a damaged file or answer and are ignored, so they cannot make the count run on.
+inline constexpr qint64 kMaxGamePeriods = 20;
+
 // Estimated seconds on court per player of the user's team in one game, from its starting
 // five, its substitutions and the stored period lengths. Whole periods count in full; a
 // player who went out or came in during a period gets half of it. Only players who were

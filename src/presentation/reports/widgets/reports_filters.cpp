@@ -1,5 +1,6 @@
 #include "presentation/reports/widgets/reports_filters.h"
 
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -25,16 +26,6 @@ namespace {
 
 constexpr char32_t kRadioOn = 0xE837;
 constexpr char32_t kRadioOff = 0xE836;
-
-QCoro::Task<> runAndLog(QCoro::Task<> task, QString label) {
-    try {
-        co_await task;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << label + QStringLiteral(": ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        qWarning().noquote() << label + QStringLiteral(": falha desconhecida");
-    }
-}
 
 // A period chip of the filter dialog.
 class FilterChoice final : public AppTappable {
@@ -179,7 +170,7 @@ QString ddMMyyyy(const DateTime &d) { return dayOf(d).toString(QStringLiteral("d
 } // namespace
 
 void detachReportTask(QCoro::Task<> task, const QString &label) {
-    [[maybe_unused]] auto watcher = runAndLog(std::move(task), label);
+    fireAndForget(std::move(task), label);
 }
 
 // ---- date range picker ----

@@ -290,7 +290,17 @@ ReportStatCard::ReportStatCard(const QString &label, const QString &value, int t
     }
 }
 
-QString ReportStatCard::captionText() const { return m_caption.value_or(trendWord(m_trend)); }
+QString ReportStatCard::captionText() const {
+    if (m_caption) return *m_caption;
+    return m_trendCaption.value_or(trendWord(m_trend));
+}
+
+void ReportStatCard::setTrendCaption(const QString &caption) {
+    m_trendCaption = caption;
+    update();
+}
+
+void ReportStatCard::setDetailAction(std::function<void()> action) { m_detail = std::move(action); }
 
 int ReportStatCard::heightForWidth(int) const { return m_statKey ? 116 : 96; }
 QSize ReportStatCard::sizeHint() const { return QSize(168, heightForWidth(168)); }
@@ -318,7 +328,8 @@ void ReportStatCard::paintEvent(QPaintEvent *) {
     if (m_caption)
         paintTextAt(p, x, y, *m_caption, appSansFont(11, 500), t.textMuted, w);
     else
-        paintTextAt(p, x, y, trendWord(m_trend), appSansFont(11, 600), trendColor, w);
+        paintTextAt(p, x, y, m_trendCaption.value_or(trendWord(m_trend)), appSansFont(11, 600),
+                    trendColor, w);
     if (m_statKey) {
         y += QFontMetricsF(appSansFont(11)).height() + 7;
         paintGlyph(p, QRectF(x, y, 13, 13), reportGlyph::info, 13, t.accentText);

@@ -31,6 +31,10 @@ public:
     QString value() const { return m_value; }
     QString captionText() const;
     int trend() const { return m_trend; }
+    // A caption in the trend's colour in place of the trend word.
+    void setTrendCaption(const QString &caption);
+    // A tap action of its own in place of the statistic's detail.
+    void setDetailAction(std::function<void()> action);
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -44,6 +48,8 @@ private:
     int m_trend;
     std::optional<StatKey> m_statKey;
     std::optional<QString> m_caption;
+    std::optional<QString> m_trendCaption;
+    std::function<void()> m_detail;
 };
 
 char32_t trendGlyph(int trend);

@@ -179,7 +179,10 @@ QLayoutItem *WrapLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
-int WrapLayout::heightForWidth(int width) const { return doLayout(QRect(0, 0, width, 0), false); }
+int WrapLayout::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    return doLayout(QRect(0, 0, width, 0).marginsRemoved(m), false) + m.top() + m.bottom();
+}
 
 QSize WrapLayout::minimumSize() const {
     QSize s;
@@ -201,7 +204,7 @@ QSize WrapLayout::sizeHint() const {
 
 void WrapLayout::setGeometry(const QRect &rect) {
     QLayout::setGeometry(rect);
-    doLayout(rect, true);
+    doLayout(rect.marginsRemoved(contentsMargins()), true);
 }
 
 int WrapLayout::doLayout(const QRect &rect, bool apply) const {
