@@ -73,10 +73,10 @@ ReportsScreen::ReportsScreen(AppContext &context, std::optional<qint64> initialT
     setObjectName(QStringLiteral("ReportsScreen"));
     if (m_initialCompetition && !m_initialCompetition->trimmed().isEmpty())
         m_filter.competition = m_initialCompetition->trimmed();
-    m_exporter = [](QWidget *ctx, PlayerReportPdfInput in) {
-        return exportPlayerReportPdf(ctx, in.teamGames, in.teamStats, in.mode, in.metrics,
-                                     in.playerGames, in.playerName, in.jersey, in.playerStats,
-                                     in.teamId, in.teamName, in.teams);
+    m_exporter = [&context](QWidget *ctx, PlayerReportPdfInput in) {
+        return exportPlayerReportPdf(ctx, context.shareOrPrint(), in.teamGames, in.teamStats,
+                                     in.mode, in.metrics, in.playerGames, in.playerName, in.jersey,
+                                     in.playerStats, in.teamId, in.teamName, in.teams);
     };
     auto *page = new QWidget();
     auto *pageLayout = new QVBoxLayout(page);
