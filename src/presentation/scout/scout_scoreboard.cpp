@@ -44,12 +44,18 @@ void Crest::setContent(const QString &name, const std::optional<QString> &logoPa
     m_wide = wide;
     m_nameText->setTextStyle(wide ? kNarrow(30, 1.1, -0.3) : kNarrow(14, 1.1, -0.14));
     m_nameText->setText(m_name.toUpper());
-    const int nameHeight = m_nameText->heightForWidth(std::max(40, width()));
-    setMinimumHeight(int(m_size) + 9 + nameHeight);
-    m_nameText->setGeometry(0, int(m_size) + 9, width(), nameHeight);
-    updateGeometry();
+    placeName();
     update();
 }
+
+void Crest::placeName() {
+    const int nameHeight = m_nameText->heightForWidth(std::max(40, width()));
+    m_nameText->setGeometry(0, int(m_size) + 9, width(), nameHeight);
+    const int wanted = int(m_size) + 9 + nameHeight;
+    if (minimumHeight() != wanted) setMinimumHeight(wanted);
+}
+
+void Crest::resizeEvent(QResizeEvent *) { placeName(); }
 
 QString Crest::monogram() const {
     return m_name.isEmpty() ? QStringLiteral("?") : m_name.left(1).toUpper();
@@ -62,9 +68,6 @@ void Crest::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double radius = m_wide ? 30 : 16;
     const QRectF square((width() - m_size) / 2, 0, m_size, m_size);
-    const int nameHeight = m_nameText->heightForWidth(std::max(40, width()));
-    if (m_nameText->geometry() != QRect(0, int(m_size) + 9, width(), nameHeight))
-        m_nameText->setGeometry(0, int(m_size) + 9, width(), nameHeight);
     if (m_ours) paintBoxShadow(p, square, radius, BoxShadow{t.accentGlow, QPointF(0, 14), 34, 0});
     QPainterPath clip;
     clip.addRoundedRect(square, radius, radius);
@@ -321,6 +324,7 @@ Scoreboard::Scoreboard(QWidget *parent) : QWidget(parent) {
     outer->addLayout(row);
 
     auto *scroll = new QScrollArea();
+    m_stripScroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -335,7 +339,6 @@ Scoreboard::Scoreboard(QWidget *parent) : QWidget(parent) {
     m_stripLayout->addStretch(1);
     m_stripLayout->addStretch(1);
     scroll->setWidget(m_strip);
-    scroll->setFixedHeight(60);
     outer->addWidget(scroll);
     setMaximumWidth(780);
 }
@@ -373,6 +376,7 @@ void Scoreboard::setContent(const Content &content) {
                                : 0;
         m_boxes.at(p - 1)->setContent(p, our, opp, p == count, content.wide);
     }
+    m_stripScroll->setFixedHeight(m_boxes.first()->sizeHint().height() + 2);
     applySizes();
 }
 

@@ -32,8 +32,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeName();
+
     bool m_ours;
     QString m_name;
     std::optional<QString> m_logoPath;
@@ -132,6 +135,7 @@ private:
     AppText *m_theirScore;
     QWidget *m_stepper;
     QWidget *m_strip;
+    QScrollArea *m_stripScroll;
     QHBoxLayout *m_stripLayout;
     QList<PeriodBox *> m_boxes;
     ClockLook m_look = ClockLook::paused;

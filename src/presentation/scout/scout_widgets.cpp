@@ -347,6 +347,8 @@ StatPill::StatPill(const QString &label, QWidget *parent) : QWidget(parent) {
     m_countText->setWordWrap(false);
     m_countText->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(m_label, 1, Qt::AlignVCenter);
+    m_countText->setMinimumWidth(24);
+    m_countText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->addWidget(m_countText, 0, Qt::AlignVCenter);
     setMinimumHeight(44);
 }
@@ -365,11 +367,16 @@ QSize StatPill::sizeHint() const { return QSize(150, heightForWidth(150)); }
 QSize StatPill::minimumSizeHint() const { return QSize(100, 44); }
 
 int StatPill::heightForWidth(int width) const {
-    const int labelWidth = std::max(20, width - 34 - 20 - 6 - m_countText->sizeHint().width());
+    // Room for a two-digit count, so the label never gets less than measured here.
+    const int countWidth = std::max(24, m_countText->sizeHint().width());
+    const int labelWidth = std::max(20, width - 34 - 20 - 6 - countWidth);
     return std::max(44, m_label->heightForWidth(labelWidth) + 18);
 }
 
 void StatPill::resizeEvent(QResizeEvent *) {
+    // Grid rows take the height of their tallest cell; a long label wraps to more lines.
+    const int wanted = heightForWidth(width());
+    if (minimumHeight() != wanted) setMinimumHeight(wanted);
     m_area->setGeometry(0, 0, width() - 34, height());
     m_minus->setGeometry(width() - 34, 0, 34, height());
 }
@@ -695,7 +702,6 @@ void PlayerCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    if (m_open) paintBoxShadow(p, box, 18, BoxShadow{QColor(0, 0, 0, 89), QPointF(0, 16), 40, 0});
     fillRoundedRect(p, box, 18, t.surfaceContainer);
     strokeRoundedRect(p, box, 18, m_open ? t.accent : t.border, 1.0);
 }

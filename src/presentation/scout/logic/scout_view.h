@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "core/app_state/game_slice_memo.h"
 #include "presentation/scout/logic/scout_rules.h"
 
 #include <QHash>
@@ -11,54 +12,6 @@
 #include <optional>
 
 namespace tessaly::scout {
-
-// The records of one game out of a long chunked list, kept between calls: a chunk that is
-// still the same shared block is not read again, so after a click only the chunk that
-// changed is scanned, however long the history is.
-template <typename T>
-class GameSliceMemo {
-public:
-    const QList<T> &slice(const ChunkedList<T> &list, qint64 gameId) {
-        if (!m_gameId || *m_gameId != gameId) {
-            m_chunks.clear();
-            m_gameId = gameId;
-        }
-        const QList<QList<T>> &chunks = list.chunks();
-        bool changed = chunks.size() != m_chunks.size();
-        QList<Chunk> next;
-        next.reserve(chunks.size());
-        for (qsizetype i = 0; i < chunks.size(); ++i) {
-            const QList<T> &chunk = chunks.at(i);
-            // The pinned copy keeps the block alive, so an equal address is the same block:
-            // any edit of the list's chunk detaches it to a new address.
-            if (i < m_chunks.size() && m_chunks.at(i).pinned.constData() == chunk.constData() &&
-                m_chunks.at(i).pinned.size() == chunk.size()) {
-                next.append(m_chunks.at(i));
-                continue;
-            }
-            changed = true;
-            Chunk entry{chunk, {}};
-            for (const T &record : chunk)
-                if (record.gameId == gameId) entry.matching.append(record);
-            next.append(std::move(entry));
-        }
-        m_chunks = std::move(next);
-        if (changed) {
-            m_slice.clear();
-            for (const Chunk &c : std::as_const(m_chunks)) m_slice.append(c.matching);
-        }
-        return m_slice;
-    }
-
-private:
-    struct Chunk {
-        QList<T> pinned;
-        QList<T> matching;
-    };
-    std::optional<qint64> m_gameId;
-    QList<Chunk> m_chunks;
-    QList<T> m_slice;
-};
 
 // Counts of one player in one period, by event type, with the points they make.
 struct PeriodTally {
