@@ -259,7 +259,7 @@ protected:
     // The live game's events and their positions, read without scanning the whole history
     // on every click.
     const GameSliceMemo<GameEvent>::Slice &_gameEvents(const ChunkedList<GameEvent> &events,
-                                                        qint64 gameId) {
+                                                       qint64 gameId) {
         return _eventSlices.of(events, gameId);
     }
     const GameSliceMemo<OpponentEvent>::Slice &

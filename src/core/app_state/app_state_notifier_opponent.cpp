@@ -191,9 +191,8 @@ void AppStateNotifier::resetOpponentPlayer(qint64 opponentPlayerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = _state;
-    s.opponentEvents.removeAt(
-        positionsOf(_gameOpponentEvents(s.opponentEvents, *active), opponentPlayerId,
-                    std::nullopt, s.currentPeriod));
+    s.opponentEvents.removeAt(positionsOf(_gameOpponentEvents(s.opponentEvents, *active),
+                                          opponentPlayerId, std::nullopt, s.currentPeriod));
     s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
