@@ -216,6 +216,8 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
 
 ScoutScreen::~ScoutScreen() {
     m_periodClock.stop();
+    // The write below publishes a state; this half-destroyed screen must not render it.
+    disconnect(&m_notifier, nullptr, this, nullptr);
     // The stored clock belongs to the unfinished game; viewing a finished one, or a game
     // that is gone, leaves it alone.
     if (m_view.gameFound && m_view.teamFound && !m_view.finished)
