@@ -6,17 +6,21 @@
 #include "core/platform/monotonic_clock.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/scout/scout_lineup.h"
 #include "presentation/scout/scout_scoreboard.h"
 #include "presentation/scout/scout_widgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -44,6 +48,61 @@ protected:
         p.fillRect(rect(), t.surfaceContainer);
         p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
     }
+};
+
+// Two tabs choosing which column a narrow body shows, with the period's points.
+class TeamSwitch final : public QWidget {
+public:
+    TeamSwitch(bool opponentSide, QString ourName, QString opponentName, qint64 ourPoints,
+               qint64 opponentPoints, std::function<void(bool)> onChanged)
+        : m_opponentSide(opponentSide), m_names{std::move(ourName), std::move(opponentName)},
+          m_points{ourPoints, opponentPoints}, m_onChanged(std::move(onChanged)) {
+        setObjectName(QStringLiteral("teamSwitch"));
+        setFixedHeight(52);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        const bool opponent = event->position().x() >= width() / 2.0;
+        if (m_onChanged) m_onChanged(opponent);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillRoundedRect(p, QRectF(rect()), 16, t.subtleFill);
+        for (int side = 0; side < 2; ++side) {
+            const QRectF tab(side * width() / 2.0 + 4, 4, width() / 2.0 - 8, height() - 8);
+            const bool selected = (side == 1) == m_opponentSide;
+            if (selected) {
+                paintBoxShadow(p, tab, 12, BoxShadow{t.accentGlow, QPointF(0, 4), 12, 0});
+                fillRoundedRect(p, tab, 12, t.accent);
+            }
+            QColor text = selected ? QColor(Qt::white) : t.textMuted;
+            QFont name = appSansFont(11.5, 800, 0.6);
+            p.setFont(name);
+            p.setPen(text);
+            const QRectF nameBox = tab.adjusted(14, 0, -60, 0);
+            p.drawText(
+                nameBox, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetricsF(name).elidedText(m_names[side], Qt::ElideRight, nameBox.width()));
+            QColor points = text;
+            if (!selected) points.setAlphaF(0.7);
+            p.setFont(appFont(kNarrow(22)));
+            p.setPen(points);
+            p.drawText(tab.adjusted(0, 0, -14, 0), Qt::AlignVCenter | Qt::AlignRight,
+                       QString::number(m_points[side]));
+        }
+    }
+
+private:
+    bool m_opponentSide;
+    QString m_names[2];
+    qint64 m_points[2];
+    std::function<void(bool)> m_onChanged;
 };
 
 // Centres its one child at most `maxWidth` wide.
@@ -154,7 +213,7 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
     m_undoButton = new GhostIconButton(
         glyph::undo, QStringLiteral("Desfazer última substituição"),
         [self] {
-            if (self) self->m_notifier.removeLastSubstitution();
+            if (self) self->undoSubstitution();
         },
         36, 21, std::nullopt, std::nullopt, true);
     m_undoButton->setObjectName(QStringLiteral("undoSubstitution"));
@@ -262,6 +321,15 @@ void ScoutScreen::render(const AppState &state) {
     // Keyboard focus never stays on a player who has left the court.
     if (m_focusedPlayerId && !m_focusOnOpponent && !m_view.isOnCourt(*m_focusedPlayerId))
         m_focusedPlayerId.reset();
+    if (m_focusedPlayerId && m_focusOnOpponent) {
+        const QList<OpponentPlayer> court = opponentOnCourt();
+        if (!m_view.opponentEnabled ||
+            std::none_of(court.cbegin(), court.cend(),
+                         [&](const OpponentPlayer &p) { return p.id == *m_focusedPlayerId; })) {
+            m_focusedPlayerId.reset();
+            m_focusOnOpponent = false;
+        }
+    }
     if (m_view.finished && m_clock.isRunning()) m_clock.pause(m_platform.monotonicMs());
 
     renderTopBar();
@@ -284,12 +352,21 @@ void ScoutScreen::renderTopBar() {
                                  [&](const Substitution &s) { return s.period == m_view.period; });
     m_undoButton->setVisible(undo);
 
+    QPointer<ScoutScreen> self(this);
     if (m_view.opponentEnabled)
-        m_twoTeamButton->setLook(glyph::group, QStringLiteral("Marcando 2 times"), wide,
-                                 finished ? BarButtonKind::off : BarButtonKind::active, {});
+        m_twoTeamButton->setLook(
+            glyph::group, QStringLiteral("Marcando 2 times"), wide,
+            finished ? BarButtonKind::off : BarButtonKind::active,
+            finished ? std::function<void()>() : [self] {
+                if (self) self->openOpponentRoster(false);
+            });
     else
-        m_twoTeamButton->setLook(glyph::groupAdd, QStringLiteral("Marcar os 2 times"), wide,
-                                 finished ? BarButtonKind::off : BarButtonKind::ghost, {});
+        m_twoTeamButton->setLook(
+            glyph::groupAdd, QStringLiteral("Marcar os 2 times"), wide,
+            finished ? BarButtonKind::off : BarButtonKind::ghost,
+            finished ? std::function<void()>() : [self] {
+                if (self) self->promptOpponentStats();
+            });
     if (finished)
         m_finishButton->setLook(glyph::lock, QStringLiteral("Encerrado"), wide, BarButtonKind::off,
                                 {});
@@ -383,7 +460,10 @@ QString ScoutScreen::bodyShapeKey() const {
     QList<qint64> saved(m_savedPeriods.cbegin(), m_savedPeriods.cend());
     std::sort(saved.begin(), saved.end());
     for (qint64 p : saved) key += QString::number(p) + u',';
-    key += u'|' + QString::number(m_scroll->viewport()->width() >= 900);
+    key += u'|' + QString::number(width() >= 900);
+    key += m_showOpponentSide ? u'x' : u'y';
+    for (const OpponentPlayer &p : opponentOnCourt()) key += QString::number(p.id) + u',';
+    key += u'|' + QString::number(m_view.teamPlayers.size());
     return key;
 }
 
@@ -397,9 +477,11 @@ void ScoutScreen::renderBody() {
 }
 
 void ScoutScreen::rebuildBody() {
-    const bool besides = false; // two-team columns side by side come with the opponent column
+    const bool wideBody = width() >= 900;
+    const bool besides = m_view.opponentEnabled && wideBody;
+    const bool switching = m_view.opponentEnabled && !wideBody;
     const int maxWidth = besides ? 1280 : 780;
-    // Old widgets go at once: a card's click handler may be running, so delete later.
+    // A card's click handler may be running: old widgets go later.
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -408,7 +490,8 @@ void ScoutScreen::rebuildBody() {
         delete item;
     }
     m_cards.clear();
-    const int sidePad = std::max(12, (m_scroll->viewport()->width() - maxWidth) / 2 + 12);
+    m_opponentCards.clear();
+    const int sidePad = std::max(12, (width() - maxWidth) / 2 + 12);
     m_bodyLayout->setContentsMargins(sidePad, 4, sidePad, int(0.6 * window()->height()));
 
     if (m_view.finished) {
@@ -420,31 +503,118 @@ void ScoutScreen::rebuildBody() {
         m_bodyLayout->addStretch(1);
         return;
     }
-    if (!m_view.shortRoster) m_bodyLayout->addWidget(buildOnCourtHeader());
+    QPointer<ScoutScreen> self(this);
+    if (!m_view.shortRoster) {
+        if (switching) {
+            auto *sw = new TeamSwitch(m_showOpponentSide, m_view.team.name.toUpper(),
+                                      m_view.opponentName, m_view.ourPointsIn(m_view.period),
+                                      m_view.opponentPointsIn(m_view.period), [self](bool v) {
+                                          if (self) self->setShowOpponentSide(v);
+                                      });
+            auto *box = new QWidget();
+            auto *bl = new QVBoxLayout(box);
+            bl->setContentsMargins(0, 14, 0, 10);
+            bl->addWidget(sw);
+            m_bodyLayout->addWidget(box);
+        } else {
+            m_bodyLayout->addWidget(buildOnCourtHeader());
+        }
+    }
     if (m_view.shortRoster) {
-        auto *notice = new NoticeBox(
-            glyph::info, AppColor::warn, AppColor::warnSoft, std::nullopt,
-            noticeText(QStringLiteral("Elenco incompleto"),
-                       QStringLiteral("Cadastre pelo menos 5 atletas no time para escolher o "
-                                      "quinteto inicial.")),
-            22);
-        notice->setObjectName(QStringLiteral("shortRosterNotice"));
-        m_bodyLayout->addWidget(notice);
+        const qsizetype n = m_view.teamPlayers.size();
+        const qsizetype k = 5 - n;
+        auto *box = new QWidget();
+        box->setObjectName(QStringLiteral("shortRosterNotice"));
+        auto *bl = new QVBoxLayout(box);
+        bl->setContentsMargins(12, 28, 12, 12);
+        bl->setSpacing(8);
+        bl->addWidget(new AppIcon(0xE7FB, 48, AppColor::textMuted), 0, Qt::AlignHCenter);
+        auto *title = new AppText(QStringLiteral("Elenco incompleto para começar o scout."),
+                                  AppTextStyle{}.withSize(16).withWeight(700), AppColor::text);
+        title->setAlignment(Qt::AlignHCenter);
+        bl->addWidget(title);
+        auto *text = new AppText(QStringLiteral("O scout precisa de 5 atletas em quadra e ") +
+                                     m_view.team.name.toUpper() + QStringLiteral(" tem ") +
+                                     QString::number(n) + QStringLiteral(". Cadastre mais ") +
+                                     (k == 1 ? QStringLiteral("1 atleta")
+                                             : QString::number(k) + QStringLiteral(" atletas")) +
+                                     QStringLiteral(" para escolher os titulares."),
+                                 AppTextStyle{}.withSize(13), AppColor::textMuted);
+        text->setObjectName(QStringLiteral("shortRosterText"));
+        text->setAlignment(Qt::AlignHCenter);
+        bl->addWidget(text);
+        auto *add = new AppFilledButton(QStringLiteral("Adicionar atleta"));
+        add->setObjectName(QStringLiteral("addHomePlayer"));
+        add->setOnTap([self] {
+            if (self) self->addHomePlayer();
+        });
+        bl->addWidget(add, 0, Qt::AlignHCenter);
+        m_bodyLayout->addWidget(box);
         m_bodyLayout->addStretch(1);
         return;
     }
-    if (m_view.brokenLineup) {
-        auto *notice = new NoticeBox(
-            glyph::warning, AppColor::warn, AppColor::warnSoft, std::nullopt,
-            noticeText(QStringLiteral("Quinteto incompleto"),
-                       QStringLiteral("Há menos de 5 atletas em quadra. Faça uma substituição "
-                                      "para completar o quinteto.")),
-            22);
-        notice->setObjectName(QStringLiteral("brokenLineupNotice"));
-        m_bodyLayout->addWidget(notice);
-        m_bodyLayout->addSpacing(9);
+    if (besides) {
+        auto *row = new QWidget();
+        auto *rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(12);
+        rl->addWidget(buildOurColumn(), 1, Qt::AlignTop);
+        rl->addWidget(buildOpponentColumn(), 1, Qt::AlignTop);
+        m_bodyLayout->addWidget(row);
+    } else if (switching && m_showOpponentSide) {
+        m_bodyLayout->addWidget(buildOpponentColumn());
+    } else {
+        m_bodyLayout->addWidget(buildOurColumn());
     }
+    m_bodyLayout->addStretch(1);
+}
+
+QWidget *ScoutScreen::buildOurColumn() {
+    auto *column = new QWidget();
+    column->setObjectName(QStringLiteral("ourColumn"));
+    auto *cl = new QVBoxLayout(column);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(9);
     QPointer<ScoutScreen> self(this);
+    if (m_view.brokenLineup) {
+        const qsizetype m = 5 - m_view.onCourt.size();
+        const QString team = m_view.team.name.toUpper();
+        const QString text =
+            m == 1 ? QStringLiteral("Falta 1 atleta em quadra: ele não está mais no elenco de ") +
+                         team +
+                         QStringLiteral(". O que ele marcou continua guardado e vai para o "
+                                        "servidor, mas não aparece no placar desta tela.")
+                   : QStringLiteral("Faltam ") + QString::number(m) +
+                         QStringLiteral(" atletas em quadra: eles não estão mais no elenco de ") +
+                         team +
+                         QStringLiteral(". O que marcaram continua guardado e vai para o "
+                                        "servidor, mas não aparece no placar desta tela.");
+        auto *child = new QWidget();
+        auto *chl = new QVBoxLayout(child);
+        chl->setContentsMargins(0, 0, 0, 0);
+        chl->setSpacing(10);
+        auto *label = new AppText(text, AppTextStyle{}.withSize(13), AppColor::text);
+        label->setObjectName(QStringLiteral("brokenLineupText"));
+        chl->addWidget(label);
+        const bool fewPlayers = m_view.teamPlayers.size() < 5;
+        auto *button = new AppButton(fewPlayers ? QStringLiteral("Adicionar atleta")
+                                                : QStringLiteral("Refazer quinteto"),
+                                     AppButtonVariant::tonal);
+        button->setObjectName(QStringLiteral("brokenLineupAction"));
+        const QList<qint64> lineup = m_view.lineup;
+        button->setOnTap([self, fewPlayers, lineup] {
+            if (!self) return;
+            if (fewPlayers)
+                self->addHomePlayer();
+            else
+                self->openStartersDialog(false, lineup);
+        });
+        chl->addWidget(button, 0, Qt::AlignLeft);
+        auto *notice =
+            new NoticeBox(0xE7EF, AppColor::warn, AppColor::warnSoft, std::nullopt, child, 22);
+        notice->setObjectName(QStringLiteral("brokenLineupNotice"));
+        cl->addWidget(notice);
+    }
     for (const Player &player : std::as_const(m_view.onCourt)) {
         const qint64 id = player.id;
         CardActions actions;
@@ -460,17 +630,92 @@ void ScoutScreen::rebuildBody() {
         actions.onDecrement = [self, id](int row, int cell) {
             if (self) self->decrement(id, row, cell);
         };
-        actions.onSubstitute = [] {};
+        actions.onSubstitute = [self, id] {
+            if (self) self->openSubstitution(id);
+        };
         actions.onReset = [self, id] {
             if (self) self->confirmReset(id);
         };
         const bool open = m_focusedPlayerId == id && !m_focusOnOpponent;
         auto *card = new PlayerCard(id, false, open, m_view.enabledStats, actions, true);
-        m_bodyLayout->addWidget(card);
-        m_bodyLayout->addSpacing(9);
+        cl->addWidget(card);
         m_cards.append(card);
     }
-    m_bodyLayout->addStretch(1);
+    return column;
+}
+
+QList<OpponentPlayer> ScoutScreen::opponentOnCourt() const {
+    return m_view.opponentPlayers.mid(0, 5);
+}
+
+QWidget *ScoutScreen::buildOpponentColumn() {
+    auto *column = new QWidget();
+    column->setObjectName(QStringLiteral("opponentColumn"));
+    auto *cl = new QVBoxLayout(column);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(9);
+    QPointer<ScoutScreen> self(this);
+    if (m_view.opponentPlayers.isEmpty()) {
+        cl->setContentsMargins(12, 28, 12, 12);
+        cl->setSpacing(8);
+        cl->addWidget(new AppIcon(0xE7FB, 48, AppColor::textMuted), 0, Qt::AlignHCenter);
+        auto *title = new AppText(QStringLiteral("Nenhum atleta do adversário cadastrado."),
+                                  AppTextStyle{}.withSize(15).withWeight(700), AppColor::text);
+        title->setAlignment(Qt::AlignHCenter);
+        cl->addWidget(title);
+        auto *text = new AppText(QStringLiteral("Cadastre o elenco de ") + m_view.opponentName +
+                                     QStringLiteral(" para registrar as estatísticas dele."),
+                                 AppTextStyle{}.withSize(13), AppColor::textMuted);
+        text->setAlignment(Qt::AlignHCenter);
+        cl->addWidget(text);
+        auto *add = new AppFilledButton(QStringLiteral("Cadastrar atletas do adversário"));
+        add->setLeadingGlyph(glyph::plus);
+        add->setObjectName(QStringLiteral("addOpponentPlayers"));
+        add->setOnTap([self] {
+            if (self) self->addOpponentPlayer();
+        });
+        cl->addWidget(add, 0, Qt::AlignHCenter);
+        return column;
+    }
+    for (const OpponentPlayer &player : opponentOnCourt()) {
+        const qint64 id = player.id;
+        CardActions actions;
+        actions.onToggle = [self, id] {
+            if (!self) return;
+            const bool open = self->m_focusOnOpponent && self->m_focusedPlayerId == id;
+            self->onOpponentFocusChanged(id, !open);
+        };
+        actions.onIncrement = [self, id](int row, int cell) {
+            if (!self || self->m_view.finished || !self->periodOpen()) return;
+            self->focusCell(row, cell);
+            self->maybeHaptic();
+            const EventType type = eventTypeForStat(row, cell);
+            const qint64 period = self->m_notifier.state().currentPeriod;
+            const int n = self->m_view.opponentCounts.countFor(type, id, period);
+            self->m_notifier.setOpponentEventCount(type, n + 1, id);
+        };
+        actions.onDecrement = [self, id](int row, int cell) {
+            if (!self || self->m_view.finished || !self->periodOpen()) return;
+            self->focusCell(row, cell);
+            const EventType type = eventTypeForStat(row, cell);
+            const int n = self->m_view.opponentCounts.countFor(type, id, self->m_view.period);
+            if (n > 0) self->m_notifier.setOpponentEventCount(type, n - 1, id);
+        };
+        actions.onSubstitute = [self, id] {
+            if (self) self->openOpponentSubstitution(id);
+        };
+        actions.onReset = [self, id] {
+            if (self) self->confirmOpponentReset(id);
+        };
+        const bool open = m_focusOnOpponent && m_focusedPlayerId == id;
+        auto *card = new PlayerCard(id, true, open, m_view.enabledStats, actions, true);
+        card->setObjectName(QStringLiteral("oppCard_%1").arg(id));
+        card->substituteButton()->setToolTip(QStringLiteral("Substituir atleta adversário"));
+        card->resetButton()->setToolTip(QStringLiteral("Zerar atleta adversário"));
+        cl->addWidget(card);
+        m_opponentCards.append(card);
+    }
+    return column;
 }
 
 void ScoutScreen::updateCards() {
@@ -500,6 +745,24 @@ void ScoutScreen::updateCards() {
                               m_focusedRow, m_focusedCell);
         }
     }
+    for (PlayerCard *card : std::as_const(m_opponentCards)) {
+        const OpponentPlayer *player = m_view.opponentPlayerById(card->playerId());
+        if (!player) continue;
+        const qint64 id = player->id;
+        card->title()->setContent(player->displayName(), player->jerseyNumber,
+                                  card->isOpen() ? QString() : QStringLiteral("toque para marcar"),
+                                  m_view.opponentCounts.ptsFor(id, period));
+        if (PlayerStatsContent *content = card->content())
+            content->setState(
+                [&](EventType t) { return m_view.opponentCounts.countFor(t, id, period); },
+                m_focusedRow, m_focusedCell);
+    }
+}
+
+PlayerCard *ScoutScreen::opponentCardFor(qint64 opponentPlayerId) const {
+    for (PlayerCard *card : m_opponentCards)
+        if (card->playerId() == opponentPlayerId) return card;
+    return nullptr;
 }
 
 // Work that must not run inside a render: state writes and dialogs.
@@ -529,11 +792,38 @@ void ScoutScreen::scheduleAfterFrame(const AppState &state) {
             self->render(self->m_notifier.state());
         });
     }
+    if (!m_promptsScheduled) {
+        m_promptsScheduled = true;
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->runAutomaticPrompts();
+        });
+    }
     if (m_timeUpPending) {
         m_timeUpPending = false;
         QTimer::singleShot(0, this, [self] {
             if (self) self->showTimeUpDialog();
         });
+    }
+}
+
+// The dialogs that open by themselves, at most once each while the screen lives; never
+// over another dialog (they are checked again once it closes).
+void ScoutScreen::runAutomaticPrompts() {
+    m_promptsScheduled = false;
+    if (m_closing || !m_view.gameFound || !m_view.teamFound || m_view.finished) return;
+    if (AppWindow *w = AppWindow::of(this); w && w->hasOpenModal()) return;
+    if (m_view.startersMissing && m_view.teamPlayers.size() >= 5 && !m_startersPromptShown) {
+        m_startersPromptShown = true;
+        openStartersDialog(true, {});
+        return;
+    }
+    if (!m_view.opponentEnabled || m_view.opponentStartersDefined) return;
+    if (m_view.opponentPlayers.size() < 5 && !m_opponentRosterPromptShown) {
+        m_opponentRosterPromptShown = true;
+        openOpponentRoster(true);
+    } else if (m_view.opponentPlayers.size() >= 5 && !m_opponentStartersPromptShown) {
+        m_opponentStartersPromptShown = true;
+        openOpponentStarters();
     }
 }
 
@@ -593,6 +883,12 @@ void ScoutScreen::bumpFocusedStat(int delta) {
     // Keys act only on a player whose card is on court: a player sent to the bench keeps
     // no hidden focus.
     if (!m_focusOnOpponent && !m_view.isOnCourt(id)) return;
+    if (m_focusOnOpponent) {
+        const QList<OpponentPlayer> court = opponentOnCourt();
+        if (std::none_of(court.cbegin(), court.cend(),
+                         [&](const OpponentPlayer &p) { return p.id == id; }))
+            return;
+    }
     const EventType type =
         eventTypeForStat(m_focusedRow, isShotRow(m_focusedRow) ? m_focusedCell : 0);
     if (!m_focusOnOpponent && delta >= 1) {
@@ -619,7 +915,8 @@ void ScoutScreen::ensureFocusedRowVisible() {
         // A card opened in this same turn has its rows laid out only once the pending
         // layout requests run.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        PlayerCard *card = self->cardFor(*self->m_focusedPlayerId);
+        PlayerCard *card = self->m_focusOnOpponent ? self->opponentCardFor(*self->m_focusedPlayerId)
+                                                   : self->cardFor(*self->m_focusedPlayerId);
         if (!card || !card->content()) return;
         QWidget *row = card->content()->rowWidget(self->m_focusedRow);
         if (!row || !row->isVisible()) return;
@@ -636,7 +933,8 @@ void ScoutScreen::scrollCardIntoView(qint64 playerId) {
     QTimer::singleShot(0, this, [self, playerId] {
         if (!self) return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        PlayerCard *card = self->cardFor(playerId);
+        PlayerCard *card =
+            self->m_focusOnOpponent ? self->opponentCardFor(playerId) : self->cardFor(playerId);
         if (!card) return;
         const int top = card->mapTo(self->m_bodyContent, QPoint(0, 0)).y();
         if (top < self->m_scroll->verticalScrollBar()->value()) self->scrollTo(top, 260);
@@ -715,6 +1013,26 @@ void ScoutScreen::resizeEvent(QResizeEvent *event) {
 void ScoutScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
+    if (QWidget *w = window(); w && w != m_watchedWindow) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = w;
+        w->installEventFilter(this);
+    }
+}
+
+// Closing the window while a game is being scouted goes through the same confirmation as
+// the back button.
+bool ScoutScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::Close && !m_closing &&
+        needsExitConfirmation()) {
+        AppWindow *w = AppWindow::of(this);
+        if (w && w->topPage() == this) {
+            event->ignore();
+            requestClose();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Leaving and confirmations
@@ -790,6 +1108,234 @@ QCoro::Task<> ScoutScreen::confirmReset(qint64 playerId) {
     const std::optional<bool> answer = co_await dialog;
     if (!self || answer != true) co_return;
     self->m_notifier.resetPlayer(playerId);
+}
+
+// ---- Line-ups and two-team scouting
+
+QCoro::Task<> ScoutScreen::openStartersDialog(bool exitOnCancel, QList<qint64> initialLineup) {
+    QPointer<ScoutScreen> self(this);
+    auto dialog = showStartersDialog(this, m_view.teamPlayers, exitOnCancel, initialLineup);
+    const std::optional<QList<qint64>> chosen = co_await dialog;
+    if (!self) co_return;
+    if (chosen) {
+        self->m_notifier.setGameStarters(self->m_selectedGameId, *chosen);
+        co_return;
+    }
+    if (exitOnCancel)
+        self->requestClose();
+    else
+        self->render(self->m_notifier.state());
+}
+
+QCoro::Task<> ScoutScreen::openSubstitution(qint64 playerId) {
+    const Player *player = m_view.playerById(playerId);
+    if (!player || m_view.finished) co_return;
+    const Player outgoing = *player;
+    QPointer<ScoutScreen> self(this);
+    auto sheet = showSubstitutionSheet(this, outgoing, m_view.bench, m_view.team.name.toUpper());
+    const SheetChoice choice = co_await sheet;
+    if (!self) co_return;
+    if (choice.addPlayer) {
+        self->addHomePlayer();
+        co_return;
+    }
+    if (!choice.incomingId) co_return;
+    const Player *incoming = self->m_view.playerById(*choice.incomingId);
+    const QString incomingName = incoming ? incoming->displayName() : QString();
+    self->m_notifier.addSubstitution(*choice.incomingId, outgoing.id);
+    showAppToast(self, incomingName + QStringLiteral(" entrou no lugar de ") +
+                           outgoing.displayName() + QStringLiteral("."));
+}
+
+QCoro::Task<> ScoutScreen::undoSubstitution() {
+    const Substitution *last = nullptr;
+    for (const Substitution &sub : m_view.gameSubstitutions)
+        if (sub.period == m_view.period) last = &sub;
+    if (!last) co_return;
+    const Substitution undone = *last;
+    const Player *in = m_view.playerById(undone.playerInId);
+    const Player *out = m_view.playerById(undone.playerOutId);
+    const QString inName = in ? in->displayName() : QStringLiteral("quem entrou");
+    const QString outName = out ? out->displayName() : QStringLiteral("quem saiu");
+    int n = 0;
+    for (const GameEvent &e : m_view.gameEvents)
+        if (e.period == m_view.period && e.playerId == undone.playerInId &&
+            !e.timestamp.isBefore(undone.timestamp))
+            ++n;
+    QString text = inName + QStringLiteral(" sai de quadra e ") + outName +
+                   QStringLiteral(" volta para a vaga.");
+    if (n > 0)
+        text += QStringLiteral(" ") +
+                (n == 1 ? QStringLiteral("1 lançamento feito")
+                        : QString::number(n) + QStringLiteral(" lançamentos feitos")) +
+                QStringLiteral(" depois da troca ") +
+                (n == 1 ? QStringLiteral("passa") : QStringLiteral("passam")) +
+                QStringLiteral(" para ") + outName + QStringLiteral(".");
+    QPointer<ScoutScreen> self(this);
+    auto ask = askToConfirm(this, QStringLiteral("undoSubstitutionDialog"),
+                            QStringLiteral("Desfazer a entrada de ") + inName + QStringLiteral("?"),
+                            text, QStringLiteral("Cancelar"), QStringLiteral("Desfazer"), false);
+    const bool yes = co_await ask;
+    if (!self || !yes) co_return;
+    const int k = self->m_notifier.removeLastSubstitution();
+    showAppToast(
+        self, k == 0 ? QStringLiteral("Substituição desfeita.")
+                     : QStringLiteral("Substituição desfeita · ") +
+                           (k == 1 ? QStringLiteral("1 lançamento voltou")
+                                   : QString::number(k) + QStringLiteral(" lançamentos voltaram")) +
+                           QStringLiteral(" para ") + outName + QStringLiteral("."));
+}
+
+QCoro::Task<> ScoutScreen::addHomePlayer() {
+    auto dialog = showAddHomePlayerDialog(this, m_notifier, m_view.team.id);
+    co_await dialog;
+}
+
+QCoro::Task<> ScoutScreen::promptOpponentStats() {
+    if (m_view.opponentEnabled || m_view.finished) co_return;
+    QPointer<ScoutScreen> self(this);
+    auto ask = askToConfirm(
+        this, QStringLiteral("twoTeamPrompt"), QStringLiteral("Marcar os dois times?"),
+        QStringLiteral("Você passa a registrar as estatísticas do adversário na coluna ao lado."),
+        QStringLiteral("Cancelar"), QStringLiteral("Ativar"), false);
+    const bool yes = co_await ask;
+    if (!self || !yes) co_return;
+    const qint64 gameId = self->m_selectedGameId;
+    self->m_notifier.setGameOpponentStatsEnabled(gameId, true);
+    const AppState &now = self->m_notifier.state();
+    const bool hasPlayers =
+        std::any_of(now.opponentPlayers.cbegin(), now.opponentPlayers.cend(),
+                    [&](const OpponentPlayer &p) { return p.gameId == gameId; });
+    if (hasPlayers) {
+        self->m_showOpponentSide = true;
+        self->render(self->m_notifier.state());
+        showAppToast(self,
+                     QStringLiteral("Marcando os dois times. Alterne na barra acima da lista."));
+    } else if (!self->m_opponentRosterPromptShown) {
+        self->m_opponentRosterPromptShown = true;
+        self->openOpponentRoster(true);
+    }
+}
+
+QCoro::Task<> ScoutScreen::openOpponentRoster(bool activating) {
+    QPointer<ScoutScreen> self(this);
+    auto dialog = showOpponentRosterDialog(this, m_notifier, m_selectedGameId, activating,
+                                           m_view.opponentName, m_view.team.name.toUpper());
+    const RosterOutcome outcome = co_await dialog;
+    if (!self) co_return;
+    if (outcome == RosterOutcome::cancelled && activating) {
+        self->cancelActivation();
+        co_return;
+    }
+    if (outcome == RosterOutcome::scoutOnlyOurTeam) {
+        self->confirmScoutOnlyOurTeam();
+        co_return;
+    }
+    self->render(self->m_notifier.state());
+}
+
+void ScoutScreen::cancelActivation() {
+    m_notifier.setGameOpponentStatsEnabled(m_selectedGameId, false);
+    m_showOpponentSide = false;
+    m_opponentRosterPromptShown = false;
+    m_opponentStartersPromptShown = false;
+    render(m_notifier.state());
+}
+
+QCoro::Task<> ScoutScreen::confirmScoutOnlyOurTeam() {
+    const QString team = m_view.team.name.toUpper();
+    QPointer<ScoutScreen> self(this);
+    auto ask = askToConfirm(
+        this, QStringLiteral("scoutOnlyOurTeam"),
+        QStringLiteral("Marcar só o ") + team + QStringLiteral("?"),
+        QStringLiteral("O que já foi marcado para ") + m_view.opponentName +
+            QStringLiteral(" fica guardado e volta se você ligar o scout duplo de novo. Até lá, o "
+                           "placar dele é lançado à mão, quarto a quarto."),
+        QStringLiteral("Cancelar"), QStringLiteral("Marcar só o ") + team, false);
+    const bool yes = co_await ask;
+    if (!self || !yes) co_return;
+    self->cancelActivation();
+}
+
+QCoro::Task<> ScoutScreen::openOpponentStarters() {
+    QPointer<ScoutScreen> self(this);
+    auto dialog = showOpponentStartersDialog(this, m_view.opponentPlayers);
+    const std::optional<QList<qint64>> chosen = co_await dialog;
+    if (!self) co_return;
+    if (chosen) {
+        self->m_notifier.setOpponentStarters(self->m_selectedGameId, *chosen);
+        co_return;
+    }
+    self->m_notifier.setGameOpponentStatsEnabled(self->m_selectedGameId, false);
+    self->m_opponentRosterPromptShown = false;
+    self->m_opponentStartersPromptShown = false;
+    self->render(self->m_notifier.state());
+}
+
+QCoro::Task<> ScoutScreen::openOpponentSubstitution(qint64 opponentPlayerId) {
+    const OpponentPlayer *player = m_view.opponentPlayerById(opponentPlayerId);
+    if (!player || m_view.finished) co_return;
+    const OpponentPlayer outgoing = *player;
+    QList<OpponentPlayer> candidates = m_view.opponentPlayers.mid(5);
+    candidates.removeIf([&](const OpponentPlayer &p) { return p.id == outgoing.id; });
+    if (candidates.isEmpty()) {
+        addOpponentPlayer();
+        co_return;
+    }
+    QPointer<ScoutScreen> self(this);
+    auto sheet = showOpponentSubstitutionSheet(this, outgoing, candidates);
+    const SheetChoice choice = co_await sheet;
+    if (!self) co_return;
+    if (choice.addPlayer) {
+        self->addOpponentPlayer();
+        co_return;
+    }
+    if (choice.incomingId)
+        self->m_notifier.substituteOpponentPlayer(*choice.incomingId, outgoing.id);
+}
+
+QCoro::Task<> ScoutScreen::addOpponentPlayer() {
+    auto dialog = showAddOpponentPlayerDialog(this, m_notifier, m_selectedGameId);
+    co_await dialog;
+}
+
+QCoro::Task<> ScoutScreen::confirmOpponentReset(qint64 opponentPlayerId) {
+    const OpponentPlayer *player = m_view.opponentPlayerById(opponentPlayerId);
+    if (!player) co_return;
+    const QString name = player->displayName();
+    QPointer<ScoutScreen> self(this);
+    auto ask = askToConfirm(this, QStringLiteral("resetOpponentDialog"),
+                            QStringLiteral("Zerar ") + name + QStringLiteral(" neste período?"),
+                            QStringLiteral("Apaga as estatísticas de ") + name +
+                                QStringLiteral(" apenas no ") + periodLabel(m_view.period) +
+                                QStringLiteral(". Os quartos já salvos não mudam."),
+                            QStringLiteral("Cancelar"), QStringLiteral("Zerar período"), true);
+    const bool yes = co_await ask;
+    if (!self || !yes) co_return;
+    self->m_notifier.resetOpponentPlayer(opponentPlayerId);
+}
+
+void ScoutScreen::onOpponentFocusChanged(qint64 opponentPlayerId, bool expanded) {
+    if (expanded) {
+        m_focusedPlayerId = opponentPlayerId;
+        m_focusOnOpponent = true;
+        m_focusedRow = firstEnabledRow(m_view.enabledStats);
+        m_focusedCell = 0;
+    } else {
+        m_focusedPlayerId.reset();
+        m_focusOnOpponent = false;
+        m_focusedRow = 0;
+        m_focusedCell = 0;
+    }
+    renderBody();
+    if (expanded) scrollCardIntoView(opponentPlayerId);
+}
+
+void ScoutScreen::setShowOpponentSide(bool value) {
+    m_showOpponentSide = value;
+    m_focusedPlayerId.reset();
+    m_focusOnOpponent = false;
+    renderBody();
 }
 
 } // namespace tessaly

@@ -71,6 +71,9 @@ public:
     QList<scout::PlayerCard *> cards() const { return m_cards; }
     QScrollArea *bodyScroll() const { return m_scroll; }
     int renderCount() const { return m_renderCount; }
+    bool showOpponentSide() const { return m_showOpponentSide; }
+    QList<scout::PlayerCard *> opponentCards() const { return m_opponentCards; }
+    scout::PlayerCard *opponentCardFor(qint64 opponentPlayerId) const;
 
     // Reads the clock and redraws its text; the period timer calls it, and tests call it
     // after moving their clock.
@@ -86,6 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render(const AppState &state);
@@ -112,6 +116,26 @@ private:
     void closeNow();
     QCoro::Task<> confirmReset(qint64 playerId);
 
+    // Line-ups, substitutions and two-team scouting.
+    QCoro::Task<> openStartersDialog(bool exitOnCancel, QList<qint64> initialLineup);
+    QCoro::Task<> openSubstitution(qint64 playerId);
+    QCoro::Task<> undoSubstitution();
+    QCoro::Task<> addHomePlayer();
+    QCoro::Task<> promptOpponentStats();
+    QCoro::Task<> openOpponentRoster(bool activating);
+    QCoro::Task<> confirmScoutOnlyOurTeam();
+    QCoro::Task<> openOpponentStarters();
+    QCoro::Task<> openOpponentSubstitution(qint64 opponentPlayerId);
+    QCoro::Task<> addOpponentPlayer();
+    QCoro::Task<> confirmOpponentReset(qint64 opponentPlayerId);
+    void cancelActivation();
+    void runAutomaticPrompts();
+    void onOpponentFocusChanged(qint64 opponentPlayerId, bool expanded);
+    void setShowOpponentSide(bool value);
+    QWidget *buildOpponentColumn();
+    QWidget *buildOurColumn();
+    QList<OpponentPlayer> opponentOnCourt() const;
+
     AppContext &m_context;
     AppStateNotifier &m_notifier;
     qint64 m_selectedGameId;
@@ -134,6 +158,7 @@ private:
     bool m_opponentStartersPromptShown = false;
     bool m_opponentRosterPromptShown = false;
     bool m_periodSyncScheduled = false;
+    bool m_promptsScheduled = false;
     bool m_closing = false;
     int m_renderCount = 0;
     QString m_shapeKey;
@@ -155,6 +180,8 @@ private:
     QWidget *m_bodyContent = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QList<scout::PlayerCard *> m_cards;
+    QList<scout::PlayerCard *> m_opponentCards;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace tessaly
