@@ -811,7 +811,9 @@ void ScoutScreen::scheduleAfterFrame(const AppState &state) {
 void ScoutScreen::runAutomaticPrompts() {
     m_promptsScheduled = false;
     if (m_closing || !m_view.gameFound || !m_view.teamFound || m_view.finished) return;
-    if (AppWindow *w = AppWindow::of(this); w && w->hasOpenModal()) return;
+    // A screen covered by another page, or under a dialog, asks later.
+    if (AppWindow *w = AppWindow::of(this); w && (w->hasOpenModal() || !w->isOnTopPage(this)))
+        return;
     if (m_view.startersMissing && m_view.teamPlayers.size() >= 5 && !m_startersPromptShown) {
         m_startersPromptShown = true;
         openStartersDialog(true, {});
