@@ -2,6 +2,7 @@
 
 #include "core/app_state/app_state.h"
 #include "core/app_state/finish_game.h"
+#include "core/app_state/game_slice_memo.h"
 #include "core/app_state/local_store.h"
 #include "core/app_state/sync_merge.h"
 #include "core/help/stats_glossary.h"
@@ -255,6 +256,17 @@ signals:
     void loaded();
 
 protected:
+    // The live game's events and their positions, read without scanning the whole history
+    // on every click.
+    const GameSliceMemo<GameEvent>::Slice &_gameEvents(const ChunkedList<GameEvent> &events,
+                                                       qint64 gameId) {
+        return _eventSlices.of(events, gameId);
+    }
+    const GameSliceMemo<OpponentEvent>::Slice &
+    _gameOpponentEvents(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
+        return _opponentEventSlices.of(events, gameId);
+    }
+
     // Installs and announces a state without requesting a save.
     void setState(AppState next);
 
@@ -291,6 +303,8 @@ private:
     bool _flushRequestedBeforeLoad = false;
     bool _lifecycleFlusherInstalled = false;
 
+    GameSliceMemo<GameEvent> _eventSlices;
+    GameSliceMemo<OpponentEvent> _opponentEventSlices;
     QTimer _saveTimer;
     std::optional<qint64> _firstPendingSaveAt;
     // One thread: the load and then every write, strictly in the order queued.

@@ -9,15 +9,21 @@ namespace tessaly {
 namespace {
 
 // Positions of the player's events of this type in the game's period, in recording order.
-QList<qsizetype> positionsOf(const ChunkedList<GameEvent> &events, qint64 gameId, qint64 playerId,
+QList<qsizetype> positionsOf(const GameSliceMemo<GameEvent>::Slice &game, qint64 playerId,
                              std::optional<EventType> type, qint64 period) {
     QList<qsizetype> found;
-    ops::forEachIndexed(events, [&](qsizetype i, const GameEvent &e) {
-        if (e.gameId == gameId && e.playerId == playerId && e.period == period &&
-            (!type || e.type == *type))
-            found.append(i);
-    });
+    for (qsizetype i = 0; i < game.records.size(); ++i) {
+        const GameEvent &e = game.records.at(i);
+        if (e.playerId == playerId && e.period == period && (!type || e.type == *type))
+            found.append(game.positions.at(i));
+    }
     return found;
+}
+
+qint64 pointsOf(const QList<GameEvent> &events) {
+    qint64 total = 0;
+    for (const GameEvent &e : events) total += eventTypePoints(e.type);
+    return total;
 }
 
 } // namespace
@@ -36,7 +42,7 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
-        positionsOf(_state.events, *active, playerId, type, _state.currentPeriod);
+        positionsOf(_gameEvents(_state.events, *active), playerId, type, _state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
 
@@ -50,7 +56,7 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     } else {
         // The most recently recorded ones go.
         s.events.removeAt(matching.mid(count));
-        s.ourScore = ops::pointsOfGame(s.events, *active);
+        s.ourScore = pointsOf(_gameEvents(s.events, *active).records);
     }
     publish(std::move(s));
 }
@@ -59,8 +65,9 @@ void AppStateNotifier::resetPlayer(qint64 playerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = _state;
-    s.events.removeAt(positionsOf(s.events, *active, playerId, std::nullopt, s.currentPeriod));
-    s.ourScore = ops::pointsOfGame(s.events, *active);
+    s.events.removeAt(
+        positionsOf(_gameEvents(s.events, *active), playerId, std::nullopt, s.currentPeriod));
+    s.ourScore = pointsOf(_gameEvents(s.events, *active).records);
     publish(std::move(s));
 }
 

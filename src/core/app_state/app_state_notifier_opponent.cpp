@@ -49,16 +49,23 @@ const Game *findGame(const AppState &s, qint64 gameId) {
     return it == s.games.cend() ? nullptr : &*it;
 }
 
-QList<qsizetype> positionsOf(const ChunkedList<OpponentEvent> &events, qint64 gameId,
+QList<qsizetype> positionsOf(const GameSliceMemo<OpponentEvent>::Slice &game,
                              qint64 opponentPlayerId, std::optional<EventType> type,
                              qint64 period) {
     QList<qsizetype> found;
-    ops::forEachIndexed(events, [&](qsizetype i, const OpponentEvent &e) {
-        if (e.gameId == gameId && e.opponentPlayerId == opponentPlayerId && e.period == period &&
+    for (qsizetype i = 0; i < game.records.size(); ++i) {
+        const OpponentEvent &e = game.records.at(i);
+        if (e.opponentPlayerId == opponentPlayerId && e.period == period &&
             (!type || e.type == *type))
-            found.append(i);
-    });
+            found.append(game.positions.at(i));
+    }
     return found;
+}
+
+qint64 pointsOf(const QList<OpponentEvent> &events) {
+    qint64 total = 0;
+    for (const OpponentEvent &e : events) total += eventTypePoints(e.type);
+    return total;
 }
 
 } // namespace
@@ -148,7 +155,8 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
-        positionsOf(_state.opponentEvents, *active, opponentPlayerId, type, _state.currentPeriod);
+        positionsOf(_gameOpponentEvents(_state.opponentEvents, *active), opponentPlayerId, type,
+                    _state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
 
@@ -162,7 +170,7 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
         s.opponentEvents.removeAt(matching.mid(count));
     }
     // Recounted from the events either way, which also repairs a score that was out of step.
-    s.opponentScore = ops::pointsOfGame(s.opponentEvents, *active);
+    s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
 
@@ -183,9 +191,9 @@ void AppStateNotifier::resetOpponentPlayer(qint64 opponentPlayerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = _state;
-    s.opponentEvents.removeAt(
-        positionsOf(s.opponentEvents, *active, opponentPlayerId, std::nullopt, s.currentPeriod));
-    s.opponentScore = ops::pointsOfGame(s.opponentEvents, *active);
+    s.opponentEvents.removeAt(positionsOf(_gameOpponentEvents(s.opponentEvents, *active),
+                                          opponentPlayerId, std::nullopt, s.currentPeriod));
+    s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
 

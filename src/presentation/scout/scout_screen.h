@@ -1,20 +1,187 @@
 #pragma once
 
+#include "core/app_state/app_state.h"
+#include "presentation/scout/logic/scout_rules.h"
+#include "presentation/scout/logic/scout_view.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+class QHBoxLayout;
 
 namespace tessaly {
 
 class AppContext;
+class AppText;
+class AppStateNotifier;
 
-// The full-page live scouting screen of one game.
+namespace scout {
+class GhostIconButton;
+class PlayerCard;
+class ScoutBarButton;
+class Scoreboard;
+} // namespace scout
+
+// The full-page live scouting screen of one game: scoreboard and period clock, one card per
+// own player on court, counting by mouse and keyboard. Every change of data goes through
+// the state's notifier; the screen re-renders from the published state, updating the
+// widgets it has and rebuilding the card list only when its shape changes.
 class ScoutScreen final : public QWidget {
     Q_OBJECT
 public:
+    // What the screen takes from the machine, replaceable in tests.
+    struct Platform {
+        // Milliseconds of a monotonic clock that keeps counting while the machine sleeps.
+        std::function<qint64()> monotonicMs;
+        // The platform's selection-click haptic feedback.
+        std::function<void()> selectionClick;
+    };
+    static Platform defaultPlatform();
+
     ScoutScreen(AppContext &context, qint64 selectedGameId, QWidget *parent = nullptr);
+    ScoutScreen(AppContext &context, qint64 selectedGameId, Platform platform,
+                QWidget *parent = nullptr);
+    ~ScoutScreen() override;
+
     qint64 selectedGameId() const { return m_selectedGameId; }
 
+    // What the screen shows and keeps, for the coach's own eyes in tests.
+    const scout::ScoutView &view() const { return m_view; }
+    std::optional<qint64> focusedPlayerId() const { return m_focusedPlayerId; }
+    bool focusOnOpponent() const { return m_focusOnOpponent; }
+    int focusedRow() const { return m_focusedRow; }
+    int focusedCell() const { return m_focusedCell; }
+    const QSet<qint64> &savedPeriods() const { return m_savedPeriods; }
+    qint64 clockSeconds() const;
+    bool isClockPaused() const { return !m_clock.isRunning(); }
+    bool periodOpen() const;
+    bool needsExitConfirmation() const;
+    scout::Scoreboard *scoreboard() const { return m_scoreboard; }
+    scout::PlayerCard *cardFor(qint64 playerId) const;
+    QList<scout::PlayerCard *> cards() const { return m_cards; }
+    QScrollArea *bodyScroll() const { return m_scroll; }
+    int renderCount() const { return m_renderCount; }
+    bool showOpponentSide() const { return m_showOpponentSide; }
+    QList<scout::PlayerCard *> opponentCards() const { return m_opponentCards; }
+    scout::PlayerCard *opponentCardFor(qint64 opponentPlayerId) const;
+
+    // Reads the clock and redraws its text; the period timer calls it, and tests call it
+    // after moving their clock.
+    void tickClock();
+    // The back button's request: closes at once or after the exit confirmation.
+    QCoro::Task<> requestClose();
+    // Keyboard actions, also reached through the keys.
+    void moveFocus(int direction);
+    void bumpFocusedStat(int delta);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void render(const AppState &state);
+    void renderTopBar();
+    void renderScoreboard();
+    void renderBody();
+    void rebuildBody();
+    void updateCards();
+    QString bodyShapeKey() const;
+    void scheduleAfterFrame(const AppState &state);
+
+    void toggleCard(qint64 playerId);
+    void focusCell(int row, int cell);
+    void increment(qint64 playerId, int row, int cell);
+    void decrement(qint64 playerId, int row, int cell);
+    void maybeHaptic();
+    void ensureFocusedRowVisible();
+    void scrollCardIntoView(qint64 playerId);
+    void scrollTo(int value, int durationMs);
+
+    void onClockButton();
+    void startOrPauseClock();
+    void showTimeUpDialog();
+    void closeNow();
+    QCoro::Task<> confirmReset(qint64 playerId);
+
+    // Line-ups, substitutions and two-team scouting.
+    QCoro::Task<> openStartersDialog(bool exitOnCancel, QList<qint64> initialLineup);
+    QCoro::Task<> openSubstitution(qint64 playerId);
+    QCoro::Task<> undoSubstitution();
+    QCoro::Task<> addHomePlayer();
+    QCoro::Task<> promptOpponentStats();
+    QCoro::Task<> openOpponentRoster(bool activating);
+    QCoro::Task<> confirmScoutOnlyOurTeam();
+    QCoro::Task<> openOpponentStarters();
+    QCoro::Task<> openOpponentSubstitution(qint64 opponentPlayerId);
+    QCoro::Task<> addOpponentPlayer();
+    QCoro::Task<> confirmOpponentReset(qint64 opponentPlayerId);
+    void cancelActivation();
+    void runAutomaticPrompts();
+    void onOpponentFocusChanged(qint64 opponentPlayerId, bool expanded);
+    void setShowOpponentSide(bool value);
+    QWidget *buildOpponentColumn();
+    QWidget *buildOurColumn();
+    QList<OpponentPlayer> opponentOnCourt() const;
+
+    AppContext &m_context;
+    AppStateNotifier &m_notifier;
     qint64 m_selectedGameId;
+    Platform m_platform;
+    scout::ScoutViewMemo m_memo;
+    scout::ScoutView m_view;
+    AppState m_state;
+
+    // Screen state.
+    scout::PeriodClock m_clock;
+    bool m_timeUpPending = false;
+    std::optional<qint64> m_focusedPlayerId;
+    int m_focusedRow = 0;
+    int m_focusedCell = 0;
+    bool m_focusOnOpponent = false;
+    bool m_showOpponentSide = false;
+    QSet<qint64> m_savedPeriods;
+    bool m_savedPeriodsRestored = false;
+    bool m_startersPromptShown = false;
+    bool m_opponentStartersPromptShown = false;
+    bool m_opponentRosterPromptShown = false;
+    bool m_periodSyncScheduled = false;
+    bool m_promptsScheduled = false;
+    bool m_closing = false;
+    int m_renderCount = 0;
+    QString m_shapeKey;
+    QTimer m_periodClock;
+
+    // Widgets.
+    QWidget *m_page = nullptr;
+    AppText *m_missing = nullptr;
+    QWidget *m_topBar = nullptr;
+    scout::GhostIconButton *m_backButton = nullptr;
+    AppText *m_title = nullptr;
+    AppText *m_hint = nullptr;
+    scout::GhostIconButton *m_undoButton = nullptr;
+    scout::ScoutBarButton *m_twoTeamButton = nullptr;
+    scout::ScoutBarButton *m_finishButton = nullptr;
+    scout::ScoutBarButton *m_moreButton = nullptr;
+    scout::Scoreboard *m_scoreboard = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_bodyContent = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QList<scout::PlayerCard *> m_cards;
+    QList<scout::PlayerCard *> m_opponentCards;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace tessaly

@@ -1,0 +1,7 @@
+#include "core/platform/haptics.h"
+
+namespace tessaly {
+
+void playSelectionClickHaptic() {}
+
+} // namespace tessaly

@@ -1,0 +1,301 @@
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/scout/logic/scout_view.h"
+#include "presentation/scout/scout_lineup.h"
+#include "presentation/scout/scout_scoreboard.h"
+#include "presentation/scout/scout_screen.h"
+#include "presentation/scout/scout_widgets.h"
+#include "support/run_task.h"
+#include "support/test_context.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessaly;
+using namespace tessaly::scout;
+using namespace tessaly::test;
+
+namespace {
+
+constexpr qint64 kGame = 700;
+constexpr qint64 kTeam = 3;
+
+class ScoutLineupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setAppAnimationsEnabled(false);
+        ctx = std::make_unique<TestContext>(QStringLiteral("http://127.0.0.1:9"));
+        notifier().build();
+        runTask(notifier().whenLoaded());
+        window = std::make_unique<AppWindow>();
+        window->resize(1280, 800);
+        window->setFirstPage(new QWidget());
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        settle();
+        ctx.reset();
+    }
+
+    AppStateNotifier &notifier() { return ctx->context->state(); }
+    const AppState &state() { return notifier().state(); }
+
+    static void settle(int waitMs = 0) {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+        if (waitMs > 0) QTest::qWait(waitMs);
+        QApplication::processEvents();
+    }
+
+    void seed(int players, bool starters) {
+        AppState s = state();
+        s.teams = {Team{kTeam, QStringLiteral("Águias"), std::nullopt}};
+        for (int i = 1; i <= players; ++i)
+            s.players.append(
+                Player{200 + i, kTeam, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
+        Game g;
+        g.id = kGame;
+        g.teamId = kTeam;
+        g.opponent = QStringLiteral("Falcões");
+        g.status = QStringLiteral("in_progress");
+        s.games = {g};
+        s.selectedGameId = kGame;
+        if (starters) s.gameStarters.insert(kGame, {201, 202, 203, 204, 205});
+        notifier().publish(s);
+    }
+
+    ScoutScreen *open() {
+        auto *screen = new ScoutScreen(*ctx->context, kGame);
+        window->pushPage(screen);
+        settle(50);
+        return screen;
+    }
+
+    QWidget *find(const QString &name) { return window->findChild<QWidget *>(name); }
+
+    void click(const QString &name) {
+        QWidget *w = find(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        settle(250);
+    }
+    static void click(QWidget *w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        settle(250);
+    }
+
+    std::unique_ptr<TestContext> ctx;
+    std::unique_ptr<AppWindow> window;
+};
+
+TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {
+    seed(7, false);
+    ScoutScreen *screen = open();
+    ASSERT_NE(find(QStringLiteral("startersDialog")), nullptr);
+    EXPECT_TRUE(screen->cards().isEmpty());
+    for (int id : {207, 203, 201, 202, 204, 206}) click(QStringLiteral("starter_%1").arg(id));
+    EXPECT_EQ(window->findChild<AppText *>(QStringLiteral("startersCount"))->text(),
+              QStringLiteral("5 de 5 escolhidos"));
+    // Escape and a tap outside do not end this dialog.
+    QTest::keyClick(window->openModals().last(), Qt::Key_Escape);
+    settle(250);
+    ASSERT_TRUE(window->hasOpenModal());
+    click(QStringLiteral("confirmStarters"));
+    EXPECT_EQ(state().gameStarters.value(kGame), (QList<qint64>{207, 203, 201, 202, 204}));
+    EXPECT_EQ(screen->cards().size(), 5);
+    EXPECT_FALSE(window->hasOpenModal());
+
+    // A new game whose automatic dialog is cancelled closes the screen.
+    window->popPage();
+    settle();
+    AppState s = state();
+    s.gameStarters.remove(kGame);
+    notifier().publish(s);
+    open();
+    click(QStringLiteral("cancelStarters"));
+    settle(250);
+    EXPECT_EQ(window->pageCount(), 1);
+}
+
+TEST_F(ScoutLineupTest, SubstitutionAndItsUndoMoveTheLaterEvents) {
+    seed(7, true);
+    ScoutScreen *screen = open();
+    click(screen->cardFor(204)->substituteButton());
+    ASSERT_NE(find(QStringLiteral("substitutionSheet")), nullptr);
+    click(QStringLiteral("bench_207"));
+    ASSERT_EQ(state().substitutions.size(), 1);
+    EXPECT_EQ(state().substitutions.first().playerInId, 207);
+    EXPECT_EQ(state().substitutions.first().playerOutId, 204);
+    EXPECT_EQ(currentAppToast(window.get())->message(),
+              QStringLiteral("Atleta 7 entrou no lugar de Atleta 4."));
+    ASSERT_NE(screen->cardFor(207), nullptr);
+    EXPECT_EQ(screen->cardFor(204), nullptr);
+    EXPECT_EQ(screen->cardFor(207)->substituteLine(),
+              QStringLiteral("Entrou no lugar de Atleta 4"));
+
+    click(screen->cardFor(207)->header());
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(screen->cardFor(207)->content()->shotCell(1, 0), Qt::LeftButton);
+    settle();
+    click(QStringLiteral("undoSubstitution"));
+    AppText *text = nullptr;
+    for (AppText *t : find(QStringLiteral("undoSubstitutionDialog"))->findChildren<AppText *>())
+        if (t->text().contains(QStringLiteral("lançamentos"))) text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(
+        text->text().contains(QStringLiteral("3 lançamentos feitos depois da troca passam")));
+    click(QStringLiteral("confirmButton"));
+    EXPECT_TRUE(state().substitutions.isEmpty());
+    int back = 0;
+    for (const GameEvent &e : state().events) back += e.playerId == 204 ? 1 : 0;
+    EXPECT_EQ(back, 3);
+    EXPECT_EQ(currentAppToast(window.get())->message(),
+              QStringLiteral("Substituição desfeita · 3 lançamentos voltaram para Atleta 4."));
+    EXPECT_FALSE(screen->focusedPlayerId().has_value()); // 207 left the court
+}
+
+TEST_F(ScoutLineupTest, BrokenLineupIsRepairedFromTheScreen) {
+    seed(7, true);
+    AppState s = state();
+    s.players.removeIf([](const Player &p) { return p.id == 203; });
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    EXPECT_EQ(screen->cards().size(), 4);
+    EXPECT_TRUE(window->findChild<AppText *>(QStringLiteral("brokenLineupText"))
+                    ->text()
+                    .startsWith(QStringLiteral("Falta 1 atleta em quadra")));
+    click(QStringLiteral("brokenLineupAction"));
+    EXPECT_EQ(window->findChild<AppText *>(QStringLiteral("startersCount"))->text(),
+              QStringLiteral("4 de 5 escolhidos"));
+    click(QStringLiteral("starter_206"));
+    click(QStringLiteral("confirmStarters"));
+    EXPECT_EQ(state().gameStarters.value(kGame), (QList<qint64>{201, 202, 204, 205, 206}));
+    EXPECT_EQ(screen->cards().size(), 5);
+    EXPECT_EQ(find(QStringLiteral("brokenLineupNotice")), nullptr);
+}
+
+TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
+    seed(7, true);
+    AppState s = state();
+    s.opponentManualQuarterScores.insert(kGame, PeriodMap{{1, 9}});
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("0 × 9"));
+    click(QStringLiteral("twoTeamButton"));
+    click(QStringLiteral("confirmButton")); // "Ativar"
+    ASSERT_NE(find(QStringLiteral("opponentRosterDialog")), nullptr);
+    EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("0 × 0")); // events count now
+    EXPECT_FALSE(qobject_cast<AppButton *>(find(QStringLiteral("rosterDone")))->isEnabled());
+    auto *number = window->findChild<QLineEdit *>(QStringLiteral("rosterNumber"));
+    auto *name = window->findChild<QLineEdit *>(QStringLiteral("rosterName"));
+    // More than three digits never reach the field; a huge name is cut.
+    QTest::keyClicks(number, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(number->text(), QStringLiteral("123"));
+    number->clear();
+    for (int n = 4; n <= 9; ++n) {
+        QTest::keyClicks(number, QString::number(n));
+        if (n == 4) name->setText(QString(5000, u'x'));
+        QTest::keyClick(number, Qt::Key_Return);
+        settle(50);
+    }
+    QList<OpponentPlayer> roster;
+    for (const OpponentPlayer &p : state().opponentPlayers)
+        if (p.gameId == kGame) roster.append(p);
+    ASSERT_EQ(roster.size(), 6);
+    EXPECT_EQ(roster.first().name->size(), kNameMaxLength);
+    click(QStringLiteral("rosterDone"));
+    ASSERT_NE(find(QStringLiteral("opponentStartersDialog")), nullptr);
+    for (int i : {5, 4, 3, 2, 1}) click(QStringLiteral("oppStarter_%1").arg(roster.at(i).id));
+    click(QStringLiteral("confirmOpponentStarters"));
+    EXPECT_TRUE(state().gameOpponentStartersDefined.value(kGame));
+    ASSERT_EQ(screen->opponentCards().size(), 5);
+    EXPECT_NE(find(QStringLiteral("opponentColumn")), nullptr);
+    EXPECT_NE(find(QStringLiteral("ourColumn")), nullptr);
+
+    // Opponent clicks and keys count in their own column and in the score.
+    const qint64 first = screen->opponentCards().first()->playerId();
+    EXPECT_EQ(first, roster.at(5).id);
+    click(screen->opponentCards().first()->header());
+    EXPECT_TRUE(screen->focusOnOpponent());
+    QTest::mouseClick(screen->opponentCardFor(first)->content()->shotCell(2, 0), Qt::LeftButton);
+    QTest::keyClick(screen, Qt::Key_D);
+    settle();
+    EXPECT_EQ(state().opponentEvents.size(), 2);
+    EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("0 × 6"));
+    EXPECT_EQ(screen->opponentCardFor(first)->title()->points(), 6);
+    // The focused opponent goes to the bench: the focus goes with him.
+    click(screen->opponentCardFor(first)->substituteButton());
+    click(QStringLiteral("oppBench_%1").arg(roster.at(0).id));
+    EXPECT_FALSE(screen->focusedPlayerId().has_value());
+    EXPECT_NE(screen->opponentCardFor(roster.at(0).id), nullptr);
+
+    // Back to one team: the typed points count again, the events stay stored.
+    click(QStringLiteral("twoTeamButton"));
+    click(QStringLiteral("rosterLeft"));
+    click(QStringLiteral("confirmButton"));
+    EXPECT_FALSE(state().gameOpponentStatsEnabled.value(kGame));
+    EXPECT_EQ(state().opponentEvents.size(), 2);
+    EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("0 × 9"));
+    EXPECT_TRUE(screen->opponentCards().isEmpty());
+}
+
+TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
+    seed(7, true);
+    AppState s = state();
+    s.gameOpponentStatsEnabled.insert(kGame, true);
+    s.gameOpponentStartersDefined.insert(kGame, true);
+    for (qint64 i = 1; i <= 5; ++i)
+        s.opponentPlayers.append(OpponentPlayer{50 + i, kGame, 10 + i, std::nullopt});
+    notifier().publish(s);
+    window->resize(800, 700);
+    ScoutScreen *screen = open();
+    QWidget *sw = find(QStringLiteral("teamSwitch"));
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(screen->cards().size(), 5);
+    EXPECT_TRUE(screen->opponentCards().isEmpty());
+    click(screen->cardFor(201)->header());
+    ASSERT_TRUE(screen->focusedPlayerId().has_value());
+    sw = find(QStringLiteral("teamSwitch"));
+    QTest::mouseClick(sw, Qt::LeftButton, Qt::NoModifier, QPoint(sw->width() * 3 / 4, 20));
+    settle(50);
+    EXPECT_TRUE(screen->showOpponentSide());
+    EXPECT_FALSE(screen->focusedPlayerId().has_value());
+    EXPECT_EQ(screen->opponentCards().size(), 5);
+    EXPECT_TRUE(screen->cards().isEmpty());
+}
+
+TEST(ScoutLineupRules, JerseyNumbersAndNames) {
+    struct Case {
+        QString text;
+        std::optional<qint64> number;
+    };
+    for (const Case &c : QList<Case>{{QStringLiteral("7"), 7},
+                                     {QStringLiteral(" 23 "), 23},
+                                     {QStringLiteral("999"), 999},
+                                     {QStringLiteral("1000"), std::nullopt},
+                                     {QStringLiteral("12345678901234567890"), std::nullopt},
+                                     {QStringLiteral("-1"), std::nullopt},
+                                     {QStringLiteral("7a"), std::nullopt},
+                                     {QString(), std::nullopt}})
+        EXPECT_EQ(parseJerseyNumber(c.text), c.number) << c.text.toStdString();
+    EXPECT_EQ(normalizeAthleteName(QStringLiteral("   ")), std::nullopt);
+    EXPECT_EQ(normalizeAthleteName(QStringLiteral("  Zé ")), QStringLiteral("Zé"));
+    EXPECT_EQ(normalizeAthleteName(QString(1000, u'a'))->size(), kNameMaxLength);
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/scout/scout_scoreboard.h"
+#include "presentation/scout/scout_screen.h"
+#include "presentation/scout/scout_widgets.h"
+#include "support/run_task.h"
+#include "support/test_context.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessaly;
+using namespace tessaly::scout;
+using namespace tessaly::test;
+
+namespace {
+
+constexpr qint64 kGame = 900;
+constexpr qint64 kTeam = 1;
+
+class ScoutScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setAppAnimationsEnabled(false);
+        ctx = std::make_unique<TestContext>(QStringLiteral("http://127.0.0.1:9"));
+        notifier().build();
+        runTask(notifier().whenLoaded());
+        window = std::make_unique<AppWindow>();
+        window->resize(1280, 800);
+        window->setFirstPage(new QWidget());
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        settle();
+        ctx.reset();
+    }
+
+    AppStateNotifier &notifier() { return ctx->context->state(); }
+    const AppState &state() { return notifier().state(); }
+
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+
+    // A team of `players` players, a game in progress in `period`, the first five as
+    // starters when `starters`.
+    void seed(int players = 7, qint64 period = 1, bool starters = true,
+              QString status = QStringLiteral("in_progress")) {
+        AppState s = state();
+        s.teams = {Team{kTeam, QStringLiteral("Leões do Norte"), std::nullopt}};
+        s.players.clear();
+        for (int i = 1; i <= players; ++i)
+            s.players.append(Player{100 + i, kTeam, QStringLiteral("atleta %1").arg(i), 10 + i,
+                                    QStringLiteral("Ala")});
+        Game g;
+        g.id = kGame;
+        g.teamId = kTeam;
+        g.opponent = QStringLiteral("Tigres");
+        g.status = status;
+        s.games = {g};
+        s.selectedGameId = kGame;
+        s.currentPeriod = period;
+        s.gameCurrentPeriod.insert(kGame, period);
+        if (starters) s.gameStarters.insert(kGame, {101, 102, 103, 104, 105});
+        notifier().publish(s);
+    }
+
+    ScoutScreen *open() {
+        ScoutScreen::Platform platform;
+        platform.monotonicMs = [this] { return nowMs; };
+        platform.selectionClick = [this] { ++haptics; };
+        auto *screen = new ScoutScreen(*ctx->context, kGame, platform);
+        window->pushPage(screen);
+        settle();
+        return screen;
+    }
+
+    static void click(QWidget *w, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, button, Qt::NoModifier, w->rect().center());
+    }
+
+    int eventsOf(EventType type, qint64 player) {
+        int n = 0;
+        for (const GameEvent &e : state().events)
+            if (e.gameId == kGame && e.playerId == player && e.type == type) ++n;
+        return n;
+    }
+
+    std::unique_ptr<TestContext> ctx;
+    std::unique_ptr<AppWindow> window;
+    qint64 nowMs = 1'000'000;
+    int haptics = 0;
+};
+
+TEST_F(ScoutScreenTest, ClicksAndRightClicksRecordAndRemoveTheRowsEvents) {
+    AppState s = state();
+    seed();
+    s = state();
+    s.enabledPlayerStats = {};
+    for (StatKey k : allStatKeys()) s.enabledPlayerStats.append(statKeyName(k));
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    ASSERT_EQ(screen->cards().size(), 5);
+    EXPECT_EQ(screen->cardFor(106), nullptr); // on the bench
+    click(screen->cardFor(101)->header());
+    PlayerCard *card = screen->cardFor(101);
+    ASSERT_TRUE(card->isOpen());
+    EXPECT_EQ(screen->focusedRow(), 0);
+
+    for (const ScoutRowSpec &spec : scoutRows()) {
+        for (int cell : {0, 1}) {
+            if (cell == 1 && !spec.missed) continue;
+            const EventType type = cell == 1 ? *spec.missed : spec.made;
+            QWidget *target =
+                isShotRow(spec.row)
+                    ? static_cast<QWidget *>(card->content()->shotCell(spec.row, cell))
+                    : screen->cardFor(101)->content()->pill(spec.row)->countArea();
+            click(target);
+            click(target);
+            EXPECT_EQ(eventsOf(type, 101), 2) << spec.label.toStdString() << cell;
+            click(target, Qt::RightButton);
+            EXPECT_EQ(eventsOf(type, 101), 1) << spec.label.toStdString() << cell;
+            EXPECT_EQ(screen->focusedRow(), spec.row);
+            if (isShotRow(spec.row)) EXPECT_EQ(screen->focusedCell(), cell);
+            card = screen->cardFor(101);
+        }
+    }
+    // One of each: 2 + 2 + 3 + 1 points.
+    EXPECT_EQ(card->title()->points(), 8);
+    EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("8 × 0"));
+    // A minus at zero does nothing; the pill's minus removes one.
+    StatPill *assists = card->content()->pill(4);
+    click(assists->minusButton());
+    EXPECT_EQ(eventsOf(EventType::assist, 101), 0);
+    click(assists->minusButton());
+    click(assists->countArea(), Qt::RightButton);
+    EXPECT_EQ(eventsOf(EventType::assist, 101), 0);
+    EXPECT_GT(haptics, 0);
+}
+
+TEST_F(ScoutScreenTest, ThreePointersMoveCardAndScoreboardAndHapticsFollowTheSetting) {
+    seed();
+    ScoutScreen *screen = open();
+    click(screen->cardFor(102)->header());
+    ShotCell *made = screen->cardFor(102)->content()->shotCell(2, 0);
+    const int rendersBefore = screen->renderCount();
+    for (int i = 0; i < 3; ++i) click(made);
+    // One render per click.
+    EXPECT_EQ(screen->renderCount() - rendersBefore, 3);
+    EXPECT_EQ(eventsOf(EventType::fg3Made, 102), 3);
+    EXPECT_EQ(screen->cardFor(102)->title()->points(), 9);
+    EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("9 × 0"));
+    EXPECT_EQ(screen->scoreboard()->periodBoxes().at(0)->ours(), 9);
+    EXPECT_EQ(haptics, 3);
+    click(made, Qt::RightButton);
+    EXPECT_EQ(eventsOf(EventType::fg3Made, 102), 2);
+    EXPECT_EQ(haptics, 3); // going down never buzzes
+
+    notifier().setScoutHapticsEnabled(false);
+    click(screen->cardFor(102)->content()->shotCell(2, 0));
+    EXPECT_EQ(haptics, 3);
+    EXPECT_EQ(eventsOf(EventType::fg3Made, 102), 3);
+}
+
+TEST_F(ScoutScreenTest, KeyboardMovesCountsAndSwitchesCells) {
+    seed();
+    ScoutScreen *screen = open();
+    // Nothing is focused: keys do nothing.
+    QTest::keyClick(screen, Qt::Key_D);
+    EXPECT_TRUE(state().events.isEmpty());
+    click(screen->cardFor(103)->header());
+    ASSERT_EQ(screen->focusedPlayerId(), 103);
+    EXPECT_EQ(screen->focusedRow(), 0);
+
+    QTest::keyClick(screen, Qt::Key_S);
+    QTest::keyClick(screen, Qt::Key_Down);
+    EXPECT_EQ(screen->focusedRow(), 2);
+    QTest::keyClick(screen, Qt::Key_D);
+    QTest::keyClick(screen, Qt::Key_Right);
+    EXPECT_EQ(eventsOf(EventType::fg3Made, 103), 2);
+    QTest::keyClick(screen, Qt::Key_Tab);
+    EXPECT_EQ(screen->focusedCell(), 1);
+    EXPECT_TRUE(screen->cardFor(103)->content()->shotCell(2, 1)->isFocusedCell());
+    QTest::keyClick(screen, Qt::Key_D);
+    EXPECT_EQ(eventsOf(EventType::fg3Miss, 103), 1);
+    QTest::keyClick(screen, Qt::Key_A);
+    QTest::keyClick(screen, Qt::Key_Left); // at zero: nothing
+    EXPECT_EQ(eventsOf(EventType::fg3Miss, 103), 0);
+    EXPECT_EQ(eventsOf(EventType::fg3Made, 103), 2);
+
+    // Held keys repeat; a single row resets the cell and Tab leaves it alone.
+    QTest::keyClick(screen, Qt::Key_W);
+    EXPECT_EQ(screen->focusedRow(), 1);
+    EXPECT_EQ(screen->focusedCell(), 1);
+    for (int i = 0; i < 30; ++i) QTest::keyPress(screen, Qt::Key_S, Qt::NoModifier);
+    QTest::keyRelease(screen, Qt::Key_S);
+    EXPECT_EQ(screen->focusedRow(), 10); // the last of the default rows ("Bloqueio")
+    EXPECT_EQ(screen->focusedCell(), 0);
+    QTest::keyClick(screen, Qt::Key_Tab);
+    EXPECT_EQ(screen->focusedCell(), 0);
+    QTest::keyClick(screen, Qt::Key_D);
+    EXPECT_EQ(eventsOf(EventType::block, 103), 1);
+    EXPECT_TRUE(screen->cardFor(103)->content()->pill(10)->isFocusedRow());
+
+    // Closing the card drops the focus.
+    click(screen->cardFor(103)->header());
+    EXPECT_FALSE(screen->focusedPlayerId().has_value());
+}
+
+TEST_F(ScoutScreenTest, FocusedRowBelowTheViewIsScrolledIntoView) {
+    seed();
+    AppState s = state();
+    for (StatKey k : allStatKeys()) s.enabledPlayerStats.append(statKeyName(k));
+    notifier().publish(s);
+    window->resize(800, 700);
+    ScoutScreen *screen = open();
+    click(screen->cardFor(105)->header());
+    QScrollBar *bar = screen->bodyScroll()->verticalScrollBar();
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(screen, Qt::Key_S);
+        settle();
+        QWidget *row = screen->cardFor(105)->content()->rowWidget(screen->focusedRow());
+        const int top = row->mapTo(screen->bodyScroll()->widget(), QPoint()).y();
+        const int viewportHeight = screen->bodyScroll()->viewport()->height();
+        EXPECT_GE(top, bar->value()) << i;
+        EXPECT_LE(top + row->height(), bar->value() + viewportHeight)
+            << i << " max " << bar->maximum() << " content "
+            << screen->bodyScroll()->widget()->height();
+    }
+    EXPECT_EQ(screen->focusedRow(), 19);
+}
+
+TEST_F(ScoutScreenTest, FocusLeavesAPlayerSubstitutedOut) {
+    seed();
+    ScoutScreen *screen = open();
+    click(screen->cardFor(104)->header());
+    ASSERT_EQ(screen->focusedPlayerId(), 104);
+    notifier().addSubstitution(106, 104);
+    settle();
+    EXPECT_FALSE(screen->focusedPlayerId().has_value());
+    EXPECT_NE(screen->cardFor(106), nullptr);
+    EXPECT_EQ(screen->cardFor(104), nullptr);
+    QTest::keyClick(screen, Qt::Key_D);
+    screen->bumpFocusedStat(1);
+    EXPECT_TRUE(state().events.isEmpty());
+    EXPECT_TRUE(screen->cardFor(106)->substituteLine().startsWith(
+        QStringLiteral("Entrou no lugar de Atleta 4")));
+}
+
+TEST_F(ScoutScreenTest, ClockRunsOnTheMonotonicClockAndStopsAtZero) {
+    seed(7, 2);
+    AppState s = state();
+    s.scoutTimerSeconds = 200;
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("03:20"));
+    EXPECT_TRUE(screen->isClockPaused());
+    click(screen->scoreboard()->clockButton());
+    EXPECT_EQ(screen->scoreboard()->clockButton()->look(), ClockLook::running);
+    nowMs += 5'000;
+    screen->tickClock();
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("03:15"));
+    // Focus lost and back after 75 s without a tick: counted once.
+    QEvent out(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &out);
+    nowMs += 75'000;
+    QEvent in(QEvent::WindowActivate);
+    QApplication::sendEvent(window.get(), &in);
+    screen->tickClock();
+    screen->tickClock();
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("02:00"));
+    click(screen->scoreboard()->clockButton());
+    nowMs += 30'000;
+    screen->tickClock();
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("02:00"));
+    click(screen->scoreboard()->clockButton());
+    nowMs += 500'000;
+    screen->tickClock();
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("00:00"));
+    EXPECT_TRUE(screen->isClockPaused());
+    EXPECT_EQ(screen->scoreboard()->clockButton()->look(), ClockLook::timeUp);
+
+    // Leaving stores what is left; reopening shows it.
+    window->popPage();
+    settle();
+    EXPECT_EQ(state().scoutTimerSeconds, 0);
+    s = state();
+    s.scoutTimerSeconds = 252;
+    notifier().publish(s);
+    screen = open();
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("04:12"));
+    window->popPage();
+    settle();
+    EXPECT_EQ(state().scoutTimerSeconds, 252);
+}
+
+TEST_F(ScoutScreenTest, FinishedGameIsReadOnlyAndLeavesTheStoredClockAlone) {
+    seed(7, 5, true, QStringLiteral("finished"));
+    notifier().addEvent(EventType::fg2Made, 101);
+    AppState s = state();
+    s.scoutTimerSeconds = 410; // the unfinished game's clock, beyond an overtime's length
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    EXPECT_TRUE(screen->cards().isEmpty());
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("finishedGameBanner")), nullptr);
+    EXPECT_TRUE(screen->findChild<AppText *>(QStringLiteral("scoutTitle"))
+                    ->text()
+                    .endsWith(QStringLiteral("encerrado")));
+    EXPECT_EQ(screen->findChild<AppText *>(QStringLiteral("scoutHint"))->text(),
+              QStringLiteral("Jogo finalizado · somente leitura"));
+    EXPECT_EQ(screen->findChild<ScoutBarButton *>(QStringLiteral("finishButton"))->kind(),
+              BarButtonKind::off);
+    EXPECT_EQ(screen->scoreboard()->clockButton()->look(), ClockLook::finished);
+    click(screen->scoreboard()->clockButton());
+    EXPECT_TRUE(screen->isClockPaused());
+    EXPECT_EQ(screen->savedPeriods().size(), 5);
+    EXPECT_FALSE(screen->needsExitConfirmation());
+    const qsizetype events = state().events.size();
+    screen->bumpFocusedStat(1);
+    EXPECT_EQ(state().events.size(), events);
+    click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
+    settle();
+    EXPECT_EQ(window->pageCount(), 1);
+    EXPECT_EQ(state().scoutTimerSeconds, 410);
+}
+
+TEST_F(ScoutScreenTest, LeavingAsksOnlyOnceSomethingWasRecorded) {
+    seed();
+    ScoutScreen *screen = open();
+    click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
+    settle();
+    EXPECT_EQ(window->pageCount(), 1);
+
+    screen = open();
+    click(screen->cardFor(101)->header());
+    click(screen->cardFor(101)->content()->shotCell(0, 0));
+    QTest::keyClick(screen, Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(window->hasOpenModal());
+    QTest::qWait(300);
+    click(window->findChild<QWidget *>(QStringLiteral("stayInGame")));
+    settle();
+    QTest::qWait(300);
+    EXPECT_EQ(window->pageCount(), 2);
+    click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
+    settle();
+    QTest::qWait(300);
+    click(window->findChild<QWidget *>(QStringLiteral("leaveGame")));
+    settle();
+    QTest::qWait(300);
+    settle();
+    EXPECT_EQ(window->pageCount(), 1);
+}
+
+TEST_F(ScoutScreenTest, ResetClearsOnlyThisPeriodAfterConfirmation) {
+    seed(7, 2);
+    AppState s = state();
+    s.events.append(GameEvent{1, kGame, 101, EventType::fg2Made, 1, DateTime::now()});
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    click(screen->cardFor(101)->header());
+    click(screen->cardFor(101)->content()->shotCell(1, 0));
+    click(screen->cardFor(101)->resetButton());
+    settle();
+    QTest::qWait(300);
+    click(window->findChild<QWidget *>(QStringLiteral("confirmReset")));
+    settle();
+    QTest::qWait(300);
+    EXPECT_EQ(eventsOf(EventType::fg2Made, 101), 1);
+    EXPECT_EQ(state().events.first().period, 1);
+}
+
+TEST_F(ScoutScreenTest, RosterStatesAndMissingGame) {
+    seed(4, 1, false);
+    ScoutScreen *screen = open();
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("shortRosterNotice")), nullptr);
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("onCourtHeader")), nullptr);
+    window->popPage();
+    settle();
+
+    seed(7, 1, true);
+    AppState s = state();
+    s.players.removeIf([](const Player &p) { return p.id == 105; });
+    notifier().publish(s);
+    screen = open();
+    EXPECT_EQ(screen->cards().size(), 4);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("brokenLineupNotice")), nullptr);
+    window->popPage();
+    settle();
+
+    s = state();
+    s.games.clear();
+    notifier().publish(s);
+    screen = open();
+    EXPECT_EQ(screen->findChild<AppText *>(QStringLiteral("scoutMissing"))->text(),
+              QStringLiteral("Jogo não encontrado."));
+}
+
+} // namespace
