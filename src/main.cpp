@@ -2,6 +2,7 @@
 #include "core/platform/credential_store.h"
 #include "core/platform/preferences.h"
 #include "presentation/app/tessaly_app.h"
+#include "presentation/kit/app_translations.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Tessaly"));
+    tessaly::installStandardTexts(app);
 
     tessaly::AppContext context({});
     tessaly::TessalyApp root(context);

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
 
 #include <QVBoxLayout>
@@ -24,8 +25,8 @@ QCoro::Task<std::optional<qint64>> showTeamPickerDialog(QWidget *context, AppCon
         for (const Team &team : state.teams) {
             const bool favourite = state.favoriteTeamIds.contains(team.id);
             const qint64 id = team.id;
-            l->addWidget(new AppModalRow(favourite ? 0xE838 : 0xF233, team.name, std::nullopt,
-                                         initialTeamId == team.id, favourite,
+            l->addWidget(new AppModalRow(favourite ? glyph::star : glyph::groups, team.name,
+                                         std::nullopt, initialTeamId == team.id, favourite,
                                          [modal, id] { modal.close(id); }));
         }
         dialog->setContent(body);
