@@ -109,6 +109,10 @@ DateTime DateTime::fromMicrosSinceEpoch(qint64 micros, bool isUtc) {
     return d;
 }
 
+DateTime DateTime::fromQDateTime(const QDateTime &dt) {
+    return fromMicrosSinceEpoch(dt.toMSecsSinceEpoch() * 1000, dt.timeSpec() == Qt::UTC);
+}
+
 DateTime DateTime::now() {
     return fromMicrosSinceEpoch(QDateTime::currentMSecsSinceEpoch() * 1000, false);
 }

@@ -15,6 +15,7 @@ class DateTime {
 public:
     DateTime() = default;
     static DateTime fromMicrosSinceEpoch(qint64 micros, bool isUtc);
+    static DateTime fromQDateTime(const QDateTime &dt);
     static DateTime now();
 
     // Accepts the ISO-8601 forms: date only, or date, 'T' or blank, time with optional
