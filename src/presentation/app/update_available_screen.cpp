@@ -1,6 +1,7 @@
 #include "presentation/app/update_available_screen.h"
 
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
@@ -378,7 +379,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
 
     m_button = new UpdateGradientButton(QStringLiteral("Baixar e atualizar"),
                                         QStringLiteral("Baixando e instalando…"));
-    m_button->setOnTap([this] { downloadAndInstall(); });
+    m_button->setOnTap(
+        [this] { fireAndForget(downloadAndInstall(), QStringLiteral("baixar a atualização")); });
     stack->addWidget(m_button);
     column->setButton(m_button);
 

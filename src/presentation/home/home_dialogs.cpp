@@ -5,6 +5,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/home_rules.h"
@@ -217,7 +218,9 @@ public:
             };
             auto e = weak.lock();
             if (!e || !dialogGuard) return;
-            run(weak, dialogGuard, picker, e->m_look.chooserTitle, e->m_look.isCircle);
+            fireAndForget(
+                run(weak, dialogGuard, picker, e->m_look.chooserTitle, e->m_look.isCircle),
+                QStringLiteral("escolher a imagem"));
         });
         return edit;
     }
@@ -483,7 +486,8 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
                 if (answer.value_or(false) && dialog)
                     modal.close(TeamEditResult{std::nullopt, std::nullopt, true});
             };
-            run(dialogGuard, modal, team, gamesCount);
+            fireAndForget(run(dialogGuard, modal, team, gamesCount),
+                          QStringLiteral("excluir o time"));
         });
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
@@ -656,7 +660,7 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
                     modal.close(r);
                 }
             };
-            run(dialogGuard, modal, player);
+            fireAndForget(run(dialogGuard, modal, player), QStringLiteral("excluir o atleta"));
         });
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,

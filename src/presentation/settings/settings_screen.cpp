@@ -4,6 +4,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
 #include "core/update/update_check.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_modal.h"
@@ -148,19 +149,20 @@ SettingsRow *SettingsScreen::buildRow(const settings::SettingsRowModel &model) {
     case SettingsAction::changePassword:
         look.trailing = chevron();
         look.onTap = [self] {
-            if (self) self->_changePassword();
+            if (self) fireAndForget(self->_changePassword(), QStringLiteral("trocar a senha"));
         };
         break;
     case SettingsAction::disconnect:
         look.trailing = chevron();
         look.onTap = [self] {
-            if (self) self->_disconnect();
+            if (self) fireAndForget(self->_disconnect(), QStringLiteral("desconectar"));
         };
         break;
     case SettingsAction::deleteAccount:
         look.trailing = chevron();
         look.onTap = [self] {
-            if (self) self->_confirmDeleteAccount();
+            if (self)
+                fireAndForget(self->_confirmDeleteAccount(), QStringLiteral("excluir a conta"));
         };
         break;
     case SettingsAction::privacy:
