@@ -3,6 +3,7 @@
 #include "core/platform/preferences.h"
 #include "presentation/app/tessaly_app.h"
 #include "presentation/documents/desktop_share_or_print.h"
+#include "presentation/kit/app_translations.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Tessaly"));
+    tessaly::installStandardTexts(app);
 
     tessaly::AppContext context({});
     context.setShareOrPrint(std::make_unique<tessaly::DesktopShareOrPrint>());

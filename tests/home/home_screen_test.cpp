@@ -11,6 +11,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_translations.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
@@ -20,11 +21,16 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -362,6 +368,115 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     EXPECT_TRUE(crest->property("hasLogo").toBool());
 }
 
+// The file dialog the application really shows: in Portuguese, in the pictures folder at
+// first and then in the folder last used, and a picture typed into it reaches the crop view,
+// the team and the teams hub.
+TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
+    static const bool translated = installStandardTexts(*QCoreApplication::instance());
+    const QString picture = pngFile(QStringLiteral("escudo.png"), QSize(300, 200));
+    home->goTo(AppNavDest::teams);
+    settle();
+    tap(inView(QStringLiteral("newTeamButton")));
+    QWidget *create = dialog(QStringLiteral("createTeamDialog"));
+    ASSERT_NE(create, nullptr);
+    auto *avatar = child<home::PhotoAvatar>(create, QStringLiteral("logoAvatar"));
+    ASSERT_NE(avatar, nullptr);
+
+    const auto openFileDialog = [&](QWidget *avatar) -> QFileDialog * {
+        tap(avatar);
+        tap(child(dialog(QStringLiteral("photoSourceDialog")), QStringLiteral("sourceFile")));
+        QFileDialog *files = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QFileDialog *d : window->findChildren<QFileDialog *>())
+                    if (d->isVisible()) files = d;
+                return files != nullptr;
+            },
+            5000);
+        return files;
+    };
+    QFileDialog *files = openFileDialog(avatar);
+    ASSERT_NE(files, nullptr);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(pictures).isDir()) pictures = QDir::homePath();
+    EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(pictures).canonicalPath());
+    EXPECT_TRUE(files->nameFilters().first().startsWith(QStringLiteral("Imagens (")));
+    if (translated) {
+        auto *buttons = files->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        const QString open = buttons->button(QDialogButtonBox::Open)->text().remove(u'&');
+        EXPECT_EQ(open, QStringLiteral("Abrir"));
+    }
+
+    // Typing the path and pressing Enter, as a coach would.
+    auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(picture);
+    QTest::keyClick(name, Qt::Key_Return);
+    QWidget *crop = dialog(QStringLiteral("cropDialog"));
+    ASSERT_NE(crop, nullptr);
+    auto *view = child<home::CropView>(crop, QStringLiteral("cropView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDecoded(); }, 5000));
+    tap(child(crop, QStringLiteral("cropDone")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
+    type(create, QStringLiteral("teamName"), QStringLiteral("Falcões"));
+    tap(child(create, QStringLiteral("submit")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Time criado."));
+    ASSERT_EQ(state().teams.size(), 1);
+    const qint64 teamId = state().teams.first().id;
+    const QImage stored(state().teamLogos.value(teamId), "PNG");
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.size(), QSize(200, 200));
+    settle();
+    auto *crest = inView(QStringLiteral("teamCrest"));
+    ASSERT_NE(crest, nullptr);
+    EXPECT_TRUE(crest->property("hasLogo").toBool());
+    clearToast();
+
+    // The next dialog opens where the last picture came from; cancelling it changes nothing.
+    tap(crest);
+    QWidget *edit = dialog(QStringLiteral("editTeamDialog"));
+    ASSERT_NE(edit, nullptr);
+    auto *editAvatar = child<home::PhotoAvatar>(edit, QStringLiteral("logoAvatar"));
+    files = openFileDialog(editAvatar);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(ctx->dir.path()).canonicalPath());
+    files->reject();
+    settle();
+    EXPECT_EQ(dialog(QStringLiteral("editTeamDialog")), edit);
+    EXPECT_FALSE(editAvatar->picture().isNull());
+}
+
+// Adding and editing a player show their fields alike: as wide as the dialog allows,
+// whatever the length of the dialog's subtitle.
+TEST_F(HomeScreenTest, BothPlayerDialogsFillTheirWidth) {
+    const qint64 teamId = runTask(notifier().createTeam(QStringLiteral("Leões")));
+    runTask(notifier().createPlayer(7, QStringLiteral("Ana"), std::nullopt, teamId));
+    home->goTo(AppNavDest::teams);
+    settle();
+    const auto measure = [&](QWidget *dialog) {
+        auto *field = child<QLineEdit>(dialog, QStringLiteral("nickname"));
+        EXPECT_NE(field, nullptr);
+        if (!field) return std::pair{0, 0};
+        const QRect inDialog(field->mapTo(dialog, QPoint(0, 0)), field->size());
+        return std::pair{field->width(), dialog->width() - inDialog.right() - 1};
+    };
+    tap(inView(QStringLiteral("newPlayerButton")));
+    QWidget *add = dialog(QStringLiteral("addPlayerDialog"));
+    ASSERT_NE(add, nullptr);
+    const auto [addWidth, addGap] = measure(add);
+    window->openModals().last()->dismiss();
+    ASSERT_TRUE(noDialogOpen());
+    home->openPlayer(state().players.first());
+    QWidget *edit = dialog(QStringLiteral("editPlayerDialog"));
+    ASSERT_NE(edit, nullptr);
+    const auto [editWidth, editGap] = measure(edit);
+    EXPECT_EQ(addWidth, editWidth);
+    EXPECT_EQ(addGap, editGap);
+    EXPECT_LT(addGap, 60); // the dialog's insets, not a strip of empty room
+}
+
 TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
     // Without an unfinished game the new-game form opens at once.
     tap(qobject_cast<home::DashboardView *>(home->currentViewWidget())->cards().first());
@@ -415,6 +530,9 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
 
 TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_TRUE(home->syncBanner()->isHidden());
+    const auto top = [&](QWidget *w) { return w->mapTo(home, QPoint(0, 0)).y(); };
+    const int viewTop = top(home->currentViewWidget());
+    EXPECT_EQ(top(home->shellBar()), 0);
     AppState s = state();
     s.pendingSaves = {Json::object(), Json::object(), Json::object()};
     notifier().publish(s);
@@ -422,6 +540,10 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_FALSE(home->syncBanner()->isHidden());
     EXPECT_EQ(home->syncBanner()->form().text,
               QStringLiteral("3 jogo(s) aguardando sincronização"));
+    // Waiting games hold a row of their own above the shell bar.
+    EXPECT_EQ(top(home->syncBanner()), 0);
+    EXPECT_GT(home->syncBanner()->height(), 0);
+    EXPECT_EQ(top(home->shellBar()), home->syncBanner()->height());
     QSignalSpy spy(home, &HomeScreen::syncRequested);
     QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
@@ -437,6 +559,18 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_EQ(home->syncBanner()->form().text, QStringLiteral("Sincronizando dados…"));
     QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
+    // A running or finished synchronisation floats over the view: nothing under it moves.
+    for (SyncPhase phase : {SyncPhase::syncingTeams, SyncPhase::done}) {
+        s = state();
+        s.pendingSaves.clear();
+        s.syncStatus = SyncStatus{phase, 0.5, std::nullopt};
+        notifier().publish(s);
+        settle();
+        ASSERT_FALSE(home->syncBanner()->isHidden());
+        EXPECT_EQ(top(home->shellBar()), 0);
+        EXPECT_EQ(top(home->currentViewWidget()), viewTop);
+        EXPECT_EQ(top(home->syncBanner()), home->shellBar()->height());
+    }
 
     // A pushed page asks for the teams: the home screen switches after the frame.
     home->openReports();

@@ -1,11 +1,15 @@
 #include "kit/kit_fixture.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_style.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -184,9 +188,11 @@ TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
             }
         return n;
     };
-    AppModalRow emphasis(0xE037, QStringLiteral("Continuar"), std::nullopt, false, true, [] {});
-    AppModalRow plain(0xE037, QStringLiteral("Continuar"), std::nullopt, false, false, [] {});
-    AppModalRow selected(0xE037, QStringLiteral("Continuar"), std::nullopt, true, false, [] {});
+    AppModalRow emphasis(glyph::play, QStringLiteral("Continuar"), std::nullopt, false, true,
+                         [] {});
+    AppModalRow plain(glyph::play, QStringLiteral("Continuar"), std::nullopt, false, false, [] {});
+    AppModalRow selected(glyph::play, QStringLiteral("Continuar"), std::nullopt, true, false,
+                         [] {});
     const QImage e = render(emphasis), p = render(plain), s = render(selected);
     const QRect icon(14, 12, 22, 24), mark(320 - 14 - 19, 12, 20, 24);
     EXPECT_GT(count(e, icon, t.accentText), 10);           // accent glyph
@@ -194,6 +200,36 @@ TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {
     EXPECT_EQ(count(e, mark, t.accentText), 0);            // no trailing mark without selection
     EXPECT_GT(count(s, mark, t.accentText), 10);           // the check mark
     EXPECT_EQ(e.pixelColor(160, 2), p.pixelColor(160, 2)); // same neutral fill as a plain row
+}
+
+// A list of very long names in a dialog that scrolls: each row stays at most two lines
+// tall, and the scroll bar sits beside the rows instead of over their right border.
+TEST_F(Modal, LongRowsAreElidedAndTheScrollBarLeavesTheirEdgeClear) {
+    const QString longName = QStringLiteral("Associação Atlética ").repeated(15);
+    QPointer<QWidget> body;
+    auto task = showAppModal<int>(home, [&body, &longName](const AppModal<int> &) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Times")));
+        body = new QWidget();
+        body->setFixedWidth(396);
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 30; ++i)
+            l->addWidget(
+                new AppModalRow(glyph::groups, longName, std::nullopt, false, false, [] {}));
+        dialog->setContent(body);
+        return dialog;
+    });
+    settle();
+    ASSERT_NE(body, nullptr);
+    auto *row = body->findChild<AppModalRow *>();
+    ASSERT_NE(row, nullptr);
+    const QFontMetricsF fm(appFont(AppTextRole::bodyMedium));
+    EXPECT_LE(row->height(), 2 * 13 + 3 * fm.lineSpacing());
+    auto *scroll = qobject_cast<QScrollArea *>(body->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GE(scroll->viewport()->width(), body->width());
 }
 
 TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {

@@ -1,5 +1,6 @@
 #include "kit/kit_fixture.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_nav.h"
@@ -118,7 +119,7 @@ TEST_F(Navigation, IrParaMarksTheCurrentDestinationAndNavigatesOnlyElsewhere) {
     EXPECT_EQ(navigated, QList<AppNavDest>{AppNavDest::standings});
 }
 
-TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
+TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndKeepsTheMenuFirst) {
     bool back = false;
     auto *layout = new QVBoxLayout(home);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,8 +148,9 @@ TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
         EXPECT_EQ(withBack->height(), c.height);
         ASSERT_NE(withBack->backButton(), nullptr);
         const int contentLeft = (withBack->width() - std::min(1280, withBack->width())) / 2;
-        EXPECT_EQ(withBack->backButton()->mapTo(withBack, QPoint(0, 0)).x(), contentLeft + c.inset);
-        EXPECT_EQ(withBack->menuButton()->mapTo(withBack, QPoint(0, 0)).x(),
+        // The menu holds the same spot with or without a back arrow; the arrow sits beside it.
+        EXPECT_EQ(withBack->menuButton()->mapTo(withBack, QPoint(0, 0)).x(), contentLeft + c.inset);
+        EXPECT_EQ(withBack->backButton()->mapTo(withBack, QPoint(0, 0)).x(),
                   contentLeft + c.inset + 40 + c.gap);
         EXPECT_EQ(withoutBack->backButton(), nullptr);
         EXPECT_EQ(withoutBack->menuButton()->mapTo(withoutBack, QPoint(0, 0)).x(),
@@ -163,7 +165,7 @@ TEST_F(Navigation, ShellBarFollowsTheWindowWidthAndShowsBackOnlyWhenGiven) {
 
 TEST_F(Navigation, BarButtonOutlineFollowsPointerAndKeyboardFocus) {
     auto *button = new AppBarIconButton(
-        0xE5D2, 23, [] {}, QStringLiteral("Ir para"), home);
+        glyph::menu, 23, [] {}, QStringLiteral("Ir para"), home);
     button->move(300, 300);
     button->show();
     settle();

@@ -1,5 +1,6 @@
 #include "kit/kit_fixture.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/user_feedback.h"
 
@@ -25,9 +26,9 @@ TEST_F(Toast, KindsHaveFixedGlyphsAndColoursInEveryPreset) {
         AppToastKind kind;
         char32_t glyph;
         QColor colour;
-    } table[] = {{AppToastKind::good, 0xF0BE, QColor(0x21, 0xD0, 0x7A)},
-                 {AppToastKind::bad, 0xF8B6, QColor(0xFF, 0x4D, 0x5E)},
-                 {AppToastKind::warn, 0xE88E, QColor(0xFF, 0xB0, 0x20)}};
+    } table[] = {{AppToastKind::good, glyph::checkCircle, QColor(0x21, 0xD0, 0x7A)},
+                 {AppToastKind::bad, glyph::error, QColor(0xFF, 0x4D, 0x5E)},
+                 {AppToastKind::warn, glyph::info, QColor(0xFF, 0xB0, 0x20)}};
     for (const auto &row : table) {
         EXPECT_EQ(appToastGlyph(row.kind), row.glyph);
         EXPECT_EQ(appToastColor(row.kind), row.colour);

@@ -1,6 +1,7 @@
 #include "kit/kit_fixture.h"
 
 #include "core/navigation/app_nav_dest.h"
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_art.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
@@ -8,6 +9,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_theme_change.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
 
@@ -59,9 +61,24 @@ TEST_F(Window, PagesStackAndTheRouteObserverReportsCoveringAndRevealing) {
 }
 
 TEST_F(Window, ThemePresetInstallsTokensPaletteAndTellsWidgets) {
-    QSignalSpy changed(AppThemeNotifier::instance(), &AppThemeNotifier::themeChanged);
+    // A widget in the window hears of each change.
+    class Listener final : public QWidget {
+    public:
+        int changes = 0;
+
+    protected:
+        bool event(QEvent *event) override {
+            if (event->type() == appThemeChangeEvent()) ++changes;
+            return QWidget::event(event);
+        }
+    };
+    auto *listener = new Listener();
+    listener->setParent(home);
+    settle();
+    listener->changes = 0;
+    auto &changed = listener->changes;
     window->setThemePreset(AppThemePreset::lightWarm);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed, 1);
     EXPECT_EQ(window->themePreset(), AppThemePreset::lightWarm);
     EXPECT_EQ(AppTokensOf::tokens(), tokensForPreset(AppThemePreset::lightWarm));
     EXPECT_FALSE(AppTokensOf::theme().dark);
@@ -71,9 +88,9 @@ TEST_F(Window, ThemePresetInstallsTokensPaletteAndTellsWidgets) {
               tokensForPreset(AppThemePreset::lightWarm).text);
     EXPECT_NE(qobject_cast<AppStyle *>(QApplication::style()), nullptr);
     window->setThemePreset(AppThemePreset::lightWarm); // unchanged: nothing to do
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed, 1);
     window->setThemePreset(AppThemePreset::darkBlue);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed, 2);
 }
 
 TEST_F(Window, LocaleAndLayoutWidthAreReadFromTheWindow) {
@@ -110,10 +127,10 @@ TEST_F(Window, BundledFontsAreRegisteredWithEveryGlyphTheKitNames) {
         EXPECT_EQ(info.weight(), weight);
     }
     const QRawFont icons = QRawFont::fromFont(appIconFont(24));
-    QList<char32_t> glyphs = {0xE5CD,
-                              0xE668,
-                              0xE5C4,
-                              0xE5D2,
+    QList<char32_t> glyphs = {glyph::close,
+                              glyph::check,
+                              glyph::arrowBack,
+                              glyph::menu,
                               appToastGlyph(AppToastKind::good),
                               appToastGlyph(AppToastKind::bad),
                               appToastGlyph(AppToastKind::warn)};
@@ -208,7 +225,13 @@ TEST_F(Window, UserTextIsShownAsPlainTextAndWraps) {
     EXPECT_NEAR(text.sizeHint().width(), fm.horizontalAdvance(userText), 3);
     const int oneLine = text.heightForWidth(1000);
     EXPECT_GT(text.heightForWidth(60), 2 * oneLine);
-    AppModalRow row(0xE037, userText, std::nullopt, false, false, [] {});
+    // A line break in the text starts a new line, even in spans of different weights.
+    AppText broken(QString(), AppTextRole::bodyMedium);
+    broken.setSpans({{QStringLiteral("Enviamos um código para\n"), std::nullopt, std::nullopt},
+                     {QStringLiteral("tecnica@clube.test"), 700, std::nullopt}});
+    EXPECT_NEAR(broken.heightForWidth(1000), 2 * oneLine, 1);
+    EXPECT_NEAR(broken.sizeHint().height(), 2 * oneLine, 1);
+    AppModalRow row(glyph::play, userText, std::nullopt, false, false, [] {});
     EXPECT_EQ(row.accessibleName(), userText);
     AppFieldLabel caption(QStringLiteral("nome do time"));
     EXPECT_EQ(caption.text(), QStringLiteral("NOME DO TIME"));

@@ -302,7 +302,8 @@ TEST_F(Live, PasswordChangeAndReset) {
 
 TEST_F(Live, HealthAndNoUpdateOffered) {
     EXPECT_TRUE(runTask(checkServerHealth(config(), &network)));
-    EXPECT_FALSE(runTask(data->checkForUpdate(loadAppVersion())).has_value());
+    EXPECT_FALSE(
+        runTask(checkForUpdate(config(), &network, loadAppVersion(), osPlatformKey())).has_value());
 }
 
 TEST(LiveUpdate, VersionAnswerOffersTheNewerPackage) {

@@ -1,5 +1,4 @@
 #include "core/platform/keychain_credential_store.h"
-#include "core/platform/os_platform.h"
 #include "core/platform/settings_preferences.h"
 #include "support/run_task.h"
 
@@ -36,14 +35,6 @@ TEST(Platform, SettingsPreferencesPersistAcrossInstances) {
     SettingsPreferences again(path);
     EXPECT_FALSE(again.value(QStringLiteral("a")).isValid());
     EXPECT_EQ(again.value(QStringLiteral("b")).toString(), QStringLiteral("true"));
-}
-
-TEST(Platform, OsKeyNamesThisBuildsPlatform) {
-#if defined(Q_OS_WIN)
-    EXPECT_EQ(osPlatformKey(), QStringLiteral("windows"));
-#else
-    EXPECT_EQ(osPlatformKey(), QStringLiteral("linux"));
-#endif
 }
 
 } // namespace

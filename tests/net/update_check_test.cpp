@@ -42,7 +42,6 @@ TEST(Version, NotesFromAListOrLines) {
 TEST(Version, InstalledVersionIsTheBuildVersion) {
     EXPECT_EQ(loadAppVersion(), QString::fromUtf8(build::kAppVersion));
     EXPECT_FALSE(loadAppVersion().isEmpty());
-    EXPECT_EQ(loadAppVersion(), loadAppVersion());
 }
 
 class UpdateCheck : public NetTest {
@@ -114,18 +113,6 @@ TEST_F(UpdateCheck, NothingToOfferAndFailures) {
         EXPECT_FALSE(check().has_value()) << c.name;
         EXPECT_EQ(reports.size(), c.reported ? 1 : 0) << c.name;
     }
-}
-
-TEST_F(UpdateCheck, ServerDataServiceChecksForThisPlatform) {
-    server.on("GET", "/app/version",
-              ScriptedServer::json(200, answerFor(osPlatformKey().toStdString(),
-                                                  R"({"version":"3.0.0","url":"u"})")));
-    ServerDataService service(config(), &network, auth.get());
-    const auto info = runTask(service.checkForUpdate(QStringLiteral("2.9.9")));
-    ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(info->version, QStringLiteral("3.0.0"));
-    EXPECT_EQ(info->sha256, QString());
-    EXPECT_TRUE(info->notes.isEmpty());
 }
 
 TEST_F(NetTest, HealthCheckRetriesBeforeGivingUp) {

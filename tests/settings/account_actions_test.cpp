@@ -2,8 +2,9 @@
 
 #include "core/auth/auth_service.h"
 #include "core/server/server_data_service.h"
+#include "presentation/auth/auth_input_styles.h"
 #include "presentation/settings/account_dialogs.h"
-#include "presentation/settings/password_field.h"
+#include "presentation/settings/notice_line.h"
 #include "support/server_process.h"
 
 #include <QDir>
@@ -63,9 +64,9 @@ protected:
     }
     void fill(ChangePasswordDialog *d, const QString &current, const QString &next,
               const QString &repeat) {
-        d->currentField()->edit()->setText(current);
-        d->newField()->edit()->setText(next);
-        d->repeatField()->edit()->setText(repeat);
+        d->currentField()->lineEdit()->setText(current);
+        d->newField()->lineEdit()->setText(next);
+        d->repeatField()->lineEdit()->setText(repeat);
     }
     bool waitFor(const std::function<bool()> &condition, int ms = 15000) {
         return QTest::qWaitFor(condition, ms);
@@ -81,7 +82,7 @@ TEST_F(AccountActions, ChangingThePasswordRefusesTheOldOneAndAcceptsTheNew) {
     EXPECT_FALSE(window->openModals().last()->isDismissible());
     fill(dialog, kPassword, QStringLiteral("novaSenha9"), QStringLiteral("novaSenha9"));
     QPointer<ChangePasswordDialog> watched(dialog);
-    QTest::keyClick(dialog->repeatField()->edit(), Qt::Key_Return); // Enter saves too
+    QTest::keyClick(dialog->repeatField()->lineEdit(), Qt::Key_Return); // Enter saves too
     const QString changed = QStringLiteral("Senha alterada. Entre de novo nos outros aparelhos.");
     ASSERT_TRUE(waitFor([&] { return toastText() == changed; }));
     EXPECT_FALSE(window->hasOpenModal());

@@ -1,5 +1,6 @@
 #include "settings/settings_fixture.h"
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/update/update_check.h"
 #include "presentation/kit/app_shell_bar.h"
@@ -13,8 +14,6 @@ using tessaly::settings::SettingsRow;
 namespace {
 
 const QString kNoServer = QStringLiteral("http://127.0.0.1:9");
-constexpr char32_t kMarkOn = 61630;
-constexpr char32_t kMarkOff = 59446;
 
 char32_t trailingGlyph(SettingsRow *row) {
     auto *icon = qobject_cast<AppIcon *>(row->trailing());
@@ -34,8 +33,9 @@ TEST_F(SettingsScreenTest, ThemeRowsMarkThePresetAndATapReThemesTheWindow) {
     s.themePreset = QStringLiteral("nenhum");
     notifier().publish(s);
     settle();
-    EXPECT_EQ(trailingGlyph(row(kThemeTitles[0])), kMarkOn);
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(trailingGlyph(row(kThemeTitles[i])), kMarkOff);
+    EXPECT_EQ(trailingGlyph(row(kThemeTitles[0])), glyph::checkCircle);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(trailingGlyph(row(kThemeTitles[i])), glyph::radioUnchecked);
 
     const QColor darkPreview = row(QStringLiteral("Claro Quente"))->iconColor();
     tap(QStringLiteral("Claro Limpo"));
@@ -43,8 +43,8 @@ TEST_F(SettingsScreenTest, ThemeRowsMarkThePresetAndATapReThemesTheWindow) {
     EXPECT_EQ(window->themePreset(), AppThemePreset::lightClean);
     EXPECT_EQ(AppTokensOf::tokens(), tokensForPreset(AppThemePreset::lightClean));
     EXPECT_FALSE(AppTokensOf::theme().dark);
-    EXPECT_EQ(trailingGlyph(row(QStringLiteral("Claro Limpo"))), kMarkOn);
-    EXPECT_EQ(trailingGlyph(row(QStringLiteral("Escuro Azul"))), kMarkOff);
+    EXPECT_EQ(trailingGlyph(row(QStringLiteral("Claro Limpo"))), glyph::checkCircle);
+    EXPECT_EQ(trailingGlyph(row(QStringLiteral("Escuro Azul"))), glyph::radioUnchecked);
 
     // The previews follow the brightness in use; order and texts stay.
     const QColor lightPreview = row(QStringLiteral("Claro Quente"))->iconColor();
@@ -63,14 +63,14 @@ TEST_F(SettingsScreenTest, HapticsToggleLanguageToastAndVersion) {
     open(kNoServer);
     ASSERT_TRUE(state().scoutHapticsEnabled);
     SettingsRow *haptics = row(QStringLiteral("Vibrar ao marcar"));
-    EXPECT_EQ(trailingGlyph(haptics), char32_t(59894));
+    EXPECT_EQ(trailingGlyph(haptics), char32_t(glyph::toggleOn));
     tap(QStringLiteral("Vibrar ao marcar"));
     EXPECT_FALSE(state().scoutHapticsEnabled);
-    EXPECT_EQ(trailingGlyph(haptics), char32_t(59893));
+    EXPECT_EQ(trailingGlyph(haptics), char32_t(glyph::toggleOff));
     EXPECT_FALSE(haptics->isChecked());
     tap(QStringLiteral("Vibrar ao marcar"));
     EXPECT_TRUE(state().scoutHapticsEnabled);
-    EXPECT_EQ(trailingGlyph(haptics), char32_t(59894));
+    EXPECT_EQ(trailingGlyph(haptics), char32_t(glyph::toggleOn));
 
     const AppState before = state();
     tap(QStringLiteral("Português (Brasil)"));

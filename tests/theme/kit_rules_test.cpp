@@ -2,6 +2,7 @@
 // translation table, navigation tables and the backdrop table.
 
 #include "core/navigation/app_nav_dest.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/friendly_error.h"
 #include "l10n/app_localizations.h"
 #include "presentation/kit/app_dialog_kit.h"
@@ -176,13 +177,13 @@ TEST(Navigation, DestinationsInOrderWithLabelsAndGlyphs) {
         QString label;
         char32_t glyph;
     } table[] = {
-        {AppNavDest::home, QStringLiteral("Início"), 0xE9B2},
-        {AppNavDest::teams, QStringLiteral("Times e elenco"), 0xF233},
-        {AppNavDest::scout, QStringLiteral("Scout ao vivo"), 0xEA26},
-        {AppNavDest::training, QStringLiteral("Treinos"), 0xEB43},
-        {AppNavDest::standings, QStringLiteral("Classificação"), 0xF20C},
-        {AppNavDest::reports, QStringLiteral("Relatórios"), 0xF092},
-        {AppNavDest::settings, QStringLiteral("Configurações"), 0xE8B8},
+        {AppNavDest::home, QStringLiteral("Início"), glyph::home},
+        {AppNavDest::teams, QStringLiteral("Times e elenco"), glyph::groups},
+        {AppNavDest::scout, QStringLiteral("Scout ao vivo"), glyph::basketball},
+        {AppNavDest::training, QStringLiteral("Treinos"), glyph::fitnessCenter},
+        {AppNavDest::standings, QStringLiteral("Classificação"), glyph::leaderboard},
+        {AppNavDest::reports, QStringLiteral("Relatórios"), glyph::insights},
+        {AppNavDest::settings, QStringLiteral("Configurações"), glyph::settings},
     };
     ASSERT_EQ(std::size(table), kAllAppNavDests.size());
     for (std::size_t i = 0; i < std::size(table); ++i) {

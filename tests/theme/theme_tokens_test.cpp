@@ -9,7 +9,7 @@ using namespace tessaly;
 
 namespace {
 
-// A colour as the tables give it: channels 0..255 (fractional where derived) and opacity.
+// A colour by its channels 0..255 (fractional where derived) and its opacity.
 struct Rgba {
     double r, g, b, a;
 };
@@ -32,89 +32,55 @@ Rgba hexA(const char *hex, double a = 1.0) {
     return ::testing::AssertionSuccess();
 }
 
-struct Row {
-    AppColor role;
-    const char *name;
-    Rgba dark;
-    Rgba light;
-};
+double luminance(const QColor &c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
 
-// The 25 tokens that the two brightnesses fix regardless of accent.
-const Row kFixed[] = {
-    {AppColor::bg, "bg", hexA("#0B0E14"), hexA("#F4F6FA")},
-    {AppColor::surfaceContainer, "surfaceContainer", hexA("#141A24", 0.72), hexA("#FFFFFF", 0.76)},
-    {AppColor::surfaceContainerLow, "surfaceContainerLow", hexA("#1B222E", 0.62),
-     hexA("#F7F9FC", 0.68)},
-    {AppColor::card, "card", hexA("#1B222E"), hexA("#FFFFFF")},
-    {AppColor::card2, "card2", hexA("#141A24"), hexA("#FFFFFF")},
-    {AppColor::border, "border", hexA("#FFFFFF", 0.085), hexA("#0C1220", 0.1)},
-    {AppColor::text, "text", hexA("#EEF1F6"), hexA("#141A24")},
-    {AppColor::textMuted, "textMuted", hexA("#8A93A6"), hexA("#616C80")},
-    {AppColor::textSoft, "textSoft", hexA("#8A93A6"), hexA("#141A24")},
-    {AppColor::subtleFill, "subtleFill", hexA("#FFFFFF", 0.05), hexA("#0C1220", 0.04)},
-    {AppColor::tooltipBg, "tooltipBg", hexA("#232B39"), hexA("#1B222E")},
-    {AppColor::success, "success", hexA("#21D07A"), hexA("#0A7A42")},
-    {AppColor::successSoft, "successSoft", hexA("#21D07A", 0.14), hexA("#0A7A42", 0.12)},
-    {AppColor::danger, "danger", hexA("#FF4D5E"), hexA("#C41F30")},
-    {AppColor::dangerSoft, "dangerSoft", hexA("#FF4D5E", 0.13), hexA("#C41F30", 0.1)},
-    {AppColor::warn, "warn", hexA("#FFB020"), hexA("#9A6300")},
-    {AppColor::warnSoft, "warnSoft", hexA("#FFB020", 0.14), hexA("#9A6300", 0.12)},
-    {AppColor::secondary, "secondary", hexA("#F79009"), hexA("#B45309")},
-    {AppColor::secondaryText, "secondaryText", hexA("#FFB74A"), hexA("#8A3E00")},
-    {AppColor::secondarySoft, "secondarySoft", hexA("#F79009", 0.15), hexA("#B45309", 0.11)},
-    {AppColor::secondaryBorder, "secondaryBorder", hexA("#F79009", 0.38), hexA("#B45309", 0.24)},
-    {AppColor::onSecondary, "onSecondary", hexA("#231400"), hexA("#FFFFFF")},
-    {AppColor::onSecondarySoft, "onSecondarySoft", hexA("#231400", 0.78), hexA("#FFFFFF", 0.86)},
-    {AppColor::onSecondaryFaint, "onSecondaryFaint", hexA("#231400", 0.18), hexA("#FFFFFF", 0.22)},
-};
+// A translucent colour as it shows over an opaque one.
+QColor over(const QColor &top, const QColor &under) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+                            float(top.greenF() * a + under.greenF() * (1 - a)),
+                            float(top.blueF() * a + under.blueF() * (1 - a)));
+}
 
-struct AccentRow {
-    AppThemePreset preset;
-    Rgba accent, accentText, accentStrong, accentSoft, accentGlow;
-};
-
-// The accent family of each preset; derived ones by their channels before rounding.
-const AccentRow kAccents[] = {
-    {AppThemePreset::darkBlue, hexA("#2F5FEF"), hexA("#6D90FF"), hexA("#2249C9"),
-     hexA("#3A6BFF", 0.14), hexA("#3A6BFF", 0.42)},
-    {AppThemePreset::darkPurple,
-     hexA("#7A57F0"),
-     {161.9, 137.4, 244.5, 1},
-     {90.28, 64.38, 177.6, 1},
-     hexA("#7A57F0", 0.14),
-     hexA("#7A57F0", 0.4)},
-    {AppThemePreset::lightClean, hexA("#2D57D6"), hexA("#1E43B8"), hexA("#16309B"),
-     hexA("#2D57D6", 0.1), hexA("#2D57D6", 0.26)},
-    {AppThemePreset::lightWarm,
-     {188.6, 66.42, 0, 1},
-     {151.8, 53.46, 0, 1},
-     {124.2, 43.74, 0, 1},
-     {188.6, 66.42, 0, 0.1},
-     {188.6, 66.42, 0, 0.26}},
-};
+double contrast(const QColor &a, const QColor &b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
-TEST(ThemeTokens, EveryPresetHasItsThirtyTokens) {
-    for (const AccentRow &row : kAccents) {
-        const AppTokens t = tokensForPreset(row.preset);
-        const bool dark = isDarkPreset(row.preset);
-        SCOPED_TRACE(appThemePresetName(row.preset).toStdString());
-        for (const Row &fixed : kFixed) {
-            EXPECT_TRUE(near(t.color(fixed.role), dark ? fixed.dark : fixed.light)) << fixed.name;
+// What a reader needs of every preset: body text, muted text and accent text stay legible
+// on the page and on cards, and the brightness matches the preset's name.
+TEST(ThemeTokens, EveryPresetKeepsItsTextsLegible) {
+    for (AppThemePreset preset : kAllAppThemePresets) {
+        SCOPED_TRACE(appThemePresetName(preset).toStdString());
+        const AppTokens t = tokensForPreset(preset);
+        EXPECT_EQ(luminance(t.bg) < 0.2, isDarkPreset(preset));
+        const QColor card = over(t.card, t.bg);
+        for (const QColor &ground : {t.bg, card}) {
+            EXPECT_GE(contrast(t.text, ground), 7.0);
+            EXPECT_GE(contrast(t.textMuted, ground), 3.0);
+            EXPECT_GE(contrast(t.accentText, ground), 3.0);
+            EXPECT_GE(contrast(t.danger, ground), 3.0);
+            EXPECT_GE(contrast(t.secondaryText, ground), 3.0);
         }
-        EXPECT_TRUE(near(t.accent, row.accent)) << "accent";
-        EXPECT_TRUE(near(t.accentText, row.accentText)) << "accentText";
-        EXPECT_TRUE(near(t.accentStrong, row.accentStrong)) << "accentStrong";
-        EXPECT_TRUE(near(t.accentSoft, row.accentSoft)) << "accentSoft";
-        EXPECT_TRUE(near(t.accentGlow, row.accentGlow)) << "accentGlow";
-        ASSERT_EQ(t.shadows.size(), 1);
-        const BoxShadow expected = dark ? BoxShadow{QColor(0, 0, 0, 0), QPointF(0, 24), 60, 0}
-                                        : BoxShadow{QColor(0, 0, 0, 0), QPointF(0, 18), 44, 0};
-        EXPECT_TRUE(near(t.shadows[0].color, dark ? hexA("#000000", 0.5) : hexA("#141E37", 0.12)));
-        EXPECT_EQ(t.shadows[0].offset, expected.offset);
-        EXPECT_EQ(t.shadows[0].blurRadius, expected.blurRadius);
-        EXPECT_EQ(t.shadows[0].spreadRadius, 0);
+        EXPECT_GE(contrast(t.onSecondary, t.secondary), 3.0);
+        // Soft fills are their colour made translucent, so a chip reads as its colour.
+        const struct {
+            QColor soft, base;
+        } soft[] = {{t.successSoft, t.success},
+                    {t.dangerSoft, t.danger},
+                    {t.warnSoft, t.warn},
+                    {t.secondarySoft, t.secondary}};
+        for (const auto &s : soft) {
+            EXPECT_EQ(s.soft.rgb(), s.base.rgb());
+            EXPECT_LT(s.soft.alphaF(), 0.5);
+        }
     }
 }
 

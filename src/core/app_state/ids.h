@@ -51,7 +51,7 @@ qint64 newSharedEntityId(const Records &records) {
     QSet<qint64> taken;
     taken.reserve(records.size());
     for (const auto &r : records) taken.insert(r.id);
-    // Whole milliseconds of the current time, as the id rule counts them.
+    // The clock in whole milliseconds: the id is that count times 1000 plus the draw.
     const qint64 millis = QDateTime::currentMSecsSinceEpoch();
     return sharedEntityId(millis, int(idRandom().bounded(1000)), taken);
 }

@@ -1,4 +1,5 @@
 #include "core/navigation/app_nav_dest.h"
+#include "core/theme/app_icons.h"
 
 namespace tessaly {
 
@@ -25,19 +26,19 @@ QString appNavLabel(AppNavDest dest) {
 char32_t appNavIcon(AppNavDest dest) {
     switch (dest) {
     case AppNavDest::home:
-        return 0xE9B2;
+        return glyph::home;
     case AppNavDest::teams:
-        return 0xF233;
+        return glyph::groups;
     case AppNavDest::scout:
-        return 0xEA26;
+        return glyph::basketball;
     case AppNavDest::training:
-        return 0xEB43;
+        return glyph::fitnessCenter;
     case AppNavDest::standings:
-        return 0xF20C;
+        return glyph::leaderboard;
     case AppNavDest::reports:
-        return 0xF092;
+        return glyph::insights;
     case AppNavDest::settings:
-        return 0xE8B8;
+        return glyph::settings;
     }
     return 0;
 }

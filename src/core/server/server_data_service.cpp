@@ -2,7 +2,6 @@
 
 #include "core/auth/auth_service.h"
 #include "core/net/errors.h"
-#include "core/platform/os_platform.h"
 
 namespace tessaly {
 namespace {
@@ -184,11 +183,6 @@ QCoro::Task<std::optional<bool>> ServerDataService::sessionStillValid() {
         if (valid != obj->end() && valid->is_boolean()) co_return valid->get<bool>();
     } catch (const std::exception &) {}
     co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<UpdateInfo>> ServerDataService::checkForUpdate(QString currentVersion) {
-    co_return co_await tessaly::checkForUpdate(_http.config(), _network, std::move(currentVersion),
-                                               osPlatformKey());
 }
 
 } // namespace tessaly

@@ -2,7 +2,6 @@
 
 #include "core/net/http.h"
 #include "core/server/server_data_state.h"
-#include "core/update/update_check.h"
 
 #include <QString>
 
@@ -43,7 +42,6 @@ public:
     // Whether the server still accepts the session token: true, false, or none when it
     // cannot tell.
     QCoro::Task<std::optional<bool>> sessionStillValid();
-    QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(QString currentVersion);
 
 private:
     QCoro::Task<std::optional<QString>> token();

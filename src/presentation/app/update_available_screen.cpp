@@ -1,5 +1,6 @@
 #include "presentation/app/update_available_screen.h"
 
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"
@@ -28,10 +29,6 @@ namespace tessaly::detail {
 // kit, whose screens share them.
 
 namespace {
-
-constexpr char32_t kBadgeGlyph = 0xF2CD;
-constexpr char32_t kButtonGlyph = 0xF090;
-constexpr char32_t kErrorGlyph = 0xF8B6;
 
 // The button's glow, drawn by the column behind the button, since it reaches past it.
 struct Glow {
@@ -89,7 +86,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 11, 12, 11);
         row->setSpacing(7);
-        auto *icon = new AppIcon(kErrorGlyph, 17, AppColor::danger);
+        auto *icon = new AppIcon(glyph::error, 17, AppColor::danger);
         row->addWidget(icon, 0, Qt::AlignTop);
         AppTextStyle style;
         style.size = 12;
@@ -268,7 +265,7 @@ protected:
                 appAnimationsEnabled() ? double(m_spinClock.elapsed() % 1333) / 1333.0 : 0.3;
             paintSpinner(p, QRectF(x, cy - 9, 18, 18), QColor(255, 255, 255), phase, 2);
         } else {
-            paintGlyph(p, QRectF(x, cy - 10.5, 21, 21), kButtonGlyph, 21, QColor(255, 255, 255));
+            paintGlyph(p, QRectF(x, cy - 10.5, 21, 21), glyph::download, 21, QColor(255, 255, 255));
         }
         x += leadWidth + 9;
         p.setFont(font);
@@ -324,7 +321,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
     stack->setContentsMargins(kGlow.side(), 0, kGlow.side(), kGlow.below());
     stack->setSpacing(0);
 
-    stack->addWidget(spaced(new SoftBadge(kBadgeGlyph, 76, 24, 40), 18), 0, Qt::AlignHCenter);
+    stack->addWidget(spaced(new SoftBadge(glyph::mobileArrowDown, 76, 24, 40), 18), 0,
+                     Qt::AlignHCenter);
 
     auto *title = new AppText(QStringLiteral("Atualização necessária"), AppTextRole::headlineLarge,
                               AppColor::text);

@@ -1,5 +1,6 @@
 #include "presentation/auth/auth_input_styles.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/auth/logic/auth_forms.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fade_up.h"
@@ -8,6 +9,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_theme_change.h"
 #include "presentation/kit/app_widgets.h"
 
 #include <QDateTime>
@@ -117,7 +119,8 @@ void AuthPasswordEye::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addEllipse(QRectF(rect()));
     ink()->paint(p, shape, tk().textMuted);
-    paintGlyph(p, QRectF(rect()), m_obscured ? 0xE8F4 : 0xE8F5, 20, tk().textMuted);
+    paintGlyph(p, QRectF(rect()), m_obscured ? glyph::visibility : glyph::visibilityOff, 20,
+               tk().textMuted);
 }
 
 // The input box: fill, outline (accent while focused), the glyph, the edit and the eye.
@@ -139,6 +142,47 @@ protected:
 private:
     double m_radius;
 };
+
+AuthField *makeAuthEmailField(const QString &hint) {
+    AuthFieldOptions options;
+    options.label = QStringLiteral("E-mail");
+    options.hint = hint;
+    options.icon = glyph::mail;
+    options.emailKeyboard = true;
+    return new AuthField(options);
+}
+
+AuthField *makeAuthPasswordField(const QString &label, const QString &hint, char32_t icon) {
+    AuthFieldOptions options;
+    options.label = label;
+    if (!hint.isEmpty()) options.hint = hint;
+    options.icon = icon;
+    options.obscureText = true;
+    options.withEye = true;
+    return new AuthField(options);
+}
+
+void showAuthFormState(AuthErrorMessage *line, QWidget *lineSlot, AuthGradientButton *button,
+                       const std::optional<QString> &error, bool busy) {
+    if (error) line->setError(*error);
+    lineSlot->setVisible(error.has_value());
+    button->setBusy(busy);
+}
+
+void followAuthOutcome(const AuthOutcome &outcome,
+                       const std::function<void(QString)> &onNeedsVerification,
+                       const std::function<void(QString)> &onSuccess) {
+    switch (outcome.kind) {
+    case AuthOutcome::Kind::needsVerification:
+        if (onNeedsVerification) onNeedsVerification(outcome.email);
+        break;
+    case AuthOutcome::Kind::signedIn:
+        if (onSuccess) onSuccess(outcome.email);
+        break;
+    case AuthOutcome::Kind::failed:
+        break;
+    }
+}
 
 AuthField::AuthField(AuthFieldOptions options, QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
@@ -199,9 +243,13 @@ AuthField::AuthField(AuthFieldOptions options, QWidget *parent) : QWidget(parent
     };
     m_edit->removeEventFilter(box);
     m_edit->installEventFilter(new FocusWatch(box, m_edit));
-    connect(AppThemeNotifier::instance(), &AppThemeNotifier::themeChanged, m_edit,
-            [edit = m_edit] { applyFieldPalette(edit); });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+bool AuthField::event(QEvent *event) {
+    // The edit carries a palette of its own, built from the tokens of the theme in effect.
+    if (event->type() == appThemeChangeEvent()) applyFieldPalette(m_edit);
+    return QWidget::event(event);
 }
 
 QString AuthField::text() const { return m_edit->text(); }
@@ -288,13 +336,13 @@ struct KindLook {
 KindLook lookOf(AuthNoticeKind kind) {
     switch (kind) {
     case AuthNoticeKind::bad:
-        return {AppColor::dangerSoft, AppColor::danger, 0xF8B6};
+        return {AppColor::dangerSoft, AppColor::danger, glyph::error};
     case AuthNoticeKind::good:
-        return {AppColor::successSoft, AppColor::success, 0xF0BE};
+        return {AppColor::successSoft, AppColor::success, glyph::checkCircle};
     case AuthNoticeKind::info:
-        return {AppColor::warnSoft, AppColor::warn, 0xE88E};
+        return {AppColor::warnSoft, AppColor::warn, glyph::info};
     }
-    return {AppColor::warnSoft, AppColor::warn, 0xE88E};
+    return {AppColor::warnSoft, AppColor::warn, glyph::info};
 }
 
 } // namespace
@@ -430,13 +478,13 @@ void AuthSoftBadge::paintEvent(QPaintEvent *) {
 }
 
 AuthLogoBadgeStyle AuthLogoBadgeStyle::login() {
-    return {78, 24, 0xEA26, 42, false, false, true, 40, 18};
+    return {78, 24, glyph::basketball, 42, false, false, true, 40, 18};
 }
 AuthLogoBadgeStyle AuthLogoBadgeStyle::registration() {
-    return {70, 22, 0xEA4D, 38, true, false, false, 36, 16};
+    return {70, 22, glyph::personAdd, 38, true, false, false, 36, 16};
 }
 AuthLogoBadgeStyle AuthLogoBadgeStyle::splash() {
-    return {96, 30, 0xEA26, 52, false, true, false, 50, 22};
+    return {96, 30, glyph::basketball, 52, false, true, false, 50, 22};
 }
 
 AuthLogoBadge::AuthLogoBadge(AuthLogoBadgeStyle style, QWidget *parent)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_tokens.h"
+#include "presentation/auth/logic/auth_forms.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/screen_background.h"
 
@@ -100,6 +102,9 @@ public:
 signals:
     void submitted(const QString &text);
     void eyeToggled();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     class Box;
@@ -231,7 +236,7 @@ private:
 struct AuthLogoBadgeStyle {
     double size = 78;
     double radius = 24;
-    char32_t icon = 0xEA26;
+    char32_t icon = glyph::basketball;
     double iconSize = 42;
     bool softGradient = false;
     bool deepGradient = false;
@@ -337,5 +342,17 @@ private:
 
 // `child` inside a box with the given margins: a hidden box takes no room at all.
 QWidget *authPadded(QWidget *child, QMargins margins);
+
+// The account forms' e-mail field and their password fields (obscured, with the eye).
+AuthField *makeAuthEmailField(const QString &hint);
+AuthField *makeAuthPasswordField(const QString &label, const QString &hint, char32_t icon);
+
+// The common end of the sign-in and registration forms: the error line under the fields
+// with the busy state of the button, and where a finished attempt leads.
+void showAuthFormState(AuthErrorMessage *line, QWidget *lineSlot, AuthGradientButton *button,
+                       const std::optional<QString> &error, bool busy);
+void followAuthOutcome(const AuthOutcome &outcome,
+                       const std::function<void(QString)> &onNeedsVerification,
+                       const std::function<void(QString)> &onSuccess);
 
 } // namespace tessaly

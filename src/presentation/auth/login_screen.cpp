@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/forgot_password_screen.h"
@@ -65,7 +66,7 @@ protected:
         }
         fillRoundedRect(p, box, 6, withOpacity(t.accent, t.accent.alphaF() * on));
         strokeRoundedRect(p, box, 6, lerpColor(t.textMuted, t.accent, on), 1.5);
-        if (isChecked()) paintGlyph(p, box, 0xE668, 15, Qt::white);
+        if (isChecked()) paintGlyph(p, box, glyph::check, 15, Qt::white);
         if (showsFocus()) strokeRoundedRect(p, box.adjusted(-5, -5, 5, 5), 9, t.accentText, 2);
         p.setFont(appSansFont(13));
         p.setPen(t.text);
@@ -105,8 +106,37 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks,
     auto *frame = new AuthScreenFrame(AppScreenBg::login, this);
     outer->addWidget(frame);
     QVBoxLayout *column = frame->column();
-    const AppTheme &theme = AppTokensOf::theme();
+    addHeader(column);
+    if (pendingEmail) {
+        column->addWidget(buildPendingCard(*pendingEmail));
+        column->addSpacing(16);
+    }
+    column->addWidget(buildFormCard());
+    column->addSpacing(14);
+    column->addLayout(buildRegisterRow());
 
+    connect(m_email, &AuthField::submitted, this, [this] { submit(); });
+    connect(m_password, &AuthField::submitted, this, [this] { submit(); });
+    connect(m_password, &AuthField::eyeToggled, this, [this] {
+        m_form.passwordHidden = !m_form.passwordHidden;
+        render();
+    });
+    connect(m_rememberBox, &QAbstractButton::toggled, this,
+            [this](bool on) { m_form.remember = on; });
+
+    if (pendingEmail && !pendingEmail->isEmpty()) m_email->setText(*pendingEmail);
+    // The stored choice is a plain settings read; a pending e-mail wins over the last one.
+    const RememberMeChoice stored = m_context.auth().loadRememberMe();
+    setRemember(stored.rememberMe);
+    if (m_email->text().isEmpty() && stored.lastEmail && !stored.lastEmail->isEmpty()) {
+        m_email->setText(*stored.lastEmail);
+    }
+    render();
+}
+
+// The badge, the name and the line under it.
+void LoginScreen::addHeader(QVBoxLayout *column) {
+    const AppTheme &theme = AppTokensOf::theme();
     column->addWidget(new AuthLogoBadge(AuthLogoBadgeStyle::login()));
     column->addSpacing(20);
     column->addWidget(centredText(QStringLiteral("Tessaly"), theme.text(AppTextRole::displayLarge),
@@ -117,70 +147,61 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks,
     column->addWidget(centredText(QStringLiteral("Scout de basquete em tempo real"), subtitle,
                                   AppColor::textMuted));
     column->addSpacing(24);
+}
 
-    if (pendingEmail) {
-        auto *card = new QWidget();
-        card->setObjectName(QStringLiteral("pendingVerificationCard"));
-        auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(16, 16, 16, 16);
-        cardLayout->setSpacing(4);
-        auto *line = new QHBoxLayout();
-        line->setSpacing(7);
-        line->addWidget(new AppIcon(0xF18A, 17, AppColor::warn), 0, Qt::AlignTop);
-        AppTextStyle small;
-        small.size = 12;
-        small.lineHeight = 1.5;
-        auto *text = new AppText(QString(), small, AppColor::text);
-        text->setSpans(
-            {{QStringLiteral("Falta confirmar o e-mail "), std::nullopt, std::nullopt},
-             {*pendingEmail, 700, std::nullopt},
-             {QStringLiteral(". Sem isso a conta não entra."), std::nullopt, std::nullopt}});
-        line->addWidget(text, 1);
-        cardLayout->addLayout(line);
-        m_enterCode = new AuthTextLink(QStringLiteral("Digitar o código"), 13, 700, std::nullopt,
-                                       QMargins(4, 6, 4, 6));
-        const QString email = *pendingEmail;
-        m_enterCode->setAction([this, email] {
-            if (m_callbacks.onEnterCode) m_callbacks.onEnterCode(email);
-        });
-        cardLayout->addWidget(m_enterCode, 0, Qt::AlignRight);
-        // Painted by a filter so the card needs no class of its own.
-        class CardPaint final : public QObject {
-        public:
-            using QObject::QObject;
-            bool eventFilter(QObject *o, QEvent *e) override {
-                if (e->type() == QEvent::Paint) {
-                    auto *w = static_cast<QWidget *>(o);
-                    QPainter p(w);
-                    p.setRenderHint(QPainter::Antialiasing);
-                    fillRoundedRect(p, QRectF(w->rect()), 16, AppTokensOf::tokens().warnSoft);
-                    strokeRoundedRect(p, QRectF(w->rect()), 16, AppTokensOf::tokens().border, 1);
-                }
-                return false;
+// The reminder that the e-mail still waits for its code, with the way to type it.
+QWidget *LoginScreen::buildPendingCard(const QString &pendingEmail) {
+    auto *card = new QWidget();
+    card->setObjectName(QStringLiteral("pendingVerificationCard"));
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(16, 16, 16, 16);
+    cardLayout->setSpacing(4);
+    auto *line = new QHBoxLayout();
+    line->setSpacing(7);
+    line->addWidget(new AppIcon(glyph::mailUnread, 17, AppColor::warn), 0, Qt::AlignTop);
+    AppTextStyle small;
+    small.size = 12;
+    small.lineHeight = 1.5;
+    auto *text = new AppText(QString(), small, AppColor::text);
+    text->setSpans({{QStringLiteral("Falta confirmar o e-mail "), std::nullopt, std::nullopt},
+                    {pendingEmail, 700, std::nullopt},
+                    {QStringLiteral(". Sem isso a conta não entra."), std::nullopt, std::nullopt}});
+    line->addWidget(text, 1);
+    cardLayout->addLayout(line);
+    m_enterCode = new AuthTextLink(QStringLiteral("Digitar o código"), 13, 700, std::nullopt,
+                                   QMargins(4, 6, 4, 6));
+    const QString email = pendingEmail;
+    m_enterCode->setAction([this, email] {
+        if (m_callbacks.onEnterCode) m_callbacks.onEnterCode(email);
+    });
+    cardLayout->addWidget(m_enterCode, 0, Qt::AlignRight);
+    // Painted by a filter so the card needs no class of its own.
+    class CardPaint final : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (e->type() == QEvent::Paint) {
+                auto *w = static_cast<QWidget *>(o);
+                QPainter p(w);
+                p.setRenderHint(QPainter::Antialiasing);
+                fillRoundedRect(p, QRectF(w->rect()), 16, AppTokensOf::tokens().warnSoft);
+                strokeRoundedRect(p, QRectF(w->rect()), 16, AppTokensOf::tokens().border, 1);
             }
-        };
-        card->installEventFilter(new CardPaint(card));
-        column->addWidget(card);
-        column->addSpacing(16);
-    }
+            return false;
+        }
+    };
+    card->installEventFilter(new CardPaint(card));
+    return card;
+}
 
+QWidget *LoginScreen::buildFormCard() {
     auto *card = new AuthCard();
     QVBoxLayout *body = card->body();
-    AuthFieldOptions emailOptions;
-    emailOptions.label = QStringLiteral("E-mail");
-    emailOptions.hint = kEmailHint;
-    emailOptions.icon = 0xE159;
-    emailOptions.emailKeyboard = true;
-    m_email = new AuthField(emailOptions);
+    m_email = makeAuthEmailField(kEmailHint);
     body->addWidget(m_email);
     body->addSpacing(14);
-    AuthFieldOptions passwordOptions;
-    passwordOptions.label = QStringLiteral("Senha");
-    passwordOptions.hint = QStringLiteral("senha");
-    passwordOptions.icon = 0xE899;
-    passwordOptions.obscureText = true;
-    passwordOptions.withEye = true;
-    m_password = new AuthField(passwordOptions);
+    m_password =
+        makeAuthPasswordField(QStringLiteral("Senha"), QStringLiteral("senha"), glyph::lock);
     body->addWidget(m_password);
     body->addSpacing(10);
 
@@ -203,9 +224,10 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks,
     m_button = new AuthGradientButton(QStringLiteral("Entrar"), buttonStyle);
     m_button->setOnTap([this] { submit(); });
     body->addWidget(m_button);
-    column->addWidget(card);
-    column->addSpacing(14);
+    return card;
+}
 
+QHBoxLayout *LoginScreen::buildRegisterRow() {
     auto *registerRow = new QHBoxLayout();
     registerRow->setSpacing(0);
     registerRow->addStretch(1);
@@ -221,25 +243,7 @@ LoginScreen::LoginScreen(AppContext &context, Callbacks callbacks,
     });
     registerRow->addWidget(m_register, 0, Qt::AlignVCenter);
     registerRow->addStretch(1);
-    column->addLayout(registerRow);
-
-    connect(m_email, &AuthField::submitted, this, [this] { submit(); });
-    connect(m_password, &AuthField::submitted, this, [this] { submit(); });
-    connect(m_password, &AuthField::eyeToggled, this, [this] {
-        m_form.passwordHidden = !m_form.passwordHidden;
-        render();
-    });
-    connect(m_rememberBox, &QAbstractButton::toggled, this,
-            [this](bool on) { m_form.remember = on; });
-
-    if (pendingEmail && !pendingEmail->isEmpty()) m_email->setText(*pendingEmail);
-    // The stored choice is a plain settings read; a pending e-mail wins over the last one.
-    const RememberMeChoice stored = m_context.auth().loadRememberMe();
-    setRemember(stored.rememberMe);
-    if (m_email->text().isEmpty() && stored.lastEmail && !stored.lastEmail->isEmpty()) {
-        m_email->setText(*stored.lastEmail);
-    }
-    render();
+    return registerRow;
 }
 
 void LoginScreen::setRemember(bool remember) {
@@ -249,9 +253,7 @@ void LoginScreen::setRemember(bool remember) {
 
 void LoginScreen::render() {
     m_password->setObscured(m_form.passwordHidden);
-    if (m_form.error()) m_error->setError(*m_form.error());
-    m_errorSlot->setVisible(m_form.error().has_value());
-    m_button->setBusy(m_form.busy());
+    showAuthFormState(m_error, m_errorSlot, m_button, m_form.error(), m_form.busy());
 }
 
 void LoginScreen::submit() {
@@ -269,16 +271,9 @@ QCoro::Task<> LoginScreen::send(Credentials credentials) {
     const AuthOutcome outcome = m_form.finish(result, credentials.email);
     render();
     // The callbacks replace this screen: nothing of it is touched after them.
-    switch (outcome.kind) {
-    case AuthOutcome::Kind::needsVerification:
-        if (m_callbacks.onNeedsVerification) m_callbacks.onNeedsVerification(outcome.email);
-        break;
-    case AuthOutcome::Kind::signedIn:
-        if (m_callbacks.onSuccess) m_callbacks.onSuccess(outcome.email);
-        break;
-    case AuthOutcome::Kind::failed:
-        break;
-    }
+    // Copied first: the callbacks replace this screen.
+    const Callbacks callbacks = m_callbacks;
+    followAuthOutcome(outcome, callbacks.onNeedsVerification, callbacks.onSuccess);
 }
 
 void LoginScreen::openForgotPassword() {

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+class QVBoxLayout;
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -46,6 +49,11 @@ public:
     void setRemember(bool remember);
 
 private:
+    void addHeader(QVBoxLayout *column);
+    QWidget *buildPendingCard(const QString &pendingEmail);
+    QWidget *buildFormCard();
+    QHBoxLayout *buildRegisterRow();
+
     void render();
     void submit();
     QCoro::Task<> send(Credentials credentials);

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_style.h"
@@ -30,28 +31,15 @@ RegisterScreen::RegisterScreen(AppContext &context, Callbacks callbacks, QWidget
 
     auto *card = new AuthCard();
     QVBoxLayout *body = card->body();
-    AuthFieldOptions emailOptions;
-    emailOptions.label = QStringLiteral("E-mail");
-    emailOptions.hint = QStringLiteral("voce@exemplo.com");
-    emailOptions.icon = 0xE159;
-    emailOptions.emailKeyboard = true;
-    m_email = new AuthField(emailOptions);
+    m_email = makeAuthEmailField(QStringLiteral("voce@exemplo.com"));
     body->addWidget(m_email);
     body->addSpacing(14);
-    AuthFieldOptions passwordOptions;
-    passwordOptions.label = QStringLiteral("Senha");
-    passwordOptions.hint = QStringLiteral("mínimo 6 caracteres");
-    passwordOptions.icon = 0xE899;
-    passwordOptions.obscureText = true;
-    passwordOptions.withEye = true;
-    m_password = new AuthField(passwordOptions);
+    m_password = makeAuthPasswordField(QStringLiteral("Senha"),
+                                       QStringLiteral("mínimo 6 caracteres"), glyph::lock);
     body->addWidget(m_password);
     body->addSpacing(14);
-    AuthFieldOptions confirmationOptions = passwordOptions;
-    confirmationOptions.label = QStringLiteral("Confirmar senha");
-    confirmationOptions.hint = QStringLiteral("repita a senha");
-    confirmationOptions.icon = 0xF8F3;
-    m_confirmation = new AuthField(confirmationOptions);
+    m_confirmation = makeAuthPasswordField(QStringLiteral("Confirmar senha"),
+                                           QStringLiteral("repita a senha"), glyph::lockPerson);
     body->addWidget(m_confirmation);
 
     m_error = new AuthErrorMessage();
@@ -87,9 +75,7 @@ RegisterScreen::RegisterScreen(AppContext &context, Callbacks callbacks, QWidget
 void RegisterScreen::render() {
     m_password->setObscured(m_form.passwordHidden);
     m_confirmation->setObscured(m_form.confirmationHidden);
-    if (m_form.error()) m_error->setError(*m_form.error());
-    m_errorSlot->setVisible(m_form.error().has_value());
-    m_button->setBusy(m_form.busy());
+    showAuthFormState(m_error, m_errorSlot, m_button, m_form.error(), m_form.busy());
 }
 
 void RegisterScreen::submit() {
@@ -107,16 +93,9 @@ QCoro::Task<> RegisterScreen::send(Credentials credentials) {
     if (!self) co_return;
     const AuthOutcome outcome = m_form.finish(result, credentials.email);
     render();
-    switch (outcome.kind) {
-    case AuthOutcome::Kind::needsVerification:
-        if (m_callbacks.onNeedsVerification) m_callbacks.onNeedsVerification(outcome.email);
-        break;
-    case AuthOutcome::Kind::signedIn:
-        if (m_callbacks.onSuccess) m_callbacks.onSuccess(outcome.email);
-        break;
-    case AuthOutcome::Kind::failed:
-        break;
-    }
+    // Copied first: the callbacks replace this screen.
+    const Callbacks callbacks = m_callbacks;
+    followAuthOutcome(outcome, callbacks.onNeedsVerification, callbacks.onSuccess);
 }
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_paint.h"
@@ -24,7 +25,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(7);
-        row->addWidget(new AppIcon(0xE88E, 17, AppColor::accentText), 0, Qt::AlignTop);
+        row->addWidget(new AppIcon(glyph::info, 17, AppColor::accentText), 0, Qt::AlignTop);
         AppTextStyle style;
         style.size = 12;
         style.lineHeight = 1.5;
@@ -61,7 +62,7 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
     outer->addWidget(frame);
     QVBoxLayout *column = frame->column();
 
-    column->addWidget(new AuthSoftBadge(0xF18C, 70, 22, 36));
+    column->addWidget(new AuthSoftBadge(glyph::mailRead, 70, 22, 36));
     column->addSpacing(18);
     column->addWidget(centred(new AppText(QStringLiteral("Confirme seu e-mail"),
                                           AppTextRole::displaySmall, AppColor::text)));

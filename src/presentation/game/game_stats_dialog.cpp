@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "presentation/game/logic/new_game_rules.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
@@ -21,10 +22,6 @@
 namespace tessaly {
 namespace {
 
-constexpr char32_t kPerson = 0xE7FD;
-constexpr char32_t kTimer = 0xE425;
-constexpr char32_t kBoxTicked = 0xE834;
-constexpr char32_t kBoxEmpty = 0xE835;
 constexpr int kPadH = 12;
 constexpr int kPadV = 10;
 constexpr int kBox = 19;
@@ -176,7 +173,8 @@ void StatToggleTile::paintEvent(QPaintEvent *) {
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
 
     paintGlyph(p, QRectF(kPadH, (height() - kBox) / 2.0, kBox, kBox),
-               m_selected ? kBoxTicked : kBoxEmpty, kBox, m_selected ? t.accent : t.textMuted);
+               m_selected ? glyph::checkBox : glyph::checkBoxBlank, kBox,
+               m_selected ? t.accent : t.textMuted);
 
     const QString code = statTileCode(m_key);
     const double cw = codeWidth(code);
@@ -213,7 +211,7 @@ GameStatsBody::GameStatsBody(GameStatsChoice start, int columns, QWidget *parent
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(10);
     l->addWidget(sectionHeader(
-        kPerson, QStringLiteral("Por atleta"), [this] { selectAllPlayer(); },
+        glyph::person, QStringLiteral("Por atleta"), [this] { selectAllPlayer(); },
         [this] { clearPlayer(); }, QStringLiteral("playerSection")));
     m_playerBox = new QVBoxLayout();
     m_playerBox->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +220,7 @@ GameStatsBody::GameStatsBody(GameStatsChoice start, int columns, QWidget *parent
     l->addWidget(new AppDivider());
     l->addSpacing(4);
     l->addWidget(sectionHeader(
-        kTimer, QStringLiteral("Resumo por quarto"), [this] { selectAllQuarter(); },
+        glyph::timer, QStringLiteral("Resumo por quarto"), [this] { selectAllQuarter(); },
         [this] { clearQuarter(); }, QStringLiteral("quarterSection")));
     m_quarterBox = new QVBoxLayout();
     m_quarterBox->setContentsMargins(0, 0, 0, 0);

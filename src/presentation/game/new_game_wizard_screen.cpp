@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/game/game_stats_dialog.h"
 #include "presentation/game/logic/new_game_rules.h"
@@ -39,19 +40,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr char32_t kBack = 0xE5C4;
-constexpr char32_t kBasketball = 0xEA26;
-constexpr char32_t kGavel = 0xE90E;
-constexpr char32_t kCalendar = 0xE935;
-constexpr char32_t kEditCalendar = 0xE742;
-constexpr char32_t kUnfold = 0xE5D7;
-constexpr char32_t kTune = 0xE429;
-constexpr char32_t kChevron = 0xE5CC;
-constexpr char32_t kGroups = 0xF233;
-constexpr char32_t kInfo = 0xE88E;
-constexpr char32_t kMinus = 0xE15B;
-constexpr char32_t kPlus = 0xE145;
 
 const QString kTimeoutSentence =
     QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente.");
@@ -241,7 +229,7 @@ protected:
     }
 
 private:
-    char32_t m_icon = kBasketball;
+    char32_t m_icon = glyph::basketball;
     bool m_busy = false;
     bool m_active = true;
     double m_phase = 0;
@@ -323,7 +311,7 @@ QWidget *NewGameWizardScreen::buildHeader() {
     auto *l = new QHBoxLayout(bar);
     l->setContentsMargins(8, 8, 16, 9);
     l->setSpacing(8);
-    auto *back = new AppIconButton(kBack, QStringLiteral("Voltar"));
+    auto *back = new AppIconButton(glyph::arrowBack, QStringLiteral("Voltar"));
     back->setObjectName(QStringLiteral("backButton"));
     back->setFixedSize(36, 36);
     connect(back, &QAbstractButton::clicked, this, [this] {
@@ -446,7 +434,7 @@ QWidget *NewGameWizardScreen::buildBody() {
         m_teamName->setWordWrap(false);
         texts->addWidget(m_teamName);
         row->addLayout(texts, 1);
-        row->addWidget(new AppIcon(kUnfold, 22, AppColor::textMuted));
+        row->addWidget(new AppIcon(glyph::unfoldMore, 22, AppColor::textMuted));
     }
     connect(m_teamCard, &QAbstractButton::clicked, this,
             [this] { fireAndForget(pickOwnTeam(), QStringLiteral("escolher o time")); });
@@ -475,7 +463,8 @@ QWidget *NewGameWizardScreen::buildBody() {
                 QPainterPath shape;
                 shape.addRoundedRect(QRectF(rect()), 8, 8);
                 ink()->paint(p, shape, t.accentText);
-                paintGlyph(p, QRectF(4, (height() - 16) / 2.0, 16, 16), kGroups, 16, t.accentText);
+                paintGlyph(p, QRectF(4, (height() - 16) / 2.0, 16, 16), glyph::groups, 16,
+                           t.accentText);
                 p.setFont(appSansFont(12, 700));
                 p.setPen(t.accentText);
                 p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -538,9 +527,9 @@ QWidget *NewGameWizardScreen::buildBody() {
                 auto *l = new QHBoxLayout(this);
                 l->setContentsMargins(12, 0, 12, 0);
                 l->setSpacing(10);
-                l->addWidget(new AppIcon(kCalendar, 20, AppColor::textMuted));
+                l->addWidget(new AppIcon(glyph::calendar, 20, AppColor::textMuted));
                 l->addWidget(label, 1, Qt::AlignVCenter);
-                l->addWidget(new AppIcon(kEditCalendar, 20, AppColor::accentText));
+                l->addWidget(new AppIcon(glyph::editCalendar, 20, AppColor::accentText));
             }
             QSize sizeHint() const override { return QSize(200, 44); }
 
@@ -601,7 +590,7 @@ QWidget *NewGameWizardScreen::buildBody() {
                 QPainter p(this);
                 p.setRenderHint(QPainter::Antialiasing);
                 fillRoundedRect(p, QRectF(rect()), 12, t.accentSoft);
-                paintGlyph(p, QRectF(rect()), kTune, 22, t.accentText);
+                paintGlyph(p, QRectF(rect()), glyph::tune, 22, t.accentText);
             }
         };
         row->addWidget(new Tile());
@@ -613,7 +602,7 @@ QWidget *NewGameWizardScreen::buildBody() {
         m_statsSummary->setObjectName(QStringLiteral("statsSummary"));
         texts->addWidget(m_statsSummary);
         row->addLayout(texts, 1);
-        row->addWidget(new AppIcon(kChevron, 22, AppColor::textMuted));
+        row->addWidget(new AppIcon(glyph::chevronRight, 22, AppColor::textMuted));
     }
     connect(m_statsCard, &QAbstractButton::clicked, this, [this] {
         fireAndForget(openStatsDialog(), QStringLiteral("escolher as estatísticas"));
@@ -644,14 +633,14 @@ QWidget *NewGameWizardScreen::buildPresenceRow(const QString &prefix, AppText **
     (*label)->setWordWrap(false);
     (*label)->setObjectName(prefix + QStringLiteral("Label"));
     l->addWidget(*label, 1, Qt::AlignVCenter);
-    auto *m = new AppIconButton(kMinus, QStringLiteral("Menos um atleta"), nullptr, 20);
+    auto *m = new AppIconButton(glyph::minus, QStringLiteral("Menos um atleta"), nullptr, 20);
     m->setObjectName(prefix + QStringLiteral("Minus"));
     auto *c = new AppText(QString(), AppTextStyle{}.withSize(16).withWeight(700), AppColor::text);
     c->setObjectName(prefix + QStringLiteral("Count"));
     c->setFixedWidth(34);
     c->setAlignment(Qt::AlignCenter);
     c->setWordWrap(false);
-    auto *pl = new AppIconButton(kPlus, QStringLiteral("Mais um atleta"), nullptr, 20);
+    auto *pl = new AppIconButton(glyph::add, QStringLiteral("Mais um atleta"), nullptr, 20);
     pl->setObjectName(prefix + QStringLiteral("Plus"));
     l->addWidget(m);
     l->addWidget(c, 0, Qt::AlignVCenter);
@@ -710,7 +699,7 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
                                    &m_theirMinus, &m_theirPlus, false));
     auto *outcome = new QHBoxLayout();
     outcome->setSpacing(8);
-    m_outcomeIcon = new AppIcon(kGavel, 18, AppColor::accentText);
+    m_outcomeIcon = new AppIcon(glyph::gavel, 18, AppColor::accentText);
     outcome->addWidget(m_outcomeIcon, 0, Qt::AlignTop);
     m_outcomeText =
         new AppText(QString(), AppTextStyle{}.withSize(14).withWeight(600), AppColor::accentText);
@@ -884,7 +873,7 @@ void NewGameWizardScreen::renderWalkover() {
 
     switch (game::walkoverOutcome(m_woOurPresent, m_woOpponentPresent)) {
     case game::WalkoverOutcome::notWalkover:
-        m_outcomeIcon->setGlyph(kInfo);
+        m_outcomeIcon->setGlyph(glyph::info);
         m_outcomeIcon->setColorRole(AppColor::textMuted);
         m_outcomeText->setTextStyle(AppTextStyle{}.withSize(12));
         m_outcomeText->setColorRole(AppColor::textMuted);
@@ -895,7 +884,7 @@ void NewGameWizardScreen::renderWalkover() {
     case game::WalkoverOutcome::loss:
     case game::WalkoverOutcome::doubleWalkover: {
         const auto outcome = game::walkoverOutcome(m_woOurPresent, m_woOpponentPresent);
-        m_outcomeIcon->setGlyph(kGavel);
+        m_outcomeIcon->setGlyph(glyph::gavel);
         m_outcomeIcon->setColorRole(AppColor::accentText);
         m_outcomeText->setTextStyle(AppTextStyle{}.withSize(14).withWeight(600));
         m_outcomeText->setColorRole(AppColor::accentText);
@@ -928,11 +917,12 @@ void NewGameWizardScreen::renderStatsCard() {
 
 void NewGameWizardScreen::renderMainButton() {
     if (m_walkover)
-        m_mainButton->set(
-            kGavel, m_saving ? QStringLiteral("Registrando...") : QStringLiteral("Registrar W.O."),
-            m_saving, !m_saving);
+        m_mainButton->set(glyph::gavel,
+                          m_saving ? QStringLiteral("Registrando...")
+                                   : QStringLiteral("Registrar W.O."),
+                          m_saving, !m_saving);
     else
-        m_mainButton->set(kBasketball,
+        m_mainButton->set(glyph::basketball,
                           m_saving ? QStringLiteral("Criando...")
                                    : QStringLiteral("Criar jogo e começar o scout"),
                           m_saving, !m_saving);

@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_views.h"
@@ -13,6 +14,7 @@
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/busy_overlay.h"
 #include "presentation/kit/user_feedback.h"
 
 #include <QDateTime>
@@ -39,6 +41,9 @@ QString failureSentence(const std::exception &error) {
 }
 
 qint64 nowMillis() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// Both player dialogs share one width, so adding and editing look alike.
+constexpr double kPlayerDialogWidth = 460;
 
 // Coroutine bodies keep clear of conditional expressions that build objects (GCC 12 may
 // destroy such temporaries twice there): the choices are made in these plain functions.
@@ -125,6 +130,14 @@ QWidget *centred(QWidget *w) {
     return row;
 }
 
+// A title as wide as the body below it: a long subtitle wraps instead of widening the
+// dialog past its fields.
+AppModalTitle *fixedTitle(int width, const QString &title, const QString &subtitle) {
+    auto *heading = new AppModalTitle(title, subtitle);
+    heading->setFixedWidth(width);
+    return heading;
+}
+
 QVBoxLayout *dialogBody(QWidget *body, int width) {
     body->setFixedWidth(width);
     auto *l = new QVBoxLayout(body);
@@ -155,20 +168,123 @@ struct PlayerEditResult {
     bool deletePlayer = false;
 };
 
-// A message line under the fields of a dialog with a picture.
-AppText *addPictureMessage(QVBoxLayout *column) {
-    auto *message = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
-    message->setObjectName(QStringLiteral("pictureMessage"));
-    message->hide();
-    column->addSpacing(8);
-    column->addWidget(message);
-    return message;
-}
+// The picture part of the team and player dialogs: the avatar that opens the picture
+// choice, the link that removes the picture and the message line under the fields. A new
+// picture stays in memory until the dialog saves, so cancelling leaves no file behind.
+struct PictureLook {
+    double side;
+    QString placeholder;
+    bool isCircle;
+    QString chooserTitle;
+    QString removeLabel;
+    QString avatarName;
+    QString removeName;
+    QString saveFailure;
+};
 
-void setMessage(AppText *message, std::optional<QString> text) {
-    message->setText(text.value_or(QString()));
-    message->setVisible(text.has_value());
-}
+class PictureEdit final {
+public:
+    // Puts the avatar and the remove link into `column`; the message line follows with
+    // `addMessage`, under the fields.
+    static std::shared_ptr<PictureEdit> build(QVBoxLayout *column, QWidget *dialog,
+                                              PictureFilePicker picker, PictureLook look,
+                                              std::optional<QString> storedPath, QImage shown) {
+        auto edit = std::shared_ptr<PictureEdit>(new PictureEdit());
+        edit->m_look = look;
+        edit->m_storedPath = std::move(storedPath);
+        edit->m_avatar =
+            new PhotoAvatar(look.side, look.placeholder, look.isCircle, std::move(shown), {});
+        edit->m_avatar->setObjectName(look.avatarName);
+        column->addWidget(centred(edit->m_avatar));
+        column->addSpacing(10);
+        auto *remove = new DialogTextButton(look.removeLabel, DialogButtonStyle::plainLink, {});
+        remove->setObjectName(look.removeName);
+        column->addWidget(centred(remove));
+        column->addSpacing(18);
+        std::weak_ptr<PictureEdit> weak = edit;
+        remove->setOnTap([weak] {
+            if (auto e = weak.lock()) e->clear();
+        });
+        QPointer<QWidget> dialogGuard(dialog);
+        edit->m_avatar->setOnTap([weak, dialogGuard, picker] {
+            auto run = [](std::weak_ptr<PictureEdit> weak, QPointer<QWidget> dialog,
+                          PictureFilePicker picker, QString title, bool isCircle) -> QCoro::Task<> {
+                QCoro::Task<PictureChoice> choosing =
+                    runPictureChoice(picker, dialog, title, isCircle);
+                const PictureChoice choice = co_await choosing;
+                auto e = weak.lock();
+                if (!dialog || !e) co_return;
+                e->take(choice);
+            };
+            auto e = weak.lock();
+            if (!e || !dialogGuard) return;
+            fireAndForget(
+                run(weak, dialogGuard, picker, e->m_look.chooserTitle, e->m_look.isCircle),
+                QStringLiteral("escolher a imagem"));
+        });
+        return edit;
+    }
+
+    void addMessage(QVBoxLayout *column) {
+        m_message = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
+        m_message->setObjectName(QStringLiteral("pictureMessage"));
+        m_message->hide();
+        column->addSpacing(8);
+        column->addWidget(m_message);
+    }
+
+    // A picture chosen in this dialog and not written yet.
+    const std::optional<QByteArray> &newBytes() const { return m_newBytes; }
+
+    // The path the dialog ends with, writing a new picture through `save` first; none with
+    // the message shown when the write failed. A second save reuses the written file.
+    std::optional<std::optional<QString>>
+    commit(const std::function<std::optional<QString>(const QByteArray &)> &save) {
+        if (m_newBytes) {
+            const std::optional<QString> path = save(*m_newBytes);
+            if (!path) {
+                setMessage(m_look.saveFailure);
+                return std::nullopt;
+            }
+            m_newBytes.reset();
+            m_storedPath = path;
+        }
+        return m_storedPath;
+    }
+
+private:
+    PictureEdit() = default;
+
+    void clear() {
+        m_newBytes.reset();
+        m_storedPath.reset();
+        if (m_avatar) m_avatar->setPicture(QImage());
+        setMessage(std::nullopt);
+    }
+
+    void take(const PictureChoice &choice) {
+        if (choice.outcome == PictureOutcome::cropped) {
+            m_newBytes = choice.bytes;
+            m_storedPath.reset();
+            if (m_avatar) m_avatar->setPicture(decodePictureBytes(choice.bytes));
+            setMessage(std::nullopt);
+        } else if (choice.outcome == PictureOutcome::emptyClipboard) {
+            setMessage(kEmptyClipboard);
+        }
+    }
+
+    void setMessage(const std::optional<QString> &text) {
+        if (!m_message) return;
+        m_message->setText(text.value_or(QString()));
+        m_message->setVisible(text.has_value());
+    }
+
+    PictureLook m_look;
+    std::optional<QString> m_storedPath;
+    std::optional<QByteArray> m_newBytes;
+    QPointer<PhotoAvatar> m_avatar;
+    QPointer<AppText> m_message;
+};
 
 QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, QString subtitle,
                                                std::optional<QString> notice) {
@@ -195,7 +311,7 @@ QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, 
             auto *row = new QHBoxLayout(box);
             row->setContentsMargins(13, 13, 13, 13);
             row->setSpacing(10);
-            row->addWidget(new AppIcon(0xF083, 20, AppColor::danger), 0, Qt::AlignTop);
+            row->addWidget(new AppIcon(glyph::warning, 20, AppColor::danger), 0, Qt::AlignTop);
             auto *text = new AppText(*notice, AppTextStyle{}.withSize(13).withLineHeight(1.5),
                                      AppColor::text);
             text->setObjectName(QStringLiteral("deleteNotice"));
@@ -233,6 +349,45 @@ PlayerUpdate playerUpdate(const Player &player, const PlayerEditResult &result) 
     return u;
 }
 
+// Applies what a dialog returned under the busy overlay, then tells how it went: the
+// failure's sentence, the warning `change` yields, or `done`. Nothing is told once the
+// screen is gone.
+using Change = std::function<QCoro::Task<std::optional<QString>>()>;
+
+QCoro::Task<> applyChange(QPointer<QWidget> screen, Change change, QString done) {
+    BusyOverlay busy;
+    busy.open(screen);
+    std::optional<QString> failure;
+    std::optional<QString> warning;
+    try {
+        QCoro::Task<std::optional<QString>> running = change();
+        warning = co_await running;
+    } catch (const std::exception &error) {
+        failure = failureSentence(error);
+    }
+    if (!screen) co_return;
+    busy.close();
+    if (failure)
+        showAppToast(screen, *failure,
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+    else if (warning)
+        showAppToast(screen, *warning,
+                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::warn});
+    else
+        showAppToast(screen, done);
+}
+
+PictureLook teamLogoLook(double side, const QString &placeholder) {
+    return {side,
+            placeholder,
+            false,
+            QStringLiteral("Logo do time"),
+            QStringLiteral("Remover logo"),
+            QStringLiteral("logoAvatar"),
+            QStringLiteral("removeLogo"),
+            QStringLiteral("Não foi possível salvar a logo. Tente novamente.")};
+}
+
 } // namespace
 
 // ---- Creating a team ----
@@ -240,64 +395,29 @@ PlayerUpdate playerUpdate(const Player &player, const PlayerEditResult &result) 
 QCoro::Task<> HomeScreen::showCreateTeamDialog() {
     QPointer<HomeScreen> self(this);
     const int bodyWidth = int(modalBodyWidth(this, 440));
-    auto builder = [self, bodyWidth](const AppModal<CreateTeamResult> &modal) {
-        auto logo = std::make_shared<std::optional<QByteArray>>();
+    PictureFilePicker picker = m_filePicker;
+    auto builder = [bodyWidth, picker](const AppModal<CreateTeamResult> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("createTeamDialog"));
-        dialog->setTitle(new AppModalTitle(
-            QStringLiteral("Novo time"),
-            QStringLiteral("A logo e o nome aparecem no placar e nos relatórios.")));
+        dialog->setTitle(
+            fixedTitle(bodyWidth, QStringLiteral("Novo time"),
+                       QStringLiteral("A logo e o nome aparecem no placar e nos relatórios.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
-        auto *avatar = new PhotoAvatar(96, QStringLiteral("?"), false, QImage(), {});
-        avatar->setObjectName(QStringLiteral("logoAvatar"));
-        l->addWidget(centred(avatar));
-        l->addSpacing(10);
-        QPointer<AppText> message;
-        auto *remove =
-            new DialogTextButton(QStringLiteral("Remover logo"), DialogButtonStyle::plainLink, {});
-        remove->setObjectName(QStringLiteral("removeLogo"));
-        l->addWidget(centred(remove));
-        l->addSpacing(18);
+        auto picture = PictureEdit::build(l, dialog, picker, teamLogoLook(96, QStringLiteral("?")),
+                                          std::nullopt, QImage());
         Field name = addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"));
-        message = addPictureMessage(l);
+        picture->addMessage(l);
         dialog->setContent(body);
-        auto submit = [modal, name, logo] {
+        auto submit = [modal, name, picture] {
             const QString trimmed = name.edit->text().trimmed();
             if (trimmed.isEmpty()) {
                 showFieldError(name, QStringLiteral("Informe o nome do time."));
                 return;
             }
-            modal.close(CreateTeamResult{*logo, trimmed});
+            modal.close(CreateTeamResult{picture->newBytes(), trimmed});
         };
         QObject::connect(name.edit, &QLineEdit::returnPressed, name.edit, submit);
-        remove->setOnTap([logo, avatar, message] {
-            *logo = std::nullopt;
-            avatar->setPicture(QImage());
-            if (message) setMessage(message, std::nullopt);
-        });
-        QPointer<QWidget> dialogGuard(dialog);
-        avatar->setOnTap([self, dialogGuard, logo, avatar, message] {
-            if (!self) return;
-            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog,
-                          std::shared_ptr<std::optional<QByteArray>> logo,
-                          QPointer<PhotoAvatar> avatar,
-                          QPointer<AppText> message) -> QCoro::Task<> {
-                QCoro::Task<PictureChoice> choosing =
-                    runPictureChoice(home, dialog, QStringLiteral("Logo do time"), false);
-                const PictureChoice choice = co_await choosing;
-                if (!dialog || !avatar || !message) co_return;
-                if (choice.outcome == PictureOutcome::cropped) {
-                    *logo = choice.bytes;
-                    avatar->setPicture(decodePictureBytes(choice.bytes));
-                    setMessage(message, std::nullopt);
-                } else if (choice.outcome == PictureOutcome::emptyClipboard) {
-                    setMessage(message, kEmptyClipboard);
-                }
-            };
-            fireAndForget(run(self, dialogGuard, logo, avatar, message),
-                          QStringLiteral("escolher o logo do time"));
-        });
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
         auto *create = new PrimaryButton(QStringLiteral("Criar time"), submit);
@@ -311,38 +431,21 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         co_await showAppModal<CreateTeamResult>(this, builder, false);
     if (!self || !result || result->name.isEmpty()) co_return;
 
-    BusyOverlay busy;
-    busy.open(this);
-    bool logoFailed = false;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<qint64> creating = m_context.state().createTeam(result->name);
+    const CreateTeamResult created = *result;
+    Change change = [self, created]() -> QCoro::Task<std::optional<QString>> {
+        QCoro::Task<qint64> creating = self->m_context.state().createTeam(created.name);
         // The logo goes to the team just created, whatever is selected by the time it exists.
         const qint64 teamId = co_await creating;
-        if (!self) co_return;
-        if (result->logo) {
-            const std::optional<QString> path =
-                saveImageBytes(*result->logo, teamLogoFileName(teamId, nowMillis()));
-            if (!path) {
-                logoFailed = true;
-            } else {
-                QCoro::Task<> setting = m_context.state().setTeamLogo(teamId, *path);
-                co_await setting;
-            }
-        }
-    } catch (const std::exception &error) {
-        failure = failureSentence(error);
-    }
-    if (!self) co_return;
-    busy.close();
-    if (failure)
-        showAppToast(this, *failure,
-                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
-    else if (logoFailed)
-        showAppToast(this, QStringLiteral("Time criado, mas não foi possível salvar a logo."),
-                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::warn});
-    else
-        showAppToast(this, QStringLiteral("Time criado."));
+        if (!self || !created.logo) co_return std::nullopt;
+        const std::optional<QString> path =
+            self->saveImageBytes(*created.logo, teamLogoFileName(teamId, nowMillis()));
+        if (!path) co_return QStringLiteral("Time criado, mas não foi possível salvar a logo.");
+        QCoro::Task<> setting = self->m_context.state().setTeamLogo(teamId, *path);
+        co_await setting;
+        co_return std::nullopt;
+    };
+    QCoro::Task<> applying = applyChange(this, change, QStringLiteral("Time criado."));
+    co_await applying;
 }
 
 // ---- Editing a team ----
@@ -353,62 +456,23 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     const std::optional<QString> storedLogo = storedEntry(shown.teamLogos, team.id);
     const qsizetype gamesCount = teamGamesCount(shown, team.id);
     const int bodyWidth = int(modalBodyWidth(this, 440));
-    auto builder = [self, team, storedLogo, gamesCount,
-                    bodyWidth](const AppModal<TeamEditResult> &modal) {
-        struct Work {
-            std::optional<QString> storedPath;
-            std::optional<QByteArray> newBytes;
-        };
-        auto work = std::make_shared<Work>(Work{storedLogo, std::nullopt});
+    PictureFilePicker picker = m_filePicker;
+    auto builder = [self, team, storedLogo, gamesCount, bodyWidth,
+                    picker](const AppModal<TeamEditResult> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("editTeamDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Editar time"),
-                                           QStringLiteral("Toque no escudo para trocar a logo.")));
+        dialog->setTitle(fixedTitle(bodyWidth, QStringLiteral("Editar time"),
+                                    QStringLiteral("Toque no escudo para trocar a logo.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
-        auto *avatar =
-            new PhotoAvatar(112, crestLetter(team.name), false,
-                            storedPicture(dialog, storedLogo.value_or(QString()), 112), {});
-        avatar->setObjectName(QStringLiteral("logoAvatar"));
-        l->addWidget(centred(avatar));
-        l->addSpacing(10);
-        auto *remove =
-            new DialogTextButton(QStringLiteral("Remover logo"), DialogButtonStyle::plainLink, {});
-        remove->setObjectName(QStringLiteral("removeLogo"));
-        l->addWidget(centred(remove));
-        l->addSpacing(18);
+        auto picture = PictureEdit::build(
+            l, dialog, picker, teamLogoLook(112, crestLetter(team.name)), storedLogo,
+            storedPicture(dialog, storedLogo.value_or(QString()), 112));
         Field name =
             addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"), team.name);
-        QPointer<AppText> message = addPictureMessage(l);
+        picture->addMessage(l);
         dialog->setContent(body);
-        remove->setOnTap([work, avatar, message] {
-            work->newBytes.reset();
-            work->storedPath.reset();
-            avatar->setPicture(QImage());
-            if (message) setMessage(message, std::nullopt);
-        });
         QPointer<QWidget> dialogGuard(dialog);
-        avatar->setOnTap([self, dialogGuard, work, avatar, message] {
-            if (!self) return;
-            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog,
-                          std::shared_ptr<Work> work, QPointer<PhotoAvatar> avatar,
-                          QPointer<AppText> message) -> QCoro::Task<> {
-                QCoro::Task<PictureChoice> choosing =
-                    runPictureChoice(home, dialog, QStringLiteral("Logo do time"), false);
-                const PictureChoice choice = co_await choosing;
-                if (!dialog || !avatar || !message) co_return;
-                if (choice.outcome == PictureOutcome::cropped) {
-                    work->newBytes = choice.bytes;
-                    work->storedPath.reset();
-                    avatar->setPicture(decodePictureBytes(choice.bytes));
-                    setMessage(message, std::nullopt);
-                } else if (choice.outcome == PictureOutcome::emptyClipboard) {
-                    setMessage(message, kEmptyClipboard);
-                }
-            };
-            fireAndForget(run(self, dialogGuard, work, avatar, message),
-                          QStringLiteral("escolher a imagem"));
-        });
         auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir time"),
                                                   DialogButtonStyle::dangerGhost, {});
         deleteButton->setObjectName(QStringLiteral("deleteTeam"));
@@ -429,29 +493,18 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
         auto *save =
-            new PrimaryButton(QStringLiteral("Salvar"), [self, modal, name, work, message, team] {
+            new PrimaryButton(QStringLiteral("Salvar"), [self, modal, name, picture, team] {
                 const QString trimmed = name.edit->text().trimmed();
                 if (trimmed.isEmpty()) {
                     showFieldError(name, QStringLiteral("Informe o nome do time."));
                     return;
                 }
-                std::optional<QString> logoPath = work->storedPath;
-                if (work->newBytes) {
-                    if (!self) return;
-                    logoPath = self->saveImageBytes(*work->newBytes,
-                                                    teamLogoFileName(team.id, nowMillis()));
-                    if (!logoPath) {
-                        if (message)
-                            setMessage(
-                                message,
-                                QStringLiteral("Não foi possível salvar a logo. Tente novamente."));
-                        return;
-                    }
-                    // The file now exists; a second save keeps it rather than writing another.
-                    work->newBytes.reset();
-                    work->storedPath = logoPath;
-                }
-                modal.close(TeamEditResult{trimmed, logoPath, false});
+                if (!self) return;
+                const auto logoPath = picture->commit([&](const QByteArray &bytes) {
+                    return self->saveImageBytes(bytes, teamLogoFileName(team.id, nowMillis()));
+                });
+                if (!logoPath) return;
+                modal.close(TeamEditResult{trimmed, *logoPath, false});
             });
         save->setObjectName(QStringLiteral("submit"));
         dialog->addAction(save);
@@ -460,35 +513,29 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     std::optional<TeamEditResult> result = co_await showAppModal<TeamEditResult>(this, builder);
     if (!self || !result) co_return;
 
-    BusyOverlay busy;
-    busy.open(this);
-    std::optional<QString> failure;
-    try {
-        if (result->deleteTeam) {
-            QCoro::Task<> deleting = m_context.state().deleteTeam(team.id);
+    const TeamEditResult edited = *result;
+    Change change = [self, team, edited, storedLogo]() -> QCoro::Task<std::optional<QString>> {
+        AppStateNotifier &state = self->m_context.state();
+        if (edited.deleteTeam) {
+            QCoro::Task<> deleting = state.deleteTeam(team.id);
             co_await deleting;
-        } else {
-            const QString trimmed = result->name.value_or(QString()).trimmed();
-            if (!trimmed.isEmpty() && trimmed != team.name) {
-                QCoro::Task<> renaming = m_context.state().updateTeam(team.id, trimmed);
-                co_await renaming;
-                if (!self) co_return;
-            }
-            if (result->logoPath != storedLogo) {
-                QCoro::Task<> setting = m_context.state().setTeamLogo(team.id, result->logoPath);
-                co_await setting;
-            }
+            co_return std::nullopt;
         }
-    } catch (const std::exception &error) {
-        failure = failureSentence(error);
-    }
-    if (!self) co_return;
-    busy.close();
-    if (failure)
-        showAppToast(this, *failure,
-                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
-    else
-        showAppToast(this, doneSentence(result->deleteTeam, "Time excluído."));
+        const QString trimmed = edited.name.value_or(QString()).trimmed();
+        if (!trimmed.isEmpty() && trimmed != team.name) {
+            QCoro::Task<> renaming = state.updateTeam(team.id, trimmed);
+            co_await renaming;
+            if (!self) co_return std::nullopt;
+        }
+        if (edited.logoPath != storedLogo) {
+            QCoro::Task<> setting = self->m_context.state().setTeamLogo(team.id, edited.logoPath);
+            co_await setting;
+        }
+        co_return std::nullopt;
+    };
+    QCoro::Task<> applying =
+        applyChange(this, change, doneSentence(edited.deleteTeam, "Time excluído."));
+    co_await applying;
 }
 
 // ---- Adding a player ----
@@ -496,13 +543,13 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
 QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     QPointer<HomeScreen> self(this);
     const QList<qint64> used = usedJerseyNumbers(state(), teamId);
-    const int bodyWidth = int(modalBodyWidth(this, 440));
+    const int bodyWidth = int(modalBodyWidth(this, kPlayerDialogWidth));
     using Entries = QMap<QString, QString>;
     auto builder = [used, bodyWidth](const AppModal<Entries> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("addPlayerDialog"));
-        dialog->setTitle(new AppModalTitle(
-            QStringLiteral("Novo atleta"),
+        dialog->setTitle(fixedTitle(
+            bodyWidth, QStringLiteral("Novo atleta"),
             QStringLiteral(
                 "O número da camisa é obrigatório — sem ele o atleta não aparece no scout.")));
         auto *body = new QWidget();
@@ -545,24 +592,14 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     if (!self || !result || result->value(QStringLiteral("number")).isEmpty()) co_return;
 
     const NewPlayerValues values = newPlayerValues(*result);
-
-    BusyOverlay busy;
-    busy.open(this);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> creating =
-            m_context.state().createPlayer(values.number, values.nickname, values.position, teamId);
+    Change change = [self, values, teamId]() -> QCoro::Task<std::optional<QString>> {
+        QCoro::Task<> creating = self->m_context.state().createPlayer(
+            values.number, values.nickname, values.position, teamId);
         co_await creating;
-    } catch (const std::exception &error) {
-        failure = failureSentence(error);
-    }
-    if (!self) co_return;
-    busy.close();
-    if (failure)
-        showAppToast(this, *failure,
-                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
-    else
-        showAppToast(this, QStringLiteral("Atleta adicionado."));
+        co_return std::nullopt;
+    };
+    QCoro::Task<> applying = applyChange(this, change, QStringLiteral("Atleta adicionado."));
+    co_await applying;
 }
 
 // ---- Editing a player ----
@@ -572,34 +609,26 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     const AppState shown = state();
     const std::optional<QString> storedAvatar = storedEntry(shown.playerAvatars, player.id);
     const QList<qint64> used = usedJerseyNumbers(shown, player.teamId, player.id);
-    const int bodyWidth = int(modalBodyWidth(this, 460));
-    auto builder = [self, player, storedAvatar, used,
-                    bodyWidth](const AppModal<PlayerEditResult> &modal) {
-        struct Work {
-            std::optional<QString> storedPath;
-            std::optional<QByteArray> newBytes;
-        };
-        auto work = std::make_shared<Work>(Work{storedAvatar, std::nullopt});
+    const int bodyWidth = int(modalBodyWidth(this, kPlayerDialogWidth));
+    PictureFilePicker picker = m_filePicker;
+    auto builder = [self, player, storedAvatar, used, bodyWidth,
+                    picker](const AppModal<PlayerEditResult> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("editPlayerDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Editar atleta"),
-                                           QStringLiteral("Toque na foto para trocar.")));
+        dialog->setTitle(fixedTitle(bodyWidth, QStringLiteral("Editar atleta"),
+                                    QStringLiteral("Toque na foto para trocar.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
         const QString placeholder =
             player.jerseyNumber ? QStringLiteral("#") + QString::number(*player.jerseyNumber)
                                 : QStringLiteral("?");
-        auto *avatar =
-            new PhotoAvatar(104, placeholder, true,
-                            storedPicture(dialog, storedAvatar.value_or(QString()), 104), {});
-        avatar->setObjectName(QStringLiteral("photoAvatar"));
-        l->addWidget(centred(avatar));
-        l->addSpacing(10);
-        auto *remove =
-            new DialogTextButton(QStringLiteral("Remover foto"), DialogButtonStyle::plainLink, {});
-        remove->setObjectName(QStringLiteral("removePhoto"));
-        l->addWidget(centred(remove));
-        l->addSpacing(18);
+        auto picture = PictureEdit::build(
+            l, dialog, picker,
+            PictureLook{104, placeholder, true, QStringLiteral("Foto do atleta"),
+                        QStringLiteral("Remover foto"), QStringLiteral("photoAvatar"),
+                        QStringLiteral("removePhoto"),
+                        QStringLiteral("Não foi possível salvar a foto. Tente novamente.")},
+            storedAvatar, storedPicture(dialog, storedAvatar.value_or(QString()), 104));
         Field nickname =
             addField(l, QStringLiteral("Apelido"), QStringLiteral("nickname"), player.nickname,
                      QStringLiteral("Como o atleta aparece nos relatórios."), 2);
@@ -611,36 +640,9 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         l->addSpacing(14);
         Field position = addField(l, QStringLiteral("Posição"), QStringLiteral("position"),
                                   player.position.value_or(QString()));
-        QPointer<AppText> message = addPictureMessage(l);
+        picture->addMessage(l);
         dialog->setContent(body);
-        remove->setOnTap([work, avatar, message] {
-            work->newBytes.reset();
-            work->storedPath.reset();
-            avatar->setPicture(QImage());
-            if (message) setMessage(message, std::nullopt);
-        });
         QPointer<QWidget> dialogGuard(dialog);
-        avatar->setOnTap([self, dialogGuard, work, avatar, message] {
-            if (!self) return;
-            auto run = [](QPointer<HomeScreen> home, QPointer<QWidget> dialog,
-                          std::shared_ptr<Work> work, QPointer<PhotoAvatar> avatar,
-                          QPointer<AppText> message) -> QCoro::Task<> {
-                QCoro::Task<PictureChoice> choosing =
-                    runPictureChoice(home, dialog, QStringLiteral("Foto do atleta"), true);
-                const PictureChoice choice = co_await choosing;
-                if (!dialog || !avatar || !message) co_return;
-                if (choice.outcome == PictureOutcome::cropped) {
-                    work->newBytes = choice.bytes;
-                    work->storedPath.reset();
-                    avatar->setPicture(decodePictureBytes(choice.bytes));
-                    setMessage(message, std::nullopt);
-                } else if (choice.outcome == PictureOutcome::emptyClipboard) {
-                    setMessage(message, kEmptyClipboard);
-                }
-            };
-            fireAndForget(run(self, dialogGuard, work, avatar, message),
-                          QStringLiteral("escolher a imagem"));
-        });
         auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir atleta"),
                                                   DialogButtonStyle::dangerGhost, {});
         deleteButton->setObjectName(QStringLiteral("deletePlayer"));
@@ -663,42 +665,31 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
-        auto *save =
-            new PrimaryButton(QStringLiteral("Salvar"), [self, modal, nickname, number, position,
-                                                         work, message, used, player] {
-                const QString nick = nickname.edit->text().trimmed();
-                if (nick.isEmpty()) {
-                    showFieldError(nickname, QStringLiteral("Informe o apelido do atleta."));
-                    return;
-                }
-                if (const auto error = jerseyNumberError(number.edit->text(), used)) {
-                    showFieldError(number, *error);
-                    return;
-                }
-                std::optional<QString> avatarPath = work->storedPath;
-                if (work->newBytes) {
-                    if (!self) return;
-                    avatarPath = self->saveImageBytes(*work->newBytes,
-                                                      playerPhotoFileName(player.id, nowMillis()));
-                    if (!avatarPath) {
-                        if (message)
-                            setMessage(
-                                message,
-                                QStringLiteral("Não foi possível salvar a foto. Tente novamente."));
-                        return;
-                    }
-                    work->newBytes.reset();
-                    work->storedPath = avatarPath;
-                }
-                const QString pos = position.edit->text().trimmed();
-                PlayerEditResult r;
-                r.nickname = nick;
-                r.number = number.edit->text().trimmed().toLongLong();
-                r.position = pos.isEmpty() ? std::nullopt : std::optional<QString>(pos);
-                r.clearPosition = pos.isEmpty();
-                r.avatarPath = avatarPath;
-                modal.close(r);
+        auto *save = new PrimaryButton(QStringLiteral("Salvar"), [self, modal, nickname, number,
+                                                                  position, picture, used, player] {
+            const QString nick = nickname.edit->text().trimmed();
+            if (nick.isEmpty()) {
+                showFieldError(nickname, QStringLiteral("Informe o apelido do atleta."));
+                return;
+            }
+            if (const auto error = jerseyNumberError(number.edit->text(), used)) {
+                showFieldError(number, *error);
+                return;
+            }
+            if (!self) return;
+            const auto avatarPath = picture->commit([&](const QByteArray &bytes) {
+                return self->saveImageBytes(bytes, playerPhotoFileName(player.id, nowMillis()));
             });
+            if (!avatarPath) return;
+            const QString pos = position.edit->text().trimmed();
+            PlayerEditResult r;
+            r.nickname = nick;
+            r.number = number.edit->text().trimmed().toLongLong();
+            r.position = pos.isEmpty() ? std::nullopt : std::optional<QString>(pos);
+            r.clearPosition = pos.isEmpty();
+            r.avatarPath = *avatarPath;
+            modal.close(r);
+        });
         save->setObjectName(QStringLiteral("submit"));
         dialog->addAction(save);
         return dialog;
@@ -706,35 +697,29 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     std::optional<PlayerEditResult> result = co_await showAppModal<PlayerEditResult>(this, builder);
     if (!self || !result) co_return;
 
-    BusyOverlay busy;
-    busy.open(this);
-    std::optional<QString> failure;
-    try {
-        if (result->deletePlayer) {
-            QCoro::Task<> deleting = m_context.state().deletePlayer(player.id);
+    const PlayerEditResult edited = *result;
+    Change change = [self, player, edited, storedAvatar]() -> QCoro::Task<std::optional<QString>> {
+        AppStateNotifier &state = self->m_context.state();
+        if (edited.deletePlayer) {
+            QCoro::Task<> deleting = state.deletePlayer(player.id);
             co_await deleting;
-        } else {
-            const PlayerUpdate update = playerUpdate(player, *result);
-            QCoro::Task<> updating = m_context.state().updatePlayer(
-                player.id, update.number, update.nickname, update.position, player.teamId);
-            co_await updating;
-            if (!self) co_return;
-            if (result->avatarPath != storedAvatar) {
-                QCoro::Task<> setting =
-                    m_context.state().setPlayerAvatar(player.id, result->avatarPath);
-                co_await setting;
-            }
+            co_return std::nullopt;
         }
-    } catch (const std::exception &error) {
-        failure = failureSentence(error);
-    }
-    if (!self) co_return;
-    busy.close();
-    if (failure)
-        showAppToast(this, *failure,
-                     AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
-    else
-        showAppToast(this, doneSentence(result->deletePlayer, "Atleta excluído."));
+        const PlayerUpdate update = playerUpdate(player, edited);
+        QCoro::Task<> updating = state.updatePlayer(player.id, update.number, update.nickname,
+                                                    update.position, player.teamId);
+        co_await updating;
+        if (!self) co_return std::nullopt;
+        if (edited.avatarPath != storedAvatar) {
+            QCoro::Task<> setting =
+                self->m_context.state().setPlayerAvatar(player.id, edited.avatarPath);
+            co_await setting;
+        }
+        co_return std::nullopt;
+    };
+    QCoro::Task<> applying =
+        applyChange(this, change, doneSentence(edited.deletePlayer, "Atleta excluído."));
+    co_await applying;
 }
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "presentation/home/home_kit.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_art.h"
 #include "presentation/kit/app_fonts.h"
@@ -416,7 +417,7 @@ void PhotoAvatar::paintEvent(QPaintEvent *) {
         p.fillPath(path, veil);
         QColor white(255, 255, 255);
         white.setAlphaF(m_hover);
-        paintGlyph(p, box, isWideLayout(this) ? 0xE2C8 : 0xE412, 30, white);
+        paintGlyph(p, box, isWideLayout(this) ? glyph::folderOpen : glyph::photoCamera, 30, white);
     }
     p.restore();
     const QColor border = lerpColor(t.border, t.accent, m_hover);

@@ -3,6 +3,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/home/home_views.h"
@@ -24,10 +25,14 @@
 #include "presentation/standings/standings_tab.h"
 #include "presentation/training/training_tab.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -66,18 +71,35 @@ AppScreenBg backdropOf(HomeView view) {
     return AppScreenBg::home;
 }
 
-// The system's file-open dialog, shown without a nested loop.
-QCoro::Task<std::optional<QString>> systemPictureFilePicker(QWidget *context) {
-    QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty()) co_return std::nullopt;
-    co_return files.first();
+// The system's file-open dialog, shown without a nested loop, opened in the folder of the
+// last picture chosen or else the user's pictures folder.
+HomeScreen::PictureFilePicker systemPictureFilePicker() {
+    auto lastFolder = std::make_shared<QString>();
+    return [lastFolder](QWidget *context) -> QCoro::Task<std::optional<QString>> {
+        // The frame keeps its own handle: the lambda's captures may go before it resumes.
+        const std::shared_ptr<QString> last = lastFolder;
+        QString folder = *last;
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+        QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr);
+        // The dialog is read after `finished` has been delivered, which QCoro does through
+        // the event loop: deleting it on close would free it first and lose the choice.
+        const auto discard = qScopeGuard([dialog] {
+            if (dialog) dialog->deleteLater();
+        });
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(QStringLiteral("Imagens (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
+        dialog->setDirectory(folder);
+        dialog->open();
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
+        const QStringList files = dialog->selectedFiles();
+        if (files.isEmpty()) co_return std::nullopt;
+        const QString chosen = files.first();
+        *last = QFileInfo(chosen).absolutePath();
+        co_return chosen;
+    };
 }
 
 // One choice of the scout entry dialog.
@@ -125,8 +147,8 @@ protected:
         p.drawText(QRectF(textX, y0 + tf.height(), textW, sf.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    sf.elidedText(m_subtitle, Qt::ElideRight, textW));
-        paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), 0xE5CC, 20,
-                   t.textMuted);
+        paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), glyph::chevronRight,
+                   20, t.textMuted);
     }
 
 private:
@@ -139,18 +161,14 @@ private:
 } // namespace
 
 HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context), m_filePicker(systemPictureFilePicker) {
+    : QWidget(parent), m_context(context), m_filePicker(systemPictureFilePicker()) {
     setObjectName(QStringLiteral("HomeScreen"));
-    m_settingsFactory = [](AppContext &ctx) -> QWidget * { return new SettingsScreen(ctx); };
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QPointer<HomeScreen> self(this);
-    m_banner = new SyncBanner([self] {
-        if (self) self->requestSync();
-    });
-    column->addWidget(m_banner);
+    m_column = column;
     m_bar = new AppShellBar(homeViewTitle(m_view), currentDestOf(m_view), [self](AppNavDest dest) {
         if (self) self->goTo(dest);
     });
@@ -161,10 +179,34 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_background);
+    // The banner is placed by hand (placeBanner): above the shell bar while games wait to be
+    // sent, over the top of the view while a synchronisation runs or has just finished.
+    m_banner = new SyncBanner(
+        [self] {
+            if (self) self->requestSync();
+        },
+        this);
 
     connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
             [this](const AppState &s) { render(s); });
     buildView();
+}
+
+void HomeScreen::placeBanner() {
+    const bool shown = !m_banner->isHidden();
+    const SyncBannerLook look = m_banner->form().look;
+    // A passing form would push the page down and pull it back a moment later, under the
+    // pointer of a coach about to click: it floats over the view instead.
+    const bool passing = look == SyncBannerLook::running || look == SyncBannerLook::success;
+    const int height = shown ? m_banner->sizeHint().height() : 0;
+    m_column->setContentsMargins(0, shown && !passing ? height : 0, 0, 0);
+    m_banner->setGeometry(0, passing ? m_bar->height() : 0, width(), height);
+    m_banner->raise();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeBanner();
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -225,6 +267,7 @@ void HomeScreen::buildView() {
 
 void HomeScreen::render(const AppState &s) {
     m_banner->render(s);
+    placeBanner();
     if (auto *view = qobject_cast<HomeViewWidget *>(m_fade->child())) view->render(s);
 }
 
@@ -264,7 +307,7 @@ void HomeScreen::openWizard() {
 }
 
 void HomeScreen::openSettings() {
-    if (AppWindow *w = AppWindow::of(this)) w->pushPage(m_settingsFactory(m_context));
+    if (AppWindow *w = AppWindow::of(this)) w->pushPage(new SettingsScreen(m_context));
 }
 
 QCoro::Task<> HomeScreen::openScout() {
@@ -298,12 +341,12 @@ QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
         auto *cont = new ScoutEntryChoice(
-            0xE037, QStringLiteral("Continuar este scout"),
+            glyph::play, QStringLiteral("Continuar este scout"),
             QStringLiteral("Volta exatamente onde você parou"), [modal] { modal.close(true); },
             true);
         cont->setObjectName(QStringLiteral("continueScout"));
         auto *fresh = new ScoutEntryChoice(
-            0xE145, QStringLiteral("Começar um novo jogo"),
+            glyph::add, QStringLiteral("Começar um novo jogo"),
             QStringLiteral("Descarta o scout em andamento"), [modal] { modal.close(false); },
             false);
         fresh->setObjectName(QStringLiteral("newScout"));

@@ -2,11 +2,15 @@
 
 #include "core/app_state/app_state.h"
 #include "core/navigation/app_nav_dest.h"
+#include "presentation/home/home_actions.h"
 #include "presentation/home/logic/home_rules.h"
+#include "presentation/home/picture_choice.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+class QVBoxLayout;
 
 #include <qcoro/qcorotask.h>
 
@@ -28,46 +32,42 @@ class SyncBanner;
 // of four views (dashboard, teams, standings, training). Other areas are pushed over it as
 // full pages. It renders from the state notifier's `stateChanged` and changes data only
 // through the notifier's operations.
-class HomeScreen final : public QWidget {
+class HomeScreen final : public QWidget, public home::HomeActions {
     Q_OBJECT
 public:
     explicit HomeScreen(AppContext &context, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
-    AppContext &context() const { return m_context; }
-    const AppState &state() const;
+    AppContext &context() const override { return m_context; }
+    const AppState &state() const override;
     home::HomeView view() const { return m_view; }
-    void setView(home::HomeView view);
+    void setView(home::HomeView view) override;
 
     // The one reaction to a destination (shell bar and pending destinations).
     void goTo(AppNavDest dest);
     // Continue the newest unfinished game or start a new one.
-    QCoro::Task<> openScout();
-    void openReports();
+    QCoro::Task<> openScout() override;
+    void openReports() override;
     void openWizard();
-    void openSettings();
+    void openSettings() override;
     // The banner's action: a synchronisation with progress, not awaited.
     void requestSync();
 
     // Team and player flows (their dialogs and what they apply).
-    QCoro::Task<> showCreateTeamDialog();
-    QCoro::Task<> handleTeamEdit(Team team);
-    QCoro::Task<> addPlayerToTeam(qint64 teamId);
-    QCoro::Task<> openPlayer(Player player);
-    QCoro::Task<> pickTeam();
+    QCoro::Task<> showCreateTeamDialog() override;
+    QCoro::Task<> handleTeamEdit(Team team) override;
+    QCoro::Task<> addPlayerToTeam(qint64 teamId) override;
+    QCoro::Task<> openPlayer(Player player) override;
+    QCoro::Task<> pickTeam() override;
 
     // Saves picture bytes under the images folder of the data folder.
     std::optional<QString> saveImageBytes(const QByteArray &bytes, const QString &fileName) const;
 
     // How a picture file is chosen: by default the system's file-open dialog; yields the
     // chosen path or none.
-    using PictureFilePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context)>;
+    using PictureFilePicker = home::PictureFilePicker;
     void setPictureFilePicker(PictureFilePicker picker) { m_filePicker = std::move(picker); }
     const PictureFilePicker &pictureFilePicker() const { return m_filePicker; }
-
-    // Builds the settings page; the settings screen plugs itself in here.
-    using PageFactory = std::function<QWidget *(AppContext &)>;
-    void setSettingsPageFactory(PageFactory factory) { m_settingsFactory = std::move(factory); }
 
     QWidget *currentViewWidget() const;
     AppShellBar *shellBar() const { return m_bar; }
@@ -79,9 +79,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void render(const AppState &state);
+    void placeBanner();
     void buildView();
     QCoro::Task<std::optional<bool>> showScoutEntryDialog(Game game);
 
@@ -89,10 +91,10 @@ private:
     home::HomeView m_view = home::HomeView::dashboard;
     ScreenBackground *m_background = nullptr;
     home::SyncBanner *m_banner = nullptr;
+    QVBoxLayout *m_column = nullptr;
     AppShellBar *m_bar = nullptr;
     AppFadeUp *m_fade = nullptr;
     PictureFilePicker m_filePicker;
-    PageFactory m_settingsFactory;
     bool m_listening = false;
 };
 

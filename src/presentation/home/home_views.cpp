@@ -2,9 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/home/home_kit.h"
-#include "presentation/home/home_screen.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -169,7 +169,7 @@ HoverLift *buildDashCard(bool scout, const QString &title, char32_t icon,
     if (scout) chip->setFixedColors(QColor(255, 255, 255, 56), QColor(255, 255, 255));
     top->addWidget(chip, 0, Qt::AlignTop);
     top->addStretch(1);
-    auto *arrow = new AppIcon(0xF8CE, 20, AppColor::textMuted);
+    auto *arrow = new AppIcon(glyph::arrowOutward, 20, AppColor::textMuted);
     if (scout)
         arrow->setFixedColor(QColor(255, 255, 255, 217));
     else
@@ -274,7 +274,7 @@ SyncBanner::SyncBanner(std::function<void()> onSync, QWidget *parent)
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(16, 7, 16, 7);
     row->setSpacing(9);
-    m_icon = new AppIcon(0xE2C3, 18);
+    m_icon = new AppIcon(glyph::cloudUpload, 18);
     row->addWidget(m_icon);
     m_text = new AppText(QString(), AppTextStyle{}.withSize(12).withWeight(600));
     m_text->setWordWrap(false);
@@ -375,7 +375,7 @@ void SyncBanner::mouseReleaseEvent(QMouseEvent *event) {
 
 // ---- Dashboard ----
 
-DashboardView::DashboardView(HomeScreen *home, QWidget *parent)
+DashboardView::DashboardView(HomeActions *home, QWidget *parent)
     : HomeViewWidget(parent), m_home(home) {
     auto *column = new QWidget();
     auto *l = bareColumn(column);
@@ -399,7 +399,7 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent)
         cl->setSpacing(12);
         auto *top = new QHBoxLayout();
         top->setSpacing(12);
-        top->addWidget(new IconChip(0xF233, AppColor::accentSoft, AppColor::accentText), 0,
+        top->addWidget(new IconChip(glyph::groups, AppColor::accentSoft, AppColor::accentText), 0,
                        Qt::AlignTop);
         auto *text = new AppText(
             QStringLiteral("Nenhum time cadastrado. Crie um time para usar elenco e relatórios."),
@@ -451,7 +451,7 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent)
     m_grid = grid;
     DashCardTexts texts{};
     auto *scout = buildDashCard(
-        true, QStringLiteral("Scout"), 0xEA26, scoutCardSubtitle(AppState()),
+        true, QStringLiteral("Scout"), glyph::basketball, scoutCardSubtitle(AppState()),
         [home] { fireAndForget(home->openScout(), QStringLiteral("abrir o scout")); }, texts);
     m_scoutSubtitle = texts.description;
     grid->addCard(scout, texts);
@@ -463,15 +463,16 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent)
         std::function<void()> onTap;
     };
     const QList<Dest> dests = {
-        {"Relatórios", 0xF092, "Time e atleta, campanha e evolução",
+        {"Relatórios", glyph::insights, "Time e atleta, campanha e evolução",
          [home] { home->openReports(); }},
-        {"Times e elenco", 0xF233, "Logos, fotos e números de camisa",
+        {"Times e elenco", glyph::groups, "Logos, fotos e números de camisa",
          [home] { home->setView(HomeView::teams); }},
-        {"Treinos", 0xEB43, "Medidas do elenco e evolução física",
+        {"Treinos", glyph::fitnessCenter, "Medidas do elenco e evolução física",
          [home] { home->setView(HomeView::training); }},
-        {"Classificação", 0xF20C, "Tabela do campeonato e líderes",
+        {"Classificação", glyph::leaderboard, "Tabela do campeonato e líderes",
          [home] { home->setView(HomeView::standings); }},
-        {"Configurações", 0xE8B8, "Tema, conta e vibração", [home] { home->openSettings(); }},
+        {"Configurações", glyph::settings, "Tema, conta e vibração",
+         [home] { home->openSettings(); }},
     };
     for (const Dest &d : dests) {
         auto *card = buildDashCard(false, QString::fromUtf8(d.title), d.icon,
@@ -574,7 +575,8 @@ protected:
         p.setPen(QPen(t.border, 1));
         p.setBrush(t.surfaceContainer);
         p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
-        paintGlyph(p, badge, isWideLayout(this) ? 0xE2C8 : 0xE412, 17, t.textMuted);
+        paintGlyph(p, badge, isWideLayout(this) ? glyph::folderOpen : glyph::photoCamera, 17,
+                   t.textMuted);
     }
     bool hitButton(const QPoint &pos) const override {
         return QRectF(0, 0, 110, 110).contains(pos);
@@ -697,7 +699,7 @@ std::optional<Team> findTeam(const AppState &s, std::optional<qint64> id) {
 
 } // namespace
 
-TeamsHubView::TeamsHubView(HomeScreen *home, QWidget *parent)
+TeamsHubView::TeamsHubView(HomeActions *home, QWidget *parent)
     : HomeViewWidget(parent), m_home(home) {
     auto *page = new QWidget();
     m_pageColumn = bareColumn(page);
@@ -752,17 +754,17 @@ void TeamsHubView::rebuildHeader(bool anyTeam) {
     box->addWidget(titles, 1);
     auto *buttons = new QHBoxLayout();
     buttons->setSpacing(12);
-    HomeScreen *home = m_home;
+    HomeActions *home = m_home;
     if (anyTeam) {
         auto *teams = new PillButton(
-            QStringLiteral("Times"), 0xF8DF,
+            QStringLiteral("Times"), glyph::groupsTwo,
             [home] { fireAndForget(home->pickTeam(), QStringLiteral("escolher o time")); }, false,
             false);
         teams->setObjectName(QStringLiteral("pickTeamButton"));
         buttons->addWidget(teams);
     }
     auto *create = new PillButton(
-        QStringLiteral("Novo time"), 0xE145,
+        QStringLiteral("Novo time"), glyph::add,
         [home] { fireAndForget(home->showCreateTeamDialog(), QStringLiteral("criar um time")); },
         true, false);
     create->setObjectName(QStringLiteral("newTeamButton"));
@@ -812,7 +814,7 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
     l->addSpacing(20);
     if (!team) {
         reselectTeamIfNeeded();
-        HomeScreen *home = m_home;
+        HomeActions *home = m_home;
         l->addWidget(new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
                                     QStringLiteral("Nenhum time selecionado"),
                                     QStringLiteral("Escolha um time para ver e editar o elenco."),
@@ -823,7 +825,7 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
                                     }),
                      0, Qt::AlignHCenter);
     } else {
-        HomeScreen *home = m_home;
+        HomeActions *home = m_home;
         const Team shown = *team;
         auto *crest = new TeamCrest(
             shown, storedPicture(this, state.teamLogos.value(shown.id), 104), [home, shown] {
@@ -874,7 +876,7 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
     if (key == m_playersKey) return;
     m_playersKey = key;
     clearLayout(m_playersHost->layout());
-    HomeScreen *home = m_home;
+    HomeActions *home = m_home;
     if (state.teams.isEmpty()) {
         auto *empty = new EmptyState(
             QStringLiteral("assets/img/art-empty-teams.png"),
@@ -920,7 +922,7 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
         header->addWidget(count);
         const qint64 teamId = team->id;
         auto *add = new PillButton(
-            QStringLiteral("Novo atleta"), 0xEA4D,
+            QStringLiteral("Novo atleta"), glyph::personAdd,
             [home, teamId] {
                 fireAndForget(home->addPlayerToTeam(teamId), QStringLiteral("adicionar um atleta"));
             },
@@ -966,9 +968,10 @@ void TeamsHubView::reselectTeamIfNeeded() {
     if (m_reselectScheduled) return;
     m_reselectScheduled = true;
     QPointer<TeamsHubView> self(this);
-    QPointer<HomeScreen> home(m_home);
+    // The view lives inside the screen, so while the view exists so does the screen.
+    HomeActions *home = m_home;
     QTimer::singleShot(0, this, [self, home] {
-        if (!self || !home) return;
+        if (!self) return;
         self->m_reselectScheduled = false;
         const AppState &s = home->state();
         const bool selectedExists = findTeam(s, s.selectedTeamId).has_value();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "presentation/home/home_actions.h"
 #include "presentation/home/logic/home_rules.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@ class QVariantAnimation;
 namespace tessaly {
 class AppText;
 class AppIcon;
-class HomeScreen;
 }
 
 namespace tessaly::home {
@@ -94,14 +94,14 @@ private:
 class DashboardView final : public HomeViewWidget {
     Q_OBJECT
 public:
-    explicit DashboardView(HomeScreen *home, QWidget *parent = nullptr);
+    explicit DashboardView(HomeActions *home, QWidget *parent = nullptr);
     void render(const AppState &state) override;
     QWidget *welcomeCard() const { return m_welcome; }
     QList<HoverLift *> cards() const { return m_cards; }
     int gridColumns() const;
 
 private:
-    HomeScreen *m_home;
+    HomeActions *m_home;
     AppText *m_greeting;
     QWidget *m_welcome;
     QWidget *m_grid;
@@ -114,7 +114,7 @@ private:
 class TeamsHubView final : public HomeViewWidget {
     Q_OBJECT
 public:
-    explicit TeamsHubView(HomeScreen *home, QWidget *parent = nullptr);
+    explicit TeamsHubView(HomeActions *home, QWidget *parent = nullptr);
     void render(const AppState &state) override;
 
     QWidget *teamBlock() const { return m_teamBlockHost; }
@@ -126,7 +126,7 @@ private:
     void rebuildPlayers(const AppState &state);
     void reselectTeamIfNeeded();
 
-    HomeScreen *m_home;
+    HomeActions *m_home;
     QVBoxLayout *m_bandColumn;
     QWidget *m_headerHost;
     QWidget *m_teamBlockHost;

@@ -1,7 +1,7 @@
 #include "presentation/home/picture_choice.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/home/home_kit.h"
-#include "presentation/home/home_screen.h"
 #include "presentation/home/logic/home_rules.h"
 #include "presentation/home/logic/picture_store.h"
 #include "presentation/kit/app_dialog_kit.h"
@@ -37,11 +37,11 @@ QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QStr
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(7);
-        auto *file = new AppModalRow(0xE2C8, QStringLiteral("Escolher um arquivo"),
+        auto *file = new AppModalRow(glyph::folderOpen, QStringLiteral("Escolher um arquivo"),
                                      QStringLiteral("Imagens do computador"), false, true,
                                      [modal] { modal.close(QStringLiteral("file")); });
         file->setObjectName(QStringLiteral("sourceFile"));
-        auto *paste = new AppModalRow(0xE14F, QStringLiteral("Colar imagem"),
+        auto *paste = new AppModalRow(glyph::contentPaste, QStringLiteral("Colar imagem"),
                                       QStringLiteral("Da área de transferência"), false, true,
                                       [modal] { modal.close(QStringLiteral("paste")); });
         paste->setObjectName(QStringLiteral("sourcePaste"));
@@ -208,20 +208,18 @@ showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle) {
     co_return png;
 }
 
-QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller,
+QCoro::Task<PictureChoice> runPictureChoice(PictureFilePicker picker, QPointer<QWidget> caller,
                                             QString title, bool isCircle) {
-    QPointer<HomeScreen> homeGuard(home);
     PictureChoice none;
-    if (!caller || !homeGuard) co_return none;
+    if (!caller) co_return none;
     QCoro::Task<std::optional<QString>> source = showPhotoSourceDialog(caller, title);
     const std::optional<QString> choice = co_await source;
-    if (!caller || !homeGuard || !choice) co_return none;
+    if (!caller || !choice) co_return none;
     QByteArray bytes;
     if (*choice == QStringLiteral("file")) {
-        const HomeScreen::PictureFilePicker picker = homeGuard->pictureFilePicker();
         QCoro::Task<std::optional<QString>> picking = picker(caller);
         const std::optional<QString> path = co_await picking;
-        if (!caller || !homeGuard || !path || path->isEmpty()) co_return none;
+        if (!caller || !path || path->isEmpty()) co_return none;
         const PictureFileRead read = readPictureFile(*path);
         if (read.refusal) {
             showAppToast(caller, *read.refusal,
@@ -243,20 +241,5 @@ QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> 
 }
 
 // ---- Busy overlay ----
-
-void BusyOverlay::open(QWidget *context) {
-    close();
-    m_route = detail::openModalRoute(context, false, [](std::any) {});
-    auto *ring = new AppProgressRing(36);
-    ring->setObjectName(QStringLiteral("busyOverlay"));
-    detail::presentModal(m_route, ring);
-}
-
-void BusyOverlay::close() {
-    if (m_route) m_route->dismiss();
-    m_route = nullptr;
-}
-
-bool BusyOverlay::isOpen() const { return m_route && !m_route->isClosing(); }
 
 } // namespace tessaly::home

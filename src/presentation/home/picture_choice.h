@@ -8,14 +8,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QFutureWatcherBase;
-
-namespace tessaly {
-class AppModalRoute;
-class HomeScreen;
-}
 
 namespace tessaly::home {
 
@@ -66,33 +62,19 @@ private:
 QCoro::Task<std::optional<QByteArray>> showAvatarCropDialog(QWidget *context,
                                                             QByteArray initialBytes, bool isCircle);
 
+// How a picture file is chosen: yields the chosen path or none.
+using PictureFilePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context)>;
+
 enum class PictureOutcome { nothing, cropped, emptyClipboard };
 struct PictureChoice {
     PictureOutcome outcome = PictureOutcome::nothing;
     QByteArray bytes;
 };
 
-// Source dialog, then the file (through the home screen's picker) or the clipboard, then the
+// Source dialog, then the file (through `picker`) or the clipboard, then the
 // crop dialog; stops with nothing as soon as `caller` is gone. A refused file is told with
 // a toast and changes nothing.
-QCoro::Task<PictureChoice> runPictureChoice(HomeScreen *home, QPointer<QWidget> caller,
+QCoro::Task<PictureChoice> runPictureChoice(PictureFilePicker picker, QPointer<QWidget> caller,
                                             QString title, bool isCircle);
-
-// The modal that covers the window while a confirmed change is applied. It is closed
-// through its own handle (never by popping whatever is on top), and at the latest when the
-// handle goes away, so it cannot outlive the flow that opened it.
-class BusyOverlay {
-public:
-    BusyOverlay() = default;
-    BusyOverlay(const BusyOverlay &) = delete;
-    BusyOverlay &operator=(const BusyOverlay &) = delete;
-    ~BusyOverlay() { close(); }
-    void open(QWidget *context);
-    void close();
-    bool isOpen() const;
-
-private:
-    QPointer<AppModalRoute> m_route;
-};
 
 } // namespace tessaly::home

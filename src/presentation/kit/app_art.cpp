@@ -116,8 +116,6 @@ QSize appAssetNaturalSize(const QString &assetPath) {
     return {};
 }
 
-bool appAssetExists(const QString &assetPath) { return appAssetNaturalSize(assetPath).isValid(); }
-
 namespace {
 
 QString cacheKey(const QString &assetPath, QSize size) {

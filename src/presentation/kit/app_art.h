@@ -19,8 +19,6 @@ namespace tessaly {
 // cached per path and size. An unknown name gives a null image.
 QImage appAssetImage(const QString &assetPath, QSize size = {});
 QSize appAssetNaturalSize(const QString &assetPath);
-// Whether the kit can produce the picture (bundled or drawn).
-bool appAssetExists(const QString &assetPath);
 
 // The picture when it is already cached at that size, else a null image (no work done).
 QImage cachedAppAssetImage(const QString &assetPath, QSize size = {});

@@ -1,5 +1,6 @@
 #include "presentation/kit/app_date_picker.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
@@ -16,8 +17,6 @@
 namespace tessaly {
 namespace {
 
-constexpr char32_t kChevronLeft = 0xE5CB;
-constexpr char32_t kChevronRight = 0xE5CC;
 constexpr int kHeaderHeight = 44;
 constexpr int kWeekdayHeight = 28;
 constexpr int kCell = 40;
@@ -37,8 +36,8 @@ QDate firstOfMonth(QDate d) { return QDate(d.year(), d.month(), 1); }
 
 AppMonthCalendar::AppMonthCalendar(QWidget *parent)
     : QWidget(parent),
-      m_prev(new AppIconButton(kChevronLeft, QStringLiteral("Mês anterior"), this)),
-      m_next(new AppIconButton(kChevronRight, QStringLiteral("Próximo mês"), this)),
+      m_prev(new AppIconButton(glyph::chevronLeft, QStringLiteral("Mês anterior"), this)),
+      m_next(new AppIconButton(glyph::chevronRight, QStringLiteral("Próximo mês"), this)),
       m_title(new AppText(QString(), AppTextStyle{}.withSize(15).withWeight(700), AppColor::text,
                           this)) {
     setFocusPolicy(Qt::StrongFocus);

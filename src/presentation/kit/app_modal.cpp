@@ -1,5 +1,6 @@
 #include "presentation/kit/app_modal.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -441,7 +442,7 @@ void AppModalCloseButton::paintEvent(QPaintEvent *) {
     fillRoundedRect(p, box, 10, t.subtleFill);
     ink()->paint(p, shape, t.text);
     if (showsFocus()) strokeRoundedRect(p, box, 10, t.accent, appMetrics::focusBorderWidth);
-    paintGlyph(p, box, 0xE5CD, 19, t.textMuted);
+    paintGlyph(p, box, glyph::close, 19, t.textMuted);
 }
 
 // ---- AppModalTitle ----
@@ -486,10 +487,14 @@ AppModalRow::AppModalRow(char32_t icon, const QString &label, std::optional<QStr
     m_label = new AppText(label, theme.text(AppTextRole::bodyMedium).withSize(14).withWeight(700),
                           AppColor::text, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A row is picked by its start: a very long name is elided rather than making one row
+    // as tall as the list.
+    m_label->setMaxLines(2);
     if (sub) {
         m_sub = new AppText(*sub, theme.text(AppTextRole::bodySmall).withSize(12),
                             AppColor::textMuted, this);
         m_sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_sub->setMaxLines(2);
     }
     setAccessibleName(label);
     setCheckable(false);
@@ -555,7 +560,7 @@ void AppModalRow::paintEvent(QPaintEvent *) {
         paintGlyph(p,
                    QRectF(width() - kRowPadH - kRowCheck, (height() - kRowCheck) / 2, kRowCheck,
                           kRowCheck),
-                   0xE668, kRowCheck, t.accentText);
+                   glyph::check, kRowCheck, t.accentText);
     }
 }
 

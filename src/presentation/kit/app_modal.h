@@ -124,6 +124,30 @@ AppModalRoute *openModalRoute(QWidget *context, bool dismissible,
                               AppModalPlacement placement = AppModalPlacement::centred);
 void presentModal(AppModalRoute *route, QWidget *dialog);
 
+// Opens a route over the window of `context`, shows what `build` makes of its handle and
+// yields the value the route is closed with.
+template <typename T, typename Build>
+QCoro::Task<std::optional<T>> awaitModal(QWidget *context, bool dismissible,
+                                         AppModalPlacement placement, Build build) {
+    auto wait = std::make_shared<ModalWait>();
+    AppModalRoute *route = openModalRoute(
+        context, dismissible,
+        [wait](std::any v) {
+            wait->result = std::move(v);
+            if (auto h = std::exchange(wait->waiter, {})) h.resume();
+        },
+        placement);
+    presentModal(route, build(AppModal<T>(route)));
+    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
+    // released `wait` once too often.
+    ModalAwaiter awaiter{wait};
+    std::any value = co_await awaiter;
+    if (!value.has_value()) co_return std::nullopt;
+    co_return std::any_cast<T>(std::move(value));
+}
+
+QWidget *wrapInBottomSheet(QWidget *content);
+
 } // namespace detail
 
 // Opens a dialog over the window of `context` and yields the value it is closed with, or
@@ -133,23 +157,8 @@ void presentModal(AppModalRoute *route, QWidget *dialog);
 template <typename T, typename Builder>
 QCoro::Task<std::optional<T>> showAppModal(QWidget *context, Builder builder,
                                            bool barrierDismissible = true) {
-    auto wait = std::make_shared<detail::ModalWait>();
-    AppModalRoute *route = detail::openModalRoute(context, barrierDismissible, [wait](std::any v) {
-        wait->result = std::move(v);
-        if (auto h = std::exchange(wait->waiter, {})) h.resume();
-    });
-    detail::presentModal(route, builder(AppModal<T>(route)));
-    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
-    // released `wait` once too often.
-    detail::ModalAwaiter awaiter{wait};
-    std::any value = co_await awaiter;
-    if (!value.has_value()) co_return std::nullopt;
-    co_return std::any_cast<T>(std::move(value));
-}
-
-class AppBottomSheet;
-namespace detail {
-QWidget *wrapInBottomSheet(QWidget *content);
+    return detail::awaitModal<T>(context, barrierDismissible, AppModalPlacement::centred,
+                                 std::move(builder));
 }
 
 // A sheet rising from the bottom edge over the veil (card fill, top corners of 24, a drag
@@ -158,21 +167,11 @@ QWidget *wrapInBottomSheet(QWidget *content);
 template <typename T, typename Builder>
 QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget *context, Builder builder,
                                                  bool dismissible = true) {
-    auto wait = std::make_shared<detail::ModalWait>();
-    AppModalRoute *route = detail::openModalRoute(
-        context, dismissible,
-        [wait](std::any v) {
-            wait->result = std::move(v);
-            if (auto h = std::exchange(wait->waiter, {})) h.resume();
-        },
-        AppModalPlacement::bottomSheet);
-    detail::presentModal(route, detail::wrapInBottomSheet(builder(AppModal<T>(route))));
-    // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
-    // released `wait` once too often.
-    detail::ModalAwaiter awaiter{wait};
-    std::any value = co_await awaiter;
-    if (!value.has_value()) co_return std::nullopt;
-    co_return std::any_cast<T>(std::move(value));
+    auto wrapped = [builder = std::move(builder)](const AppModal<T> &modal) {
+        return detail::wrapInBottomSheet(builder(modal));
+    };
+    return detail::awaitModal<T>(context, dismissible, AppModalPlacement::bottomSheet,
+                                 std::move(wrapped));
 }
 
 // The surface of a bottom sheet around its content.

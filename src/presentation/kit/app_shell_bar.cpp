@@ -1,5 +1,6 @@
 #include "presentation/kit/app_shell_bar.h"
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_tokens.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
@@ -20,8 +21,6 @@
 namespace tessaly {
 
 namespace {
-constexpr char32_t kGlyphBack = 0xE5C4;
-constexpr char32_t kGlyphMenu = 0xE5D2;
 constexpr int kMaxContentWidth = 1280;
 } // namespace
 
@@ -90,7 +89,7 @@ void AppBarIconButton::paintEvent(QPaintEvent *) {
     fillRoundedRect(p, box, r, t.subtleFill);
     ink()->paint(p, shape, t.text);
     strokeRoundedRect(p, box, r, lerpColor(t.border, t.accent, m_emphasis), 1.0);
-    const bool rtl = layoutDirection() == Qt::RightToLeft && m_glyph == kGlyphBack;
+    const bool rtl = layoutDirection() == Qt::RightToLeft && m_glyph == glyph::arrowBack;
     if (rtl) {
         // The back arrow points the other way in right-to-left layouts.
         p.translate(width(), 0);
@@ -105,14 +104,16 @@ AppShellBar::AppShellBar(const QString &title, AppNavDest current,
     : QWidget(parent), m_current(current), m_onNavigate(std::move(onNavigate)),
       m_content(new QWidget(this)), m_row(new QHBoxLayout(m_content)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The menu keeps the first place on every page and the back arrow comes after it, so
+    // one spot never does two different things from page to page.
+    m_menu = new AppBarIconButton(
+        glyph::menu, 23, [this] { openMenu(); }, QStringLiteral("Ir para"), m_content);
+    m_row->addWidget(m_menu);
     if (onBack) {
-        m_back = new AppBarIconButton(kGlyphBack, 21, std::move(onBack), QStringLiteral("Voltar"),
-                                      m_content);
+        m_back = new AppBarIconButton(glyph::arrowBack, 21, std::move(onBack),
+                                      QStringLiteral("Voltar"), m_content);
         m_row->addWidget(m_back);
     }
-    m_menu = new AppBarIconButton(
-        kGlyphMenu, 23, [this] { openMenu(); }, QStringLiteral("Ir para"), m_content);
-    m_row->addWidget(m_menu);
     m_title = new AppText(title, currentAppTheme().text(AppTextRole::titleMedium), AppColor::text,
                           m_content);
     m_title->setWordWrap(false);

@@ -45,8 +45,8 @@ private:
     QVariantAnimation *m_anim;
 };
 
-// The bar over every top-level screen: an optional back button, the "Ir para" menu
-// button and the screen's title, on `card2` with a hairline below; content at most 1280
+// The bar over every top-level screen: the "Ir para" menu button, an optional back button
+// beside it and the screen's title, on `card2` with a hairline below; content at most 1280
 // wide, insets and gaps by the width of the window (wide from 900).
 class AppShellBar final : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_theme_change.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
@@ -35,18 +37,18 @@ namespace tessaly {
 
 namespace {
 
-AppTheme &themeStorage() {
-    static AppTheme theme = buildAppTheme(AppThemePreset::darkBlue);
+const AppTheme *installedTheme = nullptr;
+
+const AppTheme &defaultTheme() {
+    static const AppTheme theme = buildAppTheme(AppThemePreset::darkBlue);
     return theme;
 }
 
-const AppTokens &tk() { return themeStorage().tokens; }
+const AppTokens &tk() { return currentAppTheme().tokens; }
 
 constexpr double kInputPadH = 14;
 constexpr double kInputPadV = 13;
 constexpr int kScrollBarExtent = 12;
-constexpr char32_t kGlyphExpandMore = 0xE5CF;
-constexpr char32_t kGlyphExpandLess = 0xE5CE;
 
 bool isTextArea(const QWidget *w) {
     return qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w);
@@ -138,19 +140,14 @@ public:
                     index.data(Qt::DisplayRole).toString());
         p->restore();
         if (current)
-            paintGlyph(*p, QRectF(row.right() - 30, row.top(), 22, row.height()), 0xE5CA, 18,
+            paintGlyph(*p, QRectF(row.right() - 30, row.top(), 22, row.height()), glyph::check, 18,
                        t.accentText);
     }
 };
 
 } // namespace
 
-const AppTheme &currentAppTheme() { return themeStorage(); }
-
-AppThemeNotifier *AppThemeNotifier::instance() {
-    static auto *notifier = new AppThemeNotifier();
-    return notifier;
-}
+const AppTheme &currentAppTheme() { return installedTheme ? *installedTheme : defaultTheme(); }
 
 QPalette buildAppPalette(const AppTheme &theme) {
     const AppTokens &t = theme.tokens;
@@ -187,11 +184,20 @@ QPalette buildAppPalette(const AppTheme &theme) {
     return pal;
 }
 
-void applyAppTheme(AppThemePreset preset) {
+QEvent::Type appThemeChangeEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void withdrawAppTheme(const AppTheme &theme) {
+    if (installedTheme == &theme) installedTheme = nullptr;
+}
+
+void installAppTheme(const AppTheme &theme) {
     loadAppFonts();
-    themeStorage() = buildAppTheme(preset);
+    installedTheme = &theme;
     if (!qobject_cast<AppStyle *>(QApplication::style())) QApplication::setStyle(new AppStyle());
-    QApplication::setPalette(buildAppPalette(themeStorage()));
+    QApplication::setPalette(buildAppPalette(theme));
     QApplication::setFont(appFont(AppTextRole::bodyMedium));
     const QFont inputFont = appFont(AppTextRole::bodyLarge);
     for (const char *cls :
@@ -199,9 +205,13 @@ void applyAppTheme(AppThemePreset preset) {
         QApplication::setFont(inputFont, cls);
     QApplication::setFont(appSansFont(12, 600), "QTipLabel");
     QApplication::setFont(appSansFont(14, 500), "QMenu");
-    emit AppThemeNotifier::instance()->themeChanged();
-    // Kit widgets resolve token colours while painting, so a repaint carries the change.
-    for (QWidget *w : QApplication::allWidgets()) w->update();
+    // Kit widgets resolve token colours while painting, so a repaint carries the change;
+    // the few that keep derived colours hear of it first.
+    for (QWidget *w : QApplication::allWidgets()) {
+        QEvent changed(appThemeChangeEvent());
+        QCoreApplication::sendEvent(w, &changed);
+        w->update();
+    }
 }
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -486,7 +496,7 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
         }
         if (mi->checked) {
             paintGlyph(*p, QRectF(mi->rect.right() - 30, mi->rect.top(), 22, mi->rect.height()),
-                       0xE5CA, 18, t.accentText);
+                       glyph::check, 18, t.accentText);
         }
         QString text = mi->text;
         const int tab = text.indexOf(QLatin1Char('\t'));
@@ -542,7 +552,7 @@ void AppStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex *
         if (!cb) break;
         if (cb->frame) paintInputBox(p, QRectF(cb->rect), cb->state, hasError(w));
         const QRect arrow = subControlRect(cc, cb, SC_ComboBoxArrow, w);
-        paintGlyph(*p, QRectF(arrow), kGlyphExpandMore, 22,
+        paintGlyph(*p, QRectF(arrow), glyph::expandMore, 22,
                    (cb->state & State_Enabled) ? t.textMuted : withOpacity(t.textMuted, 0.5));
         return;
     }
@@ -557,9 +567,9 @@ void AppStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex *
                 return withOpacity(t.textMuted, 0.4);
             return (sp->activeSubControls & sc) ? t.text : t.textMuted;
         };
-        paintGlyph(*p, QRectF(up), kGlyphExpandLess, 18,
+        paintGlyph(*p, QRectF(up), glyph::expandLess, 18,
                    colourFor(SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled));
-        paintGlyph(*p, QRectF(down), kGlyphExpandMore, 18,
+        paintGlyph(*p, QRectF(down), glyph::expandMore, 18,
                    colourFor(SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled));
         return;
     }

@@ -8,8 +8,9 @@
 
 namespace tessaly {
 
-// The theme in effect. There is one per process, as Qt has one application palette and
-// style; until `applyAppTheme` runs it is the default preset.
+// The theme in effect: the one the application window installed last (Qt has one
+// application palette and style, so one theme is in effect at a time); before any window
+// installs one, the default preset.
 const AppTheme &currentAppTheme();
 
 // Screens read tokens and text styles here, resolving colours at paint time so that a
@@ -19,19 +20,13 @@ struct AppTokensOf {
     static const AppTheme &theme() { return currentAppTheme(); }
 };
 
-// Installs a preset: the kit's style, the palette, the default font, then tells every
-// widget. Loads the bundled fonts when that has not happened yet.
-void applyAppTheme(AppThemePreset preset);
-
-// Emits `themeChanged` after every `applyAppTheme`; widgets that cache pictures of tokens
-// listen to it.
-class AppThemeNotifier final : public QObject {
-    Q_OBJECT
-public:
-    static AppThemeNotifier *instance();
-signals:
-    void themeChanged();
-};
+// Puts `theme` in effect: the kit's style, the palette, the default fonts, then repaints
+// every widget. The caller owns `theme` and keeps it alive while it is in effect (the
+// application window does); `withdrawAppTheme` with the same theme ends that. Every widget
+// then receives the event of app_theme_change.h: widgets that keep something derived from
+// the tokens refresh it there. Loads the bundled fonts when that has not happened yet.
+void installAppTheme(const AppTheme &theme);
+void withdrawAppTheme(const AppTheme &theme);
 
 QPalette buildAppPalette(const AppTheme &theme);
 

@@ -109,6 +109,9 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     // Leading is shared between above and below in proportion to ascent and descent.
     const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
     QString text = m_text;
+    // QTextLayout breaks lines only at the Unicode line separator; a typed '\n' would
+    // otherwise vanish and join the words around it. Same length, so span ranges hold.
+    text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
     // A negative width asks for the natural extent of the text on one line.
     const bool singleLine = !m_wrap || width < 0;
     if (!m_wrap && width > 0 && m_spans.size() <= 1) {

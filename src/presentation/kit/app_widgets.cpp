@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <cmath>
@@ -130,6 +131,10 @@ QSize AppScrollArea::sizeHint() const {
         content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
     if (content->hasHeightForWidth() && s.width() > 0)
         s.setHeight(content->heightForWidth(s.width()));
+    // Room for the vertical bar, so that when it appears it sits beside the content
+    // instead of covering its right edge.
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        s.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 4;
     return s + QSize(2 * frameWidth(), 2 * frameWidth());
 }
 

@@ -67,7 +67,7 @@ AppWindow::AppWindow(QWidget *parent)
     m_pageHost->setGeometry(rect());
 }
 
-AppWindow::~AppWindow() = default;
+AppWindow::~AppWindow() { withdrawAppTheme(m_theme); }
 
 AppWindow *AppWindow::of(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
@@ -166,13 +166,14 @@ QList<AppModalRoute *> AppWindow::openModals() const {
 bool AppWindow::hasOpenModal() const { return !openModals().isEmpty(); }
 
 void AppWindow::setThemePreset(AppThemePreset preset) {
-    if (m_themeApplied && preset == m_preset && currentAppTheme().preset == preset) return;
+    if (m_themeApplied && preset == m_preset && &currentAppTheme() == &m_theme) return;
     const bool fade = m_themeApplied && isVisible() && appAnimationsEnabled() && width() > 0;
     QPixmap before;
     if (fade) before = grab();
     m_preset = preset;
     m_themeApplied = true;
-    applyAppTheme(preset);
+    m_theme = buildAppTheme(preset);
+    installAppTheme(m_theme);
     if (fade) {
         if (m_themeFade) m_themeFade->deleteLater();
         m_themeFade = new ThemeFade(this, before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigation/app_nav_dest.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "l10n/app_localizations.h"
 
@@ -111,6 +112,7 @@ private:
     AppRouteObserver *m_routeObserver;
     PendingNavDest *m_pendingNavDest;
     AppThemePreset m_preset = AppThemePreset::darkBlue;
+    AppTheme m_theme; // in effect from the first setThemePreset until the window goes
     bool m_themeApplied = false;
     std::unique_ptr<AppLocalizations> m_localizations;
     ThemeFade *m_themeFade = nullptr;

@@ -40,11 +40,11 @@ void applyColorBoost(QImage &image, ColorBoost boost) {
     }
 }
 
-const BgSpec *bgSpecFor(AppScreenBg bg) {
+const BackdropRecipe *backdropRecipeFor(AppScreenBg bg) {
     static const QPointF centre(0, 0);
-    static const QHash<int, BgSpec> specs = [] {
-        QHash<int, BgSpec> s;
-        const auto add = [&s](AppScreenBg bg, BgSpec look) {
+    static const QHash<int, BackdropRecipe> recipes = [] {
+        QHash<int, BackdropRecipe> s;
+        const auto add = [&s](AppScreenBg bg, BackdropRecipe look) {
             s.insert(static_cast<int>(bg), std::move(look));
         };
         add(AppScreenBg::login,
@@ -150,12 +150,12 @@ const BgSpec *bgSpecFor(AppScreenBg bg) {
                                     {}});
         return s;
     }();
-    auto it = specs.find(static_cast<int>(bg));
-    return it == specs.end() ? nullptr : &it.value();
+    auto it = recipes.find(static_cast<int>(bg));
+    return it == recipes.end() ? nullptr : &it.value();
 }
 
 std::optional<BgPhoto> resolveBgPhoto(AppScreenBg bg, bool dark) {
-    const BgSpec *look = bgSpecFor(bg);
+    const BackdropRecipe *look = backdropRecipeFor(bg);
     if (!look) return std::nullopt;
     BgPhoto photo;
     const QString stem = (dark && look->darkName) ? *look->darkName : look->name;
@@ -288,10 +288,6 @@ ScreenBackground::ScreenBackground(AppScreenBg bg, QWidget *child, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (child) setChild(child);
-    connect(AppThemeNotifier::instance(), &AppThemeNotifier::themeChanged, this, [this] {
-        m_cacheKey.clear();
-        update();
-    });
 }
 
 void ScreenBackground::setBg(AppScreenBg bg) {

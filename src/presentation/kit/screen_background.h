@@ -51,8 +51,9 @@ struct ColorBoost {
 };
 void applyColorBoost(QImage &image, ColorBoost boost);
 
-// The description of one backdrop photograph, by screen.
-struct BgSpec {
+// How a screen's backdrop is made: which photograph, how it is tinted, veiled, sized and
+// placed under each brightness.
+struct BackdropRecipe {
     QString name;
     std::optional<QString> darkName;
     std::optional<ColorBoost> lightFilter;
@@ -64,7 +65,7 @@ struct BgSpec {
     std::optional<QPointF> lightAlignment;
 };
 // None for `splash` and `none`, which have no photograph.
-const BgSpec *bgSpecFor(AppScreenBg bg);
+const BackdropRecipe *backdropRecipeFor(AppScreenBg bg);
 
 // What a backdrop shows under one brightness.
 struct BgPhoto {

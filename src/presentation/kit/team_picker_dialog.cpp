@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -25,9 +26,6 @@
 namespace tessaly {
 namespace {
 
-constexpr char32_t kStar = 0xE838;
-constexpr char32_t kSearch = 0xE8B6;
-constexpr char32_t kClose = 0xE5CD;
 constexpr double kCrest = 48;
 constexpr int kSearchHeight = 44;
 constexpr int kBodyWidth = 516;
@@ -49,7 +47,7 @@ protected:
         QPainterPath shape;
         shape.addEllipse(QRectF(rect()));
         ink()->paint(p, shape, t.text);
-        paintGlyph(p, QRectF(rect()), kStar, 17, favorite ? t.warn : t.textMuted);
+        paintGlyph(p, QRectF(rect()), glyph::star, 17, favorite ? t.warn : t.textMuted);
     }
 };
 
@@ -71,7 +69,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(t.border);
         p.drawEllipse(QRectF(rect()));
-        paintGlyph(p, QRectF(rect()), kClose, 14, t.text);
+        paintGlyph(p, QRectF(rect()), glyph::close, 14, t.text);
     }
 };
 
@@ -231,7 +229,7 @@ TeamPickerBody::TeamPickerBody(Input input, std::function<void(qint64)> onChoose
     m_search->setFixedHeight(kSearchHeight);
     m_search->setMaxLength(60);
     m_search->setTextMargins(30, 0, 30, 0);
-    auto *icon = new AppIcon(kSearch, 20, AppColor::textMuted, m_search);
+    auto *icon = new AppIcon(glyph::search, 20, AppColor::textMuted, m_search);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->move(12, (kSearchHeight - 20) / 2);
     m_clear = new ClearButton(m_search);

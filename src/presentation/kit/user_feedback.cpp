@@ -1,5 +1,6 @@
 #include "presentation/kit/user_feedback.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
@@ -67,13 +68,13 @@ QSizeF layoutMessage(const QString &text, double width, QTextLayout &layout) {
 char32_t appToastGlyph(AppToastKind kind) {
     switch (kind) {
     case AppToastKind::good:
-        return 0xF0BE;
+        return glyph::checkCircle;
     case AppToastKind::bad:
-        return 0xF8B6;
+        return glyph::error;
     case AppToastKind::warn:
-        return 0xE88E;
+        return glyph::info;
     }
-    return 0xF0BE;
+    return glyph::checkCircle;
 }
 
 QColor appToastColor(AppToastKind kind) {

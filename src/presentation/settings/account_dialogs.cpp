@@ -1,7 +1,10 @@
 #include "presentation/settings/account_dialogs.h"
 
+#include "presentation/auth/auth_input_styles.h"
+
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -10,7 +13,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/settings/logic/settings_logic.h"
-#include "presentation/settings/password_field.h"
+#include "presentation/settings/notice_line.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -37,13 +40,19 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_current = new PasswordField(QStringLiteral("Senha atual"), 59545);
-    m_current->edit()->setObjectName(QStringLiteral("currentPassword"));
-    m_new = new PasswordField(QStringLiteral("Nova senha"), 60126,
-                              QStringLiteral("mínimo 6 caracteres"));
-    m_new->edit()->setObjectName(QStringLiteral("newPassword"));
-    m_repeat = new PasswordField(QStringLiteral("Repetir a nova senha"), 60126);
-    m_repeat->edit()->setObjectName(QStringLiteral("repeatPassword"));
+    m_current = makeAuthPasswordField(QStringLiteral("Senha atual"), {}, glyph::lock);
+    m_current->lineEdit()->setObjectName(QStringLiteral("currentPassword"));
+    m_new = makeAuthPasswordField(QStringLiteral("Nova senha"),
+                                  QStringLiteral("mínimo 6 caracteres"), glyph::lockReset);
+    m_new->lineEdit()->setObjectName(QStringLiteral("newPassword"));
+    m_repeat = makeAuthPasswordField(QStringLiteral("Repetir a nova senha"), {}, glyph::lockReset);
+    m_repeat->lineEdit()->setObjectName(QStringLiteral("repeatPassword"));
+    // The eye shows or hides what its own field holds.
+    for (AuthField *field : {m_current, m_new, m_repeat}) {
+        connect(field, &AuthField::eyeToggled, field, [field] {
+            field->setObscured(field->lineEdit()->echoMode() == QLineEdit::Normal);
+        });
+    }
     column->addWidget(m_current);
     column->addWidget(m_new);
     column->addWidget(m_repeat);
@@ -52,7 +61,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
     column->addWidget(m_notice);
     setContent(body);
 
-    connect(m_repeat->edit(), &QLineEdit::returnPressed, this,
+    connect(m_repeat, &AuthField::submitted, this,
             [this] { fireAndForget(save(), QStringLiteral("salvar a senha")); });
 
     m_cancel = new AppTextButton(QStringLiteral("Cancelar"));
@@ -61,7 +70,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
     m_save = new AppFilledButton(QStringLiteral("Salvar senha"));
     m_save->setOnTap([this] { fireAndForget(save(), QStringLiteral("salvar a senha")); });
     addAction(m_save);
-    m_current->edit()->setFocus();
+    m_current->lineEdit()->setFocus();
 }
 
 QString ChangePasswordDialog::errorMessage() const {
@@ -168,7 +177,8 @@ DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth)
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        row->addWidget(new AppIcon(61583, 18, AppColor::danger), 0, Qt::AlignVCenter);
+        row->addWidget(new AppIcon(glyph::doNotDisturbOn, 18, AppColor::danger), 0,
+                       Qt::AlignVCenter);
         row->addWidget(new AppText(what,
                                    theme.text(AppTextRole::bodyMedium).withSize(13).withWeight(600),
                                    AppColor::text),

@@ -13,12 +13,12 @@ class QLineEdit;
 namespace tessaly {
 class AppContext;
 class AppModalTitle;
+class AuthField;
 } // namespace tessaly
 
 namespace tessaly::settings {
 
 class NoticeLine;
-class PasswordField;
 
 // How the change-password dialog ended (closing it without a value is a cancel too).
 enum class PasswordDialogOutcome { cancelled, changed, sessionExpired };
@@ -31,9 +31,9 @@ public:
     ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal,
                          double bodyWidth);
 
-    PasswordField *currentField() const { return m_current; }
-    PasswordField *newField() const { return m_new; }
-    PasswordField *repeatField() const { return m_repeat; }
+    AuthField *currentField() const { return m_current; }
+    AuthField *newField() const { return m_new; }
+    AuthField *repeatField() const { return m_repeat; }
     AppButton *saveButton() const { return m_save; }
     AppButton *cancelButton() const { return m_cancel; }
     AppModalTitle *heading() const { return m_heading; }
@@ -51,9 +51,9 @@ private:
     AppContext &m_context;
     AppModal<PasswordDialogOutcome> m_modal;
     AppModalTitle *m_heading;
-    PasswordField *m_current;
-    PasswordField *m_new;
-    PasswordField *m_repeat;
+    AuthField *m_current;
+    AuthField *m_new;
+    AuthField *m_repeat;
     NoticeLine *m_notice;
     AppButton *m_cancel;
     AppButton *m_save;

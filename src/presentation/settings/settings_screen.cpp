@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/update/update_check.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
@@ -11,6 +12,7 @@
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_theme_change.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
@@ -31,45 +33,7 @@ using settings::SettingsRow;
 
 namespace {
 
-constexpr char32_t kChevron = 58828;
-constexpr char32_t kMarkOn = 61630;
-constexpr char32_t kMarkOff = 59446;
-constexpr char32_t kSwitchOn = 59894;
-constexpr char32_t kSwitchOff = 59893;
 constexpr int kMaxContentWidth = 1280;
-
-QString themeTitle(AppThemePreset preset) {
-    switch (preset) {
-    case AppThemePreset::darkBlue:
-        return QStringLiteral("Escuro Azul");
-    case AppThemePreset::darkPurple:
-        return QStringLiteral("Escuro Roxo");
-    case AppThemePreset::lightClean:
-        return QStringLiteral("Claro Limpo");
-    case AppThemePreset::lightWarm:
-        return QStringLiteral("Claro Quente");
-    }
-    return {};
-}
-
-char32_t themeIcon(AppThemePreset preset) {
-    switch (preset) {
-    case AppThemePreset::darkBlue:
-        return 58652;
-    case AppThemePreset::darkPurple:
-        return 61501;
-    case AppThemePreset::lightClean:
-        return 58648;
-    case AppThemePreset::lightWarm:
-        return 58416;
-    }
-    return 58652;
-}
-
-QString themeSubtitle(AppThemePreset preset) {
-    return isDarkPreset(preset) ? QStringLiteral("Ideal para ginásio e jogo à noite")
-                                : QStringLiteral("Melhor sob luz forte e para imprimir");
-}
 
 // Keeps the page's column centred and no wider than the content limit.
 class CentredColumn final : public QWidget {
@@ -88,7 +52,6 @@ public:
 
 SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context) {
-    QPointer<SettingsScreen> self(this);
     const AppLocalizations *l10n = appLocalizationsOf(this);
     const QString title = l10n ? l10n->settings() : QStringLiteral("Configurações");
 
@@ -96,6 +59,20 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
+    pageLayout->addWidget(buildBar(title));
+    pageLayout->addWidget(new AppFadeUp(buildScroll(buildColumn(title)), 260, 10), 1);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(new ScreenBackground(AppScreenBg::settings, page));
+
+    connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
+            [this](const AppState &state) { render(state); });
+    render(m_context.state().state());
+}
+
+AppShellBar *SettingsScreen::buildBar(const QString &title) {
+    QPointer<SettingsScreen> self(this);
     m_bar = new AppShellBar(
         title, AppNavDest::settings,
         [self](AppNavDest dest) {
@@ -105,8 +82,10 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
             if (!self) return;
             if (AppWindow *window = AppWindow::of(self)) window->popPage();
         });
-    pageLayout->addWidget(m_bar);
+    return m_bar;
+}
 
+QWidget *SettingsScreen::buildColumn(const QString &title) {
     auto *column = new QWidget();
     auto *list = new QVBoxLayout(column);
     list->setContentsMargins(20, 22, 20, 32);
@@ -114,166 +93,113 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
     m_pageTitle = new AppText(title, currentAppTheme().text(AppTextRole::headlineSmall));
     list->addWidget(m_pageTitle);
     list->addSpacing(18);
-
-    const auto addSection = [&](char32_t icon, const QString &sectionTitle) {
+    for (const settings::SettingsSectionModel &section : settings::settingsSections()) {
         if (!m_sections.isEmpty()) list->addSpacing(22);
-        list->addWidget(new SectionHeader(icon, sectionTitle));
+        list->addWidget(new SectionHeader(section.icon, section.title));
         list->addSpacing(10);
         auto *card = new SectionCard();
         list->addWidget(card);
-        m_sections.append({sectionTitle, card});
-        return card;
-    };
-    const auto chevron = [](bool danger = false) {
-        auto *icon = new AppIcon(kChevron, 20, danger ? AppColor::danger : AppColor::textMuted);
-        return icon;
-    };
+        m_sections.append({section.title, card});
+        for (const settings::SettingsRowModel &model : section.rows) card->addRow(buildRow(model));
+        if (section.title == QStringLiteral("Conta")) m_accountCard = card;
+    }
+    list->addStretch(1);
+    return column;
+}
 
-    // Appearance: one row per preset, in the enumeration's order.
-    SectionCard *appearance = addSection(58378, QStringLiteral("Aparência"));
-    for (AppThemePreset preset : kAllAppThemePresets) {
-        SettingsRow::RowLook look;
-        look.icon = themeIcon(preset);
-        look.title = themeTitle(preset);
-        look.subtitle = themeSubtitle(preset);
-        look.trailing = new AppIcon(kMarkOff, 20, AppColor::textMuted);
-        look.onTap = [self, preset] {
+SettingsRow *SettingsScreen::buildRow(const settings::SettingsRowModel &model) {
+    using settings::SettingsAction;
+    QPointer<SettingsScreen> self(this);
+    SettingsRow::RowLook look;
+    look.icon = model.icon;
+    look.title = model.title;
+    look.subtitle = model.subtitle;
+    look.danger = model.danger;
+    const auto chevron = [&model] {
+        return new AppIcon(glyph::chevronRight, 20,
+                           model.danger ? AppColor::danger : AppColor::textMuted);
+    };
+    switch (model.action) {
+    case SettingsAction::pickTheme:
+        look.trailing = new AppIcon(glyph::radioUnchecked, 20, AppColor::textMuted);
+        look.onTap = [self, preset = model.preset] {
             if (!self) return;
             self->m_context.state().setThemePreset(appThemePresetName(preset));
             // The whole window takes the new look at once, not at the root's next rebuild.
             if (AppWindow *window = AppWindow::of(self)) window->setThemePreset(preset);
         };
-        auto *row = new SettingsRow(std::move(look));
-        appearance->addRow(row);
-        m_themeRows.append({preset, row});
-    }
-
-    SectionCard *scout = addSection(59942, QStringLiteral("Scout ao vivo"));
-    {
-        SettingsRow::RowLook look;
-        look.icon = 62155;
-        look.title = QStringLiteral("Vibrar ao marcar");
-        look.subtitle = QStringLiteral("Confirmação no toque, sem olhar a tela");
-        look.trailing = new AppIcon(kSwitchOn, 24, AppColor::accent);
+        break;
+    case SettingsAction::toggleHaptics:
+        look.trailing = new AppIcon(glyph::toggleOn, 24, AppColor::accent);
         look.onTap = [self] {
             if (!self) return;
             AppStateNotifier &state = self->m_context.state();
             state.setScoutHapticsEnabled(!state.state().scoutHapticsEnabled);
         };
-        m_hapticsRow = new SettingsRow(std::move(look));
-        m_hapticsRow->setCheckable(true);
-        scout->addRow(m_hapticsRow);
-    }
-
-    SectionCard *language = addSection(59618, QStringLiteral("Idioma"));
-    {
-        SettingsRow::RowLook look;
-        look.icon = 59911;
-        look.title = QStringLiteral("Português (Brasil)");
-        look.subtitle = QStringLiteral("Outros idiomas em breve");
+        break;
+    case SettingsAction::language:
         look.trailing = chevron();
         look.onTap = [self] {
             if (self) showAppToast(self, QStringLiteral("Só português por enquanto."));
         };
-        language->addRow(new SettingsRow(std::move(look)));
-    }
-
-    m_accountCard = addSection(61651, QStringLiteral("Conta"));
-    {
-        SettingsRow::RowLook email;
-        email.icon = 57689;
-        email.title = QString();
-        m_emailRow = new SettingsRow(std::move(email));
-        m_accountCard->addRow(m_emailRow);
-
-        SettingsRow::RowLook password;
-        password.icon = 61506;
-        password.title = QStringLiteral("Trocar senha");
-        password.subtitle = QStringLiteral("Você sai das outras sessões ao salvar");
-        password.trailing = chevron();
-        password.onTap = [self] {
+        break;
+    case SettingsAction::accountEmail:
+    case SettingsAction::version:
+        break;
+    case SettingsAction::changePassword:
+        look.trailing = chevron();
+        look.onTap = [self] {
             if (self) fireAndForget(self->_changePassword(), QStringLiteral("trocar a senha"));
         };
-        m_accountCard->addRow(new SettingsRow(std::move(password)));
-
-        SettingsRow::RowLook logout;
-        logout.icon = 59834;
-        logout.title = QStringLiteral("Desconectar");
-        logout.subtitle = QStringLiteral("Volta para a tela de login");
-        logout.trailing = chevron();
-        logout.onTap = [self] {
+        break;
+    case SettingsAction::disconnect:
+        look.trailing = chevron();
+        look.onTap = [self] {
             if (self) fireAndForget(self->_disconnect(), QStringLiteral("desconectar"));
         };
-        m_accountCard->addRow(new SettingsRow(std::move(logout)));
-
-        SettingsRow::RowLook remove;
-        remove.icon = 59691;
-        remove.title = QStringLiteral("Excluir conta");
-        remove.subtitle = QStringLiteral("Apaga times, jogos e estatísticas da conta");
-        remove.trailing = chevron(true);
-        remove.danger = true;
-        remove.onTap = [self] {
+        break;
+    case SettingsAction::deleteAccount:
+        look.trailing = chevron();
+        look.onTap = [self] {
             if (self)
                 fireAndForget(self->_confirmDeleteAccount(), QStringLiteral("excluir a conta"));
         };
-        m_accountCard->addRow(new SettingsRow(std::move(remove)));
-    }
-
-    SectionCard *about = addSection(59534, QStringLiteral("Sobre"));
-    {
-        SettingsRow::RowLook version;
-        version.icon = 59942;
-        version.title = settings::versionTitle(QStringLiteral("0.3.1"));
-        version.subtitle = QStringLiteral("Windows, Android e Web");
-        m_versionRow = new SettingsRow(std::move(version));
-        about->addRow(m_versionRow);
-
-        SettingsRow::RowLook privacy;
-        privacy.icon = 59872;
-        privacy.title = QStringLiteral("Política de privacidade");
-        privacy.subtitle = QStringLiteral("Como seus dados são usados");
-        privacy.trailing = chevron();
-        privacy.onTap = [self] {
+        break;
+    case SettingsAction::privacy:
+    case SettingsAction::terms: {
+        const bool privacy = model.action == SettingsAction::privacy;
+        look.trailing = chevron();
+        look.onTap = [self, privacy, title = model.title] {
             if (self)
-                self->showLegalDialog(settings::privacyPolicyText(),
-                                      QStringLiteral("Política de privacidade"));
+                self->showLegalDialog(
+                    privacy ? settings::privacyPolicyText() : settings::termsOfUseText(), title);
         };
-        about->addRow(new SettingsRow(std::move(privacy)));
-
-        SettingsRow::RowLook terms;
-        terms.icon = 59507;
-        terms.title = QStringLiteral("Termos de uso");
-        terms.subtitle = QStringLiteral("As regras para usar o serviço");
-        terms.trailing = chevron();
-        terms.onTap = [self] {
-            if (self)
-                self->showLegalDialog(settings::termsOfUseText(), QStringLiteral("Termos de uso"));
-        };
-        about->addRow(new SettingsRow(std::move(terms)));
+        break;
     }
-    list->addStretch(1);
+    }
+    auto *row = new SettingsRow(std::move(look));
+    switch (model.action) {
+    case SettingsAction::pickTheme:
+        m_themeRows.append({model.preset, row});
+        break;
+    case SettingsAction::toggleHaptics:
+        m_hapticsRow = row;
+        m_hapticsRow->setCheckable(true);
+        break;
+    case SettingsAction::accountEmail:
+        m_emailRow = row;
+        break;
+    case SettingsAction::version:
+        m_versionRow = row;
+        break;
+    default:
+        break;
+    }
+    return row;
+}
 
-    auto *scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *centred = new CentredColumn(column);
-    centred->setAutoFillBackground(false);
-    scroll->setWidget(centred);
-    pageLayout->addWidget(new AppFadeUp(scroll, 260, 10), 1);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new ScreenBackground(AppScreenBg::settings, page));
-
-    connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
-            [this](const AppState &state) { render(state); });
-    // The preview colours depend on whether the theme in use is dark.
-    connect(AppThemeNotifier::instance(), &AppThemeNotifier::themeChanged, this,
-            [this] { renderThemeRows(m_context.state().state()); });
-    render(m_context.state().state());
+QWidget *SettingsScreen::buildScroll(QWidget *column) {
+    return new AppScrollArea(new CentredColumn(column));
 }
 
 void SettingsScreen::render(const AppState &state) {
@@ -281,7 +207,7 @@ void SettingsScreen::render(const AppState &state) {
 
     const bool haptics = state.scoutHapticsEnabled;
     if (auto *mark = static_cast<AppIcon *>(m_hapticsRow->trailing())) {
-        mark->setGlyph(haptics ? kSwitchOn : kSwitchOff);
+        mark->setGlyph(haptics ? glyph::toggleOn : glyph::toggleOff);
         mark->setColorRole(haptics ? AppColor::accent : AppColor::textMuted);
     }
     m_hapticsRow->setChecked(haptics);
@@ -302,10 +228,16 @@ void SettingsScreen::renderThemeRows(const AppState &state) {
             RowColor{std::nullopt, settings::themePreviewBackground(preset, darkInUse)});
         auto *mark = static_cast<AppIcon *>(row->trailing());
         const bool selected = preset == current;
-        mark->setGlyph(selected ? kMarkOn : kMarkOff);
+        mark->setGlyph(selected ? glyph::checkCircle : glyph::radioUnchecked);
         mark->setColorRole(selected ? AppColor::accent : AppColor::textMuted);
         row->setAccessibleDescription(selected ? QStringLiteral("Selecionado") : QString());
     }
+}
+
+bool SettingsScreen::event(QEvent *event) {
+    // The preview colours depend on whether the theme in use is dark.
+    if (event->type() == appThemeChangeEvent()) renderThemeRows(m_context.state().state());
+    return QWidget::event(event);
 }
 
 void SettingsScreen::showEvent(QShowEvent *event) {

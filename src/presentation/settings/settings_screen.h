@@ -20,6 +20,7 @@ class AppText;
 namespace settings {
 class SectionCard;
 class SettingsRow;
+struct SettingsRowModel;
 } // namespace settings
 
 // The settings page: colour theme, haptic feedback of live scouting, language, account
@@ -39,6 +40,12 @@ public:
     AppShellBar *shellBar() const { return m_bar; }
 
 private:
+    // The pieces of the page, built once by the constructor.
+    AppShellBar *buildBar(const QString &title);
+    QWidget *buildColumn(const QString &title);
+    settings::SettingsRow *buildRow(const settings::SettingsRowModel &model);
+    QWidget *buildScroll(QWidget *column);
+
     void render(const AppState &state);
     void renderThemeRows(const AppState &state);
     void showLegalDialog(const QString &text, const QString &title);
@@ -60,6 +67,7 @@ private:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 };
 
 } // namespace tessaly

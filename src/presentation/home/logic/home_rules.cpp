@@ -1,6 +1,7 @@
 #include "presentation/home/logic/home_rules.h"
 
 #include "core/navigation/app_nav_dest.h"
+#include "core/theme/app_icons.h"
 #include "domain/scoring.h"
 
 #include <algorithm>
@@ -205,13 +206,13 @@ SyncBannerForm syncBannerForm(const SyncStatus &status, bool syncFailed, qsizety
                     QStringLiteral("Não foi possível sincronizar. ") +
                         QString::number(queuedSaves) +
                         QStringLiteral(" jogo(s) continuam guardados neste aparelho."),
-                    QStringLiteral("Tentar de novo"), 0xE2C1, 18};
+                    QStringLiteral("Tentar de novo"), glyph::cloudOff, 18};
         return {SyncBannerLook::warning,
                 QString::number(queuedSaves) + QStringLiteral(" jogo(s) aguardando sincronização"),
-                QStringLiteral("Sincronizar agora"), 0xE2C3, 18};
+                QStringLiteral("Sincronizar agora"), glyph::cloudUpload, 18};
     case SyncPhase::done:
         return {SyncBannerLook::success, QStringLiteral("Dados sincronizados"), std::nullopt,
-                0xF0BE, 15};
+                glyph::checkCircle, 15};
     case SyncPhase::pendingSaves:
     case SyncPhase::syncingTeams:
     case SyncPhase::syncingPlayers:

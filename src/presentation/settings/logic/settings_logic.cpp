@@ -1,5 +1,6 @@
 #include "presentation/settings/logic/settings_logic.h"
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 
 #include <algorithm>
@@ -51,6 +52,75 @@ QString deleteFailureMessage(const QString &failureText) {
 QString sessionExpiredMessage() { return QStringLiteral("Sessão expirada. Entre de novo."); }
 
 QString versionTitle(const QString &version) { return QStringLiteral("Tessaly ") + version; }
+
+QString themeTitle(AppThemePreset preset) {
+    switch (preset) {
+    case AppThemePreset::darkBlue:
+        return QStringLiteral("Escuro Azul");
+    case AppThemePreset::darkPurple:
+        return QStringLiteral("Escuro Roxo");
+    case AppThemePreset::lightClean:
+        return QStringLiteral("Claro Limpo");
+    case AppThemePreset::lightWarm:
+        return QStringLiteral("Claro Quente");
+    }
+    return {};
+}
+
+char32_t themeIcon(AppThemePreset preset) {
+    switch (preset) {
+    case AppThemePreset::darkBlue:
+        return glyph::darkMode;
+    case AppThemePreset::darkPurple:
+        return glyph::nightlight;
+    case AppThemePreset::lightClean:
+        return glyph::lightMode;
+    case AppThemePreset::lightWarm:
+        return glyph::sunny;
+    }
+    return glyph::darkMode;
+}
+
+QString themeSubtitle(AppThemePreset preset) {
+    return isDarkPreset(preset) ? QStringLiteral("Ideal para ginásio e jogo à noite")
+                                : QStringLiteral("Melhor sob luz forte e para imprimir");
+}
+
+QList<SettingsSectionModel> settingsSections() {
+    using A = SettingsAction;
+    SettingsSectionModel appearance{glyph::palette, QStringLiteral("Aparência"), {}};
+    for (AppThemePreset preset : kAllAppThemePresets)
+        appearance.rows.append({A::pickTheme, themeIcon(preset), themeTitle(preset),
+                                themeSubtitle(preset), false, preset});
+    return {
+        appearance,
+        {glyph::basketball,
+         QStringLiteral("Scout ao vivo"),
+         {{A::toggleHaptics, glyph::mobileVibrate, QStringLiteral("Vibrar ao marcar"),
+           QStringLiteral("Confirmação no toque, sem olhar a tela")}}},
+        {glyph::translate,
+         QStringLiteral("Idioma"),
+         {{A::language, glyph::language, QStringLiteral("Português (Brasil)"),
+           QStringLiteral("Outros idiomas em breve")}}},
+        {glyph::person,
+         QStringLiteral("Conta"),
+         {{A::accountEmail, glyph::mail, QString(), QString()},
+          {A::changePassword, glyph::password, QStringLiteral("Trocar senha"),
+           QStringLiteral("Você sai das outras sessões ao salvar")},
+          {A::disconnect, glyph::logout, QStringLiteral("Desconectar"),
+           QStringLiteral("Volta para a tela de login")},
+          {A::deleteAccount, glyph::deleteForever, QStringLiteral("Excluir conta"),
+           QStringLiteral("Apaga times, jogos e estatísticas da conta"), true}}},
+        {glyph::info,
+         QStringLiteral("Sobre"),
+         {{A::version, glyph::basketball, versionTitle(QStringLiteral("0.3.1")),
+           QStringLiteral("Windows, Android e Web")},
+          {A::privacy, glyph::shield, QStringLiteral("Política de privacidade"),
+           QStringLiteral("Como seus dados são usados")},
+          {A::terms, glyph::description, QStringLiteral("Termos de uso"),
+           QStringLiteral("As regras para usar o serviço")}}},
+    };
+}
 
 QString privacyPolicyText() {
     return QStringLiteral(

@@ -4,6 +4,7 @@
 #include "core/theme/app_tokens.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,45 @@ QString sessionExpiredMessage();
 
 // The version row's title.
 QString versionTitle(const QString &version);
+
+// ---- The page's sections and rows ----
+
+// What a row does when tapped; `accountEmail` and `version` only show.
+enum class SettingsAction {
+    pickTheme,
+    toggleHaptics,
+    language,
+    accountEmail,
+    changePassword,
+    disconnect,
+    deleteAccount,
+    version,
+    privacy,
+    terms
+};
+
+struct SettingsRowModel {
+    SettingsAction action;
+    char32_t icon;
+    QString title;
+    QString subtitle;
+    bool danger = false;
+    AppThemePreset preset = AppThemePreset::darkBlue; // the row's preset, for pickTheme
+};
+
+struct SettingsSectionModel {
+    char32_t icon;
+    QString title;
+    QList<SettingsRowModel> rows;
+};
+
+// The page from top to bottom: appearance (one row per preset, in the enumeration's order),
+// live scouting, language, account and about.
+QList<SettingsSectionModel> settingsSections();
+
+QString themeTitle(AppThemePreset preset);
+char32_t themeIcon(AppThemePreset preset);
+QString themeSubtitle(AppThemePreset preset);
 
 // The two legal texts, as plain text with numbered sections.
 QString privacyPolicyText();

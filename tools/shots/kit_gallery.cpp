@@ -1,5 +1,6 @@
-#include "kit/kit_gallery.h"
+#include "kit_gallery.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_modal.h"
@@ -60,7 +61,7 @@ QWidget *makeKitGalleryPage() {
 
     b->addWidget(heading(QStringLiteral("Botões")));
     auto *withIcon = new AppFilledButton(QStringLiteral("Novo jogo"));
-    withIcon->setLeadingGlyph(0xE145);
+    withIcon->setLeadingGlyph(glyph::add);
     auto *disabled = new AppFilledButton(QStringLiteral("Salvar"));
     disabled->setEnabled(false);
     auto *busy = new AppFilledButton(QStringLiteral("Entrar"));
@@ -72,7 +73,7 @@ QWidget *makeKitGalleryPage() {
                       new AppTextButton(QStringLiteral("Cancelar")),
                       new AppDangerButton(QStringLiteral("Excluir time")),
                       new AppButton(QStringLiteral("Confirmar"), AppButtonVariant::elevated),
-                      new AppIconButton(0xE3C9, QStringLiteral("Editar"))}));
+                      new AppIconButton(glyph::edit, QStringLiteral("Editar"))}));
 
     b->addWidget(heading(QStringLiteral("Campos")));
     auto *fields = new QGridLayout();
@@ -109,7 +110,7 @@ QWidget *makeKitGalleryPage() {
     spin->setValue(4);
     b->addWidget(row({check, check2, radio, radio2, spin, progress, new AppProgressRing(28),
                       new AppChip(QStringLiteral("Temporada 2024")),
-                      new AppChip(QStringLiteral("Casa"), 0xE88A, [] {})}));
+                      new AppChip(QStringLiteral("Casa"), glyph::home, [] {})}));
 
     auto *tabs = new QTabBar();
     tabs->addTab(QStringLiteral("Resumo"));
@@ -123,11 +124,11 @@ QWidget *makeKitGalleryPage() {
     c->addWidget(tabs);
     c->addWidget(new AppText(QStringLiteral("LEÕES × TIGRES · quarto 3 · 45 × 40"),
                              AppTextRole::titleMedium));
-    c->addWidget(new AppModalRow(0xE037, QStringLiteral("Continuar este scout"),
+    c->addWidget(new AppModalRow(glyph::play, QStringLiteral("Continuar este scout"),
                                  QStringLiteral("Volta exatamente onde você parou"), false, true,
                                  [] {}));
-    c->addWidget(new AppModalRow(0xF233, QStringLiteral("Times e elenco"), std::nullopt, true,
-                                 false, [] {}));
+    c->addWidget(new AppModalRow(glyph::groups, QStringLiteral("Times e elenco"), std::nullopt,
+                                 true, false, [] {}));
     b->addWidget(card);
     b->addStretch(1);
 
@@ -156,12 +157,12 @@ void openGalleryDialog(QWidget *context) {
         field->setPlaceholderText(QStringLiteral("Leões do Norte"));
         l->addWidget(field);
         l->addSpacing(12);
-        l->addWidget(new AppModalRow(0xE872, QStringLiteral("Excluir também os jogos"),
+        l->addWidget(new AppModalRow(glyph::trash, QStringLiteral("Excluir também os jogos"),
                                      QStringLiteral("Remove 8 jogos finalizados"), false, false,
                                      [] {}));
         l->addSpacing(6);
-        l->addWidget(new AppModalRow(0xE8B8, QStringLiteral("Manter estatísticas"), std::nullopt,
-                                     true, false, [] {}));
+        l->addWidget(new AppModalRow(glyph::settings, QStringLiteral("Manter estatísticas"),
+                                     std::nullopt, true, false, [] {}));
         body->setFixedWidth(static_cast<int>(modalBodyWidth(context, 440)));
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
@@ -187,7 +188,7 @@ void openGallerySheet(QWidget *context) {
         l->addWidget(new AppText(QStringLiteral("Escolha quem entra no lugar de #7."),
                                  AppTextRole::bodySmall, AppColor::textMuted));
         for (int i = 0; i < 3; ++i) {
-            l->addWidget(new AppModalRow(0xE7FD, QStringLiteral("Jogador %1").arg(i + 4),
+            l->addWidget(new AppModalRow(glyph::person, QStringLiteral("Jogador %1").arg(i + 4),
                                          std::nullopt, i == 0, false,
                                          [modal, i] { modal.close(i); }));
         }

@@ -6,7 +6,7 @@
 namespace tessaly::test {
 
 // A page that shows every control of the kit at once, over a screen backdrop, for looking
-// at the kit in each theme (the PNG renders and the run under a virtual display).
+// at the kit in each theme.
 QWidget *makeKitGalleryPage();
 
 // The showcase dialog: title with subtitle and close button, a field, rows and actions.
