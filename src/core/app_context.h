@@ -19,6 +19,7 @@ class CredentialStore;
 class Preferences;
 class RealtimeSync;
 class ServerDataService;
+class TrainingStore;
 
 // The composition root: owns the state notifier and every service, and is handed to the
 // screens. `main` builds one for the real machine; tests build one with a temporary data
@@ -56,6 +57,7 @@ public:
     AppStateNotifier &state() const { return *_state; }
     ProcessLauncher &processLauncher() const { return *_processLauncher; }
     UpdateService &updates() const { return *_updates; }
+    TrainingStore &training() const { return *_training; }
 
     // The data folder in use (the application support folder unless a test chose one).
     QString dataFolder() const { return _dataFolder; }
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<AppStateNotifier> _state;
     std::unique_ptr<ProcessLauncher> _processLauncher;
     std::unique_ptr<UpdateService> _updates;
+    std::unique_ptr<TrainingStore> _training;
 };
 
 } // namespace tessaly

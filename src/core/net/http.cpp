@@ -130,8 +130,21 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
         r->abort();
     });
     deadline.start(request.timeLimit);
+    bool tooLarge = false;
+    if (request.maxBodyBytes) {
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [&tooLarge, limit = *request.maxBodyBytes,
+                          r = reply.get()](qint64 received, qint64 announced) {
+                             if (received > limit || announced > limit) {
+                                 tooLarge = true;
+                                 r->abort();
+                             }
+                         });
+    }
     co_await reply.get();
     deadline.stop();
+
+    if (tooLarge) throw ConnectionException(QStringLiteral("Resposta do servidor grande demais."));
 
     if (timedOut) {
         throw TimeoutException(QStringLiteral("O servidor não respondeu em %1 s.")

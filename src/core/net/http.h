@@ -43,6 +43,8 @@ struct HttpRequest {
     std::chrono::milliseconds timeLimit{15000};
     // Ask for the connection to be closed after this exchange instead of kept for reuse.
     bool oneOffConnection = false;
+    // An answer longer than this is abandoned with ConnectionException; none: no limit.
+    std::optional<qint64> maxBodyBytes;
 };
 
 // Sends requests to the configured server through one shared QNetworkAccessManager.
