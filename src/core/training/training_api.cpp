@@ -97,7 +97,7 @@ QCoro::Task<TrainingFetchResult> TrainingApi::fetch(qint64 teamId) const {
     HttpRequest request;
     request.method = "GET";
     request.path = kSessionsPath + QStringLiteral("?teamId=") + QString::number(teamId);
-    request.maxBodyBytes = kMaxFetchBytes;
+    request.maxAnswerBytes = kMaxFetchBytes;
     QCoro::Task<HttpResponse> sending = authed(request);
     const HttpResponse response = co_await sending;
     if (!isSuccess(response.status)) failWith(response, QStringLiteral("Erro ao buscar treinos "));
