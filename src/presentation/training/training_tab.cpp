@@ -838,8 +838,9 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     tl->addWidget(new Crest(teamName));
     if (wide) {
         auto *name = label(teamName, narrowStyle(16), AppColor::text);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        tl->addWidget(name, 1);
+        name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        name->setMinimumWidth(60);
+        tl->addWidget(name, 1, Qt::AlignVCenter);
     }
     tl->addWidget(new AppIcon(glyph::dropDown, 20, AppColor::textMuted));
     teamButton->setOnTap([self] {
@@ -861,7 +862,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     auto *exLabel = label(exercise ? exercise->label : QStringLiteral("Escolher exercício"),
                           narrowStyle(wide ? 18 : 16), AppColor::text);
     exLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    el->addWidget(exLabel, 1);
+    el->addWidget(exLabel, 1, Qt::AlignVCenter);
     el->addWidget(new AppIcon(glyph::upDown, 20, AppColor::textMuted));
     exerciseButton->setOnTap([self] {
         if (self) detach(self->pickExercise());
@@ -886,7 +887,8 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     dl->addWidget(new AppIcon(glyph::calendar, 18, AppColor::textMuted));
     AppTextStyle dateStyle = plainStyle(14, 700);
     dateStyle.tabularFigures = true;
-    dl->addWidget(label(tf::shortDate(m_form.date, wide), dateStyle, AppColor::text));
+    dl->addWidget(label(tf::shortDate(m_form.date, wide), dateStyle, AppColor::text), 0,
+                  Qt::AlignVCenter);
     dateButton->setOnTap([self] {
         if (self) detach(self->pickDate());
     });

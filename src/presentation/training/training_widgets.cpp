@@ -317,7 +317,7 @@ MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
     auto *nameText = new AppText(name, nameStyle, AppColor::text, m_card);
     nameText->setWordWrap(false);
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(nameText, 1);
+    row->addWidget(nameText, 1, Qt::AlignVCenter);
 
     if (!spec.isHits) {
         m_value = new NumberField(
