@@ -7,6 +7,7 @@
 #include "core/platform/share_or_print.h"
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
+#include "core/training/training_store.h"
 
 #include <QNetworkAccessManager>
 
@@ -33,6 +34,7 @@ AppContext::AppContext(Options options, QObject *parent)
     _dataFolder = store.folder();
     _state = std::make_unique<AppStateNotifier>(std::move(store));
     _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
+    _training = std::make_unique<TrainingStore>(_dataFolder, _config, _network.get(), _auth.get());
 
     _processLauncher = options.processLauncher ? std::move(options.processLauncher)
                                                : std::make_unique<SystemProcessLauncher>();
@@ -49,6 +51,7 @@ AppContext::AppContext(Options options, QObject *parent)
 
 // The notifier drains its writes before the services it may still call go away.
 AppContext::~AppContext() {
+    _training.reset();
     _updates.reset();
     _state.reset();
 }

@@ -20,6 +20,7 @@ class Preferences;
 class RealtimeSync;
 class ServerDataService;
 class ShareOrPrint;
+class TrainingStore;
 
 // The composition root: owns the state notifier and every service, and is handed to the
 // screens. `main` builds one for the real machine; tests build one with a temporary data
@@ -60,6 +61,7 @@ public:
     // Null until the application (or a test) sets one: the layer lives with the widgets.
     ShareOrPrint *shareOrPrint() const { return _shareOrPrint.get(); }
     void setShareOrPrint(std::unique_ptr<ShareOrPrint> layer);
+    TrainingStore &training() const { return *_training; }
 
     // The data folder in use (the application support folder unless a test chose one).
     QString dataFolder() const { return _dataFolder; }
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<ProcessLauncher> _processLauncher;
     std::unique_ptr<UpdateService> _updates;
     std::unique_ptr<ShareOrPrint> _shareOrPrint;
+    std::unique_ptr<TrainingStore> _training;
 };
 
 } // namespace tessaly

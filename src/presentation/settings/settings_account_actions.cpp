@@ -5,6 +5,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
 #include "core/server/realtime_sync.h"
+#include "core/training/training_store.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_style.h"
@@ -15,6 +16,7 @@
 #include "presentation/settings/logic/account_cleanup.h"
 #include "presentation/settings/logic/settings_logic.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QHBoxLayout>
 
@@ -141,8 +143,14 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
         settings::removePictureFiles(
             pictures, QDir(context->dataFolder()).filePath(QStringLiteral("images")));
         context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
-        // Training entries are kept by a store of their own; it has to drop this account's
-        // entries here as well once it exists.
+        if (email) {
+            try {
+                QCoro::Task<> training = context->training().removeAccountEntries(*email);
+                co_await training;
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "ERRO ao remover treinos da conta: " << e.what();
+            }
+        }
         QCoro::Task<> logout = context->state().logout();
         co_await logout;
         if (self) showAppToast(self, QStringLiteral("Conta excluída."));

@@ -1,0 +1,604 @@
+#include "core/training/training_store.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace tessaly {
+namespace {
+
+constexpr qint64 kLifetimeMs = 24LL * 60 * 60 * 1000;
+
+// Releases the network turn however the coroutine holding it ends.
+template <typename F>
+struct Finally {
+    F f;
+    ~Finally() { f(); }
+};
+template <typename F>
+Finally(F) -> Finally<F>;
+
+bool isPending(const Json &entry) {
+    const auto it = entry.find("pending");
+    return it != entry.end() && it->is_boolean() && it->get<bool>();
+}
+
+const Json &sessionOf(const Json &entry) {
+    static const Json empty = Json::object();
+    const auto it = entry.find("session");
+    return it == entry.end() ? empty : *it;
+}
+
+Json *measuresOf(Json &entry) {
+    const auto it = entry.find("measures");
+    return it != entry.end() && it->is_array() ? &*it : nullptr;
+}
+
+// 17 and 17.0 name the same measure.
+bool sameId(const Json &value, qint64 id) {
+    if (!value.is_number()) return false;
+    try {
+        return trainingIdFromJson(value) == id && value.get<double>() == double(id);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool hasMeasure(Json &entry, qint64 id) {
+    const Json *measures = measuresOf(entry);
+    if (!measures) return false;
+    return std::any_of(measures->begin(), measures->end(), [id](const Json &m) {
+        return m.is_object() && m.contains("id") && sameId(m["id"], id);
+    });
+}
+
+// Removes the measure from the entry; whether anything went.
+bool removeMeasure(Json &entry, qint64 id) {
+    Json *measures = measuresOf(entry);
+    if (!measures) return false;
+    const std::size_t before = measures->size();
+    Json kept = Json::array();
+    for (Json &m : *measures)
+        if (!(m.is_object() && m.contains("id") && sameId(m["id"], id)))
+            kept.push_back(std::move(m));
+    *measures = std::move(kept);
+    return measures->size() != before;
+}
+
+// A session id written as a number or a numeric text.
+std::optional<qint64> entrySessionId(const Json &entry) {
+    const Json &session = sessionOf(entry);
+    if (!session.is_object() || !session.contains("id")) return std::nullopt;
+    const Json &id = session["id"];
+    try {
+        if (id.is_number()) return trainingIdFromJson(id);
+        if (id.is_string()) {
+            bool ok = false;
+            const qint64 v = fromStd(id.get<std::string>()).trimmed().toLongLong(&ok);
+            if (ok) return v;
+        }
+    } catch (const std::exception &) {}
+    return std::nullopt;
+}
+
+Json &sessionsOf(Json &file) {
+    if (!file.contains("sessions") || !file["sessions"].is_array())
+        file["sessions"] = Json::array();
+    return file["sessions"];
+}
+
+std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnauthenticatedException &) {
+        return TrainingLoadFailure::sessao;
+    } catch (const TrainingAccessDeniedException &) {
+        return TrainingLoadFailure::acesso;
+    } catch (...) {
+        return TrainingLoadFailure::rede;
+    }
+}
+
+} // namespace
+
+TrainingLocalWriteException::TrainingLocalWriteException()
+    : AppException(QStringLiteral(
+          "A medição foi excluída no servidor, mas este aparelho não pôde ser atualizado.")) {}
+
+TrainingStore::TrainingStore(QString folder, ServerConfig config, QNetworkAccessManager *network,
+                             AuthService *auth, QObject *parent)
+    : QObject(parent), m_store(folder, QString::fromLatin1(kFileName)),
+      m_draftStore(folder, QString::fromLatin1(kDraftFileName)),
+      m_api(std::move(config), network, auth), m_clock([] { return QDateTime::currentDateTime(); }),
+      m_latestDraft(std::make_shared<std::atomic<qint64>>(0)) {
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+}
+
+// Writes already handed to the worker finish before the store goes.
+TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
+
+QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
+
+Json TrainingStore::readRawBlocking() const {
+    const std::optional<QByteArray> bytes = m_store.readBlocking();
+    if (!bytes) {
+        // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy.
+        const QString path = m_store.filePath();
+        if (QFileInfo::exists(path)) {
+            QFile::remove(m_store.corruptCopyPath());
+            QFile::copy(path, m_store.corruptCopyPath());
+        }
+        return Json::object();
+    }
+    if (bytes->trimmed().isEmpty()) return Json::object();
+    Json parsed =
+        Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    const bool readable =
+        parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array());
+    if (!readable) {
+        // The waiting sessions in it would be lost to the next write: keep them aside.
+        m_store.backupCorruptBlocking(*bytes);
+        return Json::object();
+    }
+    return parsed;
+}
+
+QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit) {
+    QFuture<std::exception_ptr> step =
+        QtConcurrent::run(&m_worker, [this, edit = std::move(edit)]() -> std::exception_ptr {
+            try {
+                Json file = readRawBlocking();
+                bool write = false;
+                edit(file, write);
+                if (write) m_store.writeBlocking(QByteArray::fromStdString(file.dump()));
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    const std::exception_ptr error = co_await step;
+    if (error) std::rethrow_exception(error);
+}
+
+bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optional<QString> &email) {
+    const auto it = entry.find("accountEmail");
+    if (it == entry.end() || !it->is_string() || it->get<std::string>().empty()) return true;
+    return email && fromStd(it->get<std::string>()) == *email;
+}
+
+bool TrainingStore::isExpired(const Json &entry, const QDateTime &now) {
+    // A session that never reached the server is kept until it does.
+    if (isPending(entry)) return false;
+    const auto it = entry.find("savedAt");
+    if (it == entry.end() || !it->is_string()) return false;
+    const QString text = fromStd(it->get<std::string>());
+    if (text.isEmpty()) return false;
+    const QDateTime saved = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!saved.isValid()) return false;
+    return saved.msecsTo(now) > kLifetimeMs;
+}
+
+TrainingLocal TrainingStore::trainingLocalFromRaw(const Json &raw,
+                                                  const std::optional<QString> &owner,
+                                                  const QDateTime &now) {
+    TrainingLocal out;
+    const auto sessions = raw.find("sessions");
+    if (sessions == raw.end() || !sessions->is_array()) return out;
+    for (const Json &entry : *sessions) {
+        if (!entry.is_object()) continue;
+        const auto session = TrainingSession::tryFromJson(sessionOf(entry));
+        if (!session) continue;
+        if (owner && !trainingEntryBelongsTo(entry, owner)) continue;
+        if (isExpired(entry, now)) continue;
+        out.sessions.append(*session);
+        if (isPending(entry)) out.pendingIds.insert(session->id);
+        const auto measures = entry.find("measures");
+        if (measures == entry.end() || !measures->is_array()) continue;
+        for (const Json &m : *measures)
+            if (auto measure = TrainingMeasure::tryFromJson(m)) out.measures.append(*measure);
+    }
+    return out;
+}
+
+QCoro::Task<int> TrainingStore::podarExpiradas() {
+    auto dropped = std::make_shared<int>(0);
+    const QDateTime now = m_clock();
+    QCoro::Task<void> step = queue([dropped, now](Json &file, bool &write) {
+        const auto it = file.find("sessions");
+        if (it == file.end() || !it->is_array() || it->empty()) return;
+        Json kept = Json::array();
+        for (Json &entry : *it) {
+            if (!entry.is_object()) continue;
+            if (isExpired(entry, now)) {
+                ++*dropped;
+                write = true;
+                continue;
+            }
+            if (!entry.contains("savedAt") || !entry["savedAt"].is_string()) {
+                entry["savedAt"] = toStd(isoNow(now));
+                write = true;
+            }
+            kept.push_back(std::move(entry));
+        }
+        if (write) *it = std::move(kept);
+    });
+    co_await step;
+    co_return *dropped;
+}
+
+QCoro::Task<TrainingLocal> TrainingStore::localAll(std::optional<QString> owner) {
+    auto result = std::make_shared<TrainingLocal>();
+    const QDateTime now = m_clock();
+    QCoro::Task<void> step = queue([result, owner, now](Json &file, bool &) {
+        *result = trainingLocalFromRaw(file, owner, now);
+    });
+    co_await step;
+    co_return *result;
+}
+
+TrainingData TrainingStore::merge(const TrainingLocal &local, qint64 teamId,
+                                  const std::optional<TrainingFetchResult> &server,
+                                  std::optional<TrainingLoadFailure> failure) {
+    // Insertion-ordered maps by id: the list keeps first-seen order, the hash the slot.
+    QList<TrainingSession> sessions;
+    QHash<qint64, qsizetype> sessionSlot;
+    const auto putSession = [&](const TrainingSession &s, bool replace) {
+        const auto it = sessionSlot.constFind(s.id);
+        if (it == sessionSlot.constEnd()) {
+            sessionSlot.insert(s.id, sessions.size());
+            sessions.append(s);
+        } else if (replace) {
+            sessions[*it] = s;
+        }
+    };
+    QList<TrainingMeasure> measures;
+    QHash<qint64, qsizetype> measureSlot;
+    const auto putMeasure = [&](const TrainingMeasure &m, bool replace) {
+        const auto it = measureSlot.constFind(m.id);
+        if (it == measureSlot.constEnd()) {
+            measureSlot.insert(m.id, measures.size());
+            measures.append(m);
+        } else if (replace) {
+            measures[*it] = m;
+        }
+    };
+
+    if (server) {
+        for (const auto &s : server->sessions) putSession(s, true);
+        for (const auto &m : server->measures) putMeasure(m, true);
+    }
+    QSet<qint64> localIds;
+    for (const auto &s : local.sessions) {
+        if (s.teamId != teamId) continue;
+        localIds.insert(s.id);
+        putSession(s, local.pendingIds.contains(s.id));
+    }
+    for (const auto &m : local.measures) {
+        if (!localIds.contains(m.sessionId)) continue;
+        if (local.pendingIds.contains(m.sessionId))
+            putMeasure(m, true);
+        else if (!server)
+            putMeasure(m, false);
+    }
+    std::stable_sort(
+        sessions.begin(), sessions.end(),
+        [](const TrainingSession &a, const TrainingSession &b) { return a.date > b.date; });
+    TrainingData out;
+    out.sessions = std::move(sessions);
+    out.measures = std::move(measures);
+    out.failure = failure;
+    out.truncated = server && server->truncated;
+    return out;
+}
+
+QCoro::Task<TrainingData> TrainingStore::all(std::optional<QString> owner, qint64 teamId) {
+    QCoro::Task<TrainingLocal> reading = localAll(owner);
+    TrainingLocal local = co_await reading;
+    std::optional<TrainingFetchResult> server;
+    std::optional<TrainingLoadFailure> failure;
+    try {
+        QCoro::Task<TrainingFetchResult> fetching = m_api.fetch(teamId);
+        server = co_await fetching;
+    } catch (...) {
+        failure = classify(std::current_exception());
+    }
+    QFuture<TrainingData> merging =
+        QtConcurrent::run([local = std::move(local), server = std::move(server), failure, teamId] {
+            return merge(local, teamId, server, failure);
+        });
+    TrainingData data = co_await merging;
+    co_return data;
+}
+
+QCoro::Task<void> TrainingStore::acquireNetwork() {
+    // A named awaiter: GCC 12 destroys temporaries of a co_await expression twice.
+    struct Turn {
+        TrainingStore *store;
+        bool await_ready() const noexcept { return !store->m_networkBusy; }
+        void await_suspend(std::coroutine_handle<> waiter) {
+            store->m_networkWaiters.append(waiter);
+        }
+        void await_resume() const noexcept {}
+    };
+    Turn turn{this};
+    co_await turn;
+    m_networkBusy = true;
+}
+
+void TrainingStore::releaseNetwork() {
+    if (m_networkWaiters.isEmpty()) {
+        m_networkBusy = false;
+        return;
+    }
+    // Handed straight to the next in line, resumed from the event loop rather than from inside
+    // the coroutine that is finishing.
+    const std::coroutine_handle<> next = m_networkWaiters.takeFirst();
+    QTimer::singleShot(0, this, [next] { next.resume(); });
+}
+
+QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
+    // A running send may be carrying this measure to the server: wait for it, so the measure
+    // is not deleted here only to arrive there afterwards.
+    QCoro::Task<void> turn = acquireNetwork();
+    co_await turn;
+    Finally release{[this] { releaseNetwork(); }};
+
+    enum class Found { elsewhere, removedLocally, pendingEverSent };
+    auto found = std::make_shared<Found>(Found::elsewhere);
+    QCoro::Task<void> local = queue([found, id](Json &file, bool &write) {
+        const auto it = file.find("sessions");
+        if (it == file.end() || !it->is_array()) return;
+        for (Json &entry : *it) {
+            if (!entry.is_object() || !hasMeasure(entry, id)) continue;
+            if (!TrainingSession::tryFromJson(sessionOf(entry)) || !isPending(entry)) return;
+            if (entry.value("sendStarted", false) == true) {
+                *found = Found::pendingEverSent;
+                return;
+            }
+            removeMeasure(entry, id);
+            write = true;
+            *found = Found::removedLocally;
+            return;
+        }
+    });
+    co_await local;
+    if (*found == Found::removedLocally) co_return;
+
+    try {
+        QCoro::Task<void> remote = m_api.deleteMeasure(id);
+        co_await remote;
+    } catch (const TrainingRequestError &e) {
+        // A send that timed out may or may not have stored the measure: absent is deleted.
+        if (!(*found == Found::pendingEverSent && e.status() == 404)) throw;
+    }
+
+    try {
+        QCoro::Task<void> cleanup = queue([id](Json &file, bool &write) {
+            const auto it = file.find("sessions");
+            if (it == file.end() || !it->is_array()) return;
+            for (Json &entry : *it)
+                if (entry.is_object() && removeMeasure(entry, id)) write = true;
+        });
+        co_await cleanup;
+    } catch (const LocalStoreError &) {
+        throw TrainingLocalWriteException();
+    }
+}
+
+Json TrainingStore::newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,
+                             const std::optional<QString> &owner) const {
+    Json list = Json::array();
+    for (const auto &m : measures) list.push_back(m.toJson());
+    Json entry{{"session", session.toJson()},
+               {"measures", std::move(list)},
+               {"pending", true},
+               {"savedAt", toStd(isoNow(m_clock()))}};
+    if (owner && !owner->trimmed().isEmpty())
+        entry["accountEmail"] = toStd(owner->trimmed().toLower());
+    return entry;
+}
+
+QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
+    QCoro::Task<void> append = queue([entries, draft](Json &file, bool &write) {
+        Json &sessions = sessionsOf(file);
+        Json kept = Json::array();
+        for (Json &e : sessions)
+            if (e.is_object()) kept.push_back(std::move(e));
+        for (const Json &e : entries) kept.push_back(e);
+        sessions = std::move(kept);
+        file["draft"] = draft;
+        write = true;
+    });
+    co_await append;
+    // The sessions are safe now; a stale draft file must not bring their values back, but
+    // failing to replace it does not undo the save.
+    try {
+        QCoro::Task<void> drafting = writeDraft(draft);
+        co_await drafting;
+    } catch (const std::exception &) {
+        QFile::remove(m_draftStore.filePath());
+    }
+}
+
+QCoro::Task<int> TrainingStore::pendingCount(std::optional<QString> owner) {
+    auto count = std::make_shared<int>(0);
+    QCoro::Task<void> step = queue([count, owner](Json &file, bool &) {
+        const auto it = file.find("sessions");
+        if (it == file.end() || !it->is_array()) return;
+        for (const Json &entry : *it)
+            if (entry.is_object() && isPending(entry) && trainingEntryBelongsTo(entry, owner))
+                ++*count;
+    });
+    co_await step;
+    co_return *count;
+}
+
+QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QString> owner) {
+    TrainingDrainResult result;
+    if (m_draining) co_return result;
+    m_draining = true;
+    result.ran = true;
+    Finally done{[this] { m_draining = false; }};
+    QCoro::Task<void> turn = acquireNetwork();
+    co_await turn;
+    Finally release{[this] { releaseNetwork(); }};
+
+    QCoro::Task<int> pruning = podarExpiradas();
+    result.expired = co_await pruning;
+
+    // Entries of another account are never sent; without a known account nothing is.
+    if (!owner || owner->isEmpty()) {
+        result.failure = TrainingLoadFailure::sessao;
+        co_return result;
+    }
+    auto waiting = std::make_shared<QList<Json>>();
+    QCoro::Task<void> reading = queue([waiting, owner](Json &file, bool &) {
+        const auto it = file.find("sessions");
+        if (it == file.end() || !it->is_array()) return;
+        for (const Json &entry : *it)
+            if (entry.is_object() && isPending(entry) && trainingEntryBelongsTo(entry, owner))
+                waiting->append(entry);
+    });
+    co_await reading;
+    result.waiting = int(waiting->size());
+    if (waiting->isEmpty()) co_return result;
+
+    QSet<qint64> sent;
+    for (const Json &entry : *waiting) {
+        const auto session = TrainingSession::tryFromJson(sessionOf(entry));
+        if (!session) continue;
+        QList<TrainingMeasure> measures;
+        if (const auto it = entry.find("measures"); it != entry.end() && it->is_array())
+            for (const Json &m : *it)
+                if (auto measure = TrainingMeasure::tryFromJson(m)) measures.append(*measure);
+        if (measures.isEmpty()) {
+            sent.insert(session->id);
+            continue;
+        }
+        try {
+            // Marked before the first request: from here on the server may hold part of it,
+            // and an ownerless entry becomes this account's.
+            const qint64 sessionId = session->id;
+            QCoro::Task<void> marking = queue([sessionId, owner](Json &file, bool &write) {
+                for (Json &e : sessionsOf(file)) {
+                    if (!e.is_object() || !isPending(e) || entrySessionId(e) != sessionId ||
+                        !trainingEntryBelongsTo(e, owner))
+                        continue;
+                    e["sendStarted"] = true;
+                    if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
+                        e["accountEmail"].get<std::string>().empty())
+                        e["accountEmail"] = toStd(*owner);
+                    write = true;
+                }
+            });
+            co_await marking;
+            QCoro::Task<int> pushing = m_api.pushSession(*session, measures);
+            result.discarded += co_await pushing;
+            sent.insert(session->id);
+        } catch (...) {
+            result.failure = classify(std::current_exception());
+            break;
+        }
+    }
+
+    auto still = std::make_shared<int>(0);
+    try {
+        QCoro::Task<void> update = queue([sent, owner, still](Json &file, bool &write) {
+            for (Json &e : sessionsOf(file)) {
+                if (!e.is_object() || !isPending(e) || !trainingEntryBelongsTo(e, owner)) continue;
+                if (!TrainingSession::tryFromJson(sessionOf(e))) {
+                    e["pending"] = false;
+                    write = true;
+                    continue;
+                }
+                const auto id = entrySessionId(e);
+                if (id && sent.contains(*id)) {
+                    e["pending"] = false;
+                    write = true;
+                    continue;
+                }
+                ++*still;
+            }
+        });
+        co_await update;
+    } catch (const std::exception &) {
+        // Left waiting: the next run sends them again whole, which the server takes as a
+        // replacement.
+    }
+    result.stillPending = *still;
+    co_return result;
+}
+
+QCoro::Task<void> TrainingStore::removeAccountEntries(QString email) {
+    const std::optional<QString> owner = email.trimmed().toLower();
+    QCoro::Task<void> step = queue([owner](Json &file, bool &write) {
+        const auto it = file.find("sessions");
+        if (it == file.end() || !it->is_array()) return;
+        Json kept = Json::array();
+        for (Json &entry : *it) {
+            const auto mail = entry.is_object() ? entry.find("accountEmail") : entry.end();
+            if (entry.is_object() && mail != entry.end() && mail->is_string() &&
+                fromStd(mail->get<std::string>()) == *owner) {
+                write = true;
+                continue;
+            }
+            kept.push_back(std::move(entry));
+        }
+        if (write) *it = std::move(kept);
+    });
+    co_await step;
+}
+
+QCoro::Task<Json> TrainingStore::readDraft() {
+    const LocalStore draftStore = m_draftStore;
+    QFuture<Json> reading = QtConcurrent::run(&m_worker, [draftStore]() -> Json {
+        const auto bytes = draftStore.readBlocking();
+        if (!bytes || bytes->trimmed().isEmpty()) return nullptr;
+        Json parsed =
+            Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+        return parsed.is_object() ? parsed : Json(nullptr);
+    });
+    Json draft = co_await reading;
+    if (draft.is_object()) co_return draft;
+    auto fallback = std::make_shared<Json>(Json::object());
+    QCoro::Task<void> step = queue([fallback](Json &file, bool &) {
+        const auto it = file.find("draft");
+        if (it != file.end() && it->is_object()) *fallback = *it;
+    });
+    co_await step;
+    co_return *fallback;
+}
+
+QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
+    const qint64 mine = ++*m_latestDraft;
+    const LocalStore draftStore = m_draftStore;
+    QFuture<std::exception_ptr> writing = QtConcurrent::run(
+        &m_worker,
+        [draftStore, latest = m_latestDraft, mine,
+         bytes = QByteArray::fromStdString(draft.dump())]() -> std::exception_ptr {
+            // A newer draft is queued behind this one and says everything this one would.
+            if (latest->load() != mine) return nullptr;
+            try {
+                draftStore.writeBlocking(bytes);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    const std::exception_ptr error = co_await writing;
+    if (error) std::rethrow_exception(error);
+}
+
+void TrainingStore::writeDraftNow(const Json &draft) {
+    ++*m_latestDraft;
+    m_worker.waitForDone();
+    m_draftStore.writeBlocking(QByteArray::fromStdString(draft.dump()));
+}
+
+} // namespace tessaly

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/app_state/local_store.h"
+#include "core/net/errors.h"
+#include "core/training/training_api.h"
+#include "domain/json.h"
+#include "presentation/training/logic/training_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessaly {
+
+enum class TrainingLoadFailure { sessao, acesso, rede };
+
+// A team's sessions and measures, the server's merged with this machine's.
+struct TrainingData {
+    QList<TrainingSession> sessions; // newest date first
+    QList<TrainingMeasure> measures;
+    std::optional<TrainingLoadFailure> failure;
+    bool truncated = false;
+};
+
+struct TrainingLocal {
+    QList<TrainingSession> sessions;
+    QList<TrainingMeasure> measures;
+    QSet<qint64> pendingIds;
+};
+
+// The server deleted the measure but this machine's copy could not be rewritten.
+class TrainingLocalWriteException final : public AppException {
+public:
+    TrainingLocalWriteException();
+};
+
+// What one run of sending the waiting sessions did.
+struct TrainingDrainResult {
+    bool ran = false;     // false: another run was going
+    int expired = 0;      // sent entries past their 24 hours, dropped
+    int waiting = 0;      // waiting sessions of the owner found at the start
+    int stillPending = 0; // of the owner, at the end (saves made meanwhile included)
+    int discarded = 0;
+    std::optional<TrainingLoadFailure> failure;
+};
+
+// The training sessions saved on this machine and their road to the server. The training
+// file holds one entry per saved session ({session, measures, pending, savedAt,
+// accountEmail}); every read-modify-write of it runs on one worker thread in order, so steps
+// never interleave and the UI thread never decodes or writes the file.
+class TrainingStore final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kFileName = "quorvel_training.json";
+    static constexpr const char *kDraftFileName = "quorvel_training_draft.json";
+    using Clock = std::function<QDateTime()>;
+
+    TrainingStore(QString folder, ServerConfig config, QNetworkAccessManager *network,
+                  AuthService *auth, QObject *parent = nullptr);
+    ~TrainingStore() override;
+
+    LocalStore &fileStore() { return m_store; }
+    LocalStore &draftStore() { return m_draftStore; }
+    TrainingApi &api() { return m_api; }
+    // Local time; tests move it to see entries expire.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // One read-modify-write step on the worker: `edit` changes the file's object and sets
+    // `write` when it must be written. A write failure throws LocalStoreError.
+    QCoro::Task<void> queue(std::function<void(Json &file, bool &write)> edit);
+
+    // Drops sent entries saved more than 24 hours ago (entries still waiting never expire)
+    // and stamps entries without "savedAt"; the number dropped.
+    QCoro::Task<int> podarExpiradas();
+    QCoro::Task<TrainingLocal> localAll(std::optional<QString> owner);
+    QCoro::Task<TrainingData> all(std::optional<QString> owner, qint64 teamId);
+    QCoro::Task<void> deleteMeasure(qint64 id);
+
+    // Appends the new entries as waiting and keeps `draft` as the file's "draft"; then
+    // replaces the draft file. A failure of the draft file alone is not a failed save.
+    QCoro::Task<void> appendSaved(Json entries, Json draft);
+    // Sends the owner's waiting sessions, one after another, stopping at the first error.
+    QCoro::Task<TrainingDrainResult> drainPending(std::optional<QString> owner);
+    QCoro::Task<int> pendingCount(std::optional<QString> owner);
+    bool draining() const { return m_draining; }
+    // The entries of an account deleted from the server.
+    QCoro::Task<void> removeAccountEntries(QString email);
+
+    QCoro::Task<Json> readDraft();
+    // Ordered after every earlier draft write; an older draft never lands after a newer one.
+    QCoro::Task<void> writeDraft(Json draft);
+    // For quitting: waits for queued work and writes the draft on the calling thread.
+    void writeDraftNow(const Json &draft);
+
+    // An entry of the training file, stamped now by `owner`.
+    Json newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,
+                  const std::optional<QString> &owner) const;
+
+    static bool trainingEntryBelongsTo(const Json &entry, const std::optional<QString> &email);
+    static TrainingLocal trainingLocalFromRaw(const Json &raw, const std::optional<QString> &owner,
+                                              const QDateTime &now);
+    static bool isExpired(const Json &entry, const QDateTime &now);
+    static TrainingData merge(const TrainingLocal &local, qint64 teamId,
+                              const std::optional<TrainingFetchResult> &server,
+                              std::optional<TrainingLoadFailure> failure);
+    static QString isoNow(const QDateTime &now);
+
+private:
+    Json readRawBlocking() const;
+    QCoro::Task<void> acquireNetwork();
+    void releaseNetwork();
+
+    LocalStore m_store;
+    LocalStore m_draftStore;
+    TrainingApi m_api;
+    Clock m_clock;
+    QThreadPool m_worker;
+    std::shared_ptr<std::atomic<qint64>> m_latestDraft;
+    bool m_draining = false;
+    bool m_networkBusy = false;
+    QList<std::coroutine_handle<>> m_networkWaiters;
+};
+
+} // namespace tessaly

@@ -1,0 +1,149 @@
+#include "presentation/training/logic/training_records.h"
+
+#include "presentation/training/logic/training_catalogue.h"
+
+#include <cmath>
+
+namespace tessaly {
+namespace {
+
+const Json &member(const Json &obj, const char *key) {
+    static const Json absent;
+    const auto it = obj.find(key);
+    return it == obj.end() ? absent : *it;
+}
+
+QString requireText(const Json &obj, const char *key) {
+    const Json &v = member(obj, key);
+    if (!v.is_string()) throw JsonFormatError(std::string("\"") + key + "\" não é texto");
+    return fromStd(v.get<std::string>());
+}
+
+std::optional<QString> optionalText(const Json &obj, const char *key) {
+    const Json &v = member(obj, key);
+    if (v.is_null()) {
+        if (obj.contains(key)) throw JsonFormatError(std::string("\"") + key + "\" não é texto");
+        return std::nullopt;
+    }
+    if (!v.is_string()) throw JsonFormatError(std::string("\"") + key + "\" não é texto");
+    return fromStd(v.get<std::string>());
+}
+
+double requireNumber(const Json &v, const char *key) {
+    if (!v.is_number()) throw JsonFormatError(std::string("\"") + key + "\" não é número");
+    return v.get<double>();
+}
+
+// Written trimmed and only when something is left.
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text) {
+    if (!text) return std::nullopt;
+    const QString t = text->trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+} // namespace
+
+qint64 trainingIdFromJson(const Json &value) {
+    if (value.is_number_integer()) return value.get<qint64>();
+    if (!value.is_number()) throw JsonFormatError("id não é número");
+    const double d = value.get<double>();
+    // Beyond this range the conversion is undefined; such an id reads as no id at all.
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) throw JsonFormatError("id fora da faixa");
+    return qint64(std::trunc(d));
+}
+
+QString TrainingSession::dateIso() const { return trainingDateToIso(date); }
+
+bool TrainingSession::isValid() const {
+    return kind.size() >= 1 && kind.size() <= 16 && (!note || note->size() <= 500);
+}
+
+TrainingSession TrainingSession::fromJson(const Json &json) {
+    const Json &dateJson = member(json, "date");
+    if (!dateJson.is_null() && !dateJson.is_string()) throw JsonFormatError("\"date\" não é texto");
+    if (dateJson.is_null() && json.contains("date")) throw JsonFormatError("\"date\" não é texto");
+    const QString dateText =
+        dateJson.is_string() ? fromStd(dateJson.get<std::string>()) : QString();
+    const auto date = tryTrainingDateFromIso(dateText);
+    if (!date) throw JsonFormatError("Data de treino inválida");
+    TrainingSession s;
+    s.date = *date;
+    s.id = trainingIdFromJson(member(json, "id"));
+    s.teamId = trainingIdFromJson(member(json, "teamId"));
+    s.kind = requireText(json, "kind");
+    s.title = optionalText(json, "title");
+    // The title has no bound of its own; a huge one from a peer is cut rather than kept whole.
+    if (s.title && s.title->size() > TrainingSession::kMaxTitleLength)
+        s.title->truncate(TrainingSession::kMaxTitleLength);
+    s.note = optionalText(json, "note");
+    return s;
+}
+
+std::optional<TrainingSession> TrainingSession::tryFromJson(const Json &raw) {
+    if (!raw.is_object()) return std::nullopt;
+    try {
+        TrainingSession s = fromJson(raw);
+        if (!s.isValid()) return std::nullopt;
+        return s;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+Json TrainingSession::toJson() const {
+    Json out = Json::object();
+    out["id"] = id;
+    out["teamId"] = teamId;
+    out["date"] = toStd(dateIso());
+    out["kind"] = toStd(kind);
+    if (const auto t = trimmedOrNone(title)) out["title"] = toStd(*t);
+    if (const auto n = trimmedOrNone(note)) out["note"] = toStd(*n);
+    return out;
+}
+
+bool TrainingMeasure::isValid() const {
+    return matchesTrainingExerciseIdPattern(exerciseId) && std::isfinite(value) &&
+           std::fabs(value) <= 1000000 &&
+           (!total || (std::isfinite(*total) && *total >= 1 && *total <= 10000)) &&
+           cut.size() <= 32 && (!note || note->size() <= 500);
+}
+
+TrainingMeasure TrainingMeasure::fromJson(const Json &json) {
+    TrainingMeasure m;
+    m.id = trainingIdFromJson(member(json, "id"));
+    m.sessionId = trainingIdFromJson(member(json, "sessionId"));
+    m.playerId = trainingIdFromJson(member(json, "playerId"));
+    m.exerciseId = requireText(json, "exerciseId");
+    m.value = requireNumber(member(json, "value"), "value");
+    if (json.contains("total")) m.total = requireNumber(member(json, "total"), "total");
+    m.cut = optionalText(json, "cut").value_or(QString());
+    m.note = optionalText(json, "note");
+    return m;
+}
+
+std::optional<TrainingMeasure> TrainingMeasure::tryFromJson(const Json &raw) {
+    if (!raw.is_object()) return std::nullopt;
+    try {
+        TrainingMeasure m = fromJson(raw);
+        if (!m.isValid()) return std::nullopt;
+        return m;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+Json TrainingMeasure::toJson() const {
+    Json out = Json::object();
+    out["id"] = id;
+    out["sessionId"] = sessionId;
+    out["playerId"] = playerId;
+    out["exerciseId"] = toStd(exerciseId);
+    out["value"] = double(value);
+    if (total) out["total"] = double(*total);
+    if (!cut.isEmpty()) out["cut"] = toStd(cut);
+    if (const auto n = trimmedOrNone(note)) out["note"] = toStd(*n);
+    return out;
+}
+
+} // namespace tessaly

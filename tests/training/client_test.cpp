@@ -1,0 +1,230 @@
+// The training client and store against a real tessaly-server, and a scripted one for the
+// answers a real server does not give on demand.
+#include "core/net/server_config.h"
+#include "support/scripted_server.h"
+#include "training_fixture.h"
+
+#include <QNetworkAccessManager>
+
+#include <httplib.h>
+
+namespace tessaly::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(TrainingLive, SendsInChunksFetchesAndDeletes) {
+    signUp();
+    TrainingApi &api = store().api();
+    const TrainingSession session = trainingSession(900, 77);
+    QList<TrainingMeasure> measures;
+    for (int i = 0; i < 1200; ++i) measures.append(trainingMeasure(500000 + i, 900, i, 60 + i % 7));
+    measures.append(trainingMeasure(7000, 900, 1, 1000000.5)); // out of bounds: discarded
+    TrainingMeasure accented =
+        trainingMeasure(7001, 900, 2, 8, QStringLiteral("qdr_lance_livre_30"));
+    accented.total = 10;
+    accented.note = QStringLiteral("Ação à tarde");
+    measures.append(accented);
+
+    EXPECT_EQ(runTask(api.pushSession(session, measures)), 1);
+    const TrainingFetchResult fetched = runTask(api.fetch(77));
+    ASSERT_EQ(fetched.sessions.size(), 1);
+    EXPECT_EQ(fetched.sessions[0], session);
+    ASSERT_EQ(fetched.measures.size(), 1201);
+    EXPECT_FALSE(fetched.truncated);
+    const auto withNote = std::find_if(fetched.measures.begin(), fetched.measures.end(),
+                                       [](const TrainingMeasure &m) { return m.id == 7001; });
+    ASSERT_NE(withNote, fetched.measures.end());
+    EXPECT_EQ(withNote->note, QStringLiteral("Ação à tarde"));
+
+    runTask(api.deleteMeasure(500000));
+    EXPECT_EQ(runTask(api.fetch(77)).measures.size(), 1200);
+    try {
+        runTask(api.deleteMeasure(500000));
+        FAIL() << "a second delete finds nothing";
+    } catch (const TrainingRequestError &e) {
+        EXPECT_EQ(e.status(), 404);
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_TRUE(runTask(api.fetch(78)).sessions.isEmpty());
+}
+
+TEST_F(TrainingLive, OfflineSaveIsSentLaterExactlyOnce) {
+    const QString email = signUp();
+    const QString owner = email.toLower();
+    const TrainingSession session = trainingSession(901, 88);
+    const Json entry = store().newEntry(session, {trainingMeasure(6001, 901, 1, 70)}, owner);
+    runTask(store().appendSaved(Json::array({entry}), Json{{"values", Json::object()}}));
+
+    server->stop();
+    const TrainingDrainResult offline = runTask(store().drainPending(owner));
+    EXPECT_EQ(offline.failure, TrainingLoadFailure::rede);
+    EXPECT_EQ(offline.waiting, 1);
+    EXPECT_EQ(offline.stillPending, 1);
+    const TrainingData local = runTask(store().all(owner, 88));
+    EXPECT_EQ(local.failure, TrainingLoadFailure::rede);
+    EXPECT_EQ(local.measures.size(), 1);
+
+    server->restart();
+    const TrainingDrainResult online = runTask(store().drainPending(owner));
+    EXPECT_FALSE(online.failure);
+    EXPECT_EQ(online.stillPending, 0);
+    EXPECT_EQ(fileJson()["sessions"][0]["pending"], false);
+    const TrainingDrainResult again = runTask(store().drainPending(owner));
+    EXPECT_EQ(again.waiting, 0) << "a sent session is not sent again";
+
+    const TrainingData merged = runTask(store().all(owner, 88));
+    EXPECT_FALSE(merged.failure);
+    ASSERT_EQ(merged.measures.size(), 1);
+    runTask(store().deleteMeasure(6001));
+    EXPECT_TRUE(runTask(store().all(owner, 88)).measures.isEmpty())
+        << "a sent measure is deleted on the server and here";
+    EXPECT_TRUE(fileJson()["sessions"][0]["measures"].empty());
+}
+
+TEST_F(TrainingLive, EntriesOfAnotherAccountAreNeverSentAndOwnerlessOnesAreStamped) {
+    const QString owner = signUp().toLower();
+    Json foreign = store().newEntry(trainingSession(910, 99), {trainingMeasure(6100, 910, 1, 1)},
+                                    QStringLiteral("outra@exemplo.com"));
+    Json ownerless = store().newEntry(trainingSession(911, 99), {trainingMeasure(6101, 911, 1, 2)},
+                                      std::nullopt);
+    EXPECT_FALSE(ownerless.contains("accountEmail"));
+    runTask(store().appendSaved(Json::array({foreign, ownerless}), Json::object()));
+
+    const TrainingDrainResult result = runTask(store().drainPending(owner));
+    EXPECT_EQ(result.waiting, 1);
+    EXPECT_EQ(result.stillPending, 0);
+    const Json file = fileJson();
+    EXPECT_EQ(file["sessions"][0]["pending"], true);
+    EXPECT_EQ(file["sessions"][1]["pending"], false);
+    EXPECT_EQ(file["sessions"][1]["accountEmail"], toStd(owner));
+    const TrainingFetchResult server = runTask(store().api().fetch(99));
+    ASSERT_EQ(server.sessions.size(), 1);
+    EXPECT_EQ(server.sessions[0].id, 911);
+
+    runTask(store().removeAccountEntries(owner));
+    ASSERT_EQ(fileJson()["sessions"].size(), 1u);
+    EXPECT_EQ(fileJson()["sessions"][0]["accountEmail"], "outra@exemplo.com");
+}
+
+// A scripted server for the answers of one test, and a store over it.
+class TrainingScripted : public ::testing::Test {
+protected:
+    TrainingScripted() : ctx(server.baseUrl()) {
+        runTask(ctx.context->auth().saveToken(QStringLiteral("tok"), kOwner, true));
+    }
+    TrainingStore &store() { return ctx.context->training(); }
+
+    static inline const QString kOwner = QStringLiteral("coach@exemplo.com");
+    ScriptedServer server;
+    TestContext ctx;
+};
+
+TEST_F(TrainingScripted, RefusedTokenIsTriedOnceMore) {
+    store().api().setRetryDelay(10ms);
+    server.on("GET", "/api/training/sessions",
+              {ScriptedServer::json(401, "{}"),
+               ScriptedServer::raw(200,
+                                   R"({"sessions":[{"id":1,"teamId":2,"date":"2024-01-01",)"
+                                   R"("kind":"fisico","note":"Ação"},{"id":3,"teamId":2,)"
+                                   R"("date":"ontem","kind":"fisico"}],"truncated":true})",
+                                   "application/json; charset=iso-8859-1")});
+    const TrainingFetchResult r = runTask(store().api().fetch(2));
+    EXPECT_EQ(server.count("GET", "/api/training/sessions"), 2);
+    ASSERT_EQ(r.sessions.size(), 1) << "the session with a bad date is dropped";
+    EXPECT_EQ(r.sessions[0].note, QStringLiteral("Ação")) << "JSON is UTF-8 whatever the header";
+    EXPECT_TRUE(r.truncated);
+
+    server.on("DELETE", "/api/training/measures/5", ScriptedServer::json(401, "{}"));
+    EXPECT_THROW(runTask(store().api().deleteMeasure(5)), TrainingAccessDeniedException);
+    EXPECT_EQ(server.count("DELETE", "/api/training/measures/5"), 2);
+
+    server.on("POST", "/api/training/sessions",
+              {ScriptedServer::json(200, R"({"discarded":2})"), ScriptedServer::json(200, "{}"),
+               ScriptedServer::json(200, R"({"discarded":-4})"),
+               ScriptedServer::json(500, R"({"error":"Falhou aqui."})")});
+    QList<TrainingMeasure> many;
+    for (int i = 0; i < 1201; ++i) many.append(trainingMeasure(i + 1, 9, 1, 1));
+    EXPECT_EQ(runTask(store().api().pushSession(trainingSession(9, 2), many)), 2);
+    const auto posts = server.requests();
+    std::vector<std::size_t> sizes;
+    for (const auto &r : posts)
+        if (r.method == "POST") sizes.push_back(Json::parse(r.body)["measures"].size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{500, 500, 201}));
+    try {
+        runTask(store().api().pushSession(trainingSession(9, 2), {}));
+        FAIL();
+    } catch (const TrainingRequestError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Falhou aqui."));
+    }
+
+    runTask(ctx.context->auth().clearSession());
+    int before = int(server.requests().size());
+    EXPECT_THROW(runTask(store().api().fetch(2)), UnauthenticatedException);
+    EXPECT_EQ(int(server.requests().size()), before) << "nothing is sent without a token";
+}
+
+TEST_F(TrainingScripted, DeletingDuringASendWaitsAndDeletesOnTheServerToo) {
+    std::atomic<bool> releasePost{false};
+    server.on("POST", "/api/training/sessions",
+              [&releasePost](const httplib::Request &, httplib::Response &res) {
+                  while (!releasePost.load()) std::this_thread::sleep_for(5ms);
+                  // Stored here, but the answer is an error, as after a time-out: the
+                  // session stays waiting although the server holds it.
+                  res.status = 500;
+              });
+    server.on("DELETE", "/api/training/measures/42", ScriptedServer::json(404, "{}"));
+    const Json entry =
+        store().newEntry(trainingSession(40, 2),
+                         {trainingMeasure(41, 40, 1, 5), trainingMeasure(42, 40, 2, 6)}, kOwner);
+    runTask(store().appendSaved(Json::array({entry}), Json::object()));
+
+    bool drained = false;
+    // The coroutine lambdas are named: their captures live in the closure.
+    auto drainer = [&]() -> QCoro::Task<void> {
+        QCoro::Task<TrainingDrainResult> run = store().drainPending(kOwner);
+        co_await run;
+        drained = true;
+    };
+    auto draining = drainer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.count("POST", "/api/training/sessions") == 1 && store().draining(); }));
+    bool deleted = false;
+    auto deleter = [&]() -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> del = store().deleteMeasure(42);
+            co_await del;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        deleted = true;
+    };
+    auto deleting = deleter();
+    releasePost = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drained && deleted; }, 20000));
+    const auto order = server.requests();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0].method, "POST");
+    EXPECT_EQ(order[1].method, "DELETE")
+        << "the delete waits for the send and then reaches the server";
+    // The measure is gone here as well, so a later resend cannot bring it back.
+    const Json file = Json::parse(store().fileStore().readBlocking()->toStdString());
+    ASSERT_EQ(file["sessions"][0]["measures"].size(), 1u);
+    EXPECT_EQ(file["sessions"][0]["measures"][0]["id"], 41);
+}
+
+TEST_F(TrainingScripted, MeasureOfAnUnsentSessionIsDeletedHereOnly) {
+    const Json entry =
+        store().newEntry(trainingSession(50, 2), {trainingMeasure(51, 50, 1, 5)}, kOwner);
+    runTask(store().appendSaved(Json::array({entry}), Json::object()));
+    runTask(store().deleteMeasure(51));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(runTask(store().localAll(kOwner)).measures.isEmpty());
+
+    server.on("DELETE", "/api/training/measures/77",
+              ScriptedServer::json(403, R"({"error":"Não."})"));
+    EXPECT_THROW(runTask(store().deleteMeasure(77)), TrainingRequestError);
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,160 @@
+// The training file on its own: expiry, owners, unreadable files, drafts and the merge.
+#include "support/scripted_server.h"
+#include "training_fixture.h"
+
+#include <QDir>
+
+namespace tessaly::test {
+namespace {
+
+class TrainingLocalFile : public ::testing::Test {
+protected:
+    // No server answers here: every fetch fails as a network failure.
+    TrainingLocalFile() : ctx(QStringLiteral("http://127.0.0.1:9")) {
+        store().setClock([this] { return now; });
+    }
+    TrainingStore &store() { return ctx.context->training(); }
+    Json file() {
+        const auto bytes = store().fileStore().readBlocking();
+        return bytes ? Json::parse(bytes->toStdString(), nullptr, false) : Json(nullptr);
+    }
+    Json entry(qint64 id, bool pending, const QDateTime &savedAt,
+               std::optional<QString> owner = std::nullopt) {
+        Json e =
+            store().newEntry(trainingSession(id, 1), {trainingMeasure(id * 10, id, 1, 5)}, owner);
+        e["pending"] = pending;
+        e["savedAt"] = toStd(TrainingStore::isoNow(savedAt));
+        return e;
+    }
+
+    QDateTime now = QDateTime(QDate(2024, 6, 10), QTime(12, 0));
+    TestContext ctx;
+};
+
+TEST_F(TrainingLocalFile, OnlySentEntriesExpire) {
+    const QDateTime dayAgo = now.addSecs(-24 * 3600);
+    Json raw{{"sessions", Json::array({entry(1, false, dayAgo.addSecs(-1)), entry(2, false, dayAgo),
+                                       entry(3, true, now.addDays(-3)), entry(4, false, now)})},
+             {"other", 1}};
+    Json noStamp = entry(5, false, now);
+    noStamp.erase("savedAt");
+    raw["sessions"].push_back(noStamp);
+    store().fileStore().writeBlocking(QByteArray::fromStdString(raw.dump()));
+
+    const TrainingLocal before = runTask(store().localAll(std::nullopt));
+    QList<qint64> ids;
+    for (const auto &s : before.sessions) ids << s.id;
+    EXPECT_EQ(ids, (QList<qint64>{2, 3, 4, 5}));
+    EXPECT_EQ(before.pendingIds, QSet<qint64>{3});
+
+    EXPECT_EQ(runTask(store().podarExpiradas()), 1);
+    const Json after = file();
+    ASSERT_EQ(after["sessions"].size(), 4u);
+    EXPECT_EQ(after["sessions"][1]["session"]["id"], 3) << "waiting for days, still kept";
+    EXPECT_EQ(after["sessions"][3]["savedAt"], toStd(TrainingStore::isoNow(now)));
+    EXPECT_EQ(after["other"], 1);
+
+    now = now.addSecs(24 * 3600 + 1);
+    EXPECT_EQ(runTask(store().podarExpiradas()), 3);
+    ASSERT_EQ(file()["sessions"].size(), 1u);
+    EXPECT_EQ(file()["sessions"][0]["session"]["id"], 3);
+}
+
+TEST_F(TrainingLocalFile, UnreadableFileIsKeptAsideBeforeTheNextSave) {
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not JSON", QByteArray("{\"sessions\": [ {\"pending\": tr")},
+        {"a list", QByteArray("[1, 2]")},
+        {"sessions of the wrong kind", QByteArray(R"({"sessions": {"a": 1}})")},
+        {"not UTF-8", QByteArray("{\"sessions\": [\"\xff\xfe\"]}")},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(store().fileStore().corruptCopyPath());
+        store().fileStore().writeBlocking(c.bytes);
+        EXPECT_TRUE(runTask(store().localAll(std::nullopt)).sessions.isEmpty()) << c.what;
+        runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
+        QFile copy(store().fileStore().corruptCopyPath());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(copy.readAll(), c.bytes) << c.what;
+        EXPECT_EQ(file()["sessions"].size(), 1u) << c.what;
+    }
+}
+
+TEST_F(TrainingLocalFile, OwnersAndDrafts) {
+    const QString me = QStringLiteral("eu@exemplo.com");
+    runTask(store().appendSaved(
+        Json::array({entry(1, true, now, me), entry(2, true, now, QStringLiteral("outro@x.com")),
+                     entry(3, true, now)}),
+        Json{{"values", Json{{"a", "1"}}}}));
+    QList<qint64> mine;
+    for (const auto &s : runTask(store().localAll(me)).sessions) mine << s.id;
+    EXPECT_EQ(mine, (QList<qint64>{1, 3}));
+    EXPECT_EQ(runTask(store().localAll(std::nullopt)).sessions.size(), 3);
+    EXPECT_EQ(runTask(store().pendingCount(me)), 2);
+
+    EXPECT_EQ(runTask(store().readDraft()), (Json{{"values", Json{{"a", "1"}}}}));
+    QFile::remove(store().draftStore().filePath());
+    EXPECT_EQ(runTask(store().readDraft()), (Json{{"values", Json{{"a", "1"}}}}))
+        << "the training file's copy stands in for a missing draft file";
+    store().fileStore().writeBlocking(R"({"draft": [1]})");
+    EXPECT_EQ(runTask(store().readDraft()), Json::object());
+
+    // Drafts written one after another: the last one is what stays.
+    std::vector<QCoro::Task<void>> writes;
+    for (int i = 0; i < 5; ++i) writes.push_back(store().writeDraft(Json{{"n", i}}));
+    for (auto &w : writes) runTask(std::move(w));
+    EXPECT_EQ(runTask(store().readDraft()), (Json{{"n", 4}}));
+}
+
+TEST_F(TrainingLocalFile, MergeWithTheServer) {
+    const TrainingSession serverCopy = trainingSession(1, 7, QDate(2024, 1, 1));
+    TrainingSession pendingCopy = serverCopy;
+    pendingCopy.note = QStringLiteral("local");
+    TrainingFetchResult server;
+    server.sessions = {serverCopy, trainingSession(2, 7, QDate(2024, 3, 1))};
+    server.measures = {trainingMeasure(10, 1, 1, 50), trainingMeasure(20, 2, 1, 60)};
+    TrainingLocal local;
+    local.sessions = {pendingCopy, trainingSession(3, 7, QDate(2024, 2, 1)),
+                      trainingSession(4, 8, QDate(2024, 5, 1))};
+    local.pendingIds = {1};
+    local.measures = {trainingMeasure(10, 1, 1, 55), trainingMeasure(11, 1, 2, 40),
+                      trainingMeasure(30, 3, 1, 70), trainingMeasure(40, 4, 1, 80)};
+
+    const TrainingData online = TrainingStore::merge(local, 7, server, std::nullopt);
+    QList<qint64> sessions, measures;
+    for (const auto &s : online.sessions) sessions << s.id;
+    for (const auto &m : online.measures) measures << m.id;
+    EXPECT_EQ(sessions, (QList<qint64>{2, 3, 1})) << "newest first; the other team left out";
+    EXPECT_EQ(online.sessions[2].note, QStringLiteral("local"));
+    EXPECT_EQ(measures, (QList<qint64>{10, 20, 11}))
+        << "a sent session's measures come from the server";
+    EXPECT_EQ(online.measures[0].value, 55);
+
+    const TrainingData offline =
+        TrainingStore::merge(local, 7, std::nullopt, TrainingLoadFailure::rede);
+    measures.clear();
+    for (const auto &m : offline.measures) measures << m.id;
+    EXPECT_EQ(measures, (QList<qint64>{10, 11, 30}));
+    EXPECT_EQ(offline.failure, TrainingLoadFailure::rede);
+
+    const TrainingData noToken = runTask(store().all(std::nullopt, 7));
+    EXPECT_EQ(noToken.failure, TrainingLoadFailure::sessao);
+}
+
+TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {
+    runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
+    const Json before = file();
+    store().fileStore().setRenameFunction(
+        [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
+    EXPECT_THROW(runTask(store().appendSaved(Json::array({entry(2, true, now)}), Json::object())),
+                 LocalStoreError);
+    EXPECT_EQ(file(), before);
+    const QStringList leftovers =
+        QDir(store().fileStore().folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    EXPECT_TRUE(leftovers.isEmpty());
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,183 @@
+// The training entry tab on the offscreen platform, over a real state and tessaly-server.
+#include "core/app_state/app_state_notifier.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/training/training_tab.h"
+#include "presentation/training/training_widgets.h"
+#include "training_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tessaly::test {
+namespace {
+
+class TrainingTabTest : public TrainingLive {
+protected:
+    void SetUp() override {
+        setAppAnimationsEnabled(false);
+        app().state().build();
+        runTask(app().state().whenLoaded());
+        email = signUp();
+        AppState s = app().state().state();
+        s.accountEmail = email;
+        s.teams = {Team{1, QStringLiteral("Leões"), std::nullopt}};
+        s.players = {Player{10, 1, QStringLiteral("ana"), 7, std::nullopt},
+                     Player{11, 1, QStringLiteral("bia"), 4, std::nullopt},
+                     Player{12, 1, QStringLiteral("carla"), std::nullopt, std::nullopt}};
+        app().state().publish(s);
+        window = std::make_unique<AppWindow>();
+        window->resize(1280, 800);
+        window->show();
+        openTab();
+    }
+    void TearDown() override {
+        window.reset();
+        settle();
+    }
+
+    void openTab() {
+        tab = new TrainingTab(app(), [] {});
+        window->setFirstPage(tab);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tab->isReady(); }));
+        // The first sending of waiting sessions runs at start; let it end.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }));
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+    training::MeasureRow *row(qint64 playerId) {
+        for (auto *r : tab->rows())
+            if (r->player().id == playerId) return r;
+        return nullptr;
+    }
+    void type(qint64 playerId, const QString &text) {
+        QLineEdit *edit = row(playerId)->valueField()->edit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+    QString status() { return tab->statusText(); }
+    QString toastText() {
+        AppToast *t = currentAppToast(tab);
+        return t ? t->message() : QString();
+    }
+    // Through the real confirmation dialog.
+    void saveThroughDialog() {
+        AppButton *save = nullptr;
+        for (auto *b : tab->findChildren<AppButton *>(QStringLiteral("saveButton")))
+            if (b->isVisible()) save = b;
+        ASSERT_TRUE(save && save->isEnabled());
+        QSignalSpy saved(tab, &TrainingTab::saveFinished);
+        QTest::mouseClick(save, Qt::LeftButton);
+        AppButton *confirm = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            confirm = window->findChild<AppButton *>(QStringLiteral("confirmSave"));
+            return confirm && confirm->isVisible();
+        }));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(saved.wait(20000) || saved.count() > 0);
+    }
+    void waitDrained() {
+        QSignalSpy drained(tab, &TrainingTab::drainFinished);
+        ASSERT_TRUE(drained.count() > 0 || drained.wait(20000));
+    }
+
+    QString email;
+    std::unique_ptr<AppWindow> window;
+    QPointer<TrainingTab> tab;
+};
+
+TEST_F(TrainingTabTest, TypedValuesAreCheckedAndKeptAcrossARestart) {
+    tab->selectExercise(QStringLiteral("fis_peso"));
+    ASSERT_EQ(tab->rows().size(), 3);
+    type(10, QStringLiteral("72,5"));
+    type(11, QStringLiteral("300"));
+    type(12, QStringLiteral("6a8"));
+    EXPECT_EQ(row(12)->valueField()->edit()->text(), QStringLiteral("68"))
+        << "letters are refused as they are typed";
+    EXPECT_EQ(status(), QStringLiteral("1 valor fora da faixa em Peso — corrija para salvar"));
+    for (auto *b : tab->findChildren<AppButton *>(QStringLiteral("saveButton")))
+        if (b->isVisible()) EXPECT_FALSE(b->isEnabled());
+    type(11, QStringLiteral("61"));
+    EXPECT_EQ(status(), QStringLiteral("3 lançamentos"));
+
+    // Leaving the tab writes the draft; a new tab (as after a restart) restores it.
+    window->setFirstPage(new QWidget());
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return runTask(store().readDraft()).value("values", Json::object()).size() == 3;
+    }));
+    openTab();
+    EXPECT_EQ(tab->form().exerciseId, QStringLiteral("fis_peso"));
+    EXPECT_EQ(row(10)->valueField()->edit()->text(), QStringLiteral("72,5"));
+    EXPECT_EQ(row(11)->valueField()->edit()->text(), QStringLiteral("61"));
+}
+
+TEST_F(TrainingTabTest, SavedOnlineIsSentAndOfflineWaitsUntilSentOnce) {
+    tab->selectExercise(QStringLiteral("fis_peso"));
+    type(10, QStringLiteral("70"));
+    saveThroughDialog();
+    EXPECT_TRUE(tab->form().values.isEmpty());
+    waitDrained();
+    EXPECT_EQ(tab->pendingCount(), 0);
+    EXPECT_EQ(runTask(store().api().fetch(1)).measures.size(), 1);
+
+    server->stop();
+    type(11, QStringLiteral("65"));
+    saveThroughDialog();
+    waitDrained();
+    EXPECT_EQ(tab->pendingCount(), 1);
+    runTask(tab->drainPending());
+    EXPECT_EQ(toastText(), QStringLiteral("Sem conexão: 1 treino está salvo neste aparelho e sobe "
+                                          "sozinho quando a rede voltar."));
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" · 1 a enviar"))) << status().toStdString();
+
+    server->restart();
+    runTask(tab->drainPending());
+    EXPECT_EQ(tab->pendingCount(), 0);
+    EXPECT_EQ(runTask(store().api().fetch(1)).sessions.size(), 2);
+    EXPECT_EQ(runTask(store().drainPending(email)).waiting, 0) << "nothing is left to send again";
+}
+
+TEST_F(TrainingTabTest, AFailedDraftWriteAfterASavedFileIsStillASave) {
+    tab->selectExercise(QStringLiteral("fis_peso"));
+    type(10, QStringLiteral("70"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(store().draftStore().filePath()); }));
+    store().draftStore().setRenameFunction(
+        [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
+    saveThroughDialog();
+    EXPECT_EQ(toastText().left(13), QStringLiteral("Treino salvo:"));
+    EXPECT_TRUE(tab->form().values.isEmpty()) << "the sessions are written: the form is cleared";
+    EXPECT_FALSE(QFile::exists(store().draftStore().filePath())) << "the stale draft is gone";
+    EXPECT_TRUE(runTask(store().readDraft())["values"].empty());
+    EXPECT_EQ(runTask(store().localAll(email)).sessions.size(), 1) << "saved once";
+}
+
+TEST_F(TrainingTabTest, HitsAreTappedUpToTheAttempts) {
+    tab->selectExercise(QStringLiteral("qdr_lance_livre_30"));
+    training::MeasureRow *r = row(10);
+    ASSERT_TRUE(r && r->pad());
+    EXPECT_TRUE(r->minus()->isDisabledLook());
+    QTest::keyClicks(tab->sharedTotalField()->edit(), QStringLiteral("2"));
+    EXPECT_EQ(r->totalField()->edit()->placeholderText(), QStringLiteral("2"));
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(r->pad(), Qt::LeftButton);
+    EXPECT_EQ(r->pad()->shownText(), QStringLiteral("2")) << "never above the attempts";
+    QTest::mouseClick(r->pad(), Qt::RightButton);
+    EXPECT_EQ(r->pad()->shownText(), QStringLiteral("1"));
+    EXPECT_FALSE(r->minus()->isDisabledLook());
+    EXPECT_EQ(status(), QStringLiteral("1 lançamento"));
+}
+
+} // namespace
+} // namespace tessaly::test
