@@ -1,4 +1,4 @@
-#include "ui/kit_gallery.h"
+#include "kit/kit_gallery.h"
 
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_dialog_kit.h"

@@ -3,7 +3,7 @@
 // With TESSALY_KIT_SCREEN_DIR set (under a real or virtual X display) it also shows the
 // gallery on screen and grabs the screen, which catches what the offscreen platform hides.
 
-#include "ui/kit_gallery.h"
+#include "kit/kit_gallery.h"
 
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_art.h"

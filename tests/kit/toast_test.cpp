@@ -1,4 +1,4 @@
-#include "ui/kit_fixture.h"
+#include "kit/kit_fixture.h"
 
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/user_feedback.h"

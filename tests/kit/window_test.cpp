@@ -1,4 +1,4 @@
-#include "ui/kit_fixture.h"
+#include "kit/kit_fixture.h"
 
 #include "core/navigation/app_nav_dest.h"
 #include "presentation/kit/app_art.h"
