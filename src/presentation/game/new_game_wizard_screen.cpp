@@ -1,22 +1,1184 @@
 #include "presentation/game/new_game_wizard_screen.h"
 
-#include "presentation/shared/placeholder_page.h"
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/net/errors.h"
+#include "presentation/game/game_stats_dialog.h"
+#include "presentation/game/logic/new_game_rules.h"
+#include "presentation/kit/app_date_picker.h"
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/screen_background.h"
+#include "presentation/kit/team_picker_dialog.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/scout/scout_screen.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEasingCurve>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace tessaly {
 
-// The form itself comes with game set-up; meanwhile the page exists so the home screen's
-// scouting flow can be followed to its end.
-NewGameWizardScreen::NewGameWizardScreen(AppContext &, std::optional<qint64> selectedTeamId,
+namespace {
+
+constexpr char32_t kBack = 0xE5C4;
+constexpr char32_t kBasketball = 0xEA26;
+constexpr char32_t kGavel = 0xE90E;
+constexpr char32_t kCalendar = 0xE935;
+constexpr char32_t kEditCalendar = 0xE742;
+constexpr char32_t kUnfold = 0xE5D7;
+constexpr char32_t kTune = 0xE429;
+constexpr char32_t kChevron = 0xE5CC;
+constexpr char32_t kGroups = 0xF233;
+constexpr char32_t kInfo = 0xE88E;
+constexpr char32_t kMinus = 0xE15B;
+constexpr char32_t kPlus = 0xE145;
+
+const QString kTimeoutSentence =
+    QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente.");
+
+AppTextStyle fieldLabelStyle() {
+    return AppTextStyle{}.withSize(11).withWeight(700).withLetterSpacing(0.66);
+}
+
+AppTextStyle narrowTitle(double size) {
+    AppTextStyle s = AppTextStyle{}.withSize(size).withWeight(700);
+    s.family = AppFontFamily::narrow;
+    return s;
+}
+
+QString errorMessage(const std::exception &error) {
+    if (dynamic_cast<const TimeoutException *>(&error)) return kTimeoutSentence;
+    return friendlyError(error);
+}
+
+void markError(QLineEdit *edit, AppText *error, const std::optional<QString> &message) {
+    error->setText(message.value_or(QString()));
+    error->setVisible(message.has_value());
+    edit->setProperty(kAppErrorProperty, message.has_value());
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+}
+
+QLineEdit *innerField(const QString &hint, int maxLength) {
+    auto *edit = new QLineEdit();
+    edit->setPlaceholderText(hint);
+    edit->setMaxLength(maxLength);
+    edit->setFont(appSansFont(15));
+    edit->setMinimumHeight(44);
+    return edit;
+}
+
+} // namespace
+
+namespace game {
+
+// A card whose outline turns to the accent while the pointer is over it (when it can be
+// tapped).
+class HoverBorderCard final : public AppTappable {
+public:
+    explicit HoverBorderCard(double radius, QWidget *parent = nullptr)
+        : AppTappable(parent), m_radius(radius), m_anim(new QVariantAnimation(this)) {
+        m_anim->setDuration(150);
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.2, 0.7), QPointF(0.2, 1.0), QPointF(1, 1));
+        m_anim->setEasingCurve(curve);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_hover = v.toDouble();
+            update();
+        });
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setTappable(bool tappable) {
+        m_tappable = tappable;
+        setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (!tappable) animateTo(0);
+    }
+    bool isTappable() const { return m_tappable; }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(200, 60); }
+    QSize minimumSizeHint() const override {
+        return layout() ? layout()->minimumSize() : QSize(100, 60);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override {
+        if (m_tappable) animateTo(1);
+        AppTappable::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override {
+        animateTo(0);
+        AppTappable::leaveEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        if (!m_tappable) return;
+        AppTappable::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (!m_tappable) return;
+        AppTappable::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (!m_tappable) return;
+        AppTappable::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, m_radius, m_radius);
+        fillRoundedRect(p, box, m_radius, t.surfaceContainer);
+        if (m_tappable) ink()->paint(p, shape, t.text);
+        const QColor outline = showsFocus() ? t.accent : lerpColor(t.border, t.accent, m_hover);
+        strokeRoundedRect(p, box, m_radius, outline, showsFocus() ? 1.5 : 1.0);
+    }
+
+private:
+    void animateTo(double target) {
+        m_anim->stop();
+        m_anim->setStartValue(m_hover);
+        m_anim->setEndValue(target);
+        m_anim->start();
+    }
+    double m_radius;
+    bool m_tappable = true;
+    double m_hover = 0;
+    QVariantAnimation *m_anim;
+};
+
+// The full-width main action with the accent gradient and its glow.
+class GradientButton final : public AppTappable {
+public:
+    explicit GradientButton(QWidget *parent = nullptr) : AppTappable(parent) {
+        setObjectName(QStringLiteral("mainButton"));
+        setFixedHeight(56 + 16);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_spin.setInterval(16);
+        connect(&m_spin, &QTimer::timeout, this, [this] {
+            m_phase = std::fmod(m_phase + 0.016 / 1.4, 1.0);
+            update();
+        });
+    }
+    void set(char32_t icon, const QString &label, bool busy, bool active) {
+        m_icon = icon;
+        setText(label);
+        setAccessibleName(label);
+        m_busy = busy;
+        m_active = active;
+        if (busy)
+            m_spin.start();
+        else
+            m_spin.stop();
+        setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    bool isActive() const { return m_active; }
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (!m_active) {
+            setDown(false);
+            return;
+        }
+        AppTappable::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (!m_active) return;
+        AppTappable::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!m_active) p.setOpacity(0.6);
+        const QRectF box(0, 0, width(), 56);
+        paintBoxShadow(p, box, 14, BoxShadow{t.accentGlow, QPointF(0, 10), 24, -8});
+        QLinearGradient g = alignedGradient(box, QPointF(-1, -1), QPointF(1, 1));
+        g.setColorAt(0, t.accentText);
+        g.setColorAt(1, t.accent);
+        fillRoundedRect(p, box, 14, g);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 14, 14);
+        if (m_active) ink()->paint(p, shape, Qt::white);
+        if (showsFocus()) strokeRoundedRect(p, box, 14, Qt::white, 1.5);
+        const QFont f = appSansFont(15, 700);
+        const QFontMetricsF fm(f);
+        const double textW =
+            std::min(std::ceil(fm.horizontalAdvance(text())) + 2, box.width() - 80);
+        const double total = 22 + 10 + textW;
+        double x = (box.width() - total) / 2;
+        const QRectF iconBox(x, (56 - 22) / 2.0, 22, 22);
+        if (m_busy)
+            paintSpinner(p, iconBox.adjusted(1, 1, -1, -1), Qt::white, m_phase, 2.5);
+        else
+            paintGlyph(p, iconBox, m_icon, 22, Qt::white);
+        x += 32;
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(x, 0, textW, 56), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(text(), Qt::ElideRight, textW));
+    }
+
+private:
+    char32_t m_icon = kBasketball;
+    bool m_busy = false;
+    bool m_active = true;
+    double m_phase = 0;
+    QTimer m_spin;
+};
+
+// The walkover switch: a pill track with a round knob.
+class WalkoverSwitch final : public AppTappable {
+public:
+    explicit WalkoverSwitch(QWidget *parent = nullptr) : AppTappable(parent) {
+        setCheckable(true);
+        setFixedSize(52, 32);
+        setObjectName(QStringLiteral("walkoverSwitch"));
+        setAccessibleName(QStringLiteral("Jogo decidido por W.O."));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) p.setOpacity(0.5);
+        const QRectF track(1, 1, width() - 2, height() - 2);
+        const bool on = isChecked();
+        fillRoundedRect(p, track, track.height() / 2, on ? t.warn : t.subtleFill);
+        strokeRoundedRect(p, track, track.height() / 2,
+                          showsFocus() ? t.accent : (on ? t.warn : t.border), 1.5);
+        const double d = on ? 24 : 16;
+        const double cx = on ? track.right() - 4 - d / 2 : track.left() + 8 + d / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(on ? QColor(Qt::white) : t.textMuted);
+        p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
+    }
+};
+
+} // namespace game
+
+using game::GradientButton;
+using game::HoverBorderCard;
+using game::WalkoverSwitch;
+
+NewGameWizardScreen::NewGameWizardScreen(AppContext &context, std::optional<qint64> selectedTeamId,
                                          QWidget *parent)
-    : QWidget(parent), m_selectedTeamId(selectedTeamId) {
+    : QWidget(parent), m_context(context), m_selectedTeamId(selectedTeamId),
+      m_date(QDateTime::currentDateTime()) {
     setObjectName(QStringLiteral("NewGameWizardScreen"));
-    auto *l = new QVBoxLayout(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget();
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(buildBody(), 1);
+    root->addWidget(new ScreenBackground(AppScreenBg::newGame, page));
+
+    connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
+            [this](const AppState &s) { render(s); });
+    render(state());
+}
+
+const AppState &NewGameWizardScreen::state() const { return m_context.state().state(); }
+
+QWidget *NewGameWizardScreen::buildHeader() {
+    class Header final : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override {
+            const AppTokens &t = AppTokensOf::tokens();
+            QPainter p(this);
+            p.fillRect(rect(), t.surfaceContainer);
+            p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+        }
+    };
+    auto *bar = new Header();
+    bar->setObjectName(QStringLiteral("newGameHeader"));
+    auto *l = new QHBoxLayout(bar);
+    l->setContentsMargins(8, 8, 16, 9);
+    l->setSpacing(8);
+    auto *back = new AppIconButton(kBack, QStringLiteral("Voltar"));
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFixedSize(36, 36);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (AppWindow *w = AppWindow::of(this); w && w->topPage() == this) w->popPage();
+    });
+    l->addWidget(back);
+    auto *title = new AppText(QStringLiteral("Novo scout"), narrowTitle(19));
+    title->setWordWrap(false);
+    l->addWidget(title, 1);
+    return bar;
+}
+
+QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
+                                        QWidget *labelTrailing, const QString &optionalSuffix) {
+    auto *card = new AppCard();
+    auto *l = new QVBoxLayout(card);
+    l->setContentsMargins(16, 14, 16, 16);
+    l->setSpacing(10);
+    auto *row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *caption = new AppText(label, fieldLabelStyle(), AppColor::textMuted);
+    caption->setWordWrap(false);
+    row->addWidget(caption, 0, Qt::AlignVCenter);
+    if (!optionalSuffix.isEmpty()) {
+        auto *suffix = new AppText(optionalSuffix, AppTextStyle{}.withSize(11).withWeight(600),
+                                   AppColor::textMuted);
+        suffix->setWordWrap(false);
+        row->addWidget(suffix, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    if (labelTrailing) row->addWidget(labelTrailing, 0, Qt::AlignVCenter);
+    l->addLayout(row);
+    l->addWidget(child);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return card;
+}
+
+QWidget *NewGameWizardScreen::buildBody() {
+    m_scroll = new QScrollArea();
+    m_scroll->setObjectName(QStringLiteral("newGameScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    auto *outer = new QWidget();
+    outer->setAutoFillBackground(false);
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(20, 20, 20, 20);
+    centre->addStretch(1);
+    auto *form = new QWidget();
+    form->setObjectName(QStringLiteral("newGameForm"));
+    form->setMaximumWidth(620);
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addWidget(form, 100);
+    centre->addStretch(1);
+    auto *l = new QVBoxLayout(form);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(buildPlaceholderPage(
-        QStringLiteral("Novo jogo"), AppNavDest::scout, AppScreenBg::newGame,
-        buildPlaceholderBody(QStringLiteral("Novo jogo"), QStringLiteral("Em breve."))));
+    l->setSpacing(10);
+
+    auto *section = new AppText(QStringLiteral("DADOS DO JOGO"),
+                                AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
+                                AppColor::textSoft);
+    l->addWidget(section);
+
+    // Own team, or the notice when there is none.
+    auto *notice = new AppCard();
+    notice->setObjectName(QStringLiteral("noTeamNotice"));
+    notice->setFillRole(AppColor::dangerSoft);
+    notice->setOutlineRole(AppColor::danger);
+    auto *nl = new QVBoxLayout(notice);
+    nl->setContentsMargins(16, 14, 16, 14);
+    nl->addWidget(new AppText(
+        QStringLiteral("Nenhum time. Vá em Times e elenco para criar seu primeiro time."),
+        AppTextStyle{}.withSize(14).withWeight(500), AppColor::text));
+    m_noTeamNotice = notice;
+    l->addWidget(notice);
+
+    m_teamCard = new HoverBorderCard(16);
+    m_teamCard->setObjectName(QStringLiteral("ownTeamCard"));
+    m_teamCard->setAccessibleName(QStringLiteral("Meu time"));
+    {
+        auto *row = new QHBoxLayout(m_teamCard);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        class Crest final : public AppText {
+        public:
+            Crest() : AppText(QString(), AppTextStyle{}.withSize(18).withWeight(800)) {
+                setFixedSize(40, 40);
+                setFixedColor(Qt::white);
+                setAlignment(Qt::AlignCenter);
+                setWordWrap(false);
+            }
+
+        protected:
+            void paintEvent(QPaintEvent *e) override {
+                const AppTokens &t = AppTokensOf::tokens();
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                QLinearGradient g = alignedGradient(QRectF(rect()), QPointF(-1, -1), QPointF(1, 1));
+                g.setColorAt(0, t.accentText);
+                g.setColorAt(1, t.accentStrong);
+                fillRoundedRect(p, QRectF(rect()), 12, g);
+                p.end();
+                AppText::paintEvent(e);
+            }
+        };
+        m_teamCrest = new Crest();
+        row->addWidget(m_teamCrest);
+        auto *texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto *caption =
+            new AppText(QStringLiteral("MEU TIME"), fieldLabelStyle(), AppColor::textMuted);
+        caption->setWordWrap(false);
+        texts->addWidget(caption);
+        m_teamName = new AppText(QString(), narrowTitle(19));
+        m_teamName->setObjectName(QStringLiteral("ownTeamName"));
+        m_teamName->setWordWrap(false);
+        texts->addWidget(m_teamName);
+        row->addLayout(texts, 1);
+        row->addWidget(new AppIcon(kUnfold, 22, AppColor::textMuted));
+    }
+    connect(m_teamCard, &QAbstractButton::clicked, this, [this] { pickOwnTeam(); });
+    l->addWidget(m_teamCard);
+
+    // Opponent.
+    {
+        class ChooseButton final : public AppTappable {
+        public:
+            ChooseButton() {
+                setText(QStringLiteral("Escolher time"));
+                setAccessibleName(text());
+                setObjectName(QStringLiteral("chooseOpponent"));
+            }
+            QSize sizeHint() const override {
+                return QSize(
+                    int(QFontMetricsF(appSansFont(12, 700)).horizontalAdvance(text())) + 34, 28);
+            }
+
+        protected:
+            void paintEvent(QPaintEvent *) override {
+                const AppTokens &t = AppTokensOf::tokens();
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (!isEnabled()) p.setOpacity(0.45);
+                QPainterPath shape;
+                shape.addRoundedRect(QRectF(rect()), 8, 8);
+                ink()->paint(p, shape, t.accentText);
+                paintGlyph(p, QRectF(4, (height() - 16) / 2.0, 16, 16), kGroups, 16, t.accentText);
+                p.setFont(appSansFont(12, 700));
+                p.setPen(t.accentText);
+                p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                           text());
+            }
+        };
+        auto *choose = new ChooseButton();
+        m_chooseOpponent = choose;
+        connect(choose, &QAbstractButton::clicked, this, [this] { pickOpponent(); });
+
+        auto *box = new QWidget();
+        auto *bl = new QVBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->setSpacing(6);
+        m_opponentField =
+            innerField(QStringLiteral("Digite ou escolha um time"), game::kOpponentMaxLength);
+        m_opponentField->setObjectName(QStringLiteral("opponentField"));
+        m_completions = new QStringListModel(this);
+        m_completer = new QCompleter(m_completions, this);
+        // The list is filtered here (by "contains", in the list's order), not by Qt.
+        m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        m_completer->setMaxVisibleItems(6);
+        m_completer->setWidget(m_opponentField);
+        m_completer->popup()->setObjectName(QStringLiteral("opponentSuggestions"));
+        m_completer->popup()->setMaximumWidth(360);
+        m_completer->popup()->setMaximumHeight(200);
+        connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
+                [this](const QString &text) { setOpponent(text); });
+        connect(m_opponentField, &QLineEdit::textEdited, this, [this](const QString &text) {
+            m_opponent = text;
+            if (!m_opponentError->isHidden())
+                markError(m_opponentField, m_opponentError, std::nullopt);
+            refreshCompletions();
+            renderWalkover();
+            renderRecent(state());
+        });
+        bl->addWidget(m_opponentField);
+        m_opponentError = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
+        m_opponentError->setObjectName(QStringLiteral("opponentError"));
+        m_opponentError->hide();
+        bl->addWidget(m_opponentError);
+        m_recentRow = new QWidget();
+        m_recentRow->setObjectName(QStringLiteral("recentOpponents"));
+        m_recentChips = new QHBoxLayout(m_recentRow);
+        m_recentChips->setContentsMargins(0, 4, 0, 0);
+        m_recentChips->setSpacing(7);
+        bl->addWidget(m_recentRow);
+        l->addWidget(fieldCard(QStringLiteral("ADVERSÁRIO"), box, choose));
+    }
+
+    // Date, place, competition.
+    {
+        class DateBox final : public AppTappable {
+        public:
+            explicit DateBox(AppText *label) {
+                setObjectName(QStringLiteral("dateBox"));
+                setAccessibleName(QStringLiteral("Data do jogo"));
+                setMinimumHeight(44);
+                auto *l = new QHBoxLayout(this);
+                l->setContentsMargins(12, 0, 12, 0);
+                l->setSpacing(10);
+                l->addWidget(new AppIcon(kCalendar, 20, AppColor::textMuted));
+                l->addWidget(label, 1, Qt::AlignVCenter);
+                l->addWidget(new AppIcon(kEditCalendar, 20, AppColor::accentText));
+            }
+            QSize sizeHint() const override { return QSize(200, 44); }
+
+        protected:
+            void paintEvent(QPaintEvent *) override {
+                const AppTokens &t = AppTokensOf::tokens();
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                QPainterPath shape;
+                shape.addRoundedRect(box, 13, 13);
+                fillRoundedRect(p, box, 13, t.subtleFill);
+                ink()->paint(p, shape, t.text);
+                strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border,
+                                  showsFocus() ? 1.5 : 1.0);
+            }
+        };
+        m_dateText = new AppText(QString(), AppTextStyle{}.withSize(15), AppColor::text);
+        m_dateText->setObjectName(QStringLiteral("dateText"));
+        m_dateText->setWordWrap(false);
+        auto *dateBox = new DateBox(m_dateText);
+        connect(dateBox, &QAbstractButton::clicked, this, [this] { pickDate(); });
+        m_dateCard = fieldCard(QStringLiteral("DATA DO JOGO"), dateBox);
+        m_placeField = innerField(QStringLiteral("Ex.: Ginásio Municipal"), game::kPlaceMaxLength);
+        m_placeField->setObjectName(QStringLiteral("placeField"));
+        m_placeCard = fieldCard(QStringLiteral("LOCAL"), m_placeField);
+        m_competitionField =
+            innerField(QStringLiteral("Ex.: Liga Paulista"), game::kCompetitionMaxLength);
+        m_competitionField->setObjectName(QStringLiteral("competitionField"));
+        m_competitionCard = fieldCard(QStringLiteral("CAMPEONATO"), m_competitionField, nullptr,
+                                      QStringLiteral("(opcional)"));
+        m_dateGrid = new QGridLayout();
+        m_dateGrid->setContentsMargins(0, 0, 0, 0);
+        m_dateGrid->setHorizontalSpacing(10);
+        m_dateGrid->setVerticalSpacing(10);
+        l->addLayout(m_dateGrid);
+        m_wideCards = isWideLayout(this);
+        placeDateCards();
+    }
+
+    l->addWidget(buildWalkoverCard());
+
+    m_statsCard = new HoverBorderCard(16);
+    m_statsCard->setObjectName(QStringLiteral("statsCard"));
+    m_statsCard->setAccessibleName(QStringLiteral("Estatísticas deste jogo"));
+    {
+        auto *row = new QHBoxLayout(m_statsCard);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        class Tile final : public QWidget {
+        public:
+            Tile() { setFixedSize(40, 40); }
+
+        protected:
+            void paintEvent(QPaintEvent *) override {
+                const AppTokens &t = AppTokensOf::tokens();
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                fillRoundedRect(p, QRectF(rect()), 12, t.accentSoft);
+                paintGlyph(p, QRectF(rect()), kTune, 22, t.accentText);
+            }
+        };
+        row->addWidget(new Tile());
+        auto *texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        texts->addWidget(new AppText(QStringLiteral("Estatísticas deste jogo"),
+                                     AppTextStyle{}.withSize(14).withWeight(700), AppColor::text));
+        m_statsSummary = new AppText(QString(), AppTextStyle{}.withSize(12), AppColor::textMuted);
+        m_statsSummary->setObjectName(QStringLiteral("statsSummary"));
+        texts->addWidget(m_statsSummary);
+        row->addLayout(texts, 1);
+        row->addWidget(new AppIcon(kChevron, 22, AppColor::textMuted));
+    }
+    connect(m_statsCard, &QAbstractButton::clicked, this, [this] { openStatsDialog(); });
+    l->addWidget(m_statsCard);
+
+    l->addSpacing(20 - 10);
+    m_mainButton = new GradientButton();
+    connect(m_mainButton, &QAbstractButton::clicked, this, [this] { submit(); });
+    l->addWidget(m_mainButton);
+    l->addStretch(1);
+
+    m_scroll->setWidget(outer);
+    return m_scroll;
+}
+
+QWidget *NewGameWizardScreen::buildPresenceRow(const QString &prefix, AppText **label,
+                                               AppText **count, AppTappable **minus,
+                                               AppTappable **plus, bool ours) {
+    auto *row = new QWidget();
+    row->setObjectName(prefix + QStringLiteral("Row"));
+    row->setMaximumWidth(360);
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    *label = new AppText(QString(), AppTextStyle{}.withSize(14).withWeight(600), AppColor::text);
+    (*label)->setWordWrap(false);
+    (*label)->setObjectName(prefix + QStringLiteral("Label"));
+    l->addWidget(*label, 1, Qt::AlignVCenter);
+    auto *m = new AppIconButton(kMinus, QStringLiteral("Menos um atleta"), nullptr, 20);
+    m->setObjectName(prefix + QStringLiteral("Minus"));
+    auto *c = new AppText(QString(), AppTextStyle{}.withSize(16).withWeight(700), AppColor::text);
+    c->setObjectName(prefix + QStringLiteral("Count"));
+    c->setFixedWidth(34);
+    c->setAlignment(Qt::AlignCenter);
+    c->setWordWrap(false);
+    auto *pl = new AppIconButton(kPlus, QStringLiteral("Mais um atleta"), nullptr, 20);
+    pl->setObjectName(prefix + QStringLiteral("Plus"));
+    l->addWidget(m);
+    l->addWidget(c, 0, Qt::AlignVCenter);
+    l->addWidget(pl);
+    auto change = [this, ours](int delta) {
+        int &value = ours ? m_woOurPresent : m_woOpponentPresent;
+        value = std::clamp(value + delta, 0, game::kMaxPresentPlayers);
+        renderWalkover();
+    };
+    connect(m, &QAbstractButton::clicked, this, [change] { change(-1); });
+    connect(pl, &QAbstractButton::clicked, this, [change] { change(+1); });
+    *count = c;
+    *minus = m;
+    *plus = pl;
+    return row;
+}
+
+QWidget *NewGameWizardScreen::buildWalkoverCard() {
+    m_walkoverCard = new AppCard();
+    m_walkoverCard->setObjectName(QStringLiteral("walkoverCard"));
+    auto *l = new QVBoxLayout(m_walkoverCard);
+    l->setContentsMargins(16, 12, 16, 14);
+    l->setSpacing(10);
+    auto *row = new QHBoxLayout();
+    row->setSpacing(12);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(new AppText(QStringLiteral("Jogo decidido por W.O."),
+                                 AppTextStyle{}.withSize(14).withWeight(700), AppColor::text));
+    m_walkoverSubtitle = new AppText(QString(), AppTextStyle{}.withSize(12), AppColor::textMuted);
+    m_walkoverSubtitle->setObjectName(QStringLiteral("walkoverSubtitle"));
+    texts->addWidget(m_walkoverSubtitle);
+    row->addLayout(texts, 1);
+    m_walkoverSwitch = new WalkoverSwitch();
+    connect(m_walkoverSwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        m_walkover = on;
+        renderWalkover();
+        renderStatsCard();
+        renderMainButton();
+    });
+    row->addWidget(m_walkoverSwitch, 0, Qt::AlignVCenter);
+    l->addLayout(row);
+
+    m_walkoverDetails = new QWidget();
+    m_walkoverDetails->setObjectName(QStringLiteral("walkoverDetails"));
+    auto *dl = new QVBoxLayout(m_walkoverDetails);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->setSpacing(8);
+    dl->addWidget(new AppDivider());
+    dl->addSpacing(2);
+    dl->addWidget(
+        new AppText(QStringLiteral("ATLETAS PRESENTES"), fieldLabelStyle(), AppColor::textMuted));
+    dl->addWidget(buildPresenceRow(QStringLiteral("ourPresent"), &m_ourLabel, &m_ourCount,
+                                   &m_ourMinus, &m_ourPlus, true));
+    dl->addWidget(buildPresenceRow(QStringLiteral("opponentPresent"), &m_theirLabel, &m_theirCount,
+                                   &m_theirMinus, &m_theirPlus, false));
+    auto *outcome = new QHBoxLayout();
+    outcome->setSpacing(8);
+    m_outcomeIcon = new AppIcon(kGavel, 18, AppColor::accentText);
+    outcome->addWidget(m_outcomeIcon, 0, Qt::AlignTop);
+    m_outcomeText =
+        new AppText(QString(), AppTextStyle{}.withSize(14).withWeight(600), AppColor::accentText);
+    m_outcomeText->setObjectName(QStringLiteral("walkoverOutcome"));
+    outcome->addWidget(m_outcomeText, 1);
+    dl->addSpacing(4);
+    dl->addLayout(outcome);
+
+    m_scoreRow = new QWidget();
+    m_scoreRow->setObjectName(QStringLiteral("walkoverScoreRow"));
+    auto *sl = new QGridLayout(m_scoreRow);
+    sl->setContentsMargins(0, 4, 0, 0);
+    sl->setHorizontalSpacing(12);
+    sl->setVerticalSpacing(4);
+    auto *scoreCaption =
+        new AppText(QStringLiteral("Placar"), fieldLabelStyle(), AppColor::textMuted);
+    sl->addWidget(scoreCaption, 0, 0);
+    m_scoreField = new QLineEdit(QStringLiteral("20"));
+    m_scoreField->setObjectName(QStringLiteral("walkoverScore"));
+    m_scoreField->setAccessibleName(QStringLiteral("Placar"));
+    m_scoreField->setFixedWidth(132);
+    m_scoreField->setMinimumHeight(40);
+    m_scoreField->setAlignment(Qt::AlignCenter);
+    m_scoreField->setMaxLength(3);
+    m_scoreField->setFont(appSansFont(15, 600));
+    m_scoreField->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_scoreField));
+    sl->addWidget(m_scoreField, 1, 0);
+    auto *hint = new AppText(
+        QStringLiteral("Placar de quem venceu. A FIBA usa 20; sua liga pode usar outro."),
+        AppTextRole::bodySmall, AppColor::textMuted);
+    sl->addWidget(hint, 1, 1);
+    sl->setColumnStretch(1, 1);
+    m_scoreError = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
+    m_scoreError->setObjectName(QStringLiteral("walkoverScoreError"));
+    m_scoreError->hide();
+    sl->addWidget(m_scoreError, 2, 0, 1, 2);
+    connect(m_scoreField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        markError(m_scoreField, m_scoreError, game::validateWalkoverScore(text));
+    });
+    dl->addWidget(m_scoreRow);
+    l->addWidget(m_walkoverDetails);
+    m_walkoverCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return m_walkoverCard;
+}
+
+void NewGameWizardScreen::placeDateCards() {
+    for (QWidget *w : {m_dateCard, m_placeCard, m_competitionCard}) m_dateGrid->removeWidget(w);
+    if (m_wideCards) {
+        m_dateGrid->addWidget(m_dateCard, 0, 0, Qt::AlignTop);
+        m_dateGrid->addWidget(m_placeCard, 0, 1, Qt::AlignTop);
+        m_dateGrid->addWidget(m_competitionCard, 1, 0, 1, 2);
+        m_dateGrid->setColumnStretch(0, 1);
+        m_dateGrid->setColumnStretch(1, 1);
+    } else {
+        m_dateGrid->addWidget(m_dateCard, 0, 0, 1, 2);
+        m_dateGrid->addWidget(m_placeCard, 1, 0, 1, 2);
+        m_dateGrid->addWidget(m_competitionCard, 2, 0, 1, 2);
+    }
+}
+
+void NewGameWizardScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool wide = isWideLayout(this);
+    if (wide != m_wideCards) {
+        m_wideCards = wide;
+        placeDateCards();
+        renderRecent(state());
+    }
+}
+
+void NewGameWizardScreen::render(const AppState &s) {
+    // The first frame with teams picks the team the form was opened for, or the first one.
+    if (!m_team && !s.teams.isEmpty()) {
+        auto it = std::find_if(s.teams.cbegin(), s.teams.cend(), [&](const Team &t) {
+            return m_selectedTeamId && t.id == *m_selectedTeamId;
+        });
+        m_team = it != s.teams.cend() ? *it : s.teams.first();
+    } else if (m_team) {
+        // A rename elsewhere shows here; a deleted team stays chosen until another is.
+        for (const Team &t : s.teams)
+            if (t.id == m_team->id) m_team = t;
+    }
+    if (!m_playerStats || !m_quarterStats) {
+        m_playerStats = game::mapNamesToStatKeys(s.enabledPlayerStats, game::defaultPlayerStats());
+        m_quarterStats =
+            game::mapNamesToStatKeys(s.enabledQuarterStats, game::defaultQuarterStats());
+    }
+    m_suggestions = game::opponentSuggestions(s, m_team);
+    renderTeamCard(s);
+    renderRecent(s);
+    if (m_opponentField->text() != m_opponent) {
+        m_opponentField->setText(m_opponent);
+        m_opponentField->setCursorPosition(int(m_opponent.size()));
+    }
+    m_dateText->setText(game::formatGameDate(m_date.date()));
+    renderWalkover();
+    renderStatsCard();
+    renderMainButton();
+}
+
+void NewGameWizardScreen::renderTeamCard(const AppState &s) {
+    const bool none = s.teams.isEmpty();
+    m_noTeamNotice->setVisible(none);
+    m_teamCard->setVisible(!none);
+    if (none) return;
+    const Team shown = m_team.value_or(s.teams.first());
+    m_teamCrest->setText(game::crestLetter(shown.name));
+    m_teamName->setText(shown.name.toUpper());
+}
+
+void NewGameWizardScreen::renderRecent(const AppState &s) {
+    const QStringList recent = game::recentOpponents(s, isWideLayout(this));
+    const QString current = m_opponent.trimmed().toLower();
+    // Rebuilt only when the names change; the selection mark follows the typed text.
+    if (recent != m_recent || m_recentChips->count() == 0) {
+        m_recent = recent;
+        while (QLayoutItem *item = m_recentChips->takeAt(0)) {
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+        if (!recent.isEmpty()) {
+            auto *label =
+                new AppText(QStringLiteral("Recentes:"),
+                            AppTextStyle{}.withSize(11).withWeight(600), AppColor::textMuted);
+            label->setWordWrap(false);
+            m_recentChips->addWidget(label, 0, Qt::AlignVCenter);
+            for (const QString &name : recent) {
+                auto *chip = new AppChoiceChip(name, false, [this, name] { setOpponent(name); });
+                chip->setObjectName(QStringLiteral("recentChip"));
+                m_recentChips->addWidget(chip);
+            }
+            m_recentChips->addStretch(1);
+        }
+    }
+    m_recentRow->setVisible(!recent.isEmpty());
+    for (AppChoiceChip *chip : m_recentRow->findChildren<AppChoiceChip *>())
+        chip->setSelected(chip->text().trimmed().toLower() == current);
+}
+
+void NewGameWizardScreen::renderWalkover() {
+    const bool on = m_walkover;
+    if (m_walkoverSwitch->isChecked() != on) {
+        QSignalBlocker block(m_walkoverSwitch);
+        m_walkoverSwitch->setChecked(on);
+    }
+    m_walkoverSwitch->setEnabled(!m_saving);
+    m_walkoverSwitch->update();
+    m_walkoverCard->setFillRole(on ? AppColor::warnSoft : AppColor::surfaceContainer);
+    m_walkoverCard->setOutlineRole(on ? AppColor::warn : AppColor::border);
+    m_walkoverSubtitle->setText(
+        on ? QStringLiteral("O jogo é registrado sem abrir a tela de scout.")
+           : QStringLiteral("Um dos times não completou 5 atletas."));
+    m_walkoverDetails->setVisible(on);
+    if (!on) return;
+
+    const QString ourLabel = m_team ? m_team->name.toUpper() : QStringLiteral("Meu time");
+    const QString opponent = m_opponent.trimmed();
+    m_ourLabel->setText(ourLabel);
+    m_theirLabel->setText(opponent.isEmpty() ? QStringLiteral("Adversário") : opponent.toUpper());
+    auto paintCount = [](AppText *text, int count) {
+        text->setText(QString::number(count));
+        text->setColorRole(count < 5 ? AppColor::danger : AppColor::text);
+    };
+    paintCount(m_ourCount, m_woOurPresent);
+    paintCount(m_theirCount, m_woOpponentPresent);
+    m_ourMinus->setEnabled(m_woOurPresent > 0);
+    m_ourPlus->setEnabled(m_woOurPresent < game::kMaxPresentPlayers);
+    m_theirMinus->setEnabled(m_woOpponentPresent > 0);
+    m_theirPlus->setEnabled(m_woOpponentPresent < game::kMaxPresentPlayers);
+
+    switch (game::walkoverOutcome(m_woOurPresent, m_woOpponentPresent)) {
+    case game::WalkoverOutcome::notWalkover:
+        m_outcomeIcon->setGlyph(kInfo);
+        m_outcomeIcon->setColorRole(AppColor::textMuted);
+        m_outcomeText->setTextStyle(AppTextStyle{}.withSize(12));
+        m_outcomeText->setColorRole(AppColor::textMuted);
+        m_outcomeText->setText(QStringLiteral("Os dois times completaram 5 atletas. Não há W.O. — "
+                                              "desligue a opção e faça o scout normal."));
+        break;
+    case game::WalkoverOutcome::win:
+    case game::WalkoverOutcome::loss:
+    case game::WalkoverOutcome::doubleWalkover: {
+        const auto outcome = game::walkoverOutcome(m_woOurPresent, m_woOpponentPresent);
+        m_outcomeIcon->setGlyph(kGavel);
+        m_outcomeIcon->setColorRole(AppColor::accentText);
+        m_outcomeText->setTextStyle(AppTextStyle{}.withSize(14).withWeight(600));
+        m_outcomeText->setColorRole(AppColor::accentText);
+        if (outcome == game::WalkoverOutcome::win)
+            m_outcomeText->setText(QStringLiteral("Vitória de ") + ourLabel +
+                                   QStringLiteral(" por W.O."));
+        else if (outcome == game::WalkoverOutcome::loss)
+            m_outcomeText->setText(QStringLiteral("Derrota de ") + ourLabel +
+                                   QStringLiteral(" por W.O."));
+        else
+            m_outcomeText->setText(QStringLiteral("Duplo W.O.: nenhum time pontua (0 x 0)."));
+        break;
+    }
+    }
+    m_scoreRow->setVisible(walkoverScoreShown());
+}
+
+bool NewGameWizardScreen::walkoverScoreShown() const {
+    const auto outcome = game::walkoverOutcome(m_woOurPresent, m_woOpponentPresent);
+    return m_walkover &&
+           (outcome == game::WalkoverOutcome::win || outcome == game::WalkoverOutcome::loss);
+}
+
+void NewGameWizardScreen::renderStatsCard() {
+    m_statsCard->setVisible(!m_walkover);
+    m_statsCard->setTappable(!m_saving);
+    m_statsSummary->setText(
+        game::statsCardSummary(int(playerStats().size()), int(quarterStats().size())));
+}
+
+void NewGameWizardScreen::renderMainButton() {
+    if (m_walkover)
+        m_mainButton->set(
+            kGavel, m_saving ? QStringLiteral("Registrando...") : QStringLiteral("Registrar W.O."),
+            m_saving, !m_saving);
+    else
+        m_mainButton->set(kBasketball,
+                          m_saving ? QStringLiteral("Criando...")
+                                   : QStringLiteral("Criar jogo e começar o scout"),
+                          m_saving, !m_saving);
+    m_chooseOpponent->setEnabled(!m_saving);
+}
+
+void NewGameWizardScreen::setSaving(bool saving) {
+    m_saving = saving;
+    renderWalkover();
+    renderStatsCard();
+    renderMainButton();
+}
+
+void NewGameWizardScreen::setOpponent(const QString &text) {
+    m_opponent = text;
+    if (m_opponentField->text() != text) {
+        m_opponentField->setText(text);
+        m_opponentField->setCursorPosition(int(text.size()));
+    }
+    if (!m_opponentError->isHidden()) markError(m_opponentField, m_opponentError, std::nullopt);
+    renderRecent(state());
+    renderWalkover();
+}
+
+void NewGameWizardScreen::refreshCompletions() {
+    const QStringList shown = game::filterSuggestions(m_suggestions, m_opponentField->text());
+    m_completions->setStringList(shown);
+    if (shown.isEmpty() || !m_opponentField->hasFocus()) {
+        m_completer->popup()->hide();
+        return;
+    }
+    m_completer->complete(
+        QRect(0, 0, std::min(360, m_opponentField->width()), m_opponentField->height()));
+}
+
+void NewGameWizardScreen::showMessage(const QString &text, int kind) {
+    if (!isVisible()) return;
+    AppToastOptions options;
+    options.kind = kind == 0   ? AppToastKind::good
+                   : kind == 2 ? AppToastKind::warn
+                               : AppToastKind::bad;
+    showAppToast(this, text, options);
+}
+
+bool NewGameWizardScreen::validateForm() {
+    bool ok = true;
+    const std::optional<QString> opponentError = game::validateOpponent(m_opponent, m_team);
+    markError(m_opponentField, m_opponentError, opponentError);
+    ok = ok && !opponentError;
+    if (walkoverScoreShown()) {
+        const std::optional<QString> scoreError = game::validateWalkoverScore(m_scoreField->text());
+        markError(m_scoreField, m_scoreError, scoreError);
+        ok = ok && !scoreError;
+    }
+    return ok;
+}
+
+void NewGameWizardScreen::reportValidationFailure() {
+    if (walkoverScoreShown() && game::validateWalkoverScore(m_scoreField->text())) {
+        m_scroll->ensureWidgetVisible(m_scoreField, 0, m_scroll->viewport()->height() / 2);
+        showMessage(QStringLiteral("Placar do W.O. inválido: use um número de 1 a 999."));
+        return;
+    }
+    showMessage(QStringLiteral("Confira os campos destacados em vermelho."));
+}
+
+QCoro::Task<> NewGameWizardScreen::submit() {
+    if (m_saving) co_return;
+    if (m_walkover) {
+        QCoro::Task<> running = registerWalkover();
+        co_await running;
+    } else {
+        QCoro::Task<> running = createAndStartScout();
+        co_await running;
+    }
+}
+
+QCoro::Task<> NewGameWizardScreen::pickOwnTeam() {
+    if (state().teams.isEmpty()) co_return;
+    QPointer<NewGameWizardScreen> self(this);
+    const Team shown = m_team.value_or(state().teams.first());
+    QCoro::Task<std::optional<qint64>> picker = showTeamPickerDialog(this, m_context, shown.id);
+    const std::optional<qint64> chosen = co_await picker;
+    if (!self || !chosen) co_return;
+    for (const Team &t : state().teams) {
+        if (t.id != *chosen) continue;
+        m_team = t;
+        render(state());
+        break;
+    }
+}
+
+QCoro::Task<> NewGameWizardScreen::pickOpponent() {
+    if (m_saving) co_return;
+    QPointer<NewGameWizardScreen> self(this);
+    QCoro::Task<std::optional<qint64>> picker = showTeamPickerDialog(this, m_context, std::nullopt);
+    const std::optional<qint64> chosen = co_await picker;
+    if (!self || !chosen) co_return;
+    for (const Team &t : state().teams)
+        if (t.id == *chosen) setOpponent(t.name);
+}
+
+QCoro::Task<> NewGameWizardScreen::pickDate() {
+    QPointer<NewGameWizardScreen> self(this);
+    QCoro::Task<std::optional<QDate>> picker =
+        showAppDatePicker(this, m_date.date(), QDate(2020, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> chosen = co_await picker;
+    if (!self || !chosen) co_return;
+    m_date = QDateTime(*chosen, QTime(0, 0));
+    m_dateText->setText(game::formatGameDate(m_date.date()));
+}
+
+QCoro::Task<> NewGameWizardScreen::openStatsDialog() {
+    if (m_saving) co_return;
+    QPointer<NewGameWizardScreen> self(this);
+    QCoro::Task<std::optional<GameStatsChoice>> dialog =
+        showGameStatsDialog(this, m_context, playerStats(), quarterStats());
+    const std::optional<GameStatsChoice> choice = co_await dialog;
+    if (!self || !choice) co_return;
+    m_playerStats = choice->player;
+    m_quarterStats = choice->quarter;
+    renderStatsCard();
+}
+
+QCoro::Task<bool> NewGameWizardScreen::confirmDiscard(QList<Game> games) {
+    const QString title = game::discardPromptTitle(int(games.size()));
+    const QString body = game::discardPromptBody(games);
+    const int width = int(modalBodyWidth(this));
+    auto builder = [title, body, width](const AppModal<bool> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(QStringLiteral("discardDialog"));
+        dialog->setTitle(new AppModalTitle(title));
+        auto *text =
+            new AppText(body, currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5),
+                        AppColor::textMuted);
+        text->setObjectName(QStringLiteral("discardBody"));
+        text->setFixedWidth(width);
+        dialog->setContent(text);
+        auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
+        cancel->setObjectName(QStringLiteral("discardCancel"));
+        QObject::connect(cancel, &QAbstractButton::clicked, dialog,
+                         [modal] { modal.close(false); });
+        auto *yes = new AppDangerButton(QStringLiteral("Descartar e criar"),
+                                        [modal] { modal.close(true); });
+        yes->setObjectName(QStringLiteral("discardConfirm"));
+        dialog->addAction(cancel);
+        dialog->addAction(yes);
+        return dialog;
+    };
+    QCoro::Task<std::optional<bool>> shown = showAppModal<bool>(this, builder);
+    const std::optional<bool> answer = co_await shown;
+    co_return answer.value_or(false);
+}
+
+QCoro::Task<> NewGameWizardScreen::createAndStartScout() {
+    if (m_saving) co_return;
+    if (!validateForm()) {
+        reportValidationFailure();
+        co_return;
+    }
+    if (!m_team) {
+        showMessage(QStringLiteral("Selecione um time ou crie um primeiro em Times e elenco."));
+        co_return;
+    }
+    const qint64 teamId = m_team->id;
+    const bool hasPlayers = std::any_of(state().players.cbegin(), state().players.cend(),
+                                        [&](const Player &p) { return p.teamId == teamId; });
+    if (!hasPlayers) {
+        showMessage(QStringLiteral("Cadastre pelo menos um atleta no time antes de criar o jogo."));
+        co_return;
+    }
+    QPointer<NewGameWizardScreen> self(this);
+    const QList<Game> unfinished = game::unfinishedGamesNewestFirst(state());
+    if (!unfinished.isEmpty()) {
+        QCoro::Task<bool> prompt = confirmDiscard(unfinished);
+        const bool yes = co_await prompt;
+        if (!self || !yes) co_return;
+        // The prompt gave other code a turn: the form may have started meanwhile.
+        if (m_saving) co_return;
+    }
+    setSaving(true);
+    try {
+        const QString place = m_placeField->text().trimmed();
+        const QString competition = m_competitionField->text().trimmed();
+        m_context.state().createGame(competition.isEmpty() ? std::nullopt
+                                                           : std::optional<QString>(competition),
+                                     DateTime::fromQDateTime(m_date),
+                                     place.isEmpty() ? std::nullopt : std::optional<QString>(place),
+                                     m_opponent.trimmed(), teamId);
+        if (!self) co_return;
+        if (const std::optional<qint64> gameId = state().selectedGameId) {
+            showMessage(QStringLiteral("Jogo criado."), 0);
+            if (AppWindow *w = AppWindow::of(this)) {
+                w->replaceTopPage(new ScoutScreen(m_context, *gameId));
+                co_return;
+            }
+        }
+    } catch (const std::exception &error) {
+        if (self) showMessage(errorMessage(error));
+    }
+    if (self) setSaving(false);
+}
+
+QCoro::Task<> NewGameWizardScreen::registerWalkover() {
+    if (m_saving || m_walkoverRecorded) co_return;
+    if (!validateForm()) {
+        reportValidationFailure();
+        co_return;
+    }
+    if (!m_team) {
+        showMessage(QStringLiteral("Selecione um time ou crie um primeiro em Times e elenco."));
+        co_return;
+    }
+    const auto outcome = game::walkoverOutcome(m_woOurPresent, m_woOpponentPresent);
+    if (outcome == game::WalkoverOutcome::notWalkover) {
+        showMessage(QStringLiteral(
+            "Marque quantos atletas faltaram: com os dois times completos não há W.O."));
+        co_return;
+    }
+    setSaving(true);
+    std::optional<qint64> score;
+    if (outcome != game::WalkoverOutcome::doubleWalkover)
+        score = parseDecimalInt(m_scoreField->text().trimmed());
+    QPointer<NewGameWizardScreen> self(this);
+    auto leave = [this] {
+        if (AppWindow *w = AppWindow::of(this); w && w->topPage() == this) w->popPage();
+    };
+    try {
+        QCoro::Task<std::pair<bool, QString>> recording = m_context.state().createWalkoverGame(
+            m_competitionField->text(), DateTime::fromQDateTime(m_date), m_placeField->text(),
+            m_opponent, m_woOpponentPresent, m_woOurPresent, score, m_team->id);
+        const std::pair<bool, QString> result = co_await recording;
+        if (!self) co_return;
+        if (result.first) {
+            m_walkoverRecorded = true;
+            showMessage(result.second, 0);
+            leave();
+            co_return;
+        }
+        showMessage(result.second);
+    } catch (const UnauthenticatedException &) {
+        // The game was already written and queued when the server refused the session: it is
+        // recorded, and submitting again would store a second one.
+        if (!self) co_return;
+        m_walkoverRecorded = true;
+        showMessage(
+            QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão."), 2);
+        leave();
+        co_return;
+    } catch (const std::exception &error) {
+        if (self) showMessage(errorMessage(error));
+    }
+    if (self) setSaving(false);
 }
 
 } // namespace tessaly

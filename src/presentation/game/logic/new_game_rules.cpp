@@ -1,0 +1,272 @@
+#include "presentation/game/logic/new_game_rules.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace tessaly::game {
+namespace {
+
+bool has(const QList<StatKey> &set, StatKey key) { return set.contains(key); }
+
+bool anyShot(const QList<StatKey> &p) {
+    return has(p, StatKey::band) || has(p, StatKey::fg2) || has(p, StatKey::fg3) ||
+           has(p, StatKey::ft);
+}
+
+bool fieldShot(const QList<StatKey> &p) {
+    return has(p, StatKey::band) || has(p, StatKey::fg2) || has(p, StatKey::fg3);
+}
+
+void removeFrom(QList<StatKey> &set, StatKey key) { set.removeAll(key); }
+
+} // namespace
+
+const QList<StatKey> &defaultPlayerStats() {
+    static const QList<StatKey> keys = {
+        StatKey::pts,   StatKey::band,  StatKey::fg2,       StatKey::fg3, StatKey::ft,
+        StatKey::ast,   StatKey::oreb,  StatKey::dreb,      StatKey::tov, StatKey::steal,
+        StatKey::block, StatKey::fouls, StatKey::foulsDrawn};
+    return keys;
+}
+
+const QList<StatKey> &defaultQuarterStats() {
+    static const QList<StatKey> keys = {StatKey::pts,       StatKey::fg2,        StatKey::ft,
+                                        StatKey::tsPercent, StatKey::efgPercent, StatKey::ast,
+                                        StatKey::tov,       StatKey::oreb};
+    return keys;
+}
+
+const QList<StatKey> &playerStatChoices() {
+    static const QList<StatKey> keys = [] {
+        QList<StatKey> all;
+        for (StatKey k : allStatKeys())
+            if (k != StatKey::pts && k != StatKey::tsPercent && k != StatKey::efgPercent)
+                all.append(k);
+        return all;
+    }();
+    return keys;
+}
+
+const QList<StatKey> &quarterStatChoices() { return defaultQuarterStats(); }
+
+QList<StatKey> mapNamesToStatKeys(const QStringList &names, const QList<StatKey> &defaults) {
+    QList<StatKey> keys;
+    for (const QString &name : names) {
+        const std::optional<StatKey> key = statKeyFromName(name);
+        if (key && !keys.contains(*key)) keys.append(*key);
+    }
+    return keys.isEmpty() ? defaults : keys;
+}
+
+QStringList statKeyNames(const QList<StatKey> &keys) {
+    QStringList names;
+    for (StatKey k : keys) names.append(statKeyName(k));
+    return names;
+}
+
+bool isQuarterStatAllowed(StatKey key, const QList<StatKey> &p) {
+    switch (key) {
+    case StatKey::pts:
+        return anyShot(p);
+    case StatKey::fg2:
+    case StatKey::efgPercent:
+        return fieldShot(p);
+    case StatKey::ft:
+        return has(p, StatKey::ft);
+    case StatKey::tsPercent:
+        return fieldShot(p) && has(p, StatKey::ft);
+    case StatKey::ast:
+    case StatKey::tov:
+    case StatKey::oreb:
+        return has(p, key);
+    default:
+        return true;
+    }
+}
+
+QString quarterDisabledReason(StatKey key) {
+    switch (key) {
+    case StatKey::pts:
+        return QStringLiteral("Requer ao menos um tipo de arremesso");
+    case StatKey::fg2:
+    case StatKey::efgPercent:
+        return QStringLiteral("Requer arremesso de quadra (BAND/2PTS/3PTS)");
+    case StatKey::ft:
+        return QStringLiteral("Ative \"Lances livres\" por atleta");
+    case StatKey::tsPercent:
+        return QStringLiteral("Requer arremesso de quadra + lances livres");
+    default:
+        return QStringLiteral("Ative esta estatística por atleta");
+    }
+}
+
+void syncQuarterWithPlayer(const QList<StatKey> &player, QList<StatKey> &quarter) {
+    quarter.removeIf([&](StatKey k) { return !isQuarterStatAllowed(k, player); });
+}
+
+void applyStatDependencies(QList<StatKey> &p, QList<StatKey> &q) {
+    if (!anyShot(p)) {
+        for (StatKey k : {StatKey::pts, StatKey::tsPercent, StatKey::efgPercent}) {
+            removeFrom(q, k);
+            removeFrom(p, k);
+        }
+        return;
+    }
+    if (!(fieldShot(p) && has(p, StatKey::ft))) {
+        removeFrom(q, StatKey::tsPercent);
+        removeFrom(p, StatKey::tsPercent);
+    }
+    if (!fieldShot(p)) {
+        removeFrom(q, StatKey::efgPercent);
+        removeFrom(p, StatKey::efgPercent);
+    }
+}
+
+int statDialogColumns(double windowWidth) {
+    const double inner = std::min(windowWidth - 124, 496.0);
+    return std::max(1, int(std::floor((inner + 6) / 186)));
+}
+
+QList<QList<int>> splitInColumns(int count, int columns) {
+    QList<QList<int>> out;
+    if (columns <= 1) {
+        QList<int> all;
+        for (int i = 0; i < count; ++i) all.append(i);
+        out.append(all);
+        return out;
+    }
+    const int perColumn = (count + columns - 1) / columns;
+    for (int c = 0; c < columns; ++c) {
+        QList<int> column;
+        for (int i = c * perColumn; i < std::min((c + 1) * perColumn, count); ++i) column.append(i);
+        out.append(column);
+    }
+    return out;
+}
+
+QString statTileCode(StatKey key) { return statsGlossary(key).code; }
+QString statTileName(StatKey key) { return statsGlossary(key).name; }
+
+QStringList opponentSuggestions(const AppState &state, const std::optional<Team> &ownTeam) {
+    QStringList texts;
+    QSet<QString> seen;
+    auto add = [&](const QString &raw) {
+        const QString t = raw.trimmed();
+        if (t.isEmpty() || seen.contains(t)) return;
+        seen.insert(t);
+        texts.append(t);
+    };
+    for (const Game &g : state.games)
+        if (g.isFinished()) add(g.opponent);
+    for (const Team &t : state.teams) add(t.name);
+    if (ownTeam) {
+        const QString own = ownTeam->name.trimmed().toLower();
+        if (!own.isEmpty()) texts.removeIf([&](const QString &t) { return t.toLower() == own; });
+    }
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    return texts;
+}
+
+QStringList filterSuggestions(const QStringList &suggestions, const QString &typed) {
+    const QString q = typed.trimmed().toLower();
+    if (q.isEmpty()) return suggestions;
+    QStringList out;
+    for (const QString &s : suggestions)
+        if (s.toLower().contains(q)) out.append(s);
+    return out;
+}
+
+QStringList recentOpponents(const AppState &state, bool wide) {
+    QList<const Game *> finished;
+    for (const Game &g : state.games)
+        if (g.isFinished()) finished.append(&g);
+    std::stable_sort(finished.begin(), finished.end(),
+                     [](const Game *a, const Game *b) { return a->date.isAfter(b->date); });
+    QSet<QString> teamNames;
+    for (const Team &t : state.teams) teamNames.insert(t.name.trimmed().toLower());
+    const int limit = wide ? 3 : 2;
+    QStringList out;
+    QSet<QString> taken;
+    for (const Game *g : finished) {
+        const QString name = g->opponent.trimmed();
+        const QString key = name.toLower();
+        if (name.isEmpty() || teamNames.contains(key) || taken.contains(key)) continue;
+        taken.insert(key);
+        out.append(name);
+        if (out.size() == limit) break;
+    }
+    return out;
+}
+
+std::optional<QString> validateOpponent(const QString &text, const std::optional<Team> &ownTeam) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Informe o adversário");
+    if (ownTeam) {
+        const QString own = ownTeam->name.trimmed();
+        if (!own.isEmpty() && t.compare(own, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("O adversário não pode ser o mesmo que seu time");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> validateWalkoverScore(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Informe o placar");
+    const std::optional<qint64> value = parseDecimalInt(t);
+    if (!value) return QStringLiteral("Use apenas números");
+    if (*value < 1) return QStringLiteral("Mínimo 1");
+    if (*value > 999) return QStringLiteral("Máximo 999");
+    return std::nullopt;
+}
+
+WalkoverOutcome walkoverOutcome(int ourPresent, int opponentPresent) {
+    const bool ours = ourPresent >= 5;
+    const bool theirs = opponentPresent >= 5;
+    if (ours && theirs) return WalkoverOutcome::notWalkover;
+    if (ours) return WalkoverOutcome::win;
+    if (theirs) return WalkoverOutcome::loss;
+    return WalkoverOutcome::doubleWalkover;
+}
+
+QList<Game> unfinishedGamesNewestFirst(const AppState &state) {
+    QList<Game> out;
+    for (const Game &g : state.games)
+        if (!g.isFinished()) out.append(g);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Game &a, const Game &b) { return a.date.isAfter(b.date); });
+    return out;
+}
+
+QString discardPromptTitle(int count) {
+    if (count <= 1) return QStringLiteral("Descartar partida em andamento?");
+    return QStringLiteral("Descartar ") + QString::number(count) +
+           QStringLiteral(" partidas em andamento?");
+}
+
+QString discardPromptBody(const QList<Game> &games) {
+    const bool one = games.size() <= 1;
+    QStringList names;
+    for (const Game &g : games) names.append(g.opponent.toUpper());
+    return QStringLiteral("Ao criar este jogo, ") +
+           (one ? QStringLiteral("o scout em andamento")
+                : QStringLiteral("os scouts em andamento")) +
+           QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") +
+           (one ? QStringLiteral("será apagado") : QStringLiteral("serão apagados")) +
+           QStringLiteral(" permanentemente. Deseja continuar?");
+}
+
+QString formatGameDate(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString statsCardSummary(int playerCount, int quarterCount) {
+    return QString::number(playerCount) + QStringLiteral(" por atleta · ") +
+           QString::number(quarterCount) + QStringLiteral(" no resumo por quarto");
+}
+
+QString crestLetter(const QString &name) {
+    const QString t = name.trimmed().toUpper();
+    return t.isEmpty() ? QStringLiteral("?") : t.left(1);
+}
+
+} // namespace tessaly::game

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/app_state/app_state.h"
+#include "core/help/stats_glossary.h"
+#include "domain/models.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessaly::game {
+
+// ---- Recorded statistics ----
+
+// What the form and the scouting screen use while the stored choice is empty.
+const QList<StatKey> &defaultPlayerStats();
+const QList<StatKey> &defaultQuarterStats();
+// The tiles of the statistic choice dialog, in their order.
+const QList<StatKey> &playerStatChoices();
+const QList<StatKey> &quarterStatChoices();
+
+// Stored names to keys, exact match; the defaults when nothing usable is stored.
+QList<StatKey> mapNamesToStatKeys(const QStringList &names, const QList<StatKey> &defaults);
+QStringList statKeyNames(const QList<StatKey> &keys);
+
+// A per-quarter statistic is computed from per-player counters: it is only offered while
+// those are recorded. Keys outside the per-quarter list are always allowed.
+bool isQuarterStatAllowed(StatKey key, const QList<StatKey> &player);
+QString quarterDisabledReason(StatKey key);
+// Drops from `quarter` what `player` no longer allows.
+void syncQuarterWithPlayer(const QList<StatKey> &player, QList<StatKey> &quarter);
+// The cleanup before storing: derived statistics whose inputs are gone leave both sets.
+void applyStatDependencies(QList<StatKey> &player, QList<StatKey> &quarter);
+// Tile columns of the dialog for a window `windowWidth` wide (1 or 2).
+int statDialogColumns(double windowWidth);
+// Indices of `count` tiles split top-down into `columns` columns of equal height.
+QList<QList<int>> splitInColumns(int count, int columns);
+// The tile's glossary code and name (the key's name in capitals without a glossary row).
+QString statTileCode(StatKey key);
+QString statTileName(StatKey key);
+
+// ---- New-game form ----
+
+// Lengths beyond which a name stops being a name; the fields refuse more.
+inline constexpr int kOpponentMaxLength = 60;
+inline constexpr int kPlaceMaxLength = 80;
+inline constexpr int kCompetitionMaxLength = 80;
+
+// Opponents of finished games, then team names, trimmed, without the chosen team's name,
+// sorted ignoring case.
+QStringList opponentSuggestions(const AppState &state, const std::optional<Team> &ownTeam);
+// The suggestions containing the typed text (ignoring case); all of them for a blank text.
+QStringList filterSuggestions(const QStringList &suggestions, const QString &typed);
+// The newest distinct opponents of finished games that are not one of the user's teams:
+// 3 in a wide window, 2 otherwise.
+QStringList recentOpponents(const AppState &state, bool wide);
+
+// The message under the opponent field, none when the text is acceptable.
+std::optional<QString> validateOpponent(const QString &text, const std::optional<Team> &ownTeam);
+// The message under the walkover score field, none when the score is acceptable.
+std::optional<QString> validateWalkoverScore(const QString &text);
+
+enum class WalkoverOutcome { notWalkover, win, loss, doubleWalkover };
+WalkoverOutcome walkoverOutcome(int ourPresent, int opponentPresent);
+inline constexpr int kMaxPresentPlayers = 30;
+
+// The games a new game replaces: every unfinished one, of any team, newest first.
+QList<Game> unfinishedGamesNewestFirst(const AppState &state);
+QString discardPromptTitle(int count);
+QString discardPromptBody(const QList<Game> &games);
+
+// "dd/MM/yyyy".
+QString formatGameDate(const QDate &date);
+// "12 por atleta · 8 no resumo por quarto".
+QString statsCardSummary(int playerCount, int quarterCount);
+// The crest letter of a team name: first character after blanks, in capitals, or "?".
+QString crestLetter(const QString &name);
+
+} // namespace tessaly::game

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "domain/date_time.h"
+#include "domain/models.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace tessaly {
+
+// The comparison key of team and competition names: trimmed, lower case, accents folded,
+// full stops and apostrophes dropped, hyphens, slashes and underscores read as blanks, one
+// blank between words. Two spellings of one team meet under one key.
+QString standingsKey(const QString &name);
+
+// Calendar days only; both bounds inclusive, an absent bound does not limit.
+bool standingsInDateRange(const DateTime &date, const std::optional<DateTime> &from,
+                          const std::optional<DateTime> &to);
+
+// One selectable competition; the empty key stands for the games without a competition.
+struct CompetitionOption {
+    QString key;
+    QString label;
+    DateTime firstDate;
+    DateTime lastDate;
+    friend bool operator==(const CompetitionOption &, const CompetitionOption &) = default;
+};
+
+enum class LeaderStat { pts, reb, ast, stl, blk, fg3 };
+inline constexpr int kLeaderStatCount = 6;
+const std::array<LeaderStat, kLeaderStatCount> &allLeaderStats();
+
+struct StandingsLeader {
+    qint64 playerId = 0;
+    QString name;
+    std::optional<qint64> teamId; // none when the team no longer exists
+    QString teamName;             // upper case; empty when the team no longer exists
+    qint64 value = 0;
+    qint64 games = 0;
+    friend bool operator==(const StandingsLeader &, const StandingsLeader &) = default;
+};
+
+struct StandingsRow {
+    QString key;
+    QString name; // upper case
+    std::optional<qint64> teamId;
+    bool isOwn = false;
+    qint64 played = 0;
+    qint64 wins = 0;
+    qint64 losses = 0;
+    qint64 draws = 0;
+    qint64 woWins = 0;
+    qint64 woLosses = 0;
+    qint64 pointsFor = 0;
+    qint64 pointsAgainst = 0;
+    qint64 points = 0;
+};
+
+struct StandingsData {
+    CompetitionOption competition;
+    QList<StandingsRow> rows;
+    std::array<QList<StandingsLeader>, kLeaderStatCount> leaders; // indexed by LeaderStat
+    QList<StandingsLeader> allPlayers;
+    int countedGames = 0;
+    int skippedGames = 0;
+    int duplicateGames = 0;
+
+    const QList<StandingsLeader> &leadersOf(LeaderStat stat) const { return leaders[size_t(stat)]; }
+    bool hasDraws() const;
+    bool hasWalkovers() const;
+};
+
+// The competitions of the finished games, latest last game first.
+QList<CompetitionOption> listCompetitions(const QList<Game> &games);
+
+// The table and leaders of one competition over an optional period.
+StandingsData buildStandings(const QList<Game> &games, const QList<Player> &players,
+                             const QList<PlayerGameStats> &stats, const QList<Team> &teams,
+                             const QString &competitionKey, const std::optional<DateTime> &from,
+                             const std::optional<DateTime> &to);
+
+// The display spelling among dated spellings: the most used, then the most recently used.
+struct DatedText {
+    DateTime date;
+    QString text;
+};
+QString mostUsedSpelling(const QList<DatedText> &pairs);
+
+// The standings view recomputes whenever the state changes. This keeps the games grouped by
+// competition and the lines grouped by game while those lists are the same shared lists, so
+// a table costs what its competition's games cost, not the whole history; and it hands back
+// the last table and competition list while nothing they read has changed.
+class StandingsCache final {
+public:
+    const QList<CompetitionOption> &competitions(const QList<Game> &games);
+    const StandingsData &standings(const QList<Game> &games, const QList<Player> &players,
+                                   const QList<PlayerGameStats> &stats, const QList<Team> &teams,
+                                   const QString &competitionKey,
+                                   const std::optional<DateTime> &from,
+                                   const std::optional<DateTime> &to);
+
+private:
+    void indexGames(const QList<Game> &games);
+    void indexStats(const QList<PlayerGameStats> &stats);
+
+    QList<Game> m_games;
+    bool m_gamesIndexed = false;
+    QHash<QString, QList<int>> m_finishedByCompetition; // key -> game indexes by id
+    QList<QString> m_competitionOrder;                  // keys in order of first appearance
+    QSet<qint64> m_owningTeamIds;
+    std::optional<QList<CompetitionOption>> m_competitions;
+
+    QList<PlayerGameStats> m_stats;
+    bool m_statsIndexed = false;
+    QHash<qint64, QList<int>> m_linesByGame;
+
+    struct Request {
+        QList<Player> players;
+        QList<Team> teams;
+        QString key;
+        std::optional<DateTime> from;
+        std::optional<DateTime> to;
+    };
+    std::optional<Request> m_lastRequest;
+    StandingsData m_last;
+};
+
+} // namespace tessaly

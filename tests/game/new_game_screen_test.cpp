@@ -1,0 +1,404 @@
+// The new-game form, its statistics dialog and the team picker, driven through their widgets
+// against a real state and tessaly-server.
+#include "game/game_fixture.h"
+
+#include "core/server/server_data_service.h"
+#include "presentation/game/game_stats_dialog.h"
+#include "presentation/game/new_game_wizard_screen.h"
+#include "presentation/kit/app_date_picker.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/team_picker_dialog.h"
+#include "presentation/scout/scout_screen.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+class NewGameForm : public GameScreenTest {
+protected:
+    NewGameWizardScreen *openForm(std::optional<qint64> selectedTeamId) {
+        auto *form = new NewGameWizardScreen(*ctx->context, selectedTeamId);
+        window->pushPage(form);
+        settle();
+        return form;
+    }
+    QWidget *button(const QString &name) { return child(window->topPage(), name); }
+    QLineEdit *field(const QString &name) { return child<QLineEdit>(window->topPage(), name); }
+    QString text(QWidget *parent, const QString &name) {
+        auto *t = child<AppText>(parent, name);
+        return t ? t->text() : QStringLiteral("<none>");
+    }
+};
+
+TEST_F(NewGameForm, ANewGameReplacesTheUnfinishedOneAndOpensScouting) {
+    addTeam(QStringLiteral("Águias"));
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Ursos"),
+                          lions);
+    const qint64 oldGame = *state().selectedGameId;
+
+    // The form opens on the team it was given.
+    NewGameWizardScreen *form = openForm(lions);
+    EXPECT_EQ(text(form, QStringLiteral("ownTeamName")), QStringLiteral("LEÕES"));
+    EXPECT_EQ(text(form, QStringLiteral("statsSummary")),
+              QStringLiteral("13 por atleta · 8 no resumo por quarto"));
+
+    // A blank opponent and then the own team's name are refused under the field.
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Confira os campos destacados em vermelho."));
+    EXPECT_EQ(text(form, QStringLiteral("opponentError")), QStringLiteral("Informe o adversário"));
+    type(field(QStringLiteral("opponentField")), QStringLiteral(" leões "));
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(text(form, QStringLiteral("opponentError")),
+              QStringLiteral("O adversário não pode ser o mesmo que seu time"));
+
+    // The opponent typed, the place filled, the competition left blank, a date picked.
+    type(field(QStringLiteral("opponentField")), QStringLiteral("Tigres"));
+    EXPECT_EQ(form->opponent(), QStringLiteral("Tigres"));
+    type(field(QStringLiteral("placeField")), QStringLiteral("  Ginásio Municipal "));
+    tap(button(QStringLiteral("dateBox")));
+    QWidget *picker = dialog(QStringLiteral("datePickerDialog"));
+    ASSERT_NE(picker, nullptr);
+    auto *calendar = child<AppMonthCalendar>(picker, QStringLiteral("monthCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    calendar->showMonth(QDate(2026, 3, 1));
+    settle();
+    const QRect day = calendar->dayRect(QDate(2026, 3, 14));
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, day.center());
+    tap(child(picker, QStringLiteral("dateConfirm")));
+    ASSERT_TRUE(noDialogOpen());
+    EXPECT_EQ(text(form, QStringLiteral("dateText")), QStringLiteral("14/03/2026"));
+
+    // Cancelling the discard prompt creates and deletes nothing.
+    tap(button(QStringLiteral("mainButton")));
+    QWidget *prompt = dialog(QStringLiteral("discardDialog"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(text(prompt, QStringLiteral("discardBody")),
+              QStringLiteral("Ao criar este jogo, o scout em andamento (URSOS) será apagado "
+                             "permanentemente. Deseja continuar?"));
+    tap(child(prompt, QStringLiteral("discardCancel")));
+    ASSERT_TRUE(noDialogOpen());
+    EXPECT_EQ(state().games.size(), 1);
+    EXPECT_EQ(window->topPage(), form);
+
+    tap(button(QStringLiteral("mainButton")));
+    prompt = dialog(QStringLiteral("discardDialog"));
+    ASSERT_NE(prompt, nullptr);
+    tap(child(prompt, QStringLiteral("discardConfirm")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<ScoutScreen *>(window->topPage()); }, 5000));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Jogo criado."));
+    EXPECT_EQ(window->pageCount(), 2);
+
+    ASSERT_EQ(state().games.size(), 1);
+    const Game &created = state().games.first();
+    EXPECT_NE(created.id, oldGame);
+    EXPECT_EQ(created.teamId, lions);
+    EXPECT_EQ(created.opponent, QStringLiteral("Tigres"));
+    EXPECT_EQ(created.location, std::optional<QString>(QStringLiteral("Ginásio Municipal")));
+    EXPECT_EQ(created.competition, std::nullopt);
+    EXPECT_EQ(created.status, QStringLiteral("in_progress"));
+    EXPECT_EQ(created.date.toQDateTime(), QDateTime(QDate(2026, 3, 14), QTime(0, 0)));
+    EXPECT_EQ(static_cast<ScoutScreen *>(window->topPage())->selectedGameId(), created.id);
+    EXPECT_EQ(state().selectedGameId, created.id);
+}
+
+TEST_F(NewGameForm, MissingTeamOrPlayersAreRefused) {
+    NewGameWizardScreen *form = openForm(std::nullopt);
+    EXPECT_TRUE(child(form, QStringLiteral("noTeamNotice"))->isVisible());
+    EXPECT_FALSE(child(form, QStringLiteral("ownTeamCard"))->isVisible());
+    type(field(QStringLiteral("opponentField")), QStringLiteral("Tigres"));
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(toastAfter(),
+              QStringLiteral("Selecione um time ou crie um primeiro em Times e elenco."));
+
+    // A team arriving while the form is open is taken; it has no player yet.
+    addTeam(QStringLiteral("Leões"), false);
+    settle();
+    EXPECT_TRUE(child(form, QStringLiteral("ownTeamCard"))->isVisible());
+    dropToast();
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(toastAfter(),
+              QStringLiteral("Cadastre pelo menos um atleta no time antes de criar o jogo."));
+    EXPECT_TRUE(state().games.isEmpty());
+
+    // Over-long names are cut at the field.
+    type(field(QStringLiteral("competitionField")), QString(120, QLatin1Char('x')));
+    EXPECT_LE(field(QStringLiteral("competitionField"))->text().size(), 80);
+}
+
+TEST_F(NewGameForm, OpponentFromSuggestionsChipsAndThePicker) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    addTeam(QStringLiteral("Águias"));
+    AppState s = state();
+    for (const auto &[name, day] : {std::pair{QStringLiteral("Tigres"), 1},
+                                    {QStringLiteral("TIGRES"), 3},
+                                    {QStringLiteral("Bravos"), 2}}) {
+        Game g;
+        g.id = 100 + day;
+        g.teamId = lions;
+        g.opponent = name;
+        g.status = QStringLiteral("finished");
+        g.date = DateTime::fromQDateTime(QDateTime(QDate(2026, 1, day), QTime(20, 0)));
+        s.games.append(g);
+    }
+    notifier().publish(s);
+    NewGameWizardScreen *form = openForm(lions);
+
+    QStringList chips;
+    for (AppChoiceChip *chip : form->findChildren<AppChoiceChip *>(QStringLiteral("recentChip")))
+        chips.append(chip->text());
+    EXPECT_EQ(chips, QStringList({QStringLiteral("TIGRES"), QStringLiteral("Bravos")}));
+    EXPECT_TRUE(form->suggestions().contains(QStringLiteral("Tigres")));
+    EXPECT_TRUE(form->suggestions().contains(QStringLiteral("Águias")));
+
+    tap(form->findChildren<AppChoiceChip *>(QStringLiteral("recentChip")).at(1));
+    EXPECT_EQ(field(QStringLiteral("opponentField"))->text(), QStringLiteral("Bravos"));
+    EXPECT_TRUE(
+        form->findChildren<AppChoiceChip *>(QStringLiteral("recentChip")).at(1)->isSelected());
+
+    // Typing narrows the list; Enter takes the highlighted row.
+    QLineEdit *opponent = field(QStringLiteral("opponentField"));
+    type(opponent, QStringLiteral("ti"));
+    QCompleter *completer =
+        opponent->completer() ? opponent->completer() : form->findChild<QCompleter *>();
+    ASSERT_NE(completer, nullptr);
+    EXPECT_EQ(completer->model()->rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 2000));
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(form->opponent(), QStringLiteral("Tigres"));
+
+    // "Escolher time" takes one of the user's teams as the opponent.
+    tap(button(QStringLiteral("chooseOpponent")));
+    QWidget *picker = dialog(QStringLiteral("teamPickerDialog"));
+    ASSERT_NE(picker, nullptr);
+    for (auto *tile : picker->findChildren<detail::TeamPickerTile *>())
+        if (tile->accessibleName() == QStringLiteral("Águias")) tap(tile);
+    ASSERT_TRUE(noDialogOpen());
+    EXPECT_EQ(form->opponent(), QStringLiteral("Águias"));
+    EXPECT_EQ(form->team()->id, lions);
+}
+
+TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    NewGameWizardScreen *form = openForm(lions);
+
+    auto openDialog = [&] {
+        tap(button(QStringLiteral("statsCard")));
+        return dialog(QStringLiteral("gameStatsDialog"));
+    };
+    QWidget *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    auto *body = child<game::GameStatsBody>(d, QStringLiteral("gameStatsBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->playerTiles().size(), 21);
+    EXPECT_EQ(body->quarterTiles().size(), 8);
+
+    // Free throws off: their quarter tile and true shooting go grey with their reasons.
+    tap(body->tileFor(StatKey::ft, false));
+    settle();
+    for (auto [key, reason] :
+         {std::pair{StatKey::ft, QStringLiteral("Ative \"Lances livres\" por atleta")},
+          {StatKey::tsPercent, QStringLiteral("Requer arremesso de quadra + lances livres")}}) {
+        game::StatToggleTile *tile = body->tileFor(key, true);
+        EXPECT_FALSE(tile->isEnabled());
+        EXPECT_FALSE(tile->isSelected());
+        EXPECT_EQ(tile->disabledReason(), reason);
+    }
+    EXPECT_TRUE(body->tileFor(StatKey::pts, true)->isEnabled());
+
+    // "Cancelar" stores nothing and leaves the card's counts.
+    tap(child(d, QStringLiteral("statsCancel")));
+    ASSERT_TRUE(noDialogOpen());
+    EXPECT_TRUE(state().enabledPlayerStats.isEmpty());
+    EXPECT_EQ(form->playerStats().size(), 13);
+
+    // "Limpar" then "Marcar tudo" per player: the 21 listed keys, pts gone; per quarter
+    // "Marcar tudo" then turns every allowed key on.
+    d = openDialog();
+    body = child<game::GameStatsBody>(d, QStringLiteral("gameStatsBody"));
+    tap(child(child(d, QStringLiteral("playerSection")), QStringLiteral("clear")));
+    for (auto *tile : body->quarterTiles()) EXPECT_FALSE(tile->isEnabled());
+    tap(child(child(d, QStringLiteral("playerSection")), QStringLiteral("selectAll")));
+    tap(child(child(d, QStringLiteral("quarterSection")), QStringLiteral("selectAll")));
+    tap(body->tileFor(StatKey::ast, false));
+    tap(child(d, QStringLiteral("statsSave")));
+    ASSERT_TRUE(noDialogOpen());
+    EXPECT_EQ(state().enabledPlayerStats.size(), 20);
+    EXPECT_FALSE(state().enabledPlayerStats.contains(QStringLiteral("pts")));
+    EXPECT_FALSE(state().enabledPlayerStats.contains(QStringLiteral("ast")));
+    EXPECT_EQ(state().enabledQuarterStats,
+              QStringList({QStringLiteral("pts"), QStringLiteral("fg2"), QStringLiteral("ft"),
+                           QStringLiteral("tsPercent"), QStringLiteral("efgPercent"),
+                           QStringLiteral("tov"), QStringLiteral("oreb")}));
+    EXPECT_EQ(child<AppText>(form, QStringLiteral("statsSummary"))->text(),
+              QStringLiteral("20 por atleta · 7 no resumo por quarto"));
+
+    // Leaving by the back button keeps the stored choice and creates nothing.
+    tap(button(QStringLiteral("backButton")));
+    EXPECT_EQ(window->topPage(), firstPage);
+    EXPECT_EQ(state().enabledQuarterStats.size(), 7);
+    EXPECT_TRUE(state().games.isEmpty());
+}
+
+TEST_F(NewGameForm, WalkoverIsRecordedOnceEvenWhenTheSessionExpires) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"), false);
+    NewGameWizardScreen *form = openForm(lions);
+    type(field(QStringLiteral("opponentField")), QStringLiteral("Tigres"));
+    tap(button(QStringLiteral("walkoverSwitch")));
+    EXPECT_TRUE(form->isWalkover());
+    EXPECT_FALSE(child(form, QStringLiteral("statsCard"))->isVisible());
+    EXPECT_EQ(text(form, QStringLiteral("walkoverOutcome")),
+              QStringLiteral("Derrota de LEÕES por W.O."));
+    EXPECT_EQ(field(QStringLiteral("walkoverScore"))->text(), QStringLiteral("20"));
+    EXPECT_FALSE(child(form, QStringLiteral("ourPresentMinus"))->isEnabled());
+
+    // Both complete: no walkover to record.
+    for (int i = 0; i < 5; ++i) tap(button(QStringLiteral("ourPresentPlus")));
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(
+        toastAfter(),
+        QStringLiteral("Marque quantos atletas faltaram: com os dois times completos não há W.O."));
+
+    // A win with a bad score, then a good one.
+    tap(button(QStringLiteral("opponentPresentMinus")));
+    EXPECT_EQ(text(form, QStringLiteral("walkoverOutcome")),
+              QStringLiteral("Vitória de LEÕES por W.O."));
+    type(field(QStringLiteral("walkoverScore")), QStringLiteral("0"));
+    EXPECT_EQ(text(form, QStringLiteral("walkoverScoreError")), QStringLiteral("Mínimo 1"));
+    dropToast();
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("Placar do W.O. inválido: use um número de 1 a 999."));
+    EXPECT_TRUE(state().games.isEmpty());
+    type(field(QStringLiteral("walkoverScore")), QStringLiteral("25"));
+
+    // The server no longer takes the session: the game is stored and queued, the form treats
+    // it as recorded and leaves; a second submit stores nothing more.
+    runTask(ctx->context->auth().replaceToken(QStringLiteral("expirado")));
+    dropToast();
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(toastAfter(),
+              QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 5000));
+    (void)form->submit();
+    settle();
+    ASSERT_EQ(state().games.size(), 1);
+    const Game &wo = state().games.first();
+    EXPECT_EQ(wo.status, QStringLiteral("finished"));
+    EXPECT_EQ(wo.ourScore, 25);
+    EXPECT_EQ(wo.opponentScore, 0);
+    EXPECT_EQ(wo.woOurPlayers, 5);
+    EXPECT_EQ(wo.woOpponentPlayers, 4);
+    EXPECT_EQ(state().pendingGamePushes.size(), 1);
+}
+
+TEST_F(NewGameForm, DoubleWalkoverIsSentWithoutAScore) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"), false);
+    NewGameWizardScreen *form = openForm(lions);
+    type(field(QStringLiteral("opponentField")), QStringLiteral("Tigres"));
+    tap(button(QStringLiteral("walkoverSwitch")));
+    tap(button(QStringLiteral("opponentPresentMinus")));
+    EXPECT_EQ(text(form, QStringLiteral("walkoverOutcome")),
+              QStringLiteral("Duplo W.O.: nenhum time pontua (0 x 0)."));
+    EXPECT_FALSE(child(form, QStringLiteral("walkoverScoreRow"))->isVisible());
+    type(field(QStringLiteral("walkoverScore")), QString());
+    tap(button(QStringLiteral("mainButton")));
+    EXPECT_EQ(toastAfter(), QStringLiteral("W.O. registrado."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 5000));
+    ASSERT_EQ(state().games.size(), 1);
+    EXPECT_EQ(state().games.first().ourScore, 0);
+    EXPECT_EQ(state().games.first().opponentScore, 0);
+
+    // The server holds it.
+    const ServerDataState data = runTask(ctx->context->serverData().fetch());
+    ASSERT_EQ(data.games.size(), 1);
+    EXPECT_EQ(data.games.first().opponent, QStringLiteral("Tigres"));
+}
+
+TEST_F(NewGameForm, TeamPickerSearchesAndKeepsFavourites) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"), false);
+    addTeam(QStringLiteral("Leopardos"), false);
+    const qint64 tigers = addTeam(QStringLiteral("Tigres"), false);
+    QWidget *page = window->topPage();
+
+    std::optional<std::optional<qint64>> result;
+    auto run = [&](std::optional<qint64> initial, bool forReport) -> QCoro::Task<> {
+        QCoro::Task<std::optional<qint64>> shown =
+            showTeamPickerDialog(page, *ctx->context, initial, forReport);
+        result = co_await shown;
+    };
+    QCoro::Task<> running = run(lions, true);
+    QWidget *d = dialog(QStringLiteral("teamPickerDialog"));
+    ASSERT_NE(d, nullptr);
+    auto tiles = [&] { return d->findChildren<detail::TeamPickerTile *>(); };
+    auto names = [&] {
+        QStringList n;
+        for (auto *t : tiles())
+            if (t->isVisible()) n.append(t->accessibleName());
+        return n;
+    };
+    ASSERT_EQ(tiles().size(), 3);
+    for (auto *t : tiles()) EXPECT_EQ(t->isCurrent(), t->teamId() == lions);
+
+    QLineEdit *search = child<QLineEdit>(d, QStringLiteral("teamSearch"));
+    type(search, QStringLiteral("leõ"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Leões")}));
+    type(search, QStringLiteral("zz "));
+    EXPECT_EQ(child<AppText>(d, QStringLiteral("teamPickerEmpty"))->text(),
+              QStringLiteral("Nenhum time encontrado para \"zz\"."));
+    tap(child(d, QStringLiteral("teamSearchClear")));
+    EXPECT_EQ(names().size(), 3);
+
+    // Favourites: the tab starts empty; a star adds the team there and to the state at once.
+    tap(child(d, QStringLiteral("tabFavorites")));
+    EXPECT_TRUE(child<AppText>(d, QStringLiteral("teamPickerEmpty"))->isVisible());
+    tap(child(d, QStringLiteral("tabTeams")));
+    for (auto *t : tiles())
+        if (t->teamId() == tigers) tap(t->starButton());
+    settle();
+    EXPECT_TRUE(state().favoriteTeamIds.contains(tigers));
+    tap(child(d, QStringLiteral("tabFavorites")));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Tigres")}));
+    tiles().first()->starButton()->click();
+    settle();
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_EQ(child<AppText>(d, QStringLiteral("teamPickerEmpty"))->text(),
+              QStringLiteral("Nenhum time favorito ainda. Use a estrela no bloco para marcar seus "
+                             "favoritos."));
+    tap(child(d, QStringLiteral("teamPickerClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_FALSE(state().favoriteTeamIds.contains(tigers));
+
+    // Tapping the current team's tile yields its id.
+    result.reset();
+    QCoro::Task<> again = run(lions, false);
+    d = dialog(QStringLiteral("teamPickerDialog"));
+    ASSERT_NE(d, nullptr);
+    for (auto *t : tiles())
+        if (t->teamId() == lions) tap(t);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(*result, std::optional<qint64>(lions));
+}
+
+TEST_F(NewGameForm, TeamPickerWithoutTeamsShowsNothing) {
+    std::optional<std::optional<qint64>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<qint64>> shown =
+            showTeamPickerDialog(firstPage, *ctx->context, std::nullopt);
+        result = co_await shown;
+    };
+    QCoro::Task<> running = run();
+    settle();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_TRUE(window->openModals().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "presentation/reports/logic/report_stats.h"
+#include "report_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace tessaly::testing;
+
+namespace {
+
+QList<qint64> idsOf(const QList<Game> &games) {
+    QList<qint64> ids;
+    for (const Game &g : games) ids.append(g.id);
+    return ids;
+}
+
+} // namespace
+
+TEST(StatValues, EachKeyReadsItsCounterAndPercentagesSumToZero) {
+    // Every counter holds a different value, so a key reading the wrong field shows.
+    PlayerGameStats s{.bandMade = 1,
+                      .bandMiss = 50,
+                      .fg2Made = 2,
+                      .fg2Miss = 51,
+                      .fg3Made = 3,
+                      .fg3Miss = 52,
+                      .ftMade = 4,
+                      .ftMiss = 53,
+                      .ast = 5,
+                      .oreb = 6,
+                      .dreb = 7,
+                      .fouls = 8,
+                      .foulsDrawn = 9,
+                      .steal = 10,
+                      .recoveredBall = 11,
+                      .isoAtt = 12,
+                      .intercept = 13,
+                      .turnoverLost = 14,
+                      .badPass = 15,
+                      .violation = 16,
+                      .forcedDecision = 17,
+                      .badRead = 18,
+                      .defHelp = 19,
+                      .blkOrBadRebound = 20,
+                      .cutAllowed = 21};
+    const std::pair<StatKey, qint64> cases[] = {
+        {StatKey::pts, 2 + 4 + 9 + 4},
+        {StatKey::band, 1},
+        {StatKey::fg2, 2},
+        {StatKey::fg3, 3},
+        {StatKey::ft, 4},
+        {StatKey::ast, 5},
+        {StatKey::oreb, 6},
+        {StatKey::dreb, 7},
+        {StatKey::tov, 14},
+        {StatKey::steal, 10},
+        {StatKey::block, 20},
+        {StatKey::fouls, 8},
+        {StatKey::foulsDrawn, 9},
+        {StatKey::intercept, 13},
+        {StatKey::recoveredBall, 11},
+        {StatKey::badPass, 15},
+        {StatKey::cutAllowed, 21},
+        {StatKey::defHelp, 19},
+        {StatKey::isoAtt, 12},
+        {StatKey::violation, 16},
+        {StatKey::forcedDecision, 17},
+        {StatKey::badRead, 18},
+        {StatKey::tsPercent, 0},
+        {StatKey::efgPercent, 0},
+    };
+    ASSERT_EQ(std::size(cases), size_t(kStatKeyCount));
+    for (const auto &[key, expected] : cases) {
+        EXPECT_EQ(statValueOf(s, key), expected) << statKeyDebugText(key).toStdString();
+        EXPECT_EQ(statSumOf(QList<PlayerGameStats>{s, s}, key), 2 * expected);
+    }
+    EXPECT_EQ(statSumOf(QList<PlayerGameStats>{}, StatKey::pts), 0);
+
+    PlayerGameStats manual = s;
+    manual.allowManualPts = true;
+    manual.ptsManual = 31;
+    EXPECT_EQ(statValueOf(manual, StatKey::pts), 31);
+
+    QList<StatKey> negative, percent;
+    for (StatKey k : allStatKeys()) {
+        if (isNegativeStat(k)) negative.append(k);
+        if (isPercentStat(k)) percent.append(k);
+    }
+    EXPECT_EQ(negative,
+              (QList<StatKey>{StatKey::tov, StatKey::fouls, StatKey::badPass, StatKey::cutAllowed,
+                              StatKey::violation, StatKey::forcedDecision, StatKey::badRead}));
+    EXPECT_EQ(percent, (QList<StatKey>{StatKey::tsPercent, StatKey::efgPercent}));
+}
+
+TEST(ShootingPercent, SumsTheLinesThenDividesOnce) {
+    struct Case {
+        const char *what;
+        QList<PlayerGameStats> lines;
+        std::optional<double> ts;
+        std::optional<double> efg;
+    };
+    const PlayerGameStats counted{
+        .fg2Made = 3, .fg2Miss = 2, .fg3Made = 1, .fg3Miss = 3, .ftMade = 2, .ftMiss = 2};
+    PlayerGameStats typed{.fg2Made = 0, .ftMade = 9, .ptsManual = 20, .allowManualPts = true};
+    typed.bandAttManual = 5;
+    typed.fg2AttManual = 7;
+    typed.fg3AttManual = 3;
+    typed.ftAttManual = 4;
+    PlayerGameStats typedTotal = typed;
+    typedTotal.shotAttTotalManual = 10;
+    const Case cases[] = {
+        // 11 points, 9 field-goal and 4 free-throw attempts, 4 makes with one three.
+        {"counted", {counted}, 11.0 / (2 * (9 + 0.44 * 4)), 4.5 / 9},
+        // 1 of 1 and 0 of 9: the set shoots 10 %, not the 50 % an average of games gives.
+        {"two games",
+         {PlayerGameStats{.fg2Made = 1}, PlayerGameStats{.fg2Miss = 9}},
+         2.0 / 20,
+         1.0 / 10},
+        // Typed attempts: the three per-type counts when the total is 0; makes stay counted.
+        {"typed", {typed}, 20.0 / (2 * (15 + 0.44 * 4)), 0.0},
+        {"typed total", {typedTotal}, 20.0 / (2 * (10 + 0.44 * 4)), 0.0},
+        {"free throws only",
+         {PlayerGameStats{.ftMade = 1, .ftMiss = 1}},
+         1.0 / (2 * 0.88),
+         std::nullopt},
+        {"no attempts", {PlayerGameStats{.ast = 3}}, std::nullopt, std::nullopt},
+        {"empty", {}, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto ts = shootingPercentOf(c.lines, StatKey::tsPercent);
+        const auto efg = shootingPercentOf(c.lines, StatKey::efgPercent);
+        ASSERT_EQ(ts.has_value(), c.ts.has_value()) << c.what;
+        ASSERT_EQ(efg.has_value(), c.efg.has_value()) << c.what;
+        if (ts) EXPECT_NEAR(*ts, *c.ts, 1e-12) << c.what;
+        if (efg) EXPECT_NEAR(*efg, *c.efg, 1e-12) << c.what;
+    }
+    EXPECT_EQ(percentText(shootingPercentOf(QList<PlayerGameStats>{typed}, StatKey::tsPercent)),
+              u"59.7%");
+    EXPECT_EQ(percentText(std::nullopt), u"—");
+    EXPECT_EQ(averageText(12.25 + 0.001), u"12.3");
+    EXPECT_EQ(averageText(-0.01), u"0.0");
+}
+
+TEST(TeamLines, DropOtherTeamsPlayersAndOtherGamesButKeepUnknownPlayers) {
+    const QList<Player> players{player(1, 10, "ana"), player(2, 20, "bia")};
+    const QList<PlayerGameStats> stats{{.playerId = 1, .gameId = 100, .ast = 1},
+                                       {.playerId = 2, .gameId = 100, .ast = 2},
+                                       {.playerId = 9, .gameId = 100, .ast = 3},
+                                       {.playerId = 1, .gameId = 200, .ast = 4}};
+    const auto lines = teamStatsOf(players, stats, {100}, 10);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].ast, 1);
+    EXPECT_EQ(lines[1].ast, 3);
+}
+
+namespace {
+
+struct Season {
+    QList<Team> teams{{1, QStringLiteral("Leões"), std::nullopt},
+                      {2, QStringLiteral("Tigres"), std::nullopt}};
+    QList<Game> games = [] {
+        QList<Game> g{
+            finishedGame(1, 1, "2025-03-01T10:00:00", "Águias", 70, 60, QStringLiteral("Liga ")),
+            // Recorded by the Tigres, naming us with other capitals and blanks around.
+            finishedGame(2, 2, "2025-03-02T10:00:00", "  leÕes ", 50, 55, QStringLiteral("Copa")),
+            finishedGame(3, 1, "2025-03-03T23:59:00", "Tigres", 80, 80, QStringLiteral("liga")),
+            finishedGame(4, 1, "2025-03-04T00:00:00", "Águias", 66, std::nullopt),
+            finishedGame(5, 1, "2025-03-02T12:00:00", "Águias", 1, 0),
+            // Ours and named after us: listed once.
+            finishedGame(6, 1, "2025-02-28T10:00:00", "Leões", 10, 12),
+        };
+        g[4].status = QStringLiteral("in_progress");
+        return g;
+    }();
+};
+
+} // namespace
+
+TEST(GameSelection, FiltersByPeriodCompetitionOpponentAndNumberOfGames) {
+    const Season s;
+    struct Case {
+        const char *what;
+        ReportsFilterState filter;
+        qint64 teamId;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {"no filter", {}, 1, {4, 3, 2, 1, 6}},
+        {"to includes the whole last day", {.to = localAt("2025-03-03")}, 1, {3, 2, 1, 6}},
+        {"from at a game's time keeps it",
+         {.from = localAt("2025-03-01T10:00:00")},
+         1,
+         {4, 3, 2, 1}},
+        {"both bounds", {.from = localAt("2025-03-02"), .to = localAt("2025-03-02")}, 1, {2}},
+        // "Liga " is stored with a blank and offered trimmed: it must still match.
+        {"competition trimmed, any case", {.competition = QStringLiteral(" LIGA")}, 1, {3, 1}},
+        {"empty competition filters nothing", {.competition = QString()}, 1, {4, 3, 2, 1, 6}},
+        {"opponent from our side", {.opponent = QStringLiteral(" tigres ")}, 1, {3, 2}},
+        {"last 2", {.lastGames = 2}, 1, {4, 3}},
+        {"last 0 keeps all", {.lastGames = 0}, 1, {4, 3, 2, 1, 6}},
+        {"last equal to the count keeps all", {.lastGames = 5}, 1, {4, 3, 2, 1, 6}},
+        {"last after the other filters",
+         {.competition = QStringLiteral("liga"), .lastGames = 1},
+         1,
+         {3}},
+        {"the other team sees the same game", {}, 2, {3, 2}},
+        {"unknown team", {}, 99, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(idsOf(filterGamesForTeam(s.games, s.teams, c.filter, c.teamId)), c.expected)
+            << c.what;
+}
+
+TEST(GameSelection, OptionListsAreTrimmedDistinctAndInCodeUnitOrder) {
+    const Season s;
+    EXPECT_EQ(
+        competitionOptionsForTeam(s.games, s.teams, 1),
+        (QStringList{QStringLiteral("Copa"), QStringLiteral("Liga"), QStringLiteral("liga")}));
+    // Our own name is left out; an accented capital sorts after Z.
+    EXPECT_EQ(opponentOptionsForTeam(s.games, s.teams, 1),
+              (QStringList{QStringLiteral("TIGRES"), QStringLiteral("ÁGUIAS")}));
+    EXPECT_TRUE(competitionOptionsForTeam(s.games, s.teams, 99).isEmpty());
+    EXPECT_TRUE(opponentOptionsForTeam(s.games, s.teams, 99).isEmpty());
+}
+
+TEST(GamePerspectives, ReadAGameFromEitherSide) {
+    const Season s;
+    struct Case {
+        const char *what;
+        Game game;
+        qint64 teamId;
+        QList<Team> teams;
+        const char *opponent, *result, *score, *paperScore, *paperResult;
+    };
+    const Case cases[] = {
+        {"own win", s.games[0], 1, s.teams, "ÁGUIAS", "Vitória", "70×60", "70 x 60", "Vitória"},
+        {"recorded by the other team", s.games[1], 1, s.teams, "TIGRES", "Vitória", "55×50",
+         "55 x 50", "Vitória"},
+        {"owner's side", s.games[1], 2, s.teams, "  LEÕES ", "Derrota", "50×55", "50 x 55",
+         "Derrota"},
+        {"draw", s.games[2], 1, s.teams, "TIGRES", "Empate", "80×80", "80 x 80", "Empate"},
+        {"one score missing", s.games[3], 1, s.teams, "ÁGUIAS", "", "—", "-", "-"},
+        {"owner deleted",
+         s.games[1],
+         1,
+         {s.teams[0]},
+         "ADVERSÁRIO",
+         "Vitória",
+         "55×50",
+         "55 x 50",
+         "Vitória"},
+    };
+    for (const Case &c : cases) {
+        const GamePerspective p = gamePerspectiveFor(c.game, c.teamId, c.teams);
+        EXPECT_EQ(p.opponentName, QString::fromUtf8(c.opponent)) << c.what;
+        EXPECT_EQ(p.resultLabel(), QString::fromUtf8(c.result)) << c.what;
+        EXPECT_EQ(p.scoreLabel(), QString::fromUtf8(c.score)) << c.what;
+        EXPECT_EQ(p.paperScoreLabel(), QString::fromUtf8(c.paperScore)) << c.what;
+        EXPECT_EQ(p.paperResultLabel(), QString::fromUtf8(c.paperResult)) << c.what;
+    }
+}
+
+TEST(ReportFilter, HasFiltersAndClearsOneFieldAtATime) {
+    EXPECT_FALSE(ReportsFilterState{}.hasFilters());
+    EXPECT_FALSE(ReportsFilterState{.competition = QString()}.hasFilters());
+    EXPECT_TRUE(ReportsFilterState{.opponent = QStringLiteral("X")}.hasFilters());
+    EXPECT_TRUE(ReportsFilterState{.lastGames = 0}.hasFilters());
+
+    const ReportsFilterState full{.from = localAt("2025-01-01"),
+                                  .to = localAt("2025-01-31"),
+                                  .competition = QStringLiteral("Liga"),
+                                  .opponent = QStringLiteral("Tigres"),
+                                  .lastGames = 5};
+    const ReportsFilterState noDates = full.copyWith({.clearDates = true});
+    EXPECT_EQ(noDates, (ReportsFilterState{.competition = QStringLiteral("Liga"),
+                                           .opponent = QStringLiteral("Tigres"),
+                                           .lastGames = 5}));
+    EXPECT_FALSE(
+        ReportsFilterState{.lastGames = 3}.copyWith({.clearLastGames = true}).hasFilters());
+    const auto none = full.copyWith({.clearDates = true,
+                                     .clearCompetition = true,
+                                     .clearOpponent = true,
+                                     .clearLastGames = true});
+    EXPECT_EQ(none, ReportsFilterState{});
+}
+
+TEST(ReportText, GameCountAndContentPadding) {
+    EXPECT_EQ(contagemDeJogos(0), u"Nenhum jogo");
+    EXPECT_EQ(contagemDeJogos(1), u"1 jogo");
+    EXPECT_EQ(contagemDeJogos(2), u"2 jogos");
+    EXPECT_EQ(reportContentPadding(1600), QMarginsF(160, 10, 160, 10));
+    EXPECT_EQ(reportContentPadding(900), QMarginsF(20, 10, 20, 10));
+    EXPECT_EQ(reportContentPadding(std::nan("")), QMarginsF(20, 10, 20, 10));
+}
