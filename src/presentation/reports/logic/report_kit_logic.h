@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/help/stats_glossary.h"
+#include "core/theme/app_tokens.h"
+#include "domain/date_time.h"
+#include "domain/models.h"
+#include "presentation/reports/logic/reports_filter_state.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessaly {
+
+// The active-filter chips of a report, in their fixed order.
+enum class FilterChipKind { lastGames, dates, opponent, competition };
+struct FilterChipText {
+    FilterChipKind kind;
+    QString label;
+    friend bool operator==(const FilterChipText &, const FilterChipText &) = default;
+};
+QList<FilterChipText> activeFilterChipTexts(const ReportsFilterState &filter);
+// The filter without the field(s) of one chip.
+ReportsFilterState withoutFilterChip(const ReportsFilterState &filter, FilterChipKind kind);
+
+// The letter and colours of a result seal.
+struct ResultSealLook {
+    QString letter;
+    AppColor fill;
+    AppColor ink;
+};
+ResultSealLook resultSealLook(const QString &result);
+
+// How a row of equal tiles fits a width: none when the width is unknown, so the tiles keep
+// their own widths.
+struct StatTileLayout {
+    int columns = 1;
+    int tileWidth = 0;
+    friend bool operator==(const StatTileLayout &, const StatTileLayout &) = default;
+};
+std::optional<StatTileLayout> statTileLayout(int tileCount, double availableWidth, double spacing,
+                                             std::optional<double> minTileWidth,
+                                             double maxTileWidth, bool wideWindow);
+
+// The depth of the edge fades of a scroll area, as a fraction of its height.
+double fadingScrollFraction(double height);
+
+// The note under the evolution chart.
+QString chartScaleNoteText(int seriesCount, const std::optional<QString> &unit);
+
+// Which series of the evolution panel are switched on.
+struct EvolutionSwitches {
+    QStringList on;
+
+    static EvolutionSwitches allOf(const QStringList &names);
+    // Visible names in list order; the first alone when none is on.
+    QStringList visible(const QStringList &names) const;
+    // One series always stays on.
+    void toggle(const QString &name);
+    // New series from the report: keeps what still exists, switches on what is new, and
+    // the first when nothing is left. Returns whether the set changed.
+    bool follow(const QStringList &previous, const QStringList &current);
+};
+
+// The selection of the compact date range picker.
+struct DateRangeSelection {
+    std::optional<QDate> start;
+    std::optional<QDate> end;
+
+    void tap(QDate day);
+    bool inRange(QDate day) const;
+    bool isStart(QDate day) const { return start && *start == day; }
+    bool isEnd(QDate day) const { return end && *end == day; }
+    bool complete() const { return start && end; }
+    // "Início: 05/03/2025 — toque no fim", "05/03/2025 – 10/03/2025", or empty.
+    QString caption() const;
+};
+
+// The day of a cell of the six-week grid of a month (week from Sunday), or none for an
+// empty cell.
+std::optional<int> monthGridDay(QDate firstOfMonth, int row, int column);
+// "Março 2025".
+QString monthTitle(QDate firstOfMonth);
+
+// Local midnight of a day, the form in which ranges travel.
+DateTime dateTimeOfDay(QDate day);
+QDate dayOf(const DateTime &dateTime);
+
+// "5 de 6 marcadas", "Todas as 6", "Nenhuma disponível".
+QString metricsSummaryText(const QList<StatKey> &available, const QList<StatKey> &chosen);
+
+// Statistics with any data in the lines, in key order.
+QList<StatKey> detectAvailableMetrics(const QList<PlayerGameStats> &lines);
+
+// One labelled value of a statistic's breakdown.
+struct StatBreakdownLine {
+    QString label;
+    QString value;
+    friend bool operator==(const StatBreakdownLine &, const StatBreakdownLine &) = default;
+};
+QList<StatBreakdownLine> buildStatBreakdown(StatKey key, const QList<PlayerGameStats> &lines);
+// Average, best and worst game of a counting statistic over two games or more.
+QList<StatBreakdownLine> statAggregateLines(StatKey key, const QList<PlayerGameStats> &lines);
+
+// The two tables of a game's detail: the percentages and the full data, each label once.
+struct GameDetailTables {
+    QList<StatBreakdownLine> percentages;
+    QList<StatBreakdownLine> fullData;
+};
+GameDetailTables gameDetailTables(const QList<StatKey> &metrics,
+                                  const QList<PlayerGameStats> &lines);
+
+// The glossary code of a key, or its name.
+QString statCodeOf(StatKey key);
+
+} // namespace tessaly

@@ -1,0 +1,181 @@
+#include "presentation/reports/logic/report_view_models.h"
+
+#include "presentation/reports/logic/report_kit_logic.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace tessaly {
+
+const ServerDataState &ReportDataPacker::pack(const AppState &state) {
+    const bool sameGames = m_packed && m_sourceGames.isSharedWith(state.games) &&
+                           m_sourceGames.constData() == state.games.constData() &&
+                           m_sourceGames.size() == state.games.size();
+    if (!sameGames) {
+        QList<Game> finished;
+        for (const Game &g : state.games)
+            if (g.status == u"finished") finished.append(g);
+        m_data.games = finished;
+        m_sourceGames = state.games;
+    }
+    m_data.teams = state.teams;
+    m_data.players = state.players;
+    m_data.stats = state.cachedStats;
+    QMap<qint64, QList<qint64>> starters;
+    for (qint64 id : state.gameStarters.keys()) starters.insert(id, state.gameStarters.value(id));
+    m_data.gameStarters = starters;
+    m_data.substitutions = state.substitutions;
+    QMap<qint64, QMap<qint64, qint64>> durations;
+    for (qint64 id : state.gameQuarterDurations.keys()) {
+        const PeriodMap stored = state.gameQuarterDurations.value(id);
+        QMap<qint64, qint64> periods;
+        for (qint64 period : stored.keys()) periods.insert(period, stored.value(period));
+        durations.insert(id, periods);
+    }
+    m_data.quarterDurations = durations;
+    m_packed = true;
+    return m_data;
+}
+
+QColor statSeriesColor(StatKey key) {
+    static const QHash<StatKey, quint32> table{
+        {StatKey::pts, 0xFF3A6BFF},
+        {StatKey::band, 0xFFB45309},
+        {StatKey::fg2, 0xFF4A63C8},
+        {StatKey::fg3, 0xFFC0257A},
+        {StatKey::ft, 0xFF7A5AF8},
+        {StatKey::ast, 0xFFA855F7},
+        {StatKey::oreb, 0xFF9C5A2B},
+        {StatKey::dreb, 0xFFC9761F},
+        {StatKey::tov, 0xFF0E8FA8},
+        {StatKey::steal, 0xFF5B6B00},
+        {StatKey::block, 0xFFD13A2E},
+        {StatKey::fouls, 0xFFA346C4},
+        {StatKey::foulsDrawn, 0xFF7C88A2},
+        {StatKey::intercept, 0xFF0E7490},
+        {StatKey::recoveredBall, 0xFF0F766E},
+        {StatKey::badPass, 0xFF64748B},
+        {StatKey::cutAllowed, 0xFFC2410C},
+        {StatKey::defHelp, 0xFF047857},
+        {StatKey::isoAtt, 0xFF9333EA},
+        {StatKey::violation, 0xFF78716C},
+        {StatKey::forcedDecision, 0xFFA16207},
+        {StatKey::badRead, 0xFFA34A22},
+        {StatKey::tsPercent, 0xFF158A4E},
+        {StatKey::efgPercent, 0xFFA87A10},
+    };
+    return QColor::fromRgba(table.value(key, 0xFF42A5F5));
+}
+
+StatSeriesTexts statSeriesTexts(StatKey key) {
+    const QString code = statCodeOf(key);
+    if (isPercentStat(key)) return {code, code, QStringLiteral("%")};
+    const QString name = statsGlossary(key).name;
+    return {code, code + QStringLiteral("/jogo"),
+            (name.isEmpty() ? code : name).toLower() + QStringLiteral(" por jogo")};
+}
+
+QString statCardLabel(StatKey key) {
+    return isPercentStat(key) ? statCodeOf(key) : statCodeOf(key) + QStringLiteral("/jogo");
+}
+
+QString trendWord(int trend) {
+    if (trend > 0) return QStringLiteral("subindo");
+    if (trend < 0) return QStringLiteral("caindo");
+    return QStringLiteral("estável");
+}
+
+QString trendDescription(int trend) {
+    if (trend > 0) return QStringLiteral("Melhorando ao longo dos jogos");
+    if (trend < 0) return QStringLiteral("Decaindo ao longo dos jogos");
+    return QStringLiteral("Na média do período");
+}
+
+QString reportPeriodText(const ReportsFilterState &f) {
+    const auto fmt = [](const DateTime &d) {
+        return dayOf(d).toString(QStringLiteral("dd/MM/yy"));
+    };
+    if (f.lastGames)
+        return QStringLiteral("últimos ") + QString::number(*f.lastGames) +
+               QStringLiteral(" jogos");
+    if (f.from && f.to) return fmt(*f.from) + QStringLiteral(" – ") + fmt(*f.to);
+    if (f.from) return QStringLiteral("desde ") + fmt(*f.from);
+    if (f.to) return QStringLiteral("até ") + fmt(*f.to);
+    return QStringLiteral("todo o período");
+}
+
+QString reportScopeText(const QString &subject, const ReportsFilterState &filter) {
+    QString text = subject.toUpper() + QStringLiteral(" · ") + reportPeriodText(filter);
+    if (filter.competition && !filter.competition->isEmpty())
+        text += QStringLiteral(" · ") + *filter.competition;
+    return text;
+}
+
+std::optional<ReportPeriod> trainingPeriodFor(const ReportsFilterState &filter,
+                                              const QList<Game> &games) {
+    if (filter.from && filter.to) return ReportPeriod{*filter.from, *filter.to};
+    if (!filter.lastGames || games.isEmpty()) return std::nullopt;
+    DateTime lo = games.first().date, hi = games.first().date;
+    for (const Game &g : games) {
+        if (g.date.isBefore(lo)) lo = g.date;
+        if (g.date.isAfter(hi)) hi = g.date;
+    }
+    return ReportPeriod{lo, hi};
+}
+
+QString unscoutedGamesNote(qsizetype report, qsizetype scouted) {
+    if (scouted >= report) return {};
+    if (scouted > 0)
+        return QStringLiteral("Médias calculadas sobre ") + contagemDeJogos(scouted) +
+               QStringLiteral(" com scout. Os outros ") + QString::number(report - scouted) +
+               QStringLiteral(" (W.O. ou scout feito pelo adversário) contam na campanha, mas não "
+                              "têm estatística de atleta.");
+    return QStringLiteral("Nenhum jogo com scout no período, então as médias ficam vazias. Os ") +
+           QString::number(report) +
+           (report == 1 ? QStringLiteral(" jogo") : QStringLiteral(" jogos")) +
+           QStringLiteral(" (W.O. ou scout feito pelo adversário) contam na campanha, mas não têm "
+                          "estatística de atleta.");
+}
+
+QString teamGameDetails(const Game &game, const QList<PlayerGameStats> &lines,
+                        const QList<StatKey> &metrics) {
+    QStringList parts;
+    const QString competition = game.competition.value_or(QString()).trimmed();
+    if (!competition.isEmpty()) parts.append(competition);
+    if (!lines.isEmpty()) {
+        for (StatKey key : metrics) {
+            const QString code = statCodeOf(key);
+            if (isPercentStat(key))
+                parts.append(code + u' ' + percentText(shootingPercentOf(lines, key)));
+            else
+                parts.append(code + u' ' + QString::number(statSumOf(lines, key)));
+        }
+        parts.append(QString::number(lines.size()) +
+                     (lines.size() == 1 ? QStringLiteral(" atleta") : QStringLiteral(" atletas")));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+ChartPointLabel chartPointLabelFor(const GamePerspective &perspective, const Game &game) {
+    return {perspective.opponentName.split(u' ').value(0),
+            game.date.toQDateTime().toString(QStringLiteral("dd/MM"))};
+}
+
+QString teamReportSubtitle(const QString &teamName, qsizetype games,
+                           const ReportsFilterState &filter) {
+    return teamName.toUpper() + QStringLiteral(" · ") + contagemDeJogos(games) +
+           QStringLiteral(" · ") +
+           (filter.competition && !filter.competition->isEmpty()
+                ? *filter.competition
+                : QStringLiteral("todos os campeonatos"));
+}
+
+QList<StatKey> metricsFromNames(const QStringList &names, const QList<StatKey> &defaults) {
+    QList<StatKey> out;
+    for (const QString &n : names)
+        if (const auto k = statKeyFromName(n); k && !out.contains(*k)) out.append(*k);
+    return out.isEmpty() ? defaults : out;
+}
+
+} // namespace tessaly

@@ -1,0 +1,545 @@
+#include "presentation/reports/widgets/multi_metric_chart.h"
+
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/reports/widgets/reports_utils.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+double windowWidthOf(const QWidget *w) {
+    const QWidget *top = w ? w->window() : nullptr;
+    return top ? top->width() : 1280;
+}
+
+QString scaleText(double value, const std::function<QString(qint64)> &formatter) {
+    if (formatter) return formatter(roundHalfAway(value));
+    return formatChartValue(value);
+}
+
+// A legend pill: swatch and label on the subtle fill.
+class LegendPill final : public QWidget {
+public:
+    LegendPill(const QString &label, const QColor &color, QWidget *parent = nullptr)
+        : QWidget(parent), m_label(label), m_color(color) {}
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(appSansFont(12, 700));
+        return QSize(10 + 12 + 7 + static_cast<int>(std::ceil(fm.horizontalAdvance(m_label))) + 10,
+                     12 + static_cast<int>(std::ceil(fm.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        fillRoundedRect(p, box, 9, t.subtleFill);
+        strokeRoundedRect(p, box, 9, t.border, 1.0);
+        fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6, m_color);
+        const QFont f = appSansFont(12, 700);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(t.text);
+        p.drawText(QPointF(29, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), m_label);
+    }
+
+private:
+    QString m_label;
+    QColor m_color;
+};
+
+// A toggle chip of the evolution panel.
+class MetricChip final : public AppTappable {
+public:
+    MetricChip(const QString &label, const QColor &color, bool selected, QWidget *parent = nullptr)
+        : AppTappable(parent), m_color(color), m_selected(selected) {
+        setText(label);
+        setAccessibleName(label);
+        setCheckable(false);
+    }
+    void setSelected(bool s) {
+        m_selected = s;
+        update();
+    }
+    bool selected() const { return m_selected; }
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(appSansFont(12, 700));
+        return QSize(10 + 12 + 6 + static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 10,
+                     12 + static_cast<int>(std::ceil(fm.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(box, 9, 9);
+        if (m_selected) {
+            fillRoundedRect(p, box, 9, t.subtleFill);
+            strokeRoundedRect(p, box, 9, t.border, 1.0);
+        }
+        ink()->paint(p, shape, t.text);
+        if (showsFocus()) strokeRoundedRect(p, box, 9, t.accent, 1.5);
+        fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6,
+                        m_selected ? m_color : withOpacity(m_color, 0.3 * m_color.alphaF()));
+        const QFont f = appSansFont(12, 700);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(m_selected ? t.text : t.textMuted);
+        p.drawText(QPointF(28, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
+    }
+
+private:
+    QColor m_color;
+    bool m_selected;
+};
+
+} // namespace
+
+// ---- canvas ----
+
+MultiMetricChartCanvas::MultiMetricChartCanvas(MultiMetricChartSpec spec, QWidget *parent)
+    : QWidget(parent), m_spec(std::move(spec)) {
+    setObjectName(QStringLiteral("MultiMetricChartCanvas"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::CrossCursor);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(180);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_hoverX = m_hoverFromX + (m_hoverToX - m_hoverFromX) * v.toDouble();
+        update();
+    });
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+void MultiMetricChartCanvas::setSpec(MultiMetricChartSpec spec) {
+    m_spec = std::move(spec);
+    updateGeometry();
+    update();
+}
+
+bool MultiMetricChartCanvas::narrow() const { return !AppLayout::isWide(windowWidthOf(this)); }
+
+ChartGeometry MultiMetricChartCanvas::geometry() const {
+    return chartGeometryFor(windowWidthOf(this), static_cast<int>(m_spec.series.size()),
+                            m_spec.xLabels.has_value());
+}
+
+ChartPlot MultiMetricChartCanvas::plot() const { return chartPlotFor(QSizeF(size()), geometry()); }
+
+QList<QColor> MultiMetricChartCanvas::colors() const {
+    return chartColorsFor(m_spec.colors, static_cast<int>(m_spec.series.size()),
+                          AppTokensOf::tokens());
+}
+
+int MultiMetricChartCanvas::heightForWidth(int width) const {
+    return static_cast<int>(std::round(width / geometry().aspectRatio));
+}
+
+QSize MultiMetricChartCanvas::sizeHint() const { return QSize(600, heightForWidth(600)); }
+QSize MultiMetricChartCanvas::minimumSizeHint() const { return QSize(120, 60); }
+
+QList<ChartTooltipLine> MultiMetricChartCanvas::tooltipLines() const {
+    if (!m_hovering || !m_hoverIndex) return {};
+    return chartTooltipLines(m_spec.series, colors(), *m_hoverIndex, m_spec.valueFormatter,
+                             m_spec.tooltipTitle);
+}
+
+void MultiMetricChartCanvas::pointAt(double x) {
+    const int count = chartPositionCount(m_spec.series);
+    const ChartPlot pl = plot();
+    const std::optional<int> index = chartSnapIndex(pl, x, count);
+    if (!index) return;
+    if (m_hovering && m_hoverIndex == index) return;
+    const double target = chartXAt(pl, *index, count);
+    if (!m_hovering || !m_hoverIndex || !appAnimationsEnabled()) {
+        m_anim->stop();
+        m_hoverX = m_hoverFromX = m_hoverToX = target;
+    } else {
+        m_hoverFromX = m_hoverX;
+        m_hoverToX = target;
+        m_anim->stop();
+        m_anim->start();
+    }
+    m_hoverIndex = index;
+    m_hovering = true;
+    update();
+}
+
+void MultiMetricChartCanvas::clearPoint() {
+    m_anim->stop();
+    if (m_hoverIndex || m_hovering) {
+        m_hoverIndex.reset();
+        m_hovering = false;
+        update();
+    }
+}
+
+void MultiMetricChartCanvas::mouseMoveEvent(QMouseEvent *event) { pointAt(event->position().x()); }
+
+void MultiMetricChartCanvas::mousePressEvent(QMouseEvent *event) { pointAt(event->position().x()); }
+
+void MultiMetricChartCanvas::mouseReleaseEvent(QMouseEvent *event) {
+    // A mouse keeps pointing after the press, so the cursor stays; a release outside the
+    // chart clears it as a lifted finger would.
+    if (!rect().contains(event->position().toPoint())) clearPoint();
+}
+
+void MultiMetricChartCanvas::leaveEvent(QEvent *) { clearPoint(); }
+
+void MultiMetricChartCanvas::resizeEvent(QResizeEvent *) { followWindowWidth(); }
+void MultiMetricChartCanvas::showEvent(QShowEvent *) { followWindowWidth(); }
+
+// The proportion follows the window's width class, which the layout cannot see.
+void MultiMetricChartCanvas::followWindowWidth() {
+    const bool wide = !narrow();
+    if (m_wideWindow != wide) {
+        m_wideWindow = wide;
+        updateGeometry();
+    }
+}
+
+void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    const ChartPlot pl = plot();
+    const int seriesCount = static_cast<int>(m_spec.series.size());
+    if (m_spec.series.isEmpty() || pl.width <= 0 || pl.height <= 0) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double left = pl.left, W = pl.width, H = pl.height, B = pl.bottom();
+    const QList<QColor> cols = colors();
+    const int count = chartPositionCount(m_spec.series);
+
+    // Grid and axes.
+    p.setPen(QPen(t.border, 1));
+    for (int i = 0; i <= 3; ++i) {
+        const double y = 18 + i / 3.0 * H;
+        p.drawLine(QPointF(left, y), QPointF(left + W, y));
+    }
+    p.drawLine(QPointF(left, 16), QPointF(left, B));
+    p.drawLine(QPointF(left, B), QPointF(left + W, B));
+
+    // Scale.
+    if (m_spec.showScale) {
+        if (seriesCount == 1) {
+            const ChartBaseline b =
+                chartSeriesBaseline(m_spec.series.first().values, 1, m_spec.valueRange);
+            const QFont f = appSansFont(11, 600);
+            const QFontMetricsF fm(f);
+            p.setFont(f);
+            p.setPen(t.textMuted);
+            for (int i = 0; i <= 3; ++i) {
+                const QString text =
+                    scaleText((1 - i / 3.0) * b.span + b.base, m_spec.valueFormatter);
+                if (text.isEmpty() || text == u"—") continue;
+                const double y = 18 + i / 3.0 * H;
+                const double w = fm.horizontalAdvance(text);
+                p.drawText(QPointF(left - 8 - w, y + (fm.ascent() - fm.descent()) / 2), text);
+            }
+            if (m_spec.unitCaption && !m_spec.unitCaption->isEmpty()) {
+                const QFont cf = appSansFont(11, 700);
+                p.setFont(cf);
+                p.drawText(QPointF(6, 4 + QFontMetricsF(cf).ascent()), *m_spec.unitCaption);
+            }
+        } else {
+            const QFont f = appSansFont(11, 700);
+            const QFontMetricsF fm(f);
+            p.setFont(f);
+            p.setPen(t.textMuted);
+            const auto label = [&](const QString &text, double cy) {
+                p.drawText(QPointF(left - 8 - fm.horizontalAdvance(text),
+                                   cy + (fm.ascent() - fm.descent()) / 2),
+                           text);
+            };
+            label(QStringLiteral("maior"), 28);
+            label(QStringLiteral("menor"), B - 2);
+        }
+    }
+
+    // Series: strokes broken at gaps, then dots.
+    for (int s = 0; s < seriesCount; ++s) {
+        const ChartSeries &series = m_spec.series[s];
+        if (series.values.isEmpty()) continue;
+        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_spec.valueRange);
+        QColor c = cols[s % cols.size()];
+        QColor stroke = seriesCount > 1 ? withOpacity(c, 0.95 * c.alphaF()) : c;
+        QPen pen(stroke, seriesCount == 1 ? 2.4 : 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        QList<QPointF> points;
+        QPainterPath path;
+        bool open = false;
+        for (int j = 0; j < count; ++j) {
+            if (j >= series.values.size() || !series.values[j]) {
+                open = false;
+                continue;
+            }
+            const QPointF pt(chartXAt(pl, j, count),
+                             chartYAt(pl, static_cast<double>(*series.values[j]), b));
+            points.append(pt);
+            if (!open) {
+                path.moveTo(pt);
+                open = true;
+            } else {
+                path.lineTo(pt);
+            }
+        }
+        p.drawPath(path);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        const double r = seriesCount == 1 ? 4 : 3.2;
+        for (const QPointF &pt : points) p.drawEllipse(pt, r, r);
+    }
+
+    // X labels.
+    if (m_spec.xLabels && !m_spec.xLabels->isEmpty() && count > 0) {
+        const QFont tf = appSansFont(9, 700), sf = appSansFont(8, 400);
+        const QFontMetricsF tfm(tf), sfm(sf);
+        p.setPen(t.textMuted);
+        const bool nar = narrow();
+        for (int i = 0; i < std::min<int>(count, static_cast<int>(m_spec.xLabels->size())); ++i) {
+            if (!chartLabelShown(i, count, nar)) continue;
+            const double x = chartXAt(pl, i, count);
+            const ChartPointLabel &l = (*m_spec.xLabels)[i];
+            p.setFont(tf);
+            p.drawText(QPointF(x - tfm.horizontalAdvance(l.title) / 2,
+                               B + 15 + (tfm.ascent() - tfm.descent()) / 2),
+                       l.title);
+            p.setFont(sf);
+            p.drawText(QPointF(x - sfm.horizontalAdvance(l.subtitle) / 2,
+                               B + 26 + (sfm.ascent() - sfm.descent()) / 2),
+                       l.subtitle);
+        }
+    }
+
+    // Cursor, markers and tooltip.
+    if (!m_hovering || !m_hoverIndex || count <= 0) return;
+    const int hi = *m_hoverIndex;
+    const double X = m_hoverX;
+    p.setPen(QPen(withOpacity(t.textMuted, 0.55 * t.textMuted.alphaF()), 1.2));
+    p.drawLine(QPointF(X, 18), QPointF(X, B));
+    p.setPen(Qt::NoPen);
+    for (int s = 0; s < seriesCount; ++s) {
+        const ChartSeries &series = m_spec.series[s];
+        if (hi >= series.values.size() || !series.values[hi]) continue;
+        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_spec.valueRange);
+        const QPointF pt(chartXAt(pl, hi, count),
+                         chartYAt(pl, static_cast<double>(*series.values[hi]), b));
+        const QColor c = cols[s % cols.size()];
+        p.setBrush(withOpacity(c, 0.3 * c.alphaF()));
+        p.drawEllipse(pt, 6, 6);
+        p.setBrush(c);
+        p.drawEllipse(pt, 4, 4);
+        p.setBrush(t.card);
+        p.drawEllipse(pt, 2, 2);
+    }
+    const QList<ChartTooltipLine> lines = tooltipLines();
+    const QFont hf = appSansFont(11, 700), bf = appSansFont(11, 400);
+    const QFontMetricsF hfm(hf), bfm(bf);
+    double widest = 0;
+    for (const ChartTooltipLine &l : lines) {
+        if (!l.color)
+            widest = std::max(widest, hfm.horizontalAdvance(l.label));
+        else
+            widest = std::max(widest,
+                              bfm.horizontalAdvance(l.label + QStringLiteral(": ") + l.value) + 14);
+    }
+    const QSizeF box(20 + widest, 18.0 * lines.size() + 16);
+    const QPointF origin = chartTooltipOrigin(X, box, width(), B);
+    const QRectF boxRect(origin, box);
+    fillRoundedRect(p, boxRect, 11, t.card);
+    strokeRoundedRect(p, boxRect, 11, t.border, 1.0);
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const ChartTooltipLine &l = lines[j];
+        const double rowTop = origin.y() + 8 + 18.0 * j;
+        if (!l.color) {
+            p.setFont(hf);
+            p.setPen(t.text);
+            p.drawText(QPointF(origin.x() + 10, rowTop + 9 + (hfm.ascent() - hfm.descent()) / 2),
+                       l.label);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(*l.color);
+            p.drawEllipse(QPointF(origin.x() + 14, rowTop + 9), 4, 4);
+            p.setFont(bf);
+            p.setPen(withOpacity(t.text, 0.9 * t.text.alphaF()));
+            p.drawText(QPointF(origin.x() + 24, rowTop + 9 + (bfm.ascent() - bfm.descent()) / 2),
+                       l.label + QStringLiteral(": ") + l.value);
+        }
+    }
+}
+
+// ---- chart ----
+
+MultiMetricChart::MultiMetricChart(MultiMetricChartSpec spec, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MultiMetricChart"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    m_canvas = new MultiMetricChartCanvas(std::move(spec));
+    l->addWidget(m_canvas);
+    m_noDataBox = new QWidget();
+    m_noDataBox->setFixedHeight(200);
+    auto *nl = new QVBoxLayout(m_noDataBox);
+    auto *nt =
+        new AppText(QStringLiteral("Sem dados"), AppTextRole::bodyMedium, AppColor::textMuted);
+    nt->setAlignment(Qt::AlignCenter);
+    nl->addWidget(nt);
+    l->addWidget(m_noDataBox);
+    rebuild();
+}
+
+void MultiMetricChart::setSpec(MultiMetricChartSpec spec) {
+    m_canvas->setSpec(std::move(spec));
+    rebuild();
+}
+
+void MultiMetricChart::rebuild() {
+    const MultiMetricChartSpec &spec = m_canvas->spec();
+    m_noData = !chartHasData(spec.series);
+    m_canvas->setVisible(!m_noData);
+    m_noDataBox->setVisible(m_noData);
+    if (m_legend) {
+        m_legend->deleteLater();
+        m_legend = nullptr;
+    }
+    if (!m_noData && spec.showLegend) {
+        m_legend = new QWidget();
+        auto *wrap = new WrapLayout(m_legend, 10, 6);
+        wrap->setContentsMargins(0, 8, 0, 0);
+        const QList<QColor> cols = chartColorsFor(spec.colors, static_cast<int>(spec.series.size()),
+                                                  AppTokensOf::tokens());
+        for (qsizetype i = 0; i < spec.series.size(); ++i)
+            wrap->addWidget(new LegendPill(spec.series[i].label, cols[i % cols.size()]));
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        m_legend->setSizePolicy(sp);
+        layout()->addWidget(m_legend);
+    }
+}
+
+// ---- evolution panel ----
+
+EvolutionChartPanel::EvolutionChartPanel(QList<EvolutionSeries> series,
+                                         std::optional<QList<ChartPointLabel>> xLabels,
+                                         QWidget *parent)
+    : QWidget(parent), m_series(std::move(series)), m_xLabels(std::move(xLabels)) {
+    setObjectName(QStringLiteral("EvolutionChartPanel"));
+    QStringList names;
+    for (const EvolutionSeries &s : m_series) names.append(s.name);
+    m_switches = EvolutionSwitches::allOf(names);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    m_chipRow = new QWidget();
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    m_chipRow->setSizePolicy(sp);
+    new WrapLayout(m_chipRow, 6, 6);
+    l->addWidget(m_chipRow);
+    l->addSpacing(10);
+    m_chart = new MultiMetricChart(MultiMetricChartSpec{});
+    l->addWidget(m_chart);
+    l->addSpacing(8);
+    m_note = new AppText(
+        QString(), currentAppTheme().text(AppTextRole::bodySmall).withSize(11).withLineHeight(1.5),
+        AppColor::textMuted);
+    l->addWidget(m_note);
+    rebuild();
+}
+
+void EvolutionChartPanel::setSeries(QList<EvolutionSeries> series,
+                                    std::optional<QList<ChartPointLabel>> xLabels) {
+    QStringList previous, current;
+    for (const EvolutionSeries &s : m_series) previous.append(s.name);
+    for (const EvolutionSeries &s : series) current.append(s.name);
+    m_series = std::move(series);
+    m_xLabels = std::move(xLabels);
+    m_switches.follow(previous, current);
+    rebuild();
+}
+
+void EvolutionChartPanel::toggle(const QString &name) {
+    m_switches.toggle(name);
+    rebuild();
+}
+
+QStringList EvolutionChartPanel::visibleNames() const {
+    QStringList names;
+    for (const EvolutionSeries &s : m_series) names.append(s.name);
+    return m_switches.visible(names);
+}
+
+QString EvolutionChartPanel::noteText() const { return m_note->text(); }
+
+void EvolutionChartPanel::rebuild() {
+    auto *wrap = static_cast<WrapLayout *>(m_chipRow->layout());
+    while (QLayoutItem *item = wrap->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    m_chips.clear();
+    auto *heading = new AppText(QStringLiteral("EVOLUÇÃO POR JOGO"),
+                                currentAppTheme()
+                                    .text(AppTextRole::labelSmall)
+                                    .withSize(11)
+                                    .withWeight(800)
+                                    .withLetterSpacing(0.88),
+                                AppColor::textMuted);
+    heading->setWordWrap(false);
+    wrap->addWidget(heading);
+    const QStringList visible = visibleNames();
+    for (const EvolutionSeries &s : m_series) {
+        auto *chip = new MetricChip(s.name, s.color, visible.contains(s.name));
+        const QString name = s.name;
+        connect(chip, &QAbstractButton::clicked, this, [this, name] { toggle(name); });
+        wrap->addWidget(chip);
+        m_chips.append(chip);
+    }
+    m_chipRow->updateGeometry();
+
+    MultiMetricChartSpec spec;
+    spec.showScale = true;
+    spec.showLegend = false;
+    spec.xLabels = m_xLabels;
+    const EvolutionSeries *only = nullptr;
+    for (const EvolutionSeries &s : m_series) {
+        if (!visible.contains(s.name)) continue;
+        putChartSeries(spec.series, s.label, s.values);
+        spec.colors.append(s.color);
+        only = &s;
+    }
+    if (visible.size() == 1 && only) spec.unitCaption = only->unit;
+    m_chart->setSpec(spec);
+    std::optional<QString> unit;
+    if (visible.size() == 1 && only)
+        unit = only->isPercent ? QStringLiteral("porcentagem") : QStringLiteral("valor por jogo");
+    m_note->setText(chartScaleNoteText(static_cast<int>(visible.size()), unit));
+}
+
+} // namespace tessaly

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "presentation/reports/logic/chart_geometry.h"
+#include "presentation/reports/logic/report_kit_logic.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QVariantAnimation;
+
+namespace tessaly {
+
+class AppText;
+
+// What a chart shows.
+struct MultiMetricChartSpec {
+    ChartSeriesMap series;
+    QList<QColor> colors;
+    bool showScale = true;
+    std::function<QString(qint64)> valueFormatter;
+    std::function<std::optional<QString>(int)> tooltipTitle;
+    std::optional<QList<ChartPointLabel>> xLabels;
+    std::optional<ChartValueRange> valueRange;
+    std::optional<QString> unitCaption;
+    bool showLegend = false;
+};
+
+// The plot of a chart with its cursor: hovering snaps to the nearest position and shows
+// every series' value there, pressing and dragging scrubs, leaving clears it.
+class MultiMetricChartCanvas final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MultiMetricChartCanvas(MultiMetricChartSpec spec, QWidget *parent = nullptr);
+    void setSpec(MultiMetricChartSpec spec);
+    const MultiMetricChartSpec &spec() const { return m_spec; }
+
+    std::optional<int> hoverIndex() const { return m_hovering ? m_hoverIndex : std::nullopt; }
+    double hoverX() const { return m_hoverX; }
+    // The lines of the tooltip shown, or none without a cursor.
+    QList<ChartTooltipLine> tooltipLines() const;
+    ChartPlot plot() const;
+    ChartGeometry geometry() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void followWindowWidth();
+    void pointAt(double x);
+    void clearPoint();
+    bool narrow() const;
+    QList<QColor> colors() const;
+
+    MultiMetricChartSpec m_spec;
+    std::optional<int> m_hoverIndex;
+    bool m_hovering = false;
+    double m_hoverX = 0;
+    double m_hoverFromX = 0;
+    double m_hoverToX = 0;
+    QVariantAnimation *m_anim;
+    std::optional<bool> m_wideWindow;
+};
+
+// The one line chart of the application: the canvas, "Sem dados" without any value, and
+// the legend pills when asked for.
+class MultiMetricChart final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MultiMetricChart(MultiMetricChartSpec spec, QWidget *parent = nullptr);
+    void setSpec(MultiMetricChartSpec spec);
+    MultiMetricChartCanvas *canvas() const { return m_canvas; }
+    bool showsNoData() const { return m_noData; }
+
+private:
+    void rebuild();
+    MultiMetricChartCanvas *m_canvas;
+    QWidget *m_noDataBox;
+    QWidget *m_legend = nullptr;
+    bool m_noData = false;
+};
+
+// One statistic's series of the evolution panel.
+struct EvolutionSeries {
+    QString name;
+    QString label;
+    QList<std::optional<qint64>> values;
+    QColor color;
+    std::optional<QString> unit;
+    bool isPercent = false;
+};
+
+// A heading, a toggle chip per statistic, the chart of the series switched on and the
+// note on how to read its axis.
+class EvolutionChartPanel final : public QWidget {
+    Q_OBJECT
+public:
+    EvolutionChartPanel(QList<EvolutionSeries> series,
+                        std::optional<QList<ChartPointLabel>> xLabels = std::nullopt,
+                        QWidget *parent = nullptr);
+    // New series from the report: keeps the switches of series that remain.
+    void setSeries(QList<EvolutionSeries> series,
+                   std::optional<QList<ChartPointLabel>> xLabels = std::nullopt);
+    void toggle(const QString &name);
+    QStringList visibleNames() const;
+    MultiMetricChart *chart() const { return m_chart; }
+    QString noteText() const;
+    QList<QAbstractButton *> chips() const { return m_chips; }
+
+private:
+    void rebuild();
+    QList<EvolutionSeries> m_series;
+    std::optional<QList<ChartPointLabel>> m_xLabels;
+    EvolutionSwitches m_switches;
+    QWidget *m_chipRow;
+    QList<QAbstractButton *> m_chips;
+    MultiMetricChart *m_chart;
+    AppText *m_note;
+};
+
+} // namespace tessaly

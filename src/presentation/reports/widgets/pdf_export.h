@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/help/stats_glossary.h"
+#include "core/server/server_data_state.h"
+#include "domain/models.h"
+#include "presentation/reports/logic/report_stats.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QWidget;
+
+namespace tessaly {
+
+// How an export ended: the document was made and handed over, the coach stopped it, or it
+// failed (the export has told the coach already).
+enum class PdfExportResult { done, cancelled, failed };
+
+// The team report document of the filtered games, under "relatorio_<team>.pdf".
+QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ServerDataState data,
+                                                 QList<StatKey> metrics,
+                                                 QList<PlayerGameStats> teamStats,
+                                                 QList<Game> games, Team team);
+
+enum class PdfComparisonMode { vsTeam, vsSelf };
+
+// The player report document, under "relatorio_<player>.pdf".
+QCoro::Task<PdfExportResult>
+exportPlayerReportPdf(QWidget *context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
+                      PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
+                      QString playerName, std::optional<qint64> jersey,
+                      QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName,
+                      QList<Team> teams);
+
+} // namespace tessaly

@@ -1,0 +1,612 @@
+#include "presentation/reports/widgets/reports_team_tab.h"
+
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/reports/logic/report_kit_logic.h"
+#include "presentation/reports/widgets/multi_metric_chart.h"
+#include "presentation/reports/widgets/report_glyphs.h"
+#include "presentation/reports/widgets/report_stat_detail.h"
+#include "presentation/training/training_report_section.h"
+
+#include "domain/text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+char32_t highlightGlyph(HighlightIcon icon) {
+    switch (icon) {
+    case HighlightIcon::scoring:
+        return 0xF06E;
+    case HighlightIcon::basketball:
+        return 0xEA26;
+    case HighlightIcon::assist:
+        return 0xEA70;
+    case HighlightIcon::rebound:
+        return 0xE8D5;
+    case HighlightIcon::lostBall:
+        return 0xF08F;
+    case HighlightIcon::swap:
+        return reportGlyph::swapHoriz;
+    case HighlightIcon::block:
+        return 0xE764;
+    case HighlightIcon::hand:
+        return 0xE769;
+    case HighlightIcon::shield:
+        return 0xE9E0;
+    case HighlightIcon::percent:
+        return 0xEB58;
+    case HighlightIcon::barChart:
+        return 0xE26B;
+    }
+    return 0xE26B;
+}
+
+void paintTextAt(QPainter &p, double x, double top, const QString &text, const QFont &f,
+                 const QColor &c, double width) {
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(QPointF(x, top + fm.ascent()), fm.elidedText(text, Qt::ElideRight, width));
+}
+
+// A 38-square bordered back button of the header band.
+class BandBackButton final : public AppTappable {
+public:
+    explicit BandBackButton(std::function<void()> onTap, QWidget *parent = nullptr)
+        : AppTappable(parent) {
+        setFixedSize(38, 38);
+        setToolTip(QStringLiteral("Voltar"));
+        setAccessibleName(QStringLiteral("Voltar"));
+        setOnTap(std::move(onTap));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(box, 12, 12);
+        fillRoundedRect(p, box, 12, t.subtleFill);
+        ink()->paint(p, shape, t.text);
+        strokeRoundedRect(p, box, 12, showsFocus() ? t.accent : t.border, 1.0);
+        paintGlyph(p, box, reportGlyph::arrowBack, 21, t.textMuted);
+    }
+};
+
+// "Trocar time", or the swap icon alone on a narrow window.
+class TrocarTimeButton final : public AppTappable {
+public:
+    TrocarTimeButton(bool compact, std::function<void()> onTap, QWidget *parent = nullptr)
+        : AppTappable(parent), m_compact(compact) {
+        setText(QStringLiteral("Trocar time"));
+        setAccessibleName(text());
+        setToolTip(text());
+        setOnTap(std::move(onTap));
+    }
+    QSize sizeHint() const override {
+        if (m_compact) return QSize(44, 44);
+        const QFontMetricsF fm(appSansFont(13, 700));
+        return QSize(14 + 18 + 6 + static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 14,
+                     40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(box, 13, 13);
+        fillRoundedRect(p, box, 13, t.subtleFill);
+        ink()->paint(p, shape, t.text);
+        strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border, 1.0);
+        if (m_compact) {
+            paintGlyph(p, box, reportGlyph::swapHoriz, 20, t.text);
+            return;
+        }
+        paintGlyph(p, QRectF(14, (height() - 18) / 2.0, 18, 18), reportGlyph::swapHoriz, 18,
+                   t.text);
+        const QFont f = appSansFont(13, 700);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(t.text);
+        p.drawText(QPointF(38, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
+    }
+
+private:
+    bool m_compact;
+};
+
+// An athlete tile: number and name.
+class PlayerShortcut final : public AppTappable {
+public:
+    PlayerShortcut(const Player &player, std::function<void()> onTap, QWidget *parent = nullptr)
+        : AppTappable(parent), m_number(player.jerseyNumber) {
+        setText(capitalizeWords(player.nickname));
+        setAccessibleName(text());
+        setOnTap(std::move(onTap));
+    }
+    QSize sizeHint() const override { return QSize(140, 48); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 13, 13);
+        fillRoundedRect(p, box, 13, t.subtleFill);
+        ink()->paint(p, shape, t.text);
+        strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border, 1.0);
+        double x = 12;
+        if (m_number) {
+            const QFont nf = appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(16));
+            const QFontMetricsF fm(nf);
+            const QString n = QString::number(*m_number);
+            p.setFont(nf);
+            p.setPen(t.accentText);
+            p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), n);
+            x += fm.horizontalAdvance(n) + 8;
+        }
+        const QFont f = appSansFont(12, 600);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(t.text);
+        p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
+                   fm.elidedText(text(), Qt::ElideRight, width() - x - 10));
+    }
+
+private:
+    std::optional<qint64> m_number;
+};
+
+// One highlight: icon box, title over athlete, value and chevron.
+class HighlightRow final : public AppTappable {
+public:
+    HighlightRow(const HighlightData &h, std::function<void()> onTap, QWidget *parent = nullptr)
+        : AppTappable(parent), m_h(h) {
+        setText(h.title);
+        setAccessibleName(h.title);
+        setOnTap(std::move(onTap));
+        setFixedHeight(50);
+    }
+    QSize sizeHint() const override { return QSize(400, 50); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 12, 12);
+        ink()->paint(p, shape, t.text);
+        const QRectF icon(0, (height() - 34) / 2.0, 34, 34);
+        fillRoundedRect(p, icon, 11, m_h.standout ? t.accentSoft : t.subtleFill);
+        paintGlyph(p, icon, highlightGlyph(iconForStat(m_h.statKey)), 18,
+                   m_h.standout ? t.accentText : t.textMuted);
+        const QFont vf = appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(19));
+        const QFontMetricsF vfm(vf);
+        const double valueW = vfm.horizontalAdvance(m_h.valueText);
+        const double right = width() - 19 - 8;
+        p.setFont(vf);
+        p.setPen(t.text);
+        p.drawText(QPointF(right - valueW, height() / 2.0 + (vfm.ascent() - vfm.descent()) / 2),
+                   m_h.valueText);
+        paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19),
+                   reportGlyph::chevronRight, 19, t.textMuted);
+        const double x = 34 + 11;
+        const double w = right - valueW - 11 - x;
+        const QFont tf = appSansFont(13, 700), af = appSansFont(12, 400);
+        const QFontMetricsF tfm(tf), afm(af);
+        const double top = (height() - tfm.height() - afm.height()) / 2;
+        paintTextAt(p, x, top, m_h.title, tf, t.text, w);
+        paintTextAt(p, x, top + tfm.height(), m_h.athleteLine, af, t.textMuted, w);
+    }
+
+private:
+    HighlightData m_h;
+};
+
+// The written summary in an accent-soft box.
+class SummaryBox final : public QWidget {
+public:
+    explicit SummaryBox(const QString &text, QWidget *parent = nullptr) : QWidget(parent) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(10);
+        row->addWidget(new AppIcon(reportGlyph::autoAwesome, 19, AppColor::accentText), 0,
+                       Qt::AlignTop);
+        auto *t = new AppText(
+            text,
+            currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.55));
+        t->setObjectName(QStringLiteral("HighlightsSummary"));
+        row->addWidget(t, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillRoundedRect(p, QRectF(rect()), 14, AppTokensOf::tokens().accentSoft);
+    }
+};
+
+QWidget *column(QList<QWidget *> items, int spacing) {
+    auto *w = new QWidget();
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *i : items) l->addWidget(i);
+    return w;
+}
+
+} // namespace
+
+char32_t trendGlyph(int trend) {
+    if (trend > 0) return reportGlyph::trendingUp;
+    if (trend < 0) return reportGlyph::trendingDown;
+    return reportGlyph::remove;
+}
+
+// ---- ReportStatCard ----
+
+ReportStatCard::ReportStatCard(const QString &label, const QString &value, int trend,
+                               std::optional<StatKey> statKey, QList<PlayerGameStats> lines,
+                               std::optional<QString> caption, std::function<void()> onTap,
+                               QWidget *parent)
+    : AppTappable(parent), m_label(label), m_value(value), m_trend(trend), m_statKey(statKey),
+      m_caption(std::move(caption)) {
+    setObjectName(QStringLiteral("ReportStatCard"));
+    setText(label);
+    setAccessibleName(label);
+    if (onTap) {
+        setOnTap(std::move(onTap));
+    } else if (statKey) {
+        const StatKey key = *statKey;
+        setOnTap([this, key, lines, value, trend] {
+            showStatDetailDialog(this, value, key, lines, trendGlyph(trend),
+                                 trendDescription(trend));
+        });
+    } else {
+        setEnabled(false);
+    }
+}
+
+QString ReportStatCard::captionText() const { return m_caption.value_or(trendWord(m_trend)); }
+
+int ReportStatCard::heightForWidth(int) const { return m_statKey ? 116 : 96; }
+QSize ReportStatCard::sizeHint() const { return QSize(168, heightForWidth(168)); }
+
+void ReportStatCard::paintEvent(QPaintEvent *) {
+    const AppTheme &theme = currentAppTheme();
+    const AppTokens &t = theme.tokens;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 16, 16);
+    fillRoundedRect(p, box, 16, t.surfaceContainer);
+    if (isEnabled()) ink()->paint(p, shape, t.text);
+    strokeRoundedRect(p, box, 16, showsFocus() ? t.accent : t.border, 1.0);
+    const double x = 14, w = width() - 28;
+    const QColor trendColor = m_trend > 0 ? t.success : (m_trend < 0 ? t.danger : t.textMuted);
+    double y = 13;
+    paintTextAt(p, x, y, m_label.toUpper(), appSansFont(11, 800, 0.77), t.textMuted, w - 22);
+    paintGlyph(p, QRectF(width() - 14 - 17, y - 1, 17, 17), trendGlyph(m_trend), 17, trendColor);
+    y += QFontMetricsF(appSansFont(11, 800)).height() + 5;
+    const QFont vf = appFont(theme.text(AppTextRole::headlineSmall).withLineHeight(1.15));
+    paintTextAt(p, x, y, m_value, vf, t.text, w);
+    y += QFontMetricsF(vf).height() + 2;
+    if (m_caption)
+        paintTextAt(p, x, y, *m_caption, appSansFont(11, 500), t.textMuted, w);
+    else
+        paintTextAt(p, x, y, trendWord(m_trend), appSansFont(11, 600), trendColor, w);
+    if (m_statKey) {
+        y += QFontMetricsF(appSansFont(11)).height() + 7;
+        paintGlyph(p, QRectF(x, y, 13, 13), reportGlyph::info, 13, t.accentText);
+        paintTextAt(p, x + 17, y, QStringLiteral("DETALHE"), appSansFont(10, 800, 0.4),
+                    t.accentText, w - 17);
+    }
+}
+
+// ---- ReportScopeLine ----
+
+ReportScopeLine::ReportScopeLine(const QString &subject, const ReportsFilterState &filter,
+                                 QWidget *parent)
+    : QWidget(parent) {
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 12);
+    m_text =
+        new AppText(reportScopeText(subject, filter),
+                    currentAppTheme().text(AppTextRole::bodySmall).withSize(11).withLineHeight(1.5),
+                    AppColor::textMuted);
+    l->addWidget(m_text);
+}
+
+QString ReportScopeLine::text() const { return m_text->text(); }
+
+// ---- ReportsTeamTab ----
+
+ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportModel &model,
+                               ReportsTeamTabInputs inputs, QWidget *parent)
+    : QWidget(parent), m_in(std::move(inputs)), m_data(data), m_model(model) {
+    setObjectName(QStringLiteral("ReportsTeamTab"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (data.teams.isEmpty() || !model.team) return;
+    const Team team = *model.team;
+    m_header = buildHeader(team, model.games.size());
+    outer->addWidget(m_header);
+    outer->addWidget(new AppDivider());
+
+    m_body = new QWidget();
+    auto *col = new QVBoxLayout(m_body);
+    col->setSpacing(0);
+    if (m_in.actionBar) col->addWidget(m_in.actionBar);
+    if (m_in.filter.hasFilters()) {
+        col->addWidget(new ActiveFilterChips(m_in.filter, m_in.onFilterChanged));
+        col->addSpacing(14);
+    }
+    const auto sectionOpen = [this](const QString &title, bool initially) {
+        return m_in.sectionStates.value(title, initially);
+    };
+
+    if (model.games.isEmpty()) {
+        if (m_in.filter.hasFilters()) {
+            auto onChanged = m_in.onFilterChanged;
+            m_empty = new ReportEmptyArt(
+                std::nullopt, reportGlyph::filterAltOff,
+                QStringLiteral("Nenhum jogo no filtro selecionado."),
+                QStringLiteral("Limpe os filtros para ver a campanha completa do time."),
+                new ReportEmptyFilterButton([onChanged] {
+                    if (onChanged) onChanged(ReportsFilterState{});
+                }));
+        } else {
+            auto *home =
+                new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
+            auto onHome = m_in.onGoHome;
+            connect(home, &QAbstractButton::clicked, home, [onHome] {
+                if (onHome) onHome();
+            });
+            m_empty = new ReportEmptyArt(
+                QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
+                QStringLiteral("Nenhum jogo para mostrar ainda"),
+                QStringLiteral("Assim que você finalizar seu primeiro jogo com scout, o "
+                               "desempenho do time aparece aqui."),
+                home);
+        }
+        col->addWidget(m_empty);
+        col->addStretch(1);
+    } else {
+        // Cards.
+        QList<QWidget *> tiles;
+        auto *games =
+            new ReportStatCard(QStringLiteral("Jogos"), QString::number(model.games.size()), 0,
+                               std::nullopt, {}, model.campaignRecord, m_in.onOpenFilters);
+        tiles.append(games);
+        m_cards.append(games);
+        for (const TeamStatCard &c : model.cards) {
+            auto *card = new ReportStatCard(statCardLabel(c.key), c.valueText, c.trend, c.key,
+                                            model.lines, std::nullopt, {});
+            tiles.append(card);
+            m_cards.append(card);
+        }
+        col->addWidget(new StatTileRow(tiles, 9, std::nullopt, 260));
+        col->addSpacing(18);
+        m_note = unscoutedGamesNote(model.games.size(), model.scoutedGames.size());
+        if (!m_note.isEmpty()) {
+            auto *row = new QHBoxLayout();
+            row->setSpacing(6);
+            row->addWidget(new AppIcon(reportGlyph::info, 14, AppColor::textMuted), 0,
+                           Qt::AlignTop);
+            auto *note = new AppText(m_note, AppTextRole::bodySmall, AppColor::textMuted);
+            note->setObjectName(QStringLiteral("UnscoutedNote"));
+            row->addWidget(note, 1);
+            col->addLayout(row);
+            col->addSpacing(14);
+        }
+        // Highlights.
+        const QString hl = QStringLiteral("Destaques do time");
+        col->addWidget(new CollapsibleSection(hl, reportGlyph::autoAwesome, sectionOpen(hl, true),
+                                              [this] { return buildHighlights(m_model); }));
+        // Charts.
+        if (m_in.showEvolutionChart && !m_in.metrics.isEmpty()) {
+            const QString ch = QStringLiteral("Gráficos");
+            col->addWidget(new CollapsibleSection(
+                ch, reportGlyph::showChart, sectionOpen(ch, true),
+                [this]() -> QWidget * {
+                    if (m_model.scoutedGames.size() < 2)
+                        return new ChartEmptyState(static_cast<int>(m_model.scoutedGames.size()));
+                    QList<EvolutionSeries> series;
+                    for (const TeamStatCard &c : m_model.cards) {
+                        const StatSeriesTexts texts = statSeriesTexts(c.key);
+                        series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key),
+                                       texts.unit, isPercentStat(c.key)});
+                    }
+                    QList<ChartPointLabel> labels;
+                    for (const Game &g : m_model.chronologicalGames)
+                        labels.append(chartPointLabelFor(
+                            gamePerspectiveFor(g, m_in.teamId, m_data.teams), g));
+                    return new EvolutionChartPanel(series, labels);
+                },
+                QStringLiteral("Evolução por jogo do time")));
+        }
+        // Athletes.
+        if (!model.athletes.isEmpty()) {
+            const QString at = QStringLiteral("Relatório por atleta");
+            QList<QWidget *> shortcuts;
+            for (const Player &pl : model.athletes) {
+                auto open = m_in.onOpenPlayer;
+                const qint64 id = pl.id;
+                auto *s = new PlayerShortcut(pl, [open, id] {
+                    if (open) open(id);
+                });
+                shortcuts.append(s);
+                m_athletes.append(s);
+            }
+            col->addWidget(new CollapsibleSection(
+                at, reportGlyph::groups, sectionOpen(at, true),
+                [shortcuts] {
+                    return static_cast<QWidget *>(new StatTileRow(shortcuts, 8, 104, 220));
+                },
+                QStringLiteral("Toque num atleta para abrir o relatório dele")));
+        }
+        // Training.
+        const QString tr = QStringLiteral("Treinos");
+        col->addWidget(new CollapsibleSection(
+            tr, reportGlyph::fitnessCenter, sectionOpen(tr, false),
+            [this, team]() -> QWidget * {
+                std::optional<std::pair<DateTime, DateTime>> period;
+                if (const auto p = trainingPeriodFor(m_in.filter, m_model.games))
+                    period = {{p->start, p->end}};
+                return column({new ReportScopeLine(team.name, m_in.filter),
+                               new TrainingReportSection(m_in.teamId, std::nullopt, period,
+                                                         m_in.exerciseHandle)},
+                              0);
+            },
+            QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
+            AppTokensOf::tokens().secondary));
+        // Games.
+        const QString gm = QStringLiteral("Jogos");
+        col->addWidget(new CollapsibleSection(
+            gm, reportGlyph::basketball, sectionOpen(gm, false),
+            [this] { return buildGames(m_model); },
+            contagemDeJogos(model.games.size()) + QStringLiteral(" no período")));
+        col->addStretch(1);
+    }
+    m_scroll = new ReportScrollArea(m_body);
+    outer->addWidget(m_scroll, 1);
+    applyPadding();
+}
+
+QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
+    auto *band = new QWidget();
+    band->setObjectName(QStringLiteral("ReportHeaderBand"));
+    auto *row = new QHBoxLayout(band);
+    row->setSpacing(0);
+    if (m_in.canGoBack) {
+        row->addWidget(new BandBackButton(m_in.onBack), 0, Qt::AlignVCenter);
+        row->addSpacing(12);
+    }
+    const QString monogram =
+        team.name.trimmed().isEmpty() ? QStringLiteral("?") : team.name.trimmed().left(1).toUpper();
+    row->addWidget(new ReportCrest(monogram, m_in.teamLogo), 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+    auto *titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    auto *title = new AppText(
+        QStringLiteral("Relatório do time"),
+        currentAppTheme().text(AppTextRole::headlineSmall).withSize(24).withLineHeight(1.1));
+    title->setWordWrap(false);
+    titles->addWidget(title);
+    m_subtitle = new AppText(
+        teamReportSubtitle(team.name, games, m_in.filter),
+        currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35));
+    m_subtitle->setFixedColor(withOpacity(AppTokensOf::tokens().text, 0.78));
+    m_subtitle->setMaxLines(2);
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles, 1);
+    row->addSpacing(8);
+    const QWidget *top = window();
+    const bool wide = AppLayout::isWide(top && top != this ? top->width() : 1280);
+    auto *sw = new TrocarTimeButton(!wide, m_in.onPickTeam);
+    m_switch = sw;
+    row->addWidget(sw, 0, Qt::AlignVCenter);
+    return band;
+}
+
+QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
+    QList<QWidget *> items;
+    items.append(new SummaryBox(model.summary));
+    for (const HighlightData &h : model.highlights) {
+        auto open = m_in.onOpenPlayer;
+        const qint64 id = h.playerId;
+        auto *row = new HighlightRow(h, [open, id] {
+            if (open) open(id);
+        });
+        items.append(row);
+        m_highlightRows.append(row);
+    }
+    return column(items, 6);
+}
+
+QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
+    QList<QWidget *> rows;
+    const QColor muted = AppTokensOf::tokens().textMuted;
+    for (const Game &g : model.games) {
+        const GamePerspective p = gamePerspectiveFor(g, m_in.teamId, m_data.teams);
+        const QList<PlayerGameStats> lines = model.linesOfGame(g.id);
+        std::optional<GameBadgeSpec> badge;
+        if (g.woOurPlayers || g.woOpponentPlayers)
+            badge = GameBadgeSpec{QStringLiteral("W.O."), muted, true};
+        else if (lines.isEmpty())
+            badge = GameBadgeSpec{QStringLiteral("Sem scout"), muted, true};
+        const QList<StatKey> metrics = m_in.metrics;
+        QPointer<ReportsTeamTab> self(this);
+        rows.append(new ReportGameRowCard(
+            p.opponentName, p.scoreLabel(), p.resultLabel(), g.date,
+            teamGameDetails(g, lines, metrics), badge, false, [self, p, metrics, g, lines] {
+                if (!self) return;
+                showGameDetailDialog(self, p.opponentName, p.opponentScore, p.ownScore, metrics, g,
+                                     lines);
+            }));
+    }
+    return column(rows, 0);
+}
+
+QList<ReportGameRowCard *> ReportsTeamTab::gameRows() const {
+    return findChildren<ReportGameRowCard *>();
+}
+
+QList<CollapsibleSection *> ReportsTeamTab::sections() const {
+    return findChildren<CollapsibleSection *>();
+}
+
+CollapsibleSection *ReportsTeamTab::section(const QString &title) const {
+    for (CollapsibleSection *s : sections())
+        if (s->title() == title) return s;
+    return nullptr;
+}
+
+QHash<QString, bool> ReportsTeamTab::sectionStates() const {
+    QHash<QString, bool> out = m_in.sectionStates;
+    for (CollapsibleSection *s : sections()) out.insert(s->title(), s->isExpanded());
+    return out;
+}
+
+QString ReportsTeamTab::subtitleText() const { return m_subtitle ? m_subtitle->text() : QString(); }
+
+void ReportsTeamTab::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyPadding();
+}
+
+void ReportsTeamTab::applyPadding() {
+    const QMarginsF pad = reportContentPadding(width() > 0 ? width() : 1280);
+    const int side = static_cast<int>(pad.left());
+    if (m_header) {
+        m_header->layout()->setContentsMargins(side, 14, side, 22);
+    }
+    if (m_body) m_body->layout()->setContentsMargins(side, 16, side, 30);
+}
+
+} // namespace tessaly

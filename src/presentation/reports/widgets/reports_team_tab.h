@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/server/server_data_state.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/reports/logic/report_view_models.h"
+#include "presentation/reports/logic/team_report_model.h"
+#include "presentation/reports/widgets/reports_utils.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tessaly {
+
+class AppText;
+struct TrainingExerciseHandle;
+
+// One tile of a report's card row: caption, trend, big value and a line under it.
+class ReportStatCard final : public AppTappable {
+    Q_OBJECT
+public:
+    ReportStatCard(const QString &label, const QString &value, int trend,
+                   std::optional<StatKey> statKey, QList<PlayerGameStats> lines,
+                   std::optional<QString> caption, std::function<void()> onTap,
+                   QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+    QString value() const { return m_value; }
+    QString captionText() const;
+    int trend() const { return m_trend; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    QString m_value;
+    int m_trend;
+    std::optional<StatKey> m_statKey;
+    std::optional<QString> m_caption;
+};
+
+char32_t trendGlyph(int trend);
+
+// The one-line scope caption of a report section.
+class ReportScopeLine final : public QWidget {
+    Q_OBJECT
+public:
+    ReportScopeLine(const QString &subject, const ReportsFilterState &filter,
+                    QWidget *parent = nullptr);
+    QString text() const;
+
+private:
+    AppText *m_text;
+};
+
+// What the team report content is given besides its model.
+struct ReportsTeamTabInputs {
+    qint64 teamId = 0;
+    ReportsFilterState filter;
+    QList<StatKey> metrics;
+    bool showEvolutionChart = true;
+    std::optional<QString> teamLogo;
+    bool canGoBack = false;
+    std::function<void(qint64)> onTeamChanged;
+    std::function<void(const ReportsFilterState &)> onFilterChanged;
+    std::function<void()> onOpenFilters;
+    std::function<void()> onPickTeam;
+    std::function<void(qint64)> onOpenPlayer;
+    std::function<void()> onGoHome;
+    std::function<void()> onBack;
+    QWidget *actionBar = nullptr;
+    TrainingExerciseHandle *exerciseHandle = nullptr;
+    // Sections the coach had opened or closed, by title, kept across rebuilds.
+    QHash<QString, bool> sectionStates;
+};
+
+// The body of the team report: the header band and, scrolling under it, the cards, the
+// highlights, the charts, the athletes, the training section and the games.
+class ReportsTeamTab final : public QWidget {
+    Q_OBJECT
+public:
+    ReportsTeamTab(const ServerDataState &data, const TeamReportModel &model,
+                   ReportsTeamTabInputs inputs, QWidget *parent = nullptr);
+
+    QList<ReportStatCard *> statCards() const { return m_cards; }
+    QList<ReportGameRowCard *> gameRows() const;
+    QList<CollapsibleSection *> sections() const;
+    CollapsibleSection *section(const QString &title) const;
+    QList<QAbstractButton *> athleteShortcuts() const { return m_athletes; }
+    QList<QAbstractButton *> highlightRows() const { return m_highlightRows; }
+    QString subtitleText() const;
+    QString noteText() const { return m_note; }
+    ReportEmptyArt *emptyArt() const { return m_empty; }
+    QAbstractButton *teamSwitch() const { return m_switch; }
+    QHash<QString, bool> sectionStates() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildHeader(const Team &team, qsizetype games);
+    QWidget *buildHighlights(const TeamReportModel &model);
+    QWidget *buildGames(const TeamReportModel &model);
+    void applyPadding();
+
+    ReportsTeamTabInputs m_in;
+    QWidget *m_header = nullptr;
+    QWidget *m_body = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    AppText *m_subtitle = nullptr;
+    QList<ReportStatCard *> m_cards;
+    QList<QAbstractButton *> m_athletes;
+    QList<QAbstractButton *> m_highlightRows;
+    QString m_note;
+    ReportEmptyArt *m_empty = nullptr;
+    QAbstractButton *m_switch = nullptr;
+    // The games list is built on first opening and reads these.
+    ServerDataState m_data;
+    TeamReportModel m_model;
+};
+
+} // namespace tessaly
