@@ -4,9 +4,11 @@
 #include "http_util.h"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace tessaly::server {
 
@@ -19,15 +21,57 @@ struct UpdatePackage {
     std::string sha256;
 };
 
+// What keeps codes from being walked through and the slow password hash from being run at
+// will. The defaults are the ones to serve with; the command line can change each (tests
+// loosen them, or tighten one to reach it in a few requests).
+struct AccountLimits {
+    // Between two codes sent to one account: below the 45 s the code screens make the user
+    // wait before "send again", so an honest resend is never refused.
+    std::int64_t codeIntervalSeconds = 30;
+    int codesPerHour = 6; // codes sent to one account within an hour
+    std::int64_t loginWindowSeconds = 15 * 60;
+    int loginFailuresPerAccount = 10; // failed logins of one e-mail within the window
+    // Failed logins and registrations from one address: both run the slow password hash.
+    int passwordTriesPerAddress = 30;
+};
+
+// Counts events per key over a sliding window. Kept in memory: a restart forgets the counts,
+// which only gives back what the limits allow anyway.
+class Throttle {
+public:
+    Throttle(int limit, std::int64_t windowSeconds) : m_limit(limit), m_window(windowSeconds) {}
+
+    // Whether another event may happen now (fewer than the limit within the window).
+    bool allows(const std::string &key, std::int64_t now);
+    void record(const std::string &key, std::int64_t now);
+    void forget(const std::string &key);
+
+private:
+    void dropExpired(std::deque<std::int64_t> &events, std::int64_t now) const;
+
+    std::mutex m_mutex;
+    const int m_limit;
+    const std::int64_t m_window;
+    std::unordered_map<std::string, std::deque<std::int64_t>> m_events;
+};
+
 // Everything the routes share. The SQLite connection is used by one request at a time.
 class ServerContext {
 public:
-    ServerContext(const std::string &dbPath, std::optional<UpdatePackage> update)
-        : db(dbPath), update(std::move(update)) {}
+    ServerContext(const std::string &dbPath, std::optional<UpdatePackage> update,
+                  const AccountLimits &limits = {})
+        : db(dbPath), update(std::move(update)), codeSpacing(1, limits.codeIntervalSeconds),
+          codesPerHour(limits.codesPerHour, 3600),
+          loginFailuresByAccount(limits.loginFailuresPerAccount, limits.loginWindowSeconds),
+          passwordTriesByAddress(limits.passwordTriesPerAddress, limits.loginWindowSeconds) {}
 
     std::mutex dbMutex;
     Db db;
     const std::optional<UpdatePackage> update;
+    Throttle codeSpacing;
+    Throttle codesPerHour;
+    Throttle loginFailuresByAccount;
+    Throttle passwordTriesByAddress;
 
     // One line on stdout, flushed at once so a watching process sees it immediately.
     void log(const std::string &line);
@@ -41,6 +85,10 @@ private:
 std::int64_t requireAccount(ServerContext &ctx, const httplib::Request &req);
 
 std::int64_t nowSeconds();
+
+using RouteFunction = void (*)(ServerContext &, const httplib::Request &, httplib::Response &);
+// The handler that runs fn with the shared context, failures answered as guarded() does.
+httplib::Server::Handler route(ServerContext &ctx, RouteFunction fn);
 
 void registerAccountRoutes(httplib::Server &server, ServerContext &ctx);
 void registerDataRoutes(httplib::Server &server, ServerContext &ctx);

@@ -22,12 +22,14 @@ CREATE TABLE IF NOT EXISTS codes (
   code_hash TEXT NOT NULL,
   expires_at INTEGER NOT NULL,
   attempts INTEGER NOT NULL DEFAULT 0,
+  budget_ends INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (account_id, kind)
 );
 CREATE TABLE IF NOT EXISTS sessions (
   token_hash TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-  created_at INTEGER NOT NULL
+  created_at INTEGER NOT NULL,
+  last_used_at INTEGER
 );
 CREATE INDEX IF NOT EXISTS sessions_account ON sessions(account_id);
 CREATE TABLE IF NOT EXISTS teams (
@@ -94,6 +96,18 @@ CREATE TABLE IF NOT EXISTS training_measures (
 );
 CREATE INDEX IF NOT EXISTS training_measures_session ON training_measures(session_id);
 )sql";
+
+// Columns added after databases were first made; CREATE TABLE IF NOT EXISTS leaves an older
+// table as it was.
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"codes", "budget_ends", "INTEGER NOT NULL DEFAULT 0"},
+    {"sessions", "last_used_at", "INTEGER"},
+};
 
 } // namespace
 
@@ -176,6 +190,14 @@ Db::Db(const std::string &path) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA foreign_keys=ON");
     exec(kSchema);
+    for (const AddedColumn &added : kAddedColumns) {
+        Statement info(*this, std::string("PRAGMA table_info(") + added.table + ")");
+        bool present = false;
+        while (info.step()) present = present || info.text(1) == added.column;
+        if (!present)
+            exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
+                 added.definition);
+    }
 }
 
 Db::~Db() { sqlite3_close(_db); }

@@ -108,6 +108,24 @@ std::optional<std::string> optionalText(const Json &obj, const std::string &key)
     return it->get<std::string>();
 }
 
+void checkLength(const std::string &key, const std::string &text, std::size_t maxLength) {
+    if (utf16Length(text) > maxLength)
+        fail(400, "O campo \"" + key + "\" passa de " + std::to_string(maxLength) + " caracteres.");
+}
+
+std::string requireText(const Json &obj, const std::string &key, std::size_t maxLength) {
+    std::string text = requireText(obj, key);
+    checkLength(key, text, maxLength);
+    return text;
+}
+
+std::optional<std::string> optionalText(const Json &obj, const std::string &key,
+                                        std::size_t maxLength) {
+    std::optional<std::string> text = optionalText(obj, key);
+    if (text) checkLength(key, *text, maxLength);
+    return text;
+}
+
 std::size_t utf16Length(const std::string &text) {
     std::size_t n = 0;
     for (unsigned char c : text) {

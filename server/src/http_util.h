@@ -41,6 +41,17 @@ std::optional<std::int64_t> optionalInt(const Json &obj, const std::string &key)
 std::optional<std::int64_t> optionalTruncated(const Json &obj, const std::string &key);
 std::string requireText(const Json &obj, const std::string &key);
 std::optional<std::string> optionalText(const Json &obj, const std::string &key);
+
+// Longest texts stored, in characters as the client counts them: names, nicknames,
+// positions, opponents, places, competitions and titles; and longer free text (descriptions).
+// Below the body cap, nothing else would stop a single name of megabytes.
+constexpr std::size_t kMaxNameLength = 200;
+constexpr std::size_t kMaxDescriptionLength = 2000;
+// Refuses (400) a text longer than maxLength, naming the field.
+void checkLength(const std::string &key, const std::string &text, std::size_t maxLength);
+std::string requireText(const Json &obj, const std::string &key, std::size_t maxLength);
+std::optional<std::string> optionalText(const Json &obj, const std::string &key,
+                                        std::size_t maxLength);
 // An optional number read as an integer (truncated) with an integer-typed check: refuses texts.
 bool isTruncatableNumber(const Json &value);
 std::int64_t truncate(const Json &value);

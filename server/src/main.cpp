@@ -26,13 +26,29 @@ struct Options {
     int port = 8787;
     std::string db;
     std::string updateDir;
+    AccountLimits limits;
 };
 
 [[noreturn]] void usage(const std::string &problem) {
     if (!problem.empty()) std::cerr << "tessaly-server: " << problem << "\n";
     std::cerr << "usage: tessaly-server [--host ADDRESS] [--port N (0 = any free port)] [--db FILE]"
-                 " [--update-dir DIR]\n";
+                 " [--update-dir DIR]\n"
+                 "       [--code-interval SECONDS] [--codes-per-hour N] [--login-window SECONDS]\n"
+                 "       [--login-failures-per-account N] [--password-tries-per-address N]\n";
     std::exit(2);
+}
+
+// A whole number from min to max, or the usage text.
+std::int64_t numberOption(const std::string &name, const std::string &value, std::int64_t min,
+                          std::int64_t max) {
+    try {
+        std::size_t used = 0;
+        const long long n = std::stoll(value, &used);
+        if (used != value.size() || n < min || n > max) throw std::out_of_range(value);
+        return n;
+    } catch (const std::exception &) {
+        usage("invalid value " + value + " for " + name);
+    }
 }
 
 Options parseOptions(int argc, char **argv) {
@@ -57,6 +73,16 @@ Options parseOptions(int argc, char **argv) {
             o.db = value;
         } else if (arg == "--update-dir") {
             o.updateDir = value;
+        } else if (arg == "--code-interval") {
+            o.limits.codeIntervalSeconds = numberOption(arg, value, 0, 86400);
+        } else if (arg == "--codes-per-hour") {
+            o.limits.codesPerHour = int(numberOption(arg, value, 1, 1000000));
+        } else if (arg == "--login-window") {
+            o.limits.loginWindowSeconds = numberOption(arg, value, 1, 7 * 86400);
+        } else if (arg == "--login-failures-per-account") {
+            o.limits.loginFailuresPerAccount = int(numberOption(arg, value, 1, 1000000));
+        } else if (arg == "--password-tries-per-address") {
+            o.limits.passwordTriesPerAddress = int(numberOption(arg, value, 1, 1000000));
         } else {
             usage("unknown option " + arg);
         }
@@ -123,15 +149,6 @@ UpdatePackage loadUpdate(const fs::path &dir) {
 
 } // namespace
 
-namespace tessaly::server {
-
-void ServerContext::log(const std::string &line) {
-    std::lock_guard lock(_logMutex);
-    std::cout << line << std::endl;
-}
-
-} // namespace tessaly::server
-
 int main(int argc, char **argv) {
     const Options options = parseOptions(argc, argv);
 
@@ -149,7 +166,7 @@ int main(int argc, char **argv) {
         if (!options.updateDir.empty()) update = loadUpdate(options.updateDir);
         const fs::path db = options.db.empty() ? defaultDatabase() : fs::path(options.db);
         if (db.has_parent_path()) fs::create_directories(db.parent_path());
-        ctx = std::make_unique<ServerContext>(db.string(), std::move(update));
+        ctx = std::make_unique<ServerContext>(db.string(), std::move(update), options.limits);
     } catch (const std::exception &e) {
         std::cerr << "tessaly-server: " << e.what() << std::endl;
         return 1;

@@ -12,13 +12,24 @@ namespace tessaly::server {
 namespace {
 
 constexpr std::int64_t kCodeLifetimeSeconds = 15 * 60;
+// Wrong guesses allowed per account and kind within one window of a code's lifetime, however
+// many codes are sent meanwhile: a new code must not buy new guesses.
 constexpr int kCodeAttempts = 5;
+constexpr std::int64_t kSessionIdleSeconds = 90 * 24 * 3600;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 
 const std::string kBadCode = "Código inválido ou expirado.";
 const std::string kNoAccount = "Nenhuma conta com este e-mail.";
 const std::string kAlreadyVerified = "Este e-mail já foi confirmado. Faça login.";
+const std::string kTooManyCodes =
+    "Você pediu códigos demais. Aguarde alguns minutos e peça de novo.";
+const std::string kTooManyGuesses =
+    "Tentativas demais com código errado. Aguarde alguns minutos e tente de novo.";
+const std::string kTooManyLogins = "Muitas tentativas de login. Aguarde alguns minutos e tente de "
+                                   "novo.";
+const std::string kWrongLogin = "E-mail ou senha incorretos.";
+const std::string kSessionEnded = "Sessão inválida ou expirada. Entre de novo.";
 
 std::string normaliseEmail(const std::string &email) {
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
@@ -66,37 +77,57 @@ std::string codeHash(std::int64_t accountId, const std::string &kind, const std:
     return sha256Hex(kind + ":" + std::to_string(accountId) + ":" + code);
 }
 
-// Replaces any earlier code of that kind and writes the line the mail would carry.
+bool mayIssueCode(ServerContext &ctx, std::int64_t accountId) {
+    const std::string key = std::to_string(accountId);
+    const std::int64_t now = nowSeconds();
+    return ctx.codeSpacing.allows(key, now) && ctx.codesPerHour.allows(key, now);
+}
+
+// Replaces any earlier code of that kind and writes the line the mail would carry. The count
+// of wrong guesses stays with the account, not with the code (see consumeCode).
 void issueCode(ServerContext &ctx, std::int64_t accountId, const std::string &email,
                const std::string &kind) {
     const std::string code = newSixDigitCode();
-    Statement st(ctx.db,
-                 "INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts) "
-                 "VALUES (?, ?, ?, ?, 0) ON CONFLICT (account_id, kind) DO UPDATE SET "
-                 "code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0");
+    const std::int64_t now = nowSeconds();
+    Statement st(
+        ctx.db,
+        "INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts, budget_ends) "
+        "VALUES (?, ?, ?, ?, 0, 0) ON CONFLICT (account_id, kind) DO UPDATE SET "
+        "code_hash = excluded.code_hash, expires_at = excluded.expires_at");
     st.bind(1, accountId)
         .bind(2, kind)
         .bind(3, codeHash(accountId, kind, code))
-        .bind(4, nowSeconds() + kCodeLifetimeSeconds);
+        .bind(4, now + kCodeLifetimeSeconds);
     st.run();
+    const std::string key = std::to_string(accountId);
+    ctx.codeSpacing.record(key, now);
+    ctx.codesPerHour.record(key, now);
     ctx.log((kind == "verify" ? "verification" : "reset") + std::string(" code for ") + email +
             ": " + code);
 }
 
-// A wrong guess uses up one of the code's few attempts, so six digits cannot be walked through.
+// A wrong guess uses up one of a few attempts, so six digits cannot be walked through. The
+// attempts are counted per window of a code's lifetime, begun by the first wrong guess; a
+// fresh code within the window starts with what is left.
 void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const std::string &code) {
-    Statement st(
-        db, "SELECT code_hash, expires_at, attempts FROM codes WHERE account_id = ? AND kind = ?");
+    Statement st(db, "SELECT code_hash, expires_at, attempts, budget_ends FROM codes "
+                     "WHERE account_id = ? AND kind = ?");
     st.bind(1, accountId).bind(2, kind);
     if (!st.step()) fail(400, kBadCode);
     const std::string stored = st.text(0);
-    const std::int64_t expiresAt = st.integer(1), attempts = st.integer(2);
-    if (expiresAt < nowSeconds() || attempts >= kCodeAttempts)
-        fail(400, "Código inválido ou expirado. Peça um novo código.");
+    const std::int64_t now = nowSeconds();
+    const std::int64_t expiresAt = st.integer(1);
+    const bool windowOpen = st.integer(3) > now;
+    const std::int64_t attempts = windowOpen ? st.integer(2) : 0;
+    if (expiresAt < now) fail(400, "Código inválido ou expirado. Peça um novo código.");
+    if (attempts >= kCodeAttempts) fail(400, kTooManyGuesses);
     if (!constantTimeEquals(stored, codeHash(accountId, kind, code))) {
-        Statement bump(
-            db, "UPDATE codes SET attempts = attempts + 1 WHERE account_id = ? AND kind = ?");
-        bump.bind(1, accountId).bind(2, kind);
+        Statement bump(db, "UPDATE codes SET attempts = ?, budget_ends = ? "
+                           "WHERE account_id = ? AND kind = ?");
+        bump.bind(1, attempts + 1)
+            .bind(2, windowOpen ? st.integer(3) : now + kCodeLifetimeSeconds)
+            .bind(3, accountId)
+            .bind(4, kind);
         bump.run();
         fail(400, kBadCode);
     }
@@ -107,8 +138,9 @@ void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const 
 
 std::string openSession(Db &db, std::int64_t accountId) {
     const std::string token = newSessionToken();
-    Statement st(db, "INSERT INTO sessions (token_hash, account_id, created_at) VALUES (?, ?, ?)");
-    st.bind(1, sha256Hex(token)).bind(2, accountId).bind(3, nowSeconds());
+    Statement st(db, "INSERT INTO sessions (token_hash, account_id, created_at, last_used_at) "
+                     "VALUES (?, ?, ?, ?)");
+    st.bind(1, sha256Hex(token)).bind(2, accountId).bind(3, nowSeconds()).bind(4, nowSeconds());
     st.run();
     return token;
 }
@@ -131,6 +163,14 @@ void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::R
     const std::string password = requireText(body, "password");
     if (!plausibleEmail(email)) fail(400, "E-mail inválido.");
     checkNewPassword(password, "A senha");
+    {
+        // Refused before the slow hash, so a taken address costs nothing to ask about.
+        std::lock_guard lock(ctx.dbMutex);
+        if (findAccount(ctx.db, email)) fail(409, "Este e-mail já está cadastrado. Faça login.");
+    }
+    const std::int64_t now = nowSeconds();
+    if (!ctx.passwordTriesByAddress.allows(req.remote_addr, now)) fail(429, kTooManyLogins);
+    ctx.passwordTriesByAddress.record(req.remote_addr, now);
     const std::string hash = hashPassword(password);
 
     std::lock_guard lock(ctx.dbMutex);
@@ -183,6 +223,7 @@ void resendVerification(ServerContext &ctx, const httplib::Request &req, httplib
     const auto account = findAccount(ctx.db, email);
     if (!account) fail(404, kNoAccount);
     if (account->verified) fail(409, kAlreadyVerified);
+    if (!mayIssueCode(ctx, account->id)) fail(429, kTooManyCodes);
     issueCode(ctx, account->id, email, "verify");
     sendJson(res, 200,
              Json{{"ok", true}, {"message", "Enviamos um novo código para o seu e-mail."}});
@@ -192,6 +233,11 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
     const Json body = parseObject(req);
     const std::string email = normaliseEmail(requireText(body, "email"));
     const std::string password = requireText(body, "password");
+    const std::string &address = req.remote_addr;
+    // Refused before the slow hash: that is what the guesser would otherwise spend.
+    if (!ctx.loginFailuresByAccount.allows(email, nowSeconds()) ||
+        !ctx.passwordTriesByAddress.allows(address, nowSeconds()))
+        fail(429, kTooManyLogins);
     std::optional<AccountRow> account;
     {
         std::lock_guard lock(ctx.dbMutex);
@@ -201,18 +247,26 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
     static const std::string decoy = hashPassword("decoy password");
     const bool matches =
         verifyPassword(password, account ? account->passwordHash : decoy) && account;
-    if (!matches) fail(401, "E-mail ou senha incorretos.");
+    if (!matches) {
+        ctx.loginFailuresByAccount.record(email, nowSeconds());
+        ctx.passwordTriesByAddress.record(address, nowSeconds());
+        fail(401, kWrongLogin);
+    }
 
     std::lock_guard lock(ctx.dbMutex);
     const auto current = findAccount(ctx.db, email);
     if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
-        fail(401, "E-mail ou senha incorretos.");
+        fail(401, kWrongLogin);
+    ctx.loginFailuresByAccount.forget(email);
     if (!current->verified) {
-        issueCode(ctx, current->id, email, "verify");
+        const bool sent = mayIssueCode(ctx, current->id);
+        if (sent) issueCode(ctx, current->id, email, "verify");
         sendJson(res, 403,
                  Json{{"requiresVerification", true},
                       {"email", email},
-                      {"error", "Confirme seu e-mail para entrar. Enviamos um novo código."}});
+                      {"error", sent ? "Confirme seu e-mail para entrar. Enviamos um novo código."
+                                     : "Confirme seu e-mail para entrar com o código que "
+                                       "enviamos."}});
         return;
     }
     const std::string token = openSession(ctx.db, current->id);
@@ -225,6 +279,7 @@ void forgotPassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
     std::lock_guard lock(ctx.dbMutex);
     const auto account = findAccount(ctx.db, email);
     if (!account) fail(404, kNoAccount);
+    if (!mayIssueCode(ctx, account->id)) fail(429, kTooManyCodes);
     issueCode(ctx, account->id, email, "reset");
     sendJson(res, 200, Json{{"ok", true}, {"message", "Código enviado. Ele vale por 15 minutos."}});
 }
@@ -264,7 +319,7 @@ void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
         accountId = requireAccount(ctx, req);
         Statement st(ctx.db, "SELECT password_hash FROM accounts WHERE id = ?");
         st.bind(1, accountId);
-        if (!st.step()) fail(401, "Sessão inválida ou expirada. Entre de novo.");
+        if (!st.step()) fail(401, kSessionEnded);
         storedHash = st.text(0);
     }
     const Json body = parseObject(req);
@@ -276,8 +331,7 @@ void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
 
     std::lock_guard lock(ctx.dbMutex);
     // The session may have ended while the hashes were computed.
-    if (requireAccount(ctx, req) != accountId)
-        fail(401, "Sessão inválida ou expirada. Entre de novo.");
+    if (requireAccount(ctx, req) != accountId) fail(401, kSessionEnded);
     Transaction tx(ctx.db);
     setPassword(ctx.db, accountId, hash);
     endAllSessions(ctx.db, accountId);
@@ -323,26 +377,38 @@ std::int64_t nowSeconds() {
 std::int64_t requireAccount(ServerContext &ctx, const httplib::Request &req) {
     const auto token = bearerToken(req);
     if (!token || token->empty()) fail(401, "Não autenticado. Faça login.");
-    Statement st(ctx.db, "SELECT account_id FROM sessions WHERE token_hash = ?");
-    st.bind(1, sha256Hex(*token));
-    if (!st.step()) fail(401, "Sessão inválida ou expirada. Entre de novo.");
-    return st.integer(0);
+    const std::string tokenHash = sha256Hex(*token);
+    Statement st(ctx.db, "SELECT account_id, coalesce(last_used_at, created_at) FROM sessions "
+                         "WHERE token_hash = ?");
+    st.bind(1, tokenHash);
+    if (!st.step()) fail(401, kSessionEnded);
+    const std::int64_t accountId = st.integer(0), lastUsed = st.integer(1), now = nowSeconds();
+    // A token left on a lost or sold machine should not open the account for ever.
+    if (now - lastUsed >= kSessionIdleSeconds) {
+        Statement drop(ctx.db, "DELETE FROM sessions WHERE token_hash = ?");
+        drop.bind(1, tokenHash);
+        drop.run();
+        fail(401, kSessionEnded);
+    }
+    // Written at most once a minute: every request of a synchronisation passes here.
+    if (now - lastUsed >= 60) {
+        Statement touch(ctx.db, "UPDATE sessions SET last_used_at = ? WHERE token_hash = ?");
+        touch.bind(1, now).bind(2, tokenHash);
+        touch.run();
+    }
+    return accountId;
 }
 
 void registerAccountRoutes(httplib::Server &server, ServerContext &ctx) {
-    const auto route = [&ctx](auto fn) {
-        return guarded(
-            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
-    };
-    server.Post("/auth/register", route(registerAccount));
-    server.Post("/auth/verify-email", route(verifyEmail));
-    server.Post("/auth/resend-verification", route(resendVerification));
-    server.Post("/auth/login", route(login));
-    server.Post("/auth/forgot-password", route(forgotPassword));
-    server.Post("/auth/reset-password", route(resetPassword));
-    server.Post("/api/account/password", route(changePassword));
-    server.Delete("/api/account", route(deleteAccount));
-    server.Get("/status", route(status));
+    server.Post("/auth/register", route(ctx, registerAccount));
+    server.Post("/auth/verify-email", route(ctx, verifyEmail));
+    server.Post("/auth/resend-verification", route(ctx, resendVerification));
+    server.Post("/auth/login", route(ctx, login));
+    server.Post("/auth/forgot-password", route(ctx, forgotPassword));
+    server.Post("/auth/reset-password", route(ctx, resetPassword));
+    server.Post("/api/account/password", route(ctx, changePassword));
+    server.Delete("/api/account", route(ctx, deleteAccount));
+    server.Get("/status", route(ctx, status));
 }
 
 } // namespace tessaly::server

@@ -53,15 +53,11 @@ void package(ServerContext &ctx, const httplib::Request &, httplib::Response &re
 } // namespace
 
 void registerAppRoutes(httplib::Server &server, ServerContext &ctx) {
-    const auto route = [&ctx](auto fn) {
-        return guarded(
-            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
-    };
     server.Get("/health", [](const httplib::Request &, httplib::Response &res) {
         sendJson(res, 200, Json{{"ok", true}});
     });
-    server.Get("/app/version", route(version));
-    server.Get(kPackagePath, route(package));
+    server.Get("/app/version", route(ctx, version));
+    server.Get(kPackagePath, route(ctx, package));
 }
 
 } // namespace tessaly::server

@@ -73,7 +73,7 @@ Json normaliseStatLine(const Json &raw, std::int64_t gameId) {
     if (const auto lineGame = optionalInt(raw, "gameId"); lineGame && *lineGame != gameId)
         fail(400, "Linha de estatística de outro jogo.");
     line["gameId"] = gameId;
-    line["nicknameSnapshot"] = optionalText(raw, "nicknameSnapshot").value_or("");
+    line["nicknameSnapshot"] = optionalText(raw, "nicknameSnapshot", kMaxNameLength).value_or("");
     for (const char *key : kStatCounters) line[key] = countOf(raw, key);
     line["allowManualPts"] = flagOf(raw, "allowManualPts", false);
     line["didPlay"] = flagOf(raw, "didPlay", true);
@@ -101,16 +101,17 @@ GameFields readGame(const Json &obj) {
     g.teamId = requireInt(obj, "teamId");
     g.date = requireText(obj, "date");
     if (!isIsoDateTime(g.date)) failField("date");
-    g.opponent = requireText(obj, "opponent");
-    g.location = optionalText(obj, "location");
+    g.opponent = requireText(obj, "opponent", kMaxNameLength);
+    g.location = optionalText(obj, "location", kMaxNameLength);
     // The competition travels as "competition" and "notes" alike; a non-text value means none.
     for (const char *key : {"competition", "notes"}) {
         if (const auto it = obj.find(key); it != obj.end() && it->is_string()) {
             g.competition = it->get<std::string>();
+            checkLength(key, *g.competition, kMaxNameLength);
             break;
         }
     }
-    g.status = optionalText(obj, "status").value_or("draft");
+    g.status = optionalText(obj, "status", kMaxNameLength).value_or("draft");
     g.ourScore = optionalTruncated(obj, "ourScore");
     g.opponentScore = optionalTruncated(obj, "opponentScore");
     g.woOurPlayers = optionalTruncated(obj, "woOurPlayers");
@@ -222,8 +223,8 @@ void pushTeam(ServerContext &ctx, const httplib::Request &req, httplib::Response
     const std::int64_t account = requireAccount(ctx, req);
     const Json body = parseObject(req);
     const std::int64_t id = requireInt(body, "id");
-    const std::string name = requireText(body, "name");
-    const auto description = optionalText(body, "description");
+    const std::string name = requireText(body, "name", kMaxNameLength);
+    const auto description = optionalText(body, "description", kMaxDescriptionLength);
     requireFreeOrOwn(ctx.db, OwnedTable::Teams, id, account, kForeignTeam);
     Statement st(
         ctx.db,
@@ -241,9 +242,9 @@ void pushPlayer(ServerContext &ctx, const httplib::Request &req, httplib::Respon
     const Json body = parseObject(req);
     const std::int64_t id = requireInt(body, "id");
     const std::int64_t teamId = requireInt(body, "teamId");
-    const std::string nickname = requireText(body, "nickname");
+    const std::string nickname = requireText(body, "nickname", kMaxNameLength);
     const auto jersey = optionalInt(body, "jerseyNumber");
-    const auto position = optionalText(body, "position");
+    const auto position = optionalText(body, "position", kMaxNameLength);
     requireFreeOrOwn(ctx.db, OwnedTable::Players, id, account, kForeignPlayer);
     requireTeamNotForeign(ctx.db, teamId, account);
     Statement st(
@@ -429,17 +430,13 @@ void fetchData(ServerContext &ctx, const httplib::Request &req, httplib::Respons
 } // namespace
 
 void registerDataRoutes(httplib::Server &server, ServerContext &ctx) {
-    const auto route = [&ctx](auto fn) {
-        return guarded(
-            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
-    };
-    server.Get("/api/data", route(fetchData));
-    server.Post("/api/teams", route(pushTeam));
-    server.Post("/api/players", route(pushPlayer));
-    server.Post("/api/games", route(pushGame));
-    server.Post("/api/games/save-stats", route(saveStats));
-    server.Delete(R"(/api/teams/([^/]+))", route(deleteTeam));
-    server.Delete(R"(/api/players/([^/]+))", route(deletePlayer));
+    server.Get("/api/data", route(ctx, fetchData));
+    server.Post("/api/teams", route(ctx, pushTeam));
+    server.Post("/api/players", route(ctx, pushPlayer));
+    server.Post("/api/games", route(ctx, pushGame));
+    server.Post("/api/games/save-stats", route(ctx, saveStats));
+    server.Delete(R"(/api/teams/([^/]+))", route(ctx, deleteTeam));
+    server.Delete(R"(/api/players/([^/]+))", route(ctx, deletePlayer));
 }
 
 } // namespace tessaly::server

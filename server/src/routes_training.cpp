@@ -70,7 +70,8 @@ std::optional<Session> readSession(const Json &raw) {
     s.title = textOrNone(raw, "title");
     s.note = textOrNone(raw, "note");
     const std::size_t kindLength = utf16Length(s.kind);
-    if (kindLength < 1 || kindLength > 16 || (s.note && utf16Length(*s.note) > 500))
+    if (kindLength < 1 || kindLength > 16 || (s.note && utf16Length(*s.note) > 500) ||
+        (s.title && utf16Length(*s.title) > kMaxNameLength))
         return std::nullopt;
     s.title = trimmedOrNone(s.title);
     s.note = trimmedOrNone(s.note);
@@ -265,13 +266,9 @@ void deleteMeasure(ServerContext &ctx, const httplib::Request &req, httplib::Res
 } // namespace
 
 void registerTrainingRoutes(httplib::Server &server, ServerContext &ctx) {
-    const auto route = [&ctx](auto fn) {
-        return guarded(
-            [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
-    };
-    server.Get("/api/training/sessions", route(fetchSessions));
-    server.Post("/api/training/sessions", route(pushSession));
-    server.Delete(R"(/api/training/measures/([^/]+))", route(deleteMeasure));
+    server.Get("/api/training/sessions", route(ctx, fetchSessions));
+    server.Post("/api/training/sessions", route(ctx, pushSession));
+    server.Delete(R"(/api/training/measures/([^/]+))", route(ctx, deleteMeasure));
 }
 
 } // namespace tessaly::server

@@ -8,9 +8,14 @@
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
+#include "presentation/scout/logic/game_summary.h"
+#include "presentation/scout/scout_game_dialogs.h"
+
 #include "support/run_task.h"
 #include "support/test_context.h"
+#include <QVBoxLayout>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,6 +63,33 @@ TEST(GameLook, Screenshots) {
     g.date = DateTime::now();
     s.games.append(g);
     n.publish(s);
+    for (int i = 0; i < 7; ++i)
+        runTask(n.createPlayer(i + 4, QStringLiteral("Atleta %1").arg(i + 1), std::nullopt, lions));
+    n.createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), lions);
+    const qint64 live = *n.state().selectedGameId;
+    QList<qint64> ids;
+    for (const Player &p : n.state().players) ids.append(p.id);
+    n.setGameStarters(live, ids.mid(0, 5));
+    for (auto [type, who] : {std::pair{EventType::fg2Made, 0},
+                             {EventType::fg2Made, 0},
+                             {EventType::fg3Made, 1},
+                             {EventType::fg2Miss, 1},
+                             {EventType::ftMade, 2},
+                             {EventType::assist, 0},
+                             {EventType::assist, 0},
+                             {EventType::turnover, 3},
+                             {EventType::turnover, 3},
+                             {EventType::oreb, 4},
+                             {EventType::dreb, 4},
+                             {EventType::dreb, 4}})
+        n.addEvent(type, ids[who]);
+    n.addSubstitution(ids[5], ids[1]);
+    n.setGameOpponentStatsEnabled(live, true);
+    runTask(n.addOpponentPlayer(live, 10, QStringLiteral("Zeca")));
+    n.setOpponentEventCount(EventType::fg3Made, 2, n.state().opponentPlayers.first().id);
+    const QList<StatKey> quarter = {StatKey::pts,       StatKey::fg2,        StatKey::ft,
+                                    StatKey::tsPercent, StatKey::efgPercent, StatKey::ast,
+                                    StatKey::tov,       StatKey::oreb};
 
     for (AppThemePreset preset : {AppThemePreset::darkBlue, AppThemePreset::lightClean}) {
         for (QSize size : {QSize(1280, 800), QSize(800, 700)}) {
@@ -97,6 +129,31 @@ TEST(GameLook, Screenshots) {
             shot(QStringLiteral("date-picker"));
             for (auto *r : window.openModals()) r->dismiss();
             settle();
+            auto timeUp = showTimeUpDialog(form, 3);
+            shot(QStringLiteral("time-up"));
+            for (auto *r : window.openModals()) r->dismiss();
+            settle();
+            auto menu =
+                showScoutMenu(form, {.period = 2, .periodOpen = true, .lineupLocked = true});
+            shot(QStringLiteral("scout-menu"));
+            for (auto *r : window.openModals()) r->dismiss();
+            settle();
+            auto summary = showGameSummary(form, *ctx.context, live, quarter);
+            shot(QStringLiteral("summary"));
+            for (auto *r : window.openModals()) r->dismiss();
+            settle();
+            auto *cards = new QWidget();
+            auto *cl = new QVBoxLayout(cards);
+            const bool wide = size.width() >= 900;
+            auto one = scout::buildSavedPeriodCard(n.state(), live, 1, wide, quarter);
+            auto *open = new scout::SavedPeriodCard(*one, wide);
+            open->setExpanded(true);
+            cl->addWidget(open);
+            cl->addWidget(new scout::SavedPeriodCard(
+                *scout::buildSavedPeriodCard(n.state(), live, 2, wide, quarter), wide));
+            cl->addStretch(1);
+            window.pushPage(new ScreenBackground(AppScreenBg::scout, cards));
+            shot(QStringLiteral("saved-cards"));
         }
     }
 }

@@ -80,6 +80,72 @@ TEST_F(Http, TimeLimitCoversTheWholeExchange) {
     EXPECT_EQ(answer.body, QByteArray("{\"ok\":true}"));
 }
 
+// A coarse timer may end a try up to 5 % before its limit; staggered limits, all running at
+// once, land on every phase of the timer grid, so such a timer would show here.
+TEST_F(Http, ATimeLimitNeverEndsBeforeItsTime) {
+    const HttpClient http(config(), &network);
+    server.on("GET", "/hang", server.hang());
+    std::vector<std::chrono::milliseconds> limits;
+    for (int i = 0; i < 10; ++i) limits.push_back(std::chrono::milliseconds(400 + 13 * i));
+    std::vector<qint64> elapsed(limits.size(), -1);
+    const auto timed = [&](std::size_t i) -> QCoro::Task<void> {
+        QElapsedTimer clock;
+        clock.start();
+        auto exchange = http.send(get("/hang", limits[i]));
+        try {
+            co_await exchange;
+        } catch (const TimeoutException &) {
+            elapsed[i] = clock.elapsed();
+        }
+    };
+    std::vector<QCoro::Task<void>> running;
+    for (std::size_t i = 0; i < limits.size(); ++i) running.push_back(timed(i));
+    const auto all = [&]() -> QCoro::Task<void> {
+        for (auto &task : running) co_await task;
+    };
+    runTask(all());
+    for (std::size_t i = 0; i < limits.size(); ++i)
+        EXPECT_GE(elapsed[i], limits[i].count()) << "limit " << limits[i].count() << " ms";
+}
+
+// An answer past the cap fails the call as it arrives, whether its length was announced or
+// not; an answer of exactly the cap is read whole.
+TEST_F(Http, AnAnswerOverItsCapFailsInsteadOfFillingTheMemory) {
+    const std::string big(5000, 'x');
+    server.on("GET", "/announced", ScriptedServer::raw(200, big, "application/json"));
+    server.on("GET", "/chunked", [big](const httplib::Request &, httplib::Response &res) {
+        res.status = 200;
+        res.set_chunked_content_provider("application/json", [big](std::size_t offset,
+                                                                   httplib::DataSink &sink) {
+            if (offset >= big.size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(big.data() + offset, std::min<std::size_t>(700, big.size() - offset));
+        });
+    });
+    server.on("GET", "/exact", ScriptedServer::raw(200, std::string(1000, 'y'), "text/plain"));
+    const HttpClient http(config(), &network);
+    for (const char *path : {"/announced", "/chunked"}) {
+        HttpRequest request = get(path, 3000ms);
+        request.maxAnswerBytes = 1000;
+        try {
+            runTask(http.send(request));
+            ADD_FAILURE() << path << " was read";
+        } catch (const GeneralFailure &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A resposta do servidor é grande demais."))
+                << path;
+        }
+    }
+    HttpRequest exact = get("/exact", 3000ms);
+    exact.maxAnswerBytes = 1000;
+    EXPECT_EQ(runTask(http.send(exact)).body.size(), 1000);
+
+    // The default cap is small: no account or write answer is anywhere near a megabyte.
+    server.on("GET", "/huge", ScriptedServer::raw(200, std::string(2 << 20, 'z'), "text/plain"));
+    EXPECT_THROW(runTask(http.send(get("/huge", 3000ms))), GeneralFailure);
+}
+
 TEST_F(Http, LostAndRefusedConnectionsAreConnectionFailures) {
     const HttpClient http(config(), &network);
     server.on("GET", "/cut", ScriptedServer::closeMidAnswer());

@@ -155,6 +155,18 @@ TEST_F(Fetch, NeedsATokenAndSendsIt) {
     EXPECT_EQ(server.last("GET", "/api/data").header("authorization"), "Bearer tok-9");
 }
 
+// The download of a whole history is far larger than any other answer, and is read whole.
+TEST_F(Fetch, TheDataDownloadMayBeLarge) {
+    signIn();
+    const std::string description(3 << 20, 'd');
+    server.on(
+        "GET", "/api/data",
+        ScriptedServer::json(200, R"({"teams": [{"id": 1, "name": "Leões", "description": ")" +
+                                      description + R"("}]})"));
+    const ServerDataState s = runTask(service.fetch());
+    ASSERT_EQ(s.teams.size(), 1);
+}
+
 TEST_F(Fetch, StatusesAndBodiesBecomeTypedFailures) {
     signIn();
     server.on("GET", "/api/data", ScriptedServer::json(401, R"({"error":"Token inválido"})"));

@@ -326,6 +326,71 @@ TEST_F(DataTest, MalformedBodiesAreRefusedAndChangeNothing) {
     EXPECT_EQ(api.get("/status", token).status, 200);
 }
 
+// A name may be long, but not megabytes long: past the limit the write is refused, naming the
+// field, and the stored record stays as it was.
+TEST_F(DataTest, OverLongTextsAreRefusedAndChangeNothing) {
+    const QString token = signUp();
+    api.post("/api/teams", teamJson(160, "Leões"), token);
+    api.post("/api/players", playerJson(260, 160, "Ana"), token);
+    api.post("/api/games/save-stats", saveStatsBody(360, 160, 260, 261), token);
+    const Json before = data(token);
+
+    const std::string name200(200, 'a'), name201(201, 'a');
+    // Counted as the application counts: 200 accented letters are 400 bytes but fit.
+    std::string accented200;
+    for (int i = 0; i < 200; ++i) accented200 += "é";
+    const auto team = [](const std::string &name, const std::string &description) {
+        return Json{{"id", 160}, {"name", name}, {"description", description}};
+    };
+    const auto player = [](const char *key, const std::string &text) {
+        Json p = playerJson(260, 160, "Ana");
+        p[key] = text;
+        return p;
+    };
+    const auto game = [](const char *key, const std::string &text) {
+        Json b = saveStatsBody(360, 160, 260, 261);
+        b["game"][key] = text;
+        return b;
+    };
+    Json line = saveStatsBody(360, 160, 260, 261);
+    line["stats"][0]["nicknameSnapshot"] = name201;
+    Json session{{"session", Json{{"id", 460},
+                                  {"teamId", 160},
+                                  {"date", "2024-05-01"},
+                                  {"kind", "fisico"},
+                                  {"title", name201}}}};
+    struct Case {
+        const char *path;
+        Json body;
+        const char *field; // nullptr: the error need not name one
+    };
+    const Case refused[] = {
+        {"/api/teams", team(name201, ""), "name"},
+        {"/api/teams", team("Leões", std::string(2001, 'd')), "description"},
+        {"/api/players", player("nickname", name201), "nickname"},
+        {"/api/players", player("position", name201), "position"},
+        {"/api/games", game("opponent", name201)["game"], "opponent"},
+        {"/api/games/save-stats", game("opponent", name201), "opponent"},
+        {"/api/games/save-stats", game("location", name201), "location"},
+        {"/api/games/save-stats", game("notes", name201), "notes"},
+        {"/api/games/save-stats", game("competition", name201), "competition"},
+        {"/api/games/save-stats", line, "nicknameSnapshot"},
+        {"/api/training/sessions", session, nullptr},
+    };
+    for (const Case &c : refused) {
+        const ApiReply reply = api.post(c.path, c.body, token);
+        EXPECT_EQ(reply.status, 400) << c.path << ' ' << (c.field ? c.field : "");
+        if (c.field) {
+            EXPECT_NE(reply.error().find(c.field), std::string::npos) << reply.error();
+        }
+    }
+    EXPECT_EQ(data(token), before);
+
+    EXPECT_EQ(api.post("/api/teams", team(name200, std::string(2000, 'd')), token).status, 200);
+    EXPECT_EQ(api.post("/api/players", player("nickname", accented200), token).status, 200);
+    EXPECT_EQ(api.post("/api/games/save-stats", game("opponent", name200), token).status, 200);
+}
+
 TEST_F(DataTest, OversizedBodiesAndUnknownPathsGetAnErrorObject) {
     const QString token = signUp();
     const QByteArray huge = QByteArrayLiteral(R"({"id": 160, "name": ")") +

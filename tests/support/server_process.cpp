@@ -22,6 +22,16 @@ void ServerProcess::start(quint16 port) {
     _process->setProcessChannelMode(QProcess::MergedChannels);
     QStringList args = {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"),
                         databasePath()};
+    // Suites sign up, sign in and ask for codes many times in a second from one address; the
+    // tests of the limits themselves pass their own values, which come later and win.
+    args += {QStringLiteral("--code-interval"),
+             QStringLiteral("0"),
+             QStringLiteral("--codes-per-hour"),
+             QStringLiteral("100000"),
+             QStringLiteral("--login-failures-per-account"),
+             QStringLiteral("100000"),
+             QStringLiteral("--password-tries-per-address"),
+             QStringLiteral("100000")};
     args += _extraArgs;
     _process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
     if (!_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");

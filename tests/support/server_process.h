@@ -10,6 +10,7 @@
 namespace tessaly::test {
 
 // A real tessaly-server on 127.0.0.1 with its own database in a temporary folder.
+// Its limits on codes and failed logins are lifted unless extraArgs set them.
 // It prints "listening on http://127.0.0.1:PORT" when ready, and writes the verification and
 // reset codes it would mail as "verification code for <email>: <code>" and
 // "reset code for <email>: <code>" lines.

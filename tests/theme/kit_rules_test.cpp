@@ -10,6 +10,7 @@
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/screen_background.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -108,6 +109,33 @@ TEST(LocalImages, ExistenceAndDecodingAtTheShownSize) {
     b.write("P6\n20000 20000\n255\n");
     b.close();
     EXPECT_TRUE(decodeImageFile(bomb, 48).isNull());
+}
+
+// A file name is text, not a format: "x%2.bmp" and "x48.bmp" of one size and time of change
+// are two pictures, even at the extent 48.
+TEST(ImageHelpers, FileNamesHoldingPercentSignsKeepTheirOwnPictures) {
+    QTemporaryDir dir;
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1700000000);
+    const struct {
+        const char *name;
+        Qt::GlobalColor color;
+    } files[] = {{"x%2.bmp", Qt::red}, {"x48.bmp", Qt::blue}, {"%1%2%3.bmp", Qt::green}};
+    for (const auto &f : files) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(f.color);
+        const QString path = dir.filePath(QString::fromUtf8(f.name));
+        ASSERT_TRUE(image.save(path, "BMP"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    for (int round = 0; round < 2; ++round) { // decoded, then from the cache
+        for (const auto &f : files) {
+            const QImage shown = decodeImageFile(dir.filePath(QString::fromUtf8(f.name)), 48);
+            ASSERT_FALSE(shown.isNull()) << f.name;
+            EXPECT_EQ(shown.pixelColor(5, 5), QColor(f.color)) << f.name << " round " << round;
+        }
+    }
 }
 
 TEST(Translations, OneEntryInFiveLanguages) {

@@ -117,6 +117,45 @@ TEST_F(ScriptedDownload, AnAnswerWithoutLengthIsAcceptedWithoutProgress) {
     EXPECT_EQ(sent.header("accept-encoding"), "identity");
 }
 
+// However the size is (not) given, no more than the limit is ever written to the disk.
+TEST_F(ScriptedDownload, APackageOverTheSizeLimitIsRefused) {
+    const std::string big(1536 * 1024, 'P');
+    server.on("GET", "/sem-tamanho.zip", [big](const httplib::Request &, httplib::Response &res) {
+        res.status = 200;
+        res.set_chunked_content_provider(
+            "application/zip", [big](std::size_t offset, httplib::DataSink &sink) {
+                if (offset >= big.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(big.data() + offset,
+                                  std::min<std::size_t>(16 * 1024, big.size() - offset));
+            });
+    });
+    server.on("GET", "/anunciado.zip", ScriptedServer::raw(200, big, "application/zip"));
+    server.on("GET", "/oferta.zip", ScriptedServer::raw(200, big, "application/zip"));
+    UpdateLimits limits = shortLimits();
+    limits.maxPackageBytes = 1024 * 1024;
+    struct Case {
+        const char *path;
+        qint64 offeredSize;
+        int requests; // the offer's own size is refused before anything is asked
+    };
+    const Case cases[] = {
+        {"/sem-tamanho.zip", 0, 1}, {"/anunciado.zip", 0, 1}, {"/oferta.zip", 1536 * 1024, 0}};
+    for (const Case &c : cases) {
+        UpdateInfo info = infoFor(c.path, QByteArray::fromStdString(big));
+        info.size = c.offeredSize;
+        EXPECT_EQ(
+            install(info, limits),
+            QStringLiteral("Erro: A atualização passa do tamanho máximo de 1 MB e foi recusada."))
+            << c.path;
+        EXPECT_EQ(server.count("GET", c.path), c.requests) << c.path;
+        EXPECT_TRUE(launcher.events.isEmpty()) << c.path;
+        EXPECT_TRUE(leftovers().isEmpty()) << c.path;
+    }
+}
+
 TEST_F(ScriptedDownload, RedirectsAreFollowedOnlyToAllowedAddresses) {
     const std::string body = package.toStdString();
     server.on("GET", "/pacote.zip", [](const httplib::Request &, httplib::Response &res) {

@@ -147,6 +147,57 @@ TEST(PackageExtraction, RefusesTheWholeArchiveForOneUnsafeEntry) {
     }
 }
 
+// A zip bomb, a package of countless entries, or two entries for one path (where the last copy
+// would silently win) are refused before a byte is written.
+TEST(PackageExtraction, RefusesOversizedAndAmbiguousArchivesBeforeWriting) {
+    const QByteArray zeros(600 * 1024, '\0'); // compresses to about a kilobyte
+    const ZipEntry exe{QStringLiteral("Tessaly/tessaly"), "#!/bin/sh\n", 0100755};
+    const ZipEntry folder{QStringLiteral("Tessaly/"), {}, 0040755};
+    struct Case {
+        const char *what;
+        QList<ZipEntry> entries;
+        const char *reasonStart; // nullptr: unpacked
+    } cases[] = {
+        {"unpacks to more than the limit",
+         {exe, {QStringLiteral("Tessaly/a.bin"), zeros}, {QStringLiteral("Tessaly/b.bin"), zeros}},
+         "o pacote é grande demais"},
+        {"within the size limit", {exe, {QStringLiteral("Tessaly/a.bin"), zeros}}, nullptr},
+        {"more entries than the limit",
+         {exe,
+          {QStringLiteral("Tessaly/1"), "1"},
+          {QStringLiteral("Tessaly/2"), "2"},
+          {QStringLiteral("Tessaly/3"), "3"},
+          {QStringLiteral("Tessaly/4"), "4"}},
+         "o pacote tem itens demais"},
+        {"the same file twice",
+         {exe, {QStringLiteral("Tessaly/tessaly"), "#!/bin/sh\necho mal\n", 0100755}},
+         "o pacote tem dois itens com o mesmo nome"},
+        {"the same file under two spellings",
+         {exe, {QStringLiteral("./Tessaly//tessaly"), "outro"}},
+         "o pacote tem dois itens com o mesmo nome"},
+        {"a file and a folder of one name",
+         {{QStringLiteral("Tessaly"), "x"}, folder},
+         "o pacote tem dois itens com o mesmo nome"},
+        {"a folder named twice", {folder, folder, exe}, nullptr},
+    };
+    const update::ExtractLimits limits{1024 * 1024, 4};
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        QBuffer buffer;
+        buffer.setData(makeZip(c.entries));
+        buffer.open(QIODevice::ReadOnly);
+        const auto failure = extractPackage(&buffer, dir.path(), limits);
+        if (!c.reasonStart) {
+            EXPECT_EQ(failure, std::nullopt) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value()) << c.what;
+        EXPECT_TRUE(failure->startsWith(QString::fromUtf8(c.reasonStart)))
+            << c.what << ": " << failure->toStdString();
+        EXPECT_TRUE(filesUnder(dir.path()).isEmpty()) << c.what;
+    }
+}
+
 TEST(PackageExtraction, RefusesWhatIsNotAZip) {
     QTemporaryDir dir;
     const auto failure = extract("isto não é um zip", dir.path());

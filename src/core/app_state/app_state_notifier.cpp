@@ -1,6 +1,7 @@
 #include "core/app_state/app_state_notifier.h"
 
 #include "core/app_state/state_edits.h"
+#include "core/utils/fire_and_forget.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -68,7 +69,7 @@ AppStateNotifier::~AppStateNotifier() { flushAndDrain(); }
 
 const AppState &AppStateNotifier::build() {
     _installLifecycleFlusher();
-    _loadIfNeeded();
+    fireAndForget(_loadIfNeeded(), QStringLiteral("ler os dados locais"));
     return _state;
 }
 

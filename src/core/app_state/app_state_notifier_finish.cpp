@@ -3,6 +3,7 @@
 #include "core/app_state/ids.h"
 #include "core/net/errors.h"
 #include "core/server/realtime_sync.h"
+#include "core/utils/fire_and_forget.h"
 
 #include <QPointer>
 
@@ -116,7 +117,9 @@ QCoro::Task<> AppStateNotifier::_ensureOpponentTeamSnapshot(Game game) {
     AppState s = _state;
     s.players.append(created);
     publish(std::move(s));
-    for (const Player &p : created) pushPlayerIgnoringFailure(_services.realtime, p);
+    for (const Player &p : created)
+        fireAndForget(pushPlayerIgnoringFailure(_services.realtime, p),
+                      QStringLiteral("enviar o atleta do adversário"));
 }
 
 void AppStateNotifier::_mergeStatsIntoCache(const QList<PlayerGameStats> &lines) {

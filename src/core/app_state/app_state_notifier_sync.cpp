@@ -4,6 +4,7 @@
 #include "core/net/errors.h"
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
+#include "core/utils/fire_and_forget.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -121,7 +122,9 @@ QCoro::Task<> waitForPass(QPointer<AppStateNotifier> owner, std::optional<QFutur
 
 // ---- Starting ----
 
-void AppStateNotifier::syncInBackground(bool showProgress) { _runSync(showProgress); }
+void AppStateNotifier::syncInBackground(bool showProgress) {
+    fireAndForget(_runSync(showProgress), QStringLiteral("sincronizar"));
+}
 
 QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
     QPointer<AppStateNotifier> self(this);

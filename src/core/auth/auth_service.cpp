@@ -79,9 +79,13 @@ QCoro::Task<std::optional<QString>> AuthService::getToken() {
     // Gone from the preferences whatever happens next: never a plain-text copy again.
     p->remove(kTokenKeyQ);
     if (token.isEmpty()) co_return std::nullopt;
-    const CredentialStatus written = _credentials != nullptr
-                                         ? co_await _credentials->write(kTokenKeyQ, token)
-                                         : CredentialStatus::Unavailable;
+    // Named and awaited outside a conditional: GCC 12 destroys a task built inside a
+    // conditional around co_await twice.
+    CredentialStatus written = CredentialStatus::Unavailable;
+    if (_credentials != nullptr) {
+        QCoro::Task<CredentialStatus> writing = _credentials->write(kTokenKeyQ, token);
+        written = co_await writing;
+    }
     if (written != CredentialStatus::Ok) {
         noteCredentialStatus(int(written));
         // Without a credential store the moved token lasts as long as this process.
@@ -103,9 +107,11 @@ QCoro::Task<void> AuthService::saveToken(QString token, QString email, bool reme
     if (p != nullptr) p->setValue(kRememberMeKeyQ, rememberMe);
     if (rememberMe) {
         if (p != nullptr) p->setValue(kLastEmailKeyQ, email);
-        const CredentialStatus written = _credentials != nullptr
-                                             ? co_await _credentials->write(kTokenKeyQ, token)
-                                             : CredentialStatus::Unavailable;
+        CredentialStatus written = CredentialStatus::Unavailable;
+        if (_credentials != nullptr) {
+            QCoro::Task<CredentialStatus> writing = _credentials->write(kTokenKeyQ, token);
+            written = co_await writing;
+        }
         noteCredentialStatus(int(written));
     } else {
         if (p != nullptr) p->remove(kLastEmailKeyQ);

@@ -123,29 +123,64 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
                      : _network->sendCustomRequest(req, request.method));
 
     bool timedOut = false;
+    bool tooLarge = false;
+    QNetworkReply *const r = reply.get();
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+    // A coarse timer may fire up to 5 % early, which would cut a try short of its limit.
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, r, [&timedOut, r] {
         timedOut = true;
         r->abort();
     });
+    QByteArray body;
+    // Aborting inside the reply's own signal is not safe; it is queued, and what arrives
+    // meanwhile is thrown away.
+    const auto refuse = [&tooLarge, &body, r] {
+        if (tooLarge) return;
+        tooLarge = true;
+        body.clear();
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const qint64 cap = request.maxAnswerBytes;
+    const QMetaObject::Connection onHead =
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&refuse, r, cap] {
+            if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap) refuse();
+        });
+    const QMetaObject::Connection onData =
+        QObject::connect(r, &QIODevice::readyRead, r, [&refuse, &tooLarge, &body, r, cap] {
+            if (tooLarge) {
+                r->skip(r->bytesAvailable());
+                return;
+            }
+            body += r->read(cap + 1 - body.size());
+            if (body.size() > cap) refuse();
+        });
     deadline.start(request.timeLimit);
-    co_await reply.get();
+    co_await r;
     deadline.stop();
+    // The handlers refer to this frame, which ends before the reply is deleted.
+    QObject::disconnect(onHead);
+    QObject::disconnect(onData);
 
     if (timedOut) {
         throw TimeoutException(QStringLiteral("O servidor não respondeu em %1 s.")
                                    .arg(double(request.timeLimit.count()) / 1000.0));
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(reply->error()) || !status.isValid()) {
+    if (!tooLarge && r->bytesAvailable() > 0) {
+        body += r->read(cap + 1 - body.size());
+        if (body.size() > cap) tooLarge = true;
+    }
+    if (tooLarge) throw GeneralFailure(QStringLiteral("A resposta do servidor é grande demais."));
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(r->error()) || !status.isValid()) {
         throw ConnectionException(QStringLiteral("Falha de conexão com o servidor (") +
-                                  reply->errorString() + u')');
+                                  r->errorString() + u')');
     }
     HttpResponse response;
     response.status = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    response.headers = r->rawHeaderPairs();
+    response.body = std::move(body);
     co_return response;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,9 @@ struct HttpRequest {
     std::optional<Json> body; // sent as UTF-8 JSON with Content-Type application/json
     std::optional<QString> bearerToken;
     std::chrono::milliseconds timeLimit{15000};
+    // The largest answer body read; a longer one fails the call (GeneralFailure) instead of
+    // filling the memory. Account, write and check answers are a few hundred bytes.
+    qint64 maxAnswerBytes = qint64(1) << 20;
     // Ask for the connection to be closed after this exchange instead of kept for reuse.
     bool oneOffConnection = false;
 };
@@ -48,6 +52,7 @@ struct HttpRequest {
 // Sends requests to the configured server through one shared QNetworkAccessManager.
 // Every request runs under a timer covering the whole exchange: when it fires the request is
 // aborted and the call fails with TimeoutException, however steadily the answer trickles in.
+// An answer body over the request's maxAnswerBytes is dropped as it arrives and fails the call.
 // An answer with any status is returned; a failed exchange raises ConnectionException.
 class HttpClient {
 public:

@@ -9,6 +9,10 @@ namespace {
 
 struct BadAnswer {};
 
+// A coach's whole history: years of games with every statistics line come to a few tens of
+// megabytes, so this only stops an answer that could never be one.
+constexpr qint64 kDataAnswerBytes = qint64(256) << 20;
+
 std::optional<QString> optText(const Json &obj, const char *key) {
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return std::nullopt;
@@ -43,6 +47,7 @@ QCoro::Task<ServerDataState> ServerDataService::fetch() {
     request.path = QStringLiteral("/api/data");
     request.bearerToken = bearer;
     request.timeLimit = _http.config().limits().dataTry;
+    request.maxAnswerBytes = kDataAnswerBytes;
     const RequestFunction attempt = [this, request] { return _http.send(request); };
     const HttpResponse answer = co_await httpWithRetry(attempt, _http.config().limits().dataTotal);
 
@@ -141,7 +146,12 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
         answerLost = true;
     } catch (const BadAnswer &) {
     } catch (const std::exception &) {}
-    if (answerLost) co_return PasswordResult{false, co_await uncertainChangeMessage()};
+    if (answerLost) {
+        // Named: an object braced around co_await is destroyed twice by GCC 12.
+        QCoro::Task<QString> checking = uncertainChangeMessage();
+        const QString message = co_await checking;
+        co_return PasswordResult{false, message};
+    }
     co_return PasswordResult{false,
                              QStringLiteral("Servidor indisponível. Tente de novo em instantes.")};
 }

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+
+#include <algorithm>
 
 namespace tessaly::update {
 
@@ -66,7 +69,8 @@ std::optional<QString> safeEntryPath(const QString &entryName) {
     return parts.join(u'/');
 }
 
-std::optional<QString> extractPackage(QIODevice *archive, const QString &targetDir) {
+std::optional<QString> extractPackage(QIODevice *archive, const QString &targetDir,
+                                      const ExtractLimits &limits) {
     const QString root = QDir::cleanPath(QFileInfo(targetDir).absoluteFilePath());
     const QString rootPrefix = root.endsWith(u'/') ? root : root + u'/';
 
@@ -83,10 +87,19 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
         std::optional<QFileDevice::Permissions> permissions;
     };
     QList<Entry> entries;
+    QHash<QString, bool> seen; // path -> is a folder
+    qint64 declaredTotal = 0;
+    const QString tooLarge =
+        QStringLiteral("o pacote é grande demais para ser descompactado (mais de %1 MB)")
+            .arg(limits.maxTotalBytes / (1024 * 1024));
     QuaZipFileInfo64 info;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (entries.size() >= limits.maxEntries)
+            return QStringLiteral("o pacote tem itens demais (mais de %1)").arg(limits.maxEntries);
         if (!zip.getCurrentFileInfo(&info))
             return QStringLiteral("o pacote baixado está corrompido");
+        declaredTotal += qint64(std::min<quint64>(info.uncompressedSize, quint64(1) << 62));
+        if (declaredTotal > limits.maxTotalBytes) return tooLarge;
         // A folder entry for the top itself ("./") names nothing to create.
         if (QDir::cleanPath(QString(info.name).replace(u'\\', u'/')) == u"." &&
             info.name.endsWith(u'/')) {
@@ -118,11 +131,19 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
         entry.isDir = info.name.endsWith(u'/') || info.name.endsWith(u'\\') || type == kTypeDir;
         if (madeOnUnix(info) && (mode & 0777) != 0 && !entry.isDir)
             entry.permissions = permissionsOf(mode);
+        // A folder named twice is harmless; a second file of the same path is not.
+        if (const auto earlier = seen.constFind(entry.relative); earlier != seen.cend()) {
+            if (!*earlier || !entry.isDir)
+                return QStringLiteral("o pacote tem dois itens com o mesmo nome (%1)")
+                    .arg(quoted(entry.relative));
+        }
+        seen.insert(entry.relative, entry.isDir);
         entries.append(entry);
     }
     if (zip.getZipError() != UNZ_OK) return QStringLiteral("o pacote baixado está corrompido");
 
     QDir dir(root);
+    qint64 written = 0;
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
         const Entry &entry = entries.at(index);
@@ -150,6 +171,9 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
         for (;;) {
             buffer = in.read(256 * 1024);
             if (buffer.isEmpty()) break;
+            // The declared sizes may lie; the bytes that really come out are what fill the disk.
+            written += buffer.size();
+            if (written > limits.maxTotalBytes) return tooLarge;
             if (out.write(buffer) != buffer.size())
                 return QStringLiteral("não foi possível gravar %1: %2")
                     .arg(quoted(entry.relative), out.errorString());

@@ -54,6 +54,11 @@ QString readOnlyInstallation(const QString &installDir) {
                           "atualizar ou baixe a versão nova pelo site.");
 }
 
+QString tooLarge(qint64 limit) {
+    return QStringLiteral("Erro: A atualização passa do tamanho máximo de %1 MB e foi recusada.")
+        .arg(limit / (1024 * 1024));
+}
+
 struct DeleteLater {
     void operator()(QObject *o) const { o->deleteLater(); }
 };
@@ -94,7 +99,7 @@ UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *la
 
 QCoro::Task<UpdateService::Download>
 UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCallback onProgress) {
-    enum class Stop { None, NoAnswer, Stalled, BadRedirect, TooLong, FileFailed };
+    enum class Stop { None, NoAnswer, Stalled, BadRedirect, TooLong, TooLarge, FileFailed };
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -128,6 +133,8 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
 
     QTimer watchdog;
     watchdog.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    watchdog.setTimerType(Qt::PreciseTimer);
     QObject::connect(&watchdog, &QTimer::timeout, r,
                      [&] { halt(answered ? Stop::Stalled : Stop::NoAnswer); });
     watchdog.start(_options.limits.answerHead);
@@ -145,6 +152,10 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
         status = code.toInt();
         announced =
             std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        if (isSuccess(status) && announced > _options.limits.maxPackageBytes) {
+            halt(Stop::TooLarge);
+            return;
+        }
         watchdog.start(_options.limits.silence);
     });
     const auto consume = [&, r] {
@@ -162,6 +173,10 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
         if ((announced > 0 && received > announced) ||
             (expectedSize > 0 && received > expectedSize)) {
             halt(Stop::TooLong);
+            return;
+        }
+        if (received > _options.limits.maxPackageBytes) {
+            halt(Stop::TooLarge);
             return;
         }
         if (announced > 0 && onProgress)
@@ -192,6 +207,9 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
         co_return result;
     case Stop::TooLong:
         result.failure = incomplete(received, announced > 0 ? announced : expectedSize);
+        co_return result;
+    case Stop::TooLarge:
+        result.failure = tooLarge(_options.limits.maxPackageBytes);
         co_return result;
     case Stop::None:
         break;
@@ -229,6 +247,8 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
                                                                       ProgressCallback onProgress) {
     const std::optional<QUrl> url = update::packageUrlFor(info);
     if (!url) co_return kInvalidUrl;
+    if (info.size > _options.limits.maxPackageBytes)
+        co_return tooLarge(_options.limits.maxPackageBytes);
 
     // Refused before the download: the files could never be put in place.
     const std::optional<update::InstallLayout> layout =

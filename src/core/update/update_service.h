@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,10 +20,12 @@ namespace tessaly {
 class ProcessLauncher;
 
 // How long the package download may wait: for the answer's status and headers, and
-// between two pieces of the body.
+// between two pieces of the body; and how large the package may be, whatever the offer or
+// the answer announce (or when neither does).
 struct UpdateLimits {
     std::chrono::milliseconds answerHead{60000};
     std::chrono::milliseconds silence{60000};
+    qint64 maxPackageBytes = qint64(512) << 20;
 };
 
 // Downloads the offered update into a private folder, checks its size and SHA-256 digest

@@ -1,5 +1,6 @@
 #include "presentation/app/update_available_screen.h"
 
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
@@ -380,7 +381,8 @@ UpdateAvailableScreen::UpdateAvailableScreen(UpdateInfo info, QString currentVer
 
     m_button = new UpdateGradientButton(QStringLiteral("Baixar e atualizar"),
                                         QStringLiteral("Baixando e instalando…"));
-    m_button->setOnTap([this] { downloadAndInstall(); });
+    m_button->setOnTap(
+        [this] { fireAndForget(downloadAndInstall(), QStringLiteral("baixar a atualização")); });
     stack->addWidget(m_button);
     column->setButton(m_button);
 

@@ -4,6 +4,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
 #include "core/update/update_check.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/logic/auth_session.h"
 #include "presentation/auth/login_screen.h"
@@ -115,7 +116,7 @@ AuthFlowScreen::AuthFlowScreen(AppContext &context, QWidget *parent)
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &AuthFlowScreen::onApplicationStateChanged);
     rebuild();
-    tryAutoLogin();
+    fireAndForget(tryAutoLogin(), QStringLiteral("entrar com a sessão guardada"));
 }
 
 void AuthFlowScreen::setHomeFactory(std::function<QWidget *()> homeFactory) {
@@ -153,7 +154,7 @@ QWidget *AuthFlowScreen::buildView() {
         VerifyEmailScreen::Callbacks callbacks;
         callbacks.onVerified = [this](QString email) {
             m_model.verified();
-            onAuthSuccess(email);
+            fireAndForget(onAuthSuccess(email), QStringLiteral("abrir a conta"));
         };
         callbacks.onBack = [this] { goToLogin(); };
         return new VerifyEmailScreen(m_context, *m_model.verifyingEmail, callbacks,
@@ -161,7 +162,9 @@ QWidget *AuthFlowScreen::buildView() {
     }
     case AuthFlowView::register_: {
         RegisterScreen::Callbacks callbacks;
-        callbacks.onSuccess = [this](QString email) { onAuthSuccess(email); };
+        callbacks.onSuccess = [this](QString email) {
+            fireAndForget(onAuthSuccess(email), QStringLiteral("abrir a conta"));
+        };
         callbacks.onGoToLogin = [this] { goToLogin(); };
         callbacks.onNeedsVerification = [this](QString email) {
             m_model.pedirVerificacao(email);
@@ -171,7 +174,9 @@ QWidget *AuthFlowScreen::buildView() {
     }
     case AuthFlowView::login: {
         LoginScreen::Callbacks callbacks;
-        callbacks.onSuccess = [this](QString email) { onAuthSuccess(email); };
+        callbacks.onSuccess = [this](QString email) {
+            fireAndForget(onAuthSuccess(email), QStringLiteral("abrir a conta"));
+        };
         callbacks.onGoToRegister = [this] {
             m_model.goToRegister();
             rebuild();

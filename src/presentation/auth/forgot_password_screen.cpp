@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
@@ -137,6 +138,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
         render();
     });
     m_ticker.setInterval(1000);
+    // The wait is counted in ticks; coarse ones may come up to 50 ms early each.
+    m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, [this] {
         if (!m_form.countdown.tick()) m_ticker.stop();
         render();
@@ -228,13 +231,13 @@ void ForgotPasswordScreen::onAction() {
 void ForgotPasswordScreen::sendOtp() {
     std::optional<QString> email = m_form.beginSend(m_email->text());
     render();
-    if (email) requestCode(*email, false);
+    if (email) fireAndForget(requestCode(*email, false), QStringLiteral("pedir o código"));
 }
 
 void ForgotPasswordScreen::reenviarCodigo() {
     if (!m_form.beginResend()) return;
     render();
-    requestCode(m_form.sentEmail(), true);
+    fireAndForget(requestCode(m_form.sentEmail(), true), QStringLiteral("reenviar o código"));
 }
 
 void ForgotPasswordScreen::resetPassword() {
@@ -244,7 +247,8 @@ void ForgotPasswordScreen::resetPassword() {
         return;
     }
     render();
-    confirmReset(m_form.sentEmail(), m_cells->text().trimmed(), password);
+    fireAndForget(confirmReset(m_form.sentEmail(), m_cells->text().trimmed(), password),
+                  QStringLiteral("trocar a senha"));
 }
 
 void ForgotPasswordScreen::startResendWait() {

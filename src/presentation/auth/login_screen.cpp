@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/auth/forgot_password_screen.h"
 #include "presentation/kit/app_animations.h"
@@ -256,7 +257,7 @@ void LoginScreen::render() {
 void LoginScreen::submit() {
     std::optional<Credentials> credentials = m_form.begin(m_email->text(), m_password->text());
     render();
-    if (credentials) send(*credentials);
+    if (credentials) fireAndForget(send(*credentials), QStringLiteral("entrar"));
 }
 
 QCoro::Task<> LoginScreen::send(Credentials credentials) {

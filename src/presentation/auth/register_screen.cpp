@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
@@ -95,7 +96,7 @@ void RegisterScreen::submit() {
     std::optional<Credentials> credentials =
         m_form.begin(m_email->text(), m_password->text(), m_confirmation->text());
     render();
-    if (credentials) send(*credentials);
+    if (credentials) fireAndForget(send(*credentials), QStringLiteral("criar a conta"));
 }
 
 QCoro::Task<> RegisterScreen::send(Credentials credentials) {

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/auth_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/auth/auth_input_styles.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
@@ -117,6 +118,8 @@ VerifyEmailScreen::VerifyEmailScreen(AppContext &context, QString email, Callbac
     connect(m_cells, &AuthCodeCells::submitted, this, [this] { confirm(); });
 
     m_ticker.setInterval(1000);
+    // The wait is counted in ticks; coarse ones may come up to 50 ms early each.
+    m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, [this] {
         if (!m_form.countdown.tick()) m_ticker.stop();
         render();
@@ -158,13 +161,13 @@ void VerifyEmailScreen::render() {
 void VerifyEmailScreen::confirm() {
     std::optional<QString> code = m_form.beginConfirm(m_cells->text());
     render();
-    if (code) sendCode(*code);
+    if (code) fireAndForget(sendCode(*code), QStringLiteral("confirmar o e-mail"));
 }
 
 void VerifyEmailScreen::resend() {
     if (!m_form.beginResend()) return;
     render();
-    sendResend();
+    fireAndForget(sendResend(), QStringLiteral("reenviar o código"));
 }
 
 QCoro::Task<> VerifyEmailScreen::sendCode(QString code) {

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/game/game_stats_dialog.h"
 #include "presentation/game/logic/new_game_rules.h"
 #include "presentation/kit/app_date_picker.h"
@@ -447,7 +448,8 @@ QWidget *NewGameWizardScreen::buildBody() {
         row->addLayout(texts, 1);
         row->addWidget(new AppIcon(kUnfold, 22, AppColor::textMuted));
     }
-    connect(m_teamCard, &QAbstractButton::clicked, this, [this] { pickOwnTeam(); });
+    connect(m_teamCard, &QAbstractButton::clicked, this,
+            [this] { fireAndForget(pickOwnTeam(), QStringLiteral("escolher o time")); });
     l->addWidget(m_teamCard);
 
     // Opponent.
@@ -482,7 +484,8 @@ QWidget *NewGameWizardScreen::buildBody() {
         };
         auto *choose = new ChooseButton();
         m_chooseOpponent = choose;
-        connect(choose, &QAbstractButton::clicked, this, [this] { pickOpponent(); });
+        connect(choose, &QAbstractButton::clicked, this,
+                [this] { fireAndForget(pickOpponent(), QStringLiteral("escolher o adversário")); });
 
         auto *box = new QWidget();
         auto *bl = new QVBoxLayout(box);
@@ -559,7 +562,8 @@ QWidget *NewGameWizardScreen::buildBody() {
         m_dateText->setObjectName(QStringLiteral("dateText"));
         m_dateText->setWordWrap(false);
         auto *dateBox = new DateBox(m_dateText);
-        connect(dateBox, &QAbstractButton::clicked, this, [this] { pickDate(); });
+        connect(dateBox, &QAbstractButton::clicked, this,
+                [this] { fireAndForget(pickDate(), QStringLiteral("escolher a data")); });
         m_dateCard = fieldCard(QStringLiteral("DATA DO JOGO"), dateBox);
         m_placeField = innerField(QStringLiteral("Ex.: Ginásio Municipal"), game::kPlaceMaxLength);
         m_placeField->setObjectName(QStringLiteral("placeField"));
@@ -611,12 +615,15 @@ QWidget *NewGameWizardScreen::buildBody() {
         row->addLayout(texts, 1);
         row->addWidget(new AppIcon(kChevron, 22, AppColor::textMuted));
     }
-    connect(m_statsCard, &QAbstractButton::clicked, this, [this] { openStatsDialog(); });
+    connect(m_statsCard, &QAbstractButton::clicked, this, [this] {
+        fireAndForget(openStatsDialog(), QStringLiteral("escolher as estatísticas"));
+    });
     l->addWidget(m_statsCard);
 
     l->addSpacing(20 - 10);
     m_mainButton = new GradientButton();
-    connect(m_mainButton, &QAbstractButton::clicked, this, [this] { submit(); });
+    connect(m_mainButton, &QAbstractButton::clicked, this,
+            [this] { fireAndForget(submit(), QStringLiteral("criar o jogo")); });
     l->addWidget(m_mainButton);
     l->addStretch(1);
 

@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/net/errors.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/home_rules.h"
@@ -294,7 +295,8 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
                     setMessage(message, kEmptyClipboard);
                 }
             };
-            run(self, dialogGuard, logo, avatar, message);
+            fireAndForget(run(self, dialogGuard, logo, avatar, message),
+                          QStringLiteral("escolher o logo do time"));
         });
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
@@ -404,7 +406,8 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
                     setMessage(message, kEmptyClipboard);
                 }
             };
-            run(self, dialogGuard, work, avatar, message);
+            fireAndForget(run(self, dialogGuard, work, avatar, message),
+                          QStringLiteral("escolher a imagem"));
         });
         auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir time"),
                                                   DialogButtonStyle::dangerGhost, {});
@@ -419,7 +422,8 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
                 if (answer.value_or(false) && dialog)
                     modal.close(TeamEditResult{std::nullopt, std::nullopt, true});
             };
-            run(dialogGuard, modal, team, gamesCount);
+            fireAndForget(run(dialogGuard, modal, team, gamesCount),
+                          QStringLiteral("excluir o time"));
         });
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
@@ -634,7 +638,8 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
                     setMessage(message, kEmptyClipboard);
                 }
             };
-            run(self, dialogGuard, work, avatar, message);
+            fireAndForget(run(self, dialogGuard, work, avatar, message),
+                          QStringLiteral("escolher a imagem"));
         });
         auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir atleta"),
                                                   DialogButtonStyle::dangerGhost, {});
@@ -653,7 +658,7 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
                     modal.close(r);
                 }
             };
-            run(dialogGuard, modal, player);
+            fireAndForget(run(dialogGuard, modal, player), QStringLiteral("excluir o atleta"));
         });
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,

@@ -3,6 +3,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/picture_store.h"
@@ -236,7 +237,7 @@ void HomeScreen::goTo(AppNavDest dest) {
         setView(HomeView::teams);
         break;
     case AppNavDest::scout:
-        openScout();
+        fireAndForget(openScout(), QStringLiteral("abrir o scout"));
         break;
     case AppNavDest::training:
         setView(HomeView::training);

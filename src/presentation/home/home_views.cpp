@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/home/home_kit.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/kit/app_animations.h"
@@ -451,7 +452,7 @@ DashboardView::DashboardView(HomeScreen *home, QWidget *parent)
     DashCardTexts texts{};
     auto *scout = buildDashCard(
         true, QStringLiteral("Scout"), 0xEA26, scoutCardSubtitle(AppState()),
-        [home] { home->openScout(); }, texts);
+        [home] { fireAndForget(home->openScout(), QStringLiteral("abrir o scout")); }, texts);
     m_scoutSubtitle = texts.description;
     grid->addCard(scout, texts);
     m_cards.append(scout);
@@ -754,12 +755,16 @@ void TeamsHubView::rebuildHeader(bool anyTeam) {
     HomeScreen *home = m_home;
     if (anyTeam) {
         auto *teams = new PillButton(
-            QStringLiteral("Times"), 0xF8DF, [home] { home->pickTeam(); }, false, false);
+            QStringLiteral("Times"), 0xF8DF,
+            [home] { fireAndForget(home->pickTeam(), QStringLiteral("escolher o time")); }, false,
+            false);
         teams->setObjectName(QStringLiteral("pickTeamButton"));
         buttons->addWidget(teams);
     }
     auto *create = new PillButton(
-        QStringLiteral("Novo time"), 0xE145, [home] { home->showCreateTeamDialog(); }, true, false);
+        QStringLiteral("Novo time"), 0xE145,
+        [home] { fireAndForget(home->showCreateTeamDialog(), QStringLiteral("criar um time")); },
+        true, false);
     create->setObjectName(QStringLiteral("newTeamButton"));
     buttons->addWidget(create);
     buttons->addStretch(0);
@@ -811,14 +816,19 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
         l->addWidget(new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
                                     QStringLiteral("Nenhum time selecionado"),
                                     QStringLiteral("Escolha um time para ver e editar o elenco."),
-                                    QStringLiteral("Times"), [home] { home->pickTeam(); }),
+                                    QStringLiteral("Times"),
+                                    [home] {
+                                        fireAndForget(home->pickTeam(),
+                                                      QStringLiteral("escolher o time"));
+                                    }),
                      0, Qt::AlignHCenter);
     } else {
         HomeScreen *home = m_home;
         const Team shown = *team;
-        auto *crest =
-            new TeamCrest(shown, storedPicture(this, state.teamLogos.value(shown.id), 104),
-                          [home, shown] { home->handleTeamEdit(shown); });
+        auto *crest = new TeamCrest(
+            shown, storedPicture(this, state.teamLogos.value(shown.id), 104), [home, shown] {
+                fireAndForget(home->handleTeamEdit(shown), QStringLiteral("editar o time"));
+            });
         crest->setObjectName(QStringLiteral("teamCrest"));
         crest->setProperty("hasLogo", crest->hasLogo());
         l->addWidget(crest, 0, Qt::AlignHCenter);
@@ -870,7 +880,9 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
             QStringLiteral("assets/img/art-empty-teams.png"),
             QStringLiteral("Nenhum time cadastrado"),
             QStringLiteral("Crie seu primeiro time para cadastrar o elenco e gerar relatórios."),
-            QStringLiteral("Novo time"), [home] { home->showCreateTeamDialog(); });
+            QStringLiteral("Novo time"), [home] {
+                fireAndForget(home->showCreateTeamDialog(), QStringLiteral("criar um time"));
+            });
         empty->setObjectName(QStringLiteral("emptyTeams"));
         auto *wrap = new QWidget();
         auto *wl = new QHBoxLayout(wrap);
@@ -883,10 +895,11 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
     auto *l = bareColumn(column);
     if (!team) {
         if (state.selectedTeamId) reselectTeamIfNeeded();
-        auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
-                                     QStringLiteral("Nenhum time selecionado"),
-                                     QStringLiteral("Escolha um time para ver e editar o elenco."),
-                                     QStringLiteral("Times"), [home] { home->pickTeam(); });
+        auto *empty = new EmptyState(
+            QStringLiteral("assets/img/art-empty-roster.png"),
+            QStringLiteral("Nenhum time selecionado"),
+            QStringLiteral("Escolha um time para ver e editar o elenco."), QStringLiteral("Times"),
+            [home] { fireAndForget(home->pickTeam(), QStringLiteral("escolher o time")); });
         l->addWidget(empty, 0, Qt::AlignHCenter);
     } else {
         QList<Player> roster;
@@ -908,7 +921,10 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
         const qint64 teamId = team->id;
         auto *add = new PillButton(
             QStringLiteral("Novo atleta"), 0xEA4D,
-            [home, teamId] { home->addPlayerToTeam(teamId); }, false, true);
+            [home, teamId] {
+                fireAndForget(home->addPlayerToTeam(teamId), QStringLiteral("adicionar um atleta"));
+            },
+            false, true);
         add->setObjectName(QStringLiteral("newPlayerButton"));
         header->addWidget(add);
         l->addLayout(header);
@@ -918,8 +934,10 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
             auto *empty = new EmptyState(QStringLiteral("assets/img/art-empty-roster.png"),
                                          QStringLiteral("Time sem atletas"),
                                          QStringLiteral("Nenhum atleta cadastrado neste time."),
-                                         QStringLiteral("Novo atleta"),
-                                         [home, teamId] { home->addPlayerToTeam(teamId); });
+                                         QStringLiteral("Novo atleta"), [home, teamId] {
+                                             fireAndForget(home->addPlayerToTeam(teamId),
+                                                           QStringLiteral("adicionar um atleta"));
+                                         });
             empty->setObjectName(QStringLiteral("emptyRoster"));
             l->addWidget(empty, 0, Qt::AlignHCenter);
             l->addSpacing(20);
@@ -931,9 +949,10 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
             QList<HoverLift *> cards;
             for (const Player &p : roster) {
                 const Player shown = p;
-                cards.append(
-                    buildPlayerCard(p, storedPicture(this, state.playerAvatars.value(p.id), 60),
-                                    [home, shown] { home->openPlayer(shown); }));
+                cards.append(buildPlayerCard(
+                    p, storedPicture(this, state.playerAvatars.value(p.id), 60), [home, shown] {
+                        fireAndForget(home->openPlayer(shown), QStringLiteral("abrir o atleta"));
+                    }));
             }
             auto *grid = new PlayerGrid(cards, playerRowHeight(1.0, anyPosition));
             grid->setObjectName(QStringLiteral("playerGrid"));

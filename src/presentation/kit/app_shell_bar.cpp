@@ -1,6 +1,7 @@
 #include "presentation/kit/app_shell_bar.h"
 
 #include "core/theme/app_tokens.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_nav.h"
@@ -129,11 +130,12 @@ void AppShellBar::setCurrent(AppNavDest current) { m_current = current; }
 void AppShellBar::openMenu() {
     QPointer<AppShellBar> self(this);
     const AppNavDest current = m_current;
-    QCoro::connect(showAppNavSheet(this, current), this,
-                   [self, current](std::optional<AppNavDest> dest) {
-                       if (!self || !dest || *dest == current || !self->isVisible()) return;
-                       if (self->m_onNavigate) self->m_onNavigate(*dest);
-                   });
+    fireAndForget(
+        showAppNavSheet(this, current).then([self, current](std::optional<AppNavDest> dest) {
+            if (!self || !dest || *dest == current || !self->isVisible()) return;
+            if (self->m_onNavigate) self->m_onNavigate(*dest);
+        }),
+        QStringLiteral("abrir o menu"));
 }
 
 void AppShellBar::applyWidth() {

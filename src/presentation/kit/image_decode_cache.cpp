@@ -30,11 +30,10 @@ QImage decodeImageFile(const QString &path, int extent) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return {};
     extent = std::clamp(extent, 1, 4096);
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(path)
-                            .arg(extent)
-                            .arg(info.size())
-                            .arg(info.lastModified().toMSecsSinceEpoch());
+    // The path goes last and is pasted, never an arg() format: a name holding "%2" would
+    // otherwise take the extent's place and two files could share a key.
+    const QString key = QString::number(extent) + u'|' + QString::number(info.size()) + u'|' +
+                        QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|' + path;
     if (QImage *hit = cache.object(key)) return *hit;
 
     QImageReader reader(path);

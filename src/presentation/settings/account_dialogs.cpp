@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
@@ -51,13 +52,14 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
     column->addWidget(m_notice);
     setContent(body);
 
-    connect(m_repeat->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_repeat->edit(), &QLineEdit::returnPressed, this,
+            [this] { fireAndForget(save(), QStringLiteral("salvar a senha")); });
 
     m_cancel = new AppTextButton(QStringLiteral("Cancelar"));
     m_cancel->setOnTap([this] { closeUnlessBusy(); });
     addAction(m_cancel);
     m_save = new AppFilledButton(QStringLiteral("Salvar senha"));
-    m_save->setOnTap([this] { save(); });
+    m_save->setOnTap([this] { fireAndForget(save(), QStringLiteral("salvar a senha")); });
     addAction(m_save);
     m_current->edit()->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/update/update_check.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_modal.h"
@@ -191,7 +192,7 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         password.subtitle = QStringLiteral("Você sai das outras sessões ao salvar");
         password.trailing = chevron();
         password.onTap = [self] {
-            if (self) self->_changePassword();
+            if (self) fireAndForget(self->_changePassword(), QStringLiteral("trocar a senha"));
         };
         m_accountCard->addRow(new SettingsRow(std::move(password)));
 
@@ -201,7 +202,7 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         logout.subtitle = QStringLiteral("Volta para a tela de login");
         logout.trailing = chevron();
         logout.onTap = [self] {
-            if (self) self->_disconnect();
+            if (self) fireAndForget(self->_disconnect(), QStringLiteral("desconectar"));
         };
         m_accountCard->addRow(new SettingsRow(std::move(logout)));
 
@@ -212,7 +213,8 @@ SettingsScreen::SettingsScreen(AppContext &context, QWidget *parent)
         remove.trailing = chevron(true);
         remove.danger = true;
         remove.onTap = [self] {
-            if (self) self->_confirmDeleteAccount();
+            if (self)
+                fireAndForget(self->_confirmDeleteAccount(), QStringLiteral("excluir a conta"));
         };
         m_accountCard->addRow(new SettingsRow(std::move(remove)));
     }

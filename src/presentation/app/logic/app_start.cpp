@@ -1,6 +1,7 @@
 #include "presentation/app/logic/app_start.h"
 
 #include "core/platform/os_platform.h"
+#include "core/utils/fire_and_forget.h"
 
 #include <QPointer>
 
@@ -39,7 +40,7 @@ UpdateCheckProvider::UpdateCheckProvider(Check check, QObject *parent)
 void UpdateCheckProvider::start() {
     if (_status != Status::notStarted) return;
     _status = Status::loading;
-    run();
+    fireAndForget(run(), QStringLiteral("verificar se há atualização"));
 }
 
 QCoro::Task<> UpdateCheckProvider::run() {

@@ -1,0 +1,53 @@
+#include "context.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+
+namespace tessaly::server {
+
+void ServerContext::log(const std::string &line) {
+    std::lock_guard lock(_logMutex);
+    std::cout << line << std::endl;
+}
+
+httplib::Server::Handler route(ServerContext &ctx, RouteFunction fn) {
+    return guarded(
+        [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
+}
+
+void Throttle::dropExpired(std::deque<std::int64_t> &events, std::int64_t now) const {
+    while (!events.empty() && events.front() + m_window <= now) events.pop_front();
+}
+
+bool Throttle::allows(const std::string &key, std::int64_t now) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_events.find(key);
+    if (it == m_events.end()) return m_limit > 0;
+    dropExpired(it->second, now);
+    return std::int64_t(it->second.size()) < m_limit;
+}
+
+void Throttle::record(const std::string &key, std::int64_t now) {
+    std::lock_guard lock(m_mutex);
+    // Keys come from outside (addresses, e-mails): keys whose events have all expired go, so
+    // the table stays as small as the traffic of one window.
+    if (m_events.size() > 10000) {
+        for (auto it = m_events.begin(); it != m_events.end();) {
+            dropExpired(it->second, now);
+            it = it->second.empty() ? m_events.erase(it) : std::next(it);
+        }
+    }
+    auto &events = m_events[key];
+    dropExpired(events, now);
+    events.push_back(now);
+    // Only the newest `limit` events can decide anything.
+    while (std::int64_t(events.size()) > std::max(m_limit, 1)) events.pop_front();
+}
+
+void Throttle::forget(const std::string &key) {
+    std::lock_guard lock(m_mutex);
+    m_events.erase(key);
+}
+
+} // namespace tessaly::server

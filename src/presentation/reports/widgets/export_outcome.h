@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tessaly {
+
+// How a document export ended. An export reports its own failure to the user once; a caller
+// shows a success message only for `done`.
+enum class ExportOutcome { done, cancelled, failed };
+
+} // namespace tessaly

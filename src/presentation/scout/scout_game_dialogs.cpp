@@ -1,0 +1,591 @@
+#include "presentation/scout/scout_game_dialogs.h"
+
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_ink.h"
+#include "presentation/kit/app_paint.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/reports/widgets/sumula_export.h"
+#include "presentation/scout/logic/period_saving.h"
+#include "presentation/scout/logic/sumula_export_data.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tessaly {
+namespace {
+
+constexpr char32_t kTimer = 0xE425;
+constexpr char32_t kSave = 0xE161;
+constexpr char32_t kSummary = 0xE26B;
+constexpr char32_t kSwap = 0xE8D4;
+constexpr char32_t kTune = 0xE429;
+constexpr char32_t kPdf = 0xE415;
+constexpr char32_t kLock = 0xE897;
+constexpr char32_t kCheck = 0xE86C;
+constexpr char32_t kExpandMore = 0xE5CF;
+constexpr char32_t kExpandLess = 0xE5CE;
+
+AppTextStyle smallBody() {
+    return currentAppTheme().text(AppTextRole::bodySmall).withLineHeight(1.45);
+}
+
+AppTextStyle narrowStyle(double size) {
+    AppTextStyle s = AppTextStyle{}.withSize(size).withWeight(700);
+    s.family = AppFontFamily::narrow;
+    return s;
+}
+
+// A rounded box with an icon and a sentence.
+QWidget *noticeBox(char32_t icon, double iconSize, AppColor iconColor, AppColor fill,
+                   AppColor border, const QString &text, const QString &name) {
+    auto *box = new AppCard();
+    box->setObjectName(name);
+    box->setFillRole(fill);
+    box->setOutlineRole(border);
+    box->setRadius(14);
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(14, 12, 14, 12);
+    l->setSpacing(12);
+    l->addWidget(new AppIcon(icon, iconSize, iconColor), 0, Qt::AlignVCenter);
+    auto *t = new AppText(text, smallBody(), AppColor::text);
+    t->setObjectName(name + QStringLiteral("Text"));
+    l->addWidget(t, 1, Qt::AlignVCenter);
+    return box;
+}
+
+QCoro::Task<bool> askYesNo(QWidget *context, QString name, QString title,
+                           std::optional<QString> subtitle, QWidget *content, QString noLabel,
+                           QString yesLabel, bool dismissible) {
+    QPointer<QWidget> body(content);
+    const int width = int(modalBodyWidth(context));
+    auto builder = [=](const AppModal<bool> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(name);
+        dialog->setTitle(new AppModalTitle(title, subtitle));
+        if (body) {
+            body->setFixedWidth(width);
+            dialog->setContent(body);
+        }
+        auto *no = new AppTextButton(noLabel);
+        no->setObjectName(QStringLiteral("answerNo"));
+        QObject::connect(no, &QAbstractButton::clicked, dialog, [modal] { modal.close(false); });
+        auto *yes = new AppFilledButton(yesLabel);
+        yes->setObjectName(QStringLiteral("answerYes"));
+        QObject::connect(yes, &QAbstractButton::clicked, dialog, [modal] { modal.close(true); });
+        dialog->addAction(no);
+        dialog->addAction(yes);
+        return dialog;
+    };
+    QCoro::Task<std::optional<bool>> shown = showAppModal<bool>(context, builder, dismissible);
+    const std::optional<bool> answer = co_await shown;
+    co_return answer.value_or(false);
+}
+
+void toast(QWidget *context, const QString &text, AppToastKind kind) {
+    AppToastOptions options;
+    options.kind = kind;
+    showAppToast(context, text, options);
+}
+
+QColor toneColor(scout::CellTone tone) {
+    const AppTokens &t = AppTokensOf::tokens();
+    switch (tone) {
+    case scout::CellTone::good:
+        return t.success;
+    case scout::CellTone::bad:
+        return t.danger;
+    default:
+        return t.text;
+    }
+}
+
+// One painted line of a table (or its header when `line` is none).
+class StatsLineView final : public QWidget {
+public:
+    StatsLineView(QList<StatKey> columns, std::optional<scout::StatsLine> line)
+        : m_columns(std::move(columns)), m_line(std::move(line)) {
+        setObjectName(m_line ? QStringLiteral("statsLine") : QStringLiteral("statsHeader"));
+        setFixedHeight(m_line ? 36 + (m_line->substitutionLabel ? 14 : 0) : 26);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (m_line) setAccessibleName(m_line->name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, width(), height() - (m_line ? 4 : 0));
+        if (m_line) fillRoundedRect(p, box, 11, t.subtleFill);
+        const double inner = box.width() - 16;
+        const double flexUnit = inner / (24 + 10.0 * m_columns.size());
+        const double nameW = 24 * flexUnit;
+        double x = 8;
+        if (!m_line) {
+            p.setFont(appSansFont(10, 700, 0.6));
+            p.setPen(t.textMuted);
+            p.drawText(QRectF(x, 0, nameW, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("ATLETA"));
+            x += nameW;
+            for (StatKey k : m_columns) {
+                p.drawText(QRectF(x, 0, 10 * flexUnit, box.height()), Qt::AlignCenter,
+                           scout::summaryColumnLabel(k));
+                x += 10 * flexUnit;
+            }
+            return;
+        }
+        const double top = 9;
+        const double lineH = 18;
+        p.setFont(appFont(narrowStyle(13)));
+        p.setPen(m_line->isOpponent ? t.warn : t.accentText);
+        if (m_line->jersey)
+            p.drawText(QRectF(x, top, 26, lineH), Qt::AlignCenter,
+                       QString::number(*m_line->jersey));
+        const QFont nameFont = appSansFont(13, 600);
+        p.setFont(nameFont);
+        p.setPen(t.text);
+        const double nameTextW = std::max(0.0, nameW - 30);
+        p.drawText(QRectF(x + 28, top, nameTextW, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(nameFont).elidedText(m_line->name, Qt::ElideRight, nameTextW));
+        if (m_line->substitutionLabel) {
+            QFont f = appSansFont(11, 400);
+            f.setItalic(true);
+            p.setFont(f);
+            p.setPen(t.accentText);
+            p.drawText(
+                QRectF(x + 28, top + lineH, nameTextW, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(f).elidedText(*m_line->substitutionLabel, Qt::ElideRight, nameTextW));
+        }
+        x += nameW;
+        for (const scout::StatsCell &cell : m_line->cells) {
+            p.setFont(appSansFont(13, cell.weight));
+            p.setPen(toneColor(cell.tone));
+            p.drawText(QRectF(x, top, 10 * flexUnit, lineH), Qt::AlignCenter, cell.text);
+            x += 10 * flexUnit;
+        }
+    }
+
+private:
+    QList<StatKey> m_columns;
+    std::optional<scout::StatsLine> m_line;
+};
+
+// A rounded frame for a summary section or a saved-period card.
+class CardShell final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        fillRoundedRect(p, box, 16, t.surfaceContainer);
+        strokeRoundedRect(p, box, 16, t.border);
+    }
+};
+
+QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> &columns) {
+    auto *shell = new CardShell();
+    shell->setObjectName(section.isOpponent ? QStringLiteral("opponentSection")
+                                            : QStringLiteral("ownSection"));
+    auto *l = new QVBoxLayout(shell);
+    l->setContentsMargins(0, 0, 0, 10);
+    l->setSpacing(0);
+    auto *header = new QHBoxLayout();
+    header->setContentsMargins(14, 12, 14, 12);
+    header->setSpacing(8);
+    auto *title = new AppText(section.title, narrowStyle(17));
+    title->setWordWrap(false);
+    header->addWidget(title, 1, Qt::AlignVCenter);
+    auto *total =
+        new AppText(QString::number(section.total), AppTextStyle{}.withSize(13).withWeight(700),
+                    section.isOpponent ? AppColor::warn : AppColor::success);
+    total->setObjectName(QStringLiteral("sectionTotal"));
+    total->setWordWrap(false);
+    header->addWidget(total, 0, Qt::AlignVCenter);
+    l->addLayout(header);
+    auto *table = new scout::StatsTableView(columns, section.lines, std::nullopt, AppColor::text);
+    auto *inner = new QHBoxLayout();
+    inner->setContentsMargins(10, 0, 10, 0);
+    inner->addWidget(table);
+    l->addLayout(inner);
+    return shell;
+}
+
+class MenuItem final : public AppTappable {
+public:
+    MenuItem(char32_t icon, const QString &title, const QString &subtitle, bool enabled) {
+        setEnabled(enabled);
+        setAccessibleName(title);
+        setText(title);
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(14, 13, 14, 13);
+        l->setSpacing(12);
+        l->addWidget(new AppIcon(enabled ? icon : kLock, 21,
+                                 enabled ? AppColor::accentText : AppColor::textMuted),
+                     0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto *t = new AppText(title, AppTextStyle{}.withSize(14).withWeight(700), AppColor::text);
+        t->setWordWrap(false);
+        texts->addWidget(t);
+        auto *s = new AppText(subtitle, AppTextStyle{}.withSize(12), AppColor::textMuted);
+        s->setObjectName(QStringLiteral("menuSubtitle"));
+        texts->addWidget(s);
+        l->addLayout(texts, 1);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) p.setOpacity(0.5);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 14, 14);
+        fillRoundedRect(p, box, 14, t.subtleFill);
+        if (isEnabled()) ink()->paint(p, shape, t.text);
+        strokeRoundedRect(p, box, 14, showsFocus() ? t.accent : t.border, showsFocus() ? 1.5 : 1.0);
+    }
+};
+
+} // namespace
+
+QCoro::Task<bool> showSavePeriodDialog(QWidget *context, qint64 period, qint64 played,
+                                       qint64 ourPoints, qint64 opponentPoints) {
+    QWidget *notice = noticeBox(
+        kTimer, 20, AppColor::accentText, AppColor::subtleFill, AppColor::border,
+        scout::saveDialogNotice(played, ourPoints, opponentPoints), QStringLiteral("saveNotice"));
+    QCoro::Task<bool> asked = askYesNo(
+        context, QStringLiteral("savePeriodDialog"), scout::saveDialogTitle(period),
+        QStringLiteral("O período fica travado e o app avança para o próximo. Você ainda pode "
+                       "consultar tudo depois."),
+        notice, QStringLiteral("Cancelar"), QStringLiteral("Salvar e avançar"), true);
+    const bool yes = co_await asked;
+    co_return yes;
+}
+
+QCoro::Task<bool> showTimeUpDialog(QWidget *context, qint64 period) {
+    auto *text = new AppText(scout::timeUpText(period),
+                             currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5),
+                             AppColor::textMuted);
+    text->setObjectName(QStringLiteral("timeUpText"));
+    QCoro::Task<bool> asked =
+        askYesNo(context, QStringLiteral("timeUpDialog"), QStringLiteral("Tempo do quarto"),
+                 std::nullopt, text, QStringLiteral("Não"), scout::timeUpConfirm(period), false);
+    const bool yes = co_await asked;
+    co_return yes;
+}
+
+QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 gameId,
+                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods) {
+    QPointer<QWidget> self(context);
+    auto *line = new AppText(scout::finishConfirmLine(ourTotal, opponentTotal, savedPeriods),
+                             smallBody(), AppColor::textMuted);
+    line->setObjectName(QStringLiteral("finishLine"));
+    QCoro::Task<bool> asked = askYesNo(
+        context, QStringLiteral("finishDialog"), QStringLiteral("Finalizar o jogo?"),
+        QStringLiteral("As estatísticas vão para o servidor e o jogo entra nos relatórios."), line,
+        QStringLiteral("Cancelar"), QStringLiteral("Finalizar jogo"), true);
+    const bool yes = co_await asked;
+    if (!yes || !self) co_return false;
+
+    QPointer<AppModalRoute> progress;
+    auto progressBuilder = [&progress](const AppModal<bool> &modal) -> QWidget * {
+        progress = modal.route();
+        auto *box = new AppAlertDialog();
+        box->setObjectName(QStringLiteral("finishProgress"));
+        auto *ring = new QWidget();
+        auto *row = new QHBoxLayout(ring);
+        row->setContentsMargins(20, 20, 20, 0);
+        row->addWidget(new AppProgressRing(36), 0, Qt::AlignCenter);
+        box->setContent(ring, QMargins(22, 0, 22, 20), false);
+        return box;
+    };
+    QCoro::Task<std::optional<bool>> spinner = showAppModal<bool>(context, progressBuilder, false);
+    auto closeSpinner = [&progress] {
+        if (AppModalRoute *route = progress.data()) {
+            progress.clear();
+            route->dismiss();
+        }
+    };
+
+    FinishResult result;
+    try {
+        QCoro::Task<FinishResult> finishing = app.state().saveCurrentGameToServer();
+        result = co_await finishing;
+    } catch (const std::exception &error) {
+        closeSpinner();
+        if (!self) co_return false;
+        qDebug().noquote() << QStringLiteral("Falha ao finalizar o jogo %1: %2")
+                                  .arg(gameId)
+                                  .arg(QString::fromUtf8(error.what()));
+        toast(context,
+              QStringLiteral("Não deu para enviar o jogo agora. Ele continua guardado "
+                             "neste aparelho — tente finalizar de novo."),
+              AppToastKind::bad);
+        co_return false;
+    }
+    closeSpinner();
+    if (!self) co_return false;
+    toast(context, result.message, result.success ? AppToastKind::good : AppToastKind::bad);
+    if (!result.success) co_return false;
+    app.state().setScoutTimerState(0);
+    QCoro::Task<> offer = showSumulaOffer(context, app, gameId);
+    co_await offer;
+    co_return true;
+}
+
+QCoro::Task<> showSumulaOffer(QWidget *context, AppContext &app, qint64 gameId) {
+    QPointer<QWidget> self(context);
+    const AppState &state = app.state().state();
+    std::optional<SumulaExportData> data = buildSumulaExportData(state, gameId);
+    if (!data) co_return;
+    const bool finished = data->game.isFinished();
+    const scout::SumulaOfferText text =
+        scout::sumulaOfferText(finished, finished && scout::isGameQueued(state, gameId));
+    const QString notice =
+        scout::sumulaOfferNotice(data->team.name.toUpper(), data->game.opponent.toUpper());
+    const int width = int(modalBodyWidth(context));
+    auto builder = [=](const AppModal<bool> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(QStringLiteral("sumulaOffer"));
+        dialog->setTitle(new AppModalTitle(text.title, text.subtitle));
+        QWidget *box = noticeBox(kCheck, 26, AppColor::success, AppColor::successSoft,
+                                 AppColor::success, notice, QStringLiteral("sumulaNotice"));
+        box->setFixedWidth(width);
+        dialog->setContent(box);
+        auto *later = new AppTextButton(QStringLiteral("Agora não"));
+        later->setObjectName(QStringLiteral("sumulaLater"));
+        QObject::connect(later, &QAbstractButton::clicked, dialog, [modal] { modal.close(false); });
+        auto *go = new AppFilledButton(QStringLiteral("Exportar súmula"));
+        go->setObjectName(QStringLiteral("sumulaExport"));
+        go->setLeadingGlyph(kPdf, 18);
+        QObject::connect(go, &QAbstractButton::clicked, dialog, [modal] { modal.close(true); });
+        dialog->addAction(later);
+        dialog->addAction(go);
+        return dialog;
+    };
+    QCoro::Task<std::optional<bool>> shown = showAppModal<bool>(context, builder);
+    const std::optional<bool> wanted = co_await shown;
+    if (wanted != true || !self) co_return;
+    QCoro::Task<ExportOutcome> exporting = exportSumulaPdf(context, app, *data);
+    co_await exporting;
+}
+
+QCoro::Task<std::optional<ScoutMenuAction>> showScoutMenu(QWidget *context, ScoutMenuState s) {
+    const QString saveSubtitle = s.periodOpen ? QStringLiteral("Fecha o período e soma no placar")
+                                 : s.finished
+                                     ? QStringLiteral("Jogo encerrado: nada mais é salvo")
+                                     : QStringLiteral("Período já salvo: nada mais é salvo");
+    const bool startersOpen = !s.lineupLocked && !s.finished;
+    const int width = int(std::min(420.0, modalBodyWidth(context, 420)));
+    auto builder = [=](const AppModal<ScoutMenuAction> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(QStringLiteral("scoutMenu"));
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Ações do scout")));
+        auto *body = new QWidget();
+        body->setFixedWidth(width);
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(8);
+        auto add = [&](const char *name, char32_t icon, const QString &title, const QString &sub,
+                       bool enabled, ScoutMenuAction action) {
+            auto *item = new MenuItem(icon, title, sub, enabled);
+            item->setObjectName(QString::fromLatin1(name));
+            QObject::connect(item, &QAbstractButton::clicked, item,
+                             [modal, action] { modal.close(action); });
+            l->addWidget(item);
+        };
+        add("menuSavePeriod", kSave, QStringLiteral("Salvar ") + scout::periodHeading(s.period),
+            saveSubtitle, s.periodOpen, ScoutMenuAction::savePeriod);
+        add("menuSummary", kSummary, QStringLiteral("Relatório do jogo"),
+            QStringLiteral("Placar por período e números por atleta"), true,
+            ScoutMenuAction::summary);
+        add("menuStarters", kSwap, QStringLiteral("Trocar quinteto"),
+            startersOpen ? QStringLiteral("Quem está em quadra agora")
+                         : QStringLiteral("Só antes do primeiro lance · use a substituição"),
+            startersOpen, ScoutMenuAction::changeStarters);
+        add("menuStats", kTune, QStringLiteral("Estatísticas do jogo"),
+            QStringLiteral("Escolher o que aparece na marcação"), true,
+            ScoutMenuAction::chooseStats);
+        add("menuSumula", kPdf, QStringLiteral("Exportar súmula"),
+            QStringLiteral("PDF com placar por período"), true, ScoutMenuAction::exportSumula);
+        dialog->setContent(body, QMargins(22, 0, 22, 20));
+        return dialog;
+    };
+    QCoro::Task<std::optional<ScoutMenuAction>> shown =
+        showAppModal<ScoutMenuAction>(context, builder);
+    std::optional<ScoutMenuAction> chosen = co_await shown;
+    co_return chosen;
+}
+
+QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
+                              QList<StatKey> quarterStats) {
+    QPointer<QWidget> self(context);
+    const std::optional<scout::GameSummaryModel> model =
+        scout::buildGameSummary(app.state().state(), gameId, quarterStats);
+    if (!model) co_return;
+    const QWidget *window = context ? context->window() : nullptr;
+    const int width = int(std::min(440.0, modalBodyWidth(context, 484)));
+    const int maxHeight = int(std::min(0.85 * (window ? window->height() : 800), 800.0));
+    auto builder = [=](const AppModal<bool> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(QStringLiteral("gameSummary"));
+        dialog->setTitle(new AppModalTitle(model->title, model->subtitle));
+        auto *body = new QWidget();
+        body->setFixedWidth(width);
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(12);
+        l->addWidget(sectionWidget(model->ours, model->columns));
+        if (model->opponent) l->addWidget(sectionWidget(*model->opponent, model->columns));
+        auto *scroll = new AppScrollArea(body);
+        scroll->setMaximumHeight(std::max(120, maxHeight - 200));
+        dialog->setContent(scroll, QMargins(22, 0, 22, 12), false);
+        if (model->finished) {
+            auto *sumula = new AppFilledButton(QStringLiteral("Exportar súmula"));
+            sumula->setObjectName(QStringLiteral("summarySumula"));
+            sumula->setLeadingGlyph(kPdf, 18);
+            QObject::connect(sumula, &QAbstractButton::clicked, dialog,
+                             [modal] { modal.close(true); });
+            dialog->addAction(sumula);
+        }
+        auto *close = new AppTextButton(QStringLiteral("Fechar"));
+        close->setObjectName(QStringLiteral("summaryClose"));
+        QObject::connect(close, &QAbstractButton::clicked, dialog, [modal] { modal.close(false); });
+        dialog->addAction(close);
+        return dialog;
+    };
+    QCoro::Task<std::optional<bool>> shown = showAppModal<bool>(context, builder);
+    const std::optional<bool> wantsSumula = co_await shown;
+    if (wantsSumula != true || !self) co_return;
+    QCoro::Task<> offer = showSumulaOffer(context, app, gameId);
+    co_await offer;
+}
+
+namespace scout {
+
+StatsTableView::StatsTableView(const QList<StatKey> &columns, const QList<StatsLine> &lines,
+                               std::optional<QString> label, AppColor labelColor, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("statsTable"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    if (label) {
+        auto *t = new AppText(label->toUpper(),
+                              AppTextStyle{}.withSize(10).withWeight(700).withLetterSpacing(0.7),
+                              labelColor);
+        t->setObjectName(QStringLiteral("teamLabel"));
+        t->setWordWrap(false);
+        t->setContentsMargins(8, 2, 8, 6);
+        l->addWidget(t);
+    }
+    l->addWidget(new StatsLineView(columns, std::nullopt));
+    for (const StatsLine &line : lines) l->addWidget(new StatsLineView(columns, line));
+}
+
+SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget *parent)
+    : QWidget(parent), m_model(std::move(model)) {
+    setObjectName(QStringLiteral("savedPeriodCard"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    class Header final : public AppTappable {
+    public:
+        Header(const SavedPeriodCardModel &m, bool *expanded) : m_expanded(expanded) {
+            setObjectName(QStringLiteral("savedPeriodHeader"));
+            setAccessibleName(m.title);
+            auto *row = new QHBoxLayout(this);
+            row->setContentsMargins(14, 12, 14, 12);
+            row->setSpacing(9);
+            row->addWidget(new AppIcon(kLock, 19, AppColor::success), 0, Qt::AlignVCenter);
+            auto *title = new AppText(m.title, narrowStyle(17));
+            title->setWordWrap(false);
+            row->addWidget(title, 1, Qt::AlignVCenter);
+            auto *score =
+                new AppText(QString::number(m.ourPoints) + QStringLiteral(" × ") +
+                                QString::number(m.opponentPoints),
+                            AppTextStyle{}.withSize(13).withWeight(700), AppColor::success);
+            score->setObjectName(QStringLiteral("savedPeriodScore"));
+            score->setWordWrap(false);
+            row->addWidget(score, 0, Qt::AlignVCenter);
+            m_chevron = new AppIcon(kExpandMore, 20, AppColor::textMuted);
+            row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+        }
+        void sync() { m_chevron->setGlyph(*m_expanded ? kExpandLess : kExpandMore); }
+        QSize sizeHint() const override { return layout()->sizeHint(); }
+
+    protected:
+        void paintEvent(QPaintEvent *) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 16, 16);
+            ink()->paint(p, shape, AppTokensOf::tokens().text);
+        }
+
+    private:
+        bool *m_expanded;
+        AppIcon *m_chevron;
+    };
+    auto *header = new Header(m_model, &m_expanded);
+    m_header = header;
+    l->addWidget(header);
+
+    m_body = new QWidget();
+    m_body->setObjectName(QStringLiteral("savedPeriodBody"));
+    QBoxLayout *tables = wide && m_model.opponentEnabled
+                             ? static_cast<QBoxLayout *>(new QHBoxLayout(m_body))
+                             : static_cast<QBoxLayout *>(new QVBoxLayout(m_body));
+    tables->setContentsMargins(10, 0, 10, 10);
+    tables->setSpacing(wide ? 12 : 10);
+    tables->addWidget(new StatsTableView(m_model.columns, m_model.ours,
+                                         m_model.opponentEnabled
+                                             ? std::optional<QString>(m_model.teamName)
+                                             : std::nullopt,
+                                         AppColor::accentText),
+                      1, Qt::AlignTop);
+    if (m_model.opponentEnabled)
+        tables->addWidget(new StatsTableView(m_model.columns, m_model.theirs, m_model.opponentName,
+                                             AppColor::warn),
+                          1, Qt::AlignTop);
+    m_body->hide();
+    l->addWidget(m_body);
+    m_syncHeader = [header] { header->sync(); };
+    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
+}
+
+void SavedPeriodCard::setExpanded(bool expanded) {
+    m_expanded = expanded;
+    m_body->setVisible(expanded);
+    m_syncHeader();
+}
+
+void SavedPeriodCard::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    fillRoundedRect(p, box, 16, t.surfaceContainer);
+    strokeRoundedRect(p, box, 16, t.border);
+}
+
+} // namespace scout
+} // namespace tessaly

@@ -1,0 +1,185 @@
+// Closing periods and finishing a game through the scouting dialogs, against tessaly-server:
+// sent when it answers, kept and sent at the next synchronisation when it does not.
+#include "game/game_fixture.h"
+
+#include "core/server/server_data_service.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/scout/logic/game_summary.h"
+#include "presentation/scout/scout_game_dialogs.h"
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+class ScoutFinish : public GameScreenTest {
+protected:
+    qint64 startGame() {
+        const qint64 team = addTeam(QStringLiteral("Leões"));
+        notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"),
+                              team);
+        const qint64 game = *state().selectedGameId;
+        const qint64 ana = state().players.first().id;
+        notifier().addEvent(EventType::fg3Made, ana);
+        notifier().addEvent(EventType::assist, ana);
+        return game;
+    }
+    QString text(QWidget *parent, const QString &name) {
+        auto *t = child<AppText>(parent, name);
+        return t ? t->text() : QStringLiteral("<none>");
+    }
+    // Runs the finish as the screen would and answers its dialogs.
+    bool finish(qint64 game, bool confirm = true) {
+        std::optional<bool> finished;
+        auto run = [&]() -> QCoro::Task<> {
+            QCoro::Task<bool> t = finishScoutedGame(firstPage, *ctx->context, game, 3, 0, 1);
+            finished = co_await t;
+        };
+        QCoro::Task<> running = run();
+        QWidget *d = dialog(QStringLiteral("finishDialog"));
+        EXPECT_NE(d, nullptr);
+        EXPECT_EQ(text(d, QStringLiteral("finishLine")),
+                  QStringLiteral("Placar final: 3 × 0 · 1 período salvo"));
+        tap(child(d, confirm ? QStringLiteral("answerYes") : QStringLiteral("answerNo")));
+        if (confirm) {
+            offer = dialog(QStringLiteral("sumulaOffer"));
+            EXPECT_NE(offer, nullptr);
+            tap(child(offer, QStringLiteral("sumulaLater")));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
+        return finished.value_or(false);
+    }
+    QWidget *offer = nullptr;
+};
+
+TEST_F(ScoutFinish, OnlineTheServerHoldsTheGameAndItsLines) {
+    const qint64 game = startGame();
+    EXPECT_FALSE(finish(game, false));
+    EXPECT_FALSE(state().games.first().isFinished());
+
+    EXPECT_TRUE(finish(game));
+    EXPECT_EQ(state().games.first().status, QStringLiteral("finished"));
+    EXPECT_TRUE(state().pendingSaves.isEmpty());
+    EXPECT_EQ(state().scoutTimerSeconds, 0);
+    const ServerDataState data = runTask(ctx->context->serverData().fetch());
+    ASSERT_EQ(data.games.size(), 1);
+    EXPECT_EQ(data.games.first().id, game);
+    EXPECT_EQ(data.games.first().ourScore, 3);
+    ASSERT_FALSE(data.stats.isEmpty());
+    EXPECT_EQ(data.stats.first().fg3Made, 1);
+    EXPECT_EQ(data.stats.first().ast, 1);
+}
+
+TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
+    const qint64 game = startGame();
+    server->stop();
+    dropToast();
+    std::optional<bool> finished;
+    auto run = [&]() -> QCoro::Task<> {
+        QCoro::Task<bool> t = finishScoutedGame(firstPage, *ctx->context, game, 3, 0, 1);
+        finished = co_await t;
+    };
+    QCoro::Task<> running = run();
+    tap(child(dialog(QStringLiteral("finishDialog")), QStringLiteral("answerYes")));
+    QWidget *d = dialog(QStringLiteral("sumulaOffer"));
+    ASSERT_NE(d, nullptr);
+    // Never "sent" when it was kept here.
+    EXPECT_EQ(
+        toastAfter(),
+        QStringLiteral("Jogo salvo localmente. Será enviado ao servidor quando você reconectar."));
+    const QList<AppText *> title = d->findChildren<AppText *>();
+    QStringList texts;
+    for (AppText *t : title) texts.append(t->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Jogo salvo!")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("O jogo está guardado neste aparelho e sobe assim "
+                                              "que você reconectar. Quer a súmula em PDF?")));
+
+    // The scoresheet is not there yet: the export says so once and reports a failure.
+    dropToast();
+    tap(child(d, QStringLiteral("sumulaExport")));
+    EXPECT_EQ(toastAfter(),
+              QStringLiteral("A súmula em PDF ainda não está disponível nesta versão."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 10000));
+    EXPECT_TRUE(*finished);
+    EXPECT_EQ(state().pendingSaves.size(), 1);
+
+    server->restart();
+    ASSERT_EQ(server->baseUrl(), ctx->serverUrl);
+    // The queue pass of the next synchronisation (a pass already running is waited out).
+    for (int pass = 0; pass < 5 && !state().pendingSaves.isEmpty(); ++pass)
+        runTask(notifier().syncPendingSaves());
+    EXPECT_TRUE(state().pendingSaves.isEmpty());
+    const ServerDataState data = runTask(ctx->context->serverData().fetch());
+    ASSERT_EQ(data.games.size(), 1);
+    EXPECT_EQ(data.games.first().id, game);
+}
+
+TEST_F(ScoutFinish, MenuAndPeriodDialogsAnswerAsTheScreenExpects) {
+    // The time-up dialog ignores taps outside and names the period as in sentences.
+    std::optional<bool> answer;
+    auto ask = [&](qint64 period) -> QCoro::Task<> {
+        QCoro::Task<bool> t = showTimeUpDialog(firstPage, period);
+        answer = co_await t;
+    };
+    QCoro::Task<> asking = ask(5);
+    QWidget *d = dialog(QStringLiteral("timeUpDialog"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(text(d, QStringLiteral("timeUpText")),
+              QStringLiteral("O tempo do prorrogação 1 chegou ao fim.\n\nDeseja salvar o quarto e "
+                             "avançar para o próximo?"));
+    EXPECT_FALSE(window->openModals().last()->isDismissible());
+    tap(child(d, QStringLiteral("answerYes")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(*answer);
+
+    // A finished game: save and starters locked with their reasons, the rest open.
+    std::optional<std::optional<ScoutMenuAction>> chosen;
+    auto menu = [&](ScoutMenuState s) -> QCoro::Task<> {
+        QCoro::Task<std::optional<ScoutMenuAction>> t = showScoutMenu(firstPage, s);
+        chosen = co_await t;
+    };
+    QCoro::Task<> opening = menu({.period = 4, .periodOpen = false, .finished = true});
+    d = dialog(QStringLiteral("scoutMenu"));
+    ASSERT_NE(d, nullptr);
+    struct Entry {
+        const char *name;
+        bool enabled;
+        QString subtitle;
+    } entries[] = {
+        {"menuSavePeriod", false, QStringLiteral("Jogo encerrado: nada mais é salvo")},
+        {"menuSummary", true, QStringLiteral("Placar por período e números por atleta")},
+        {"menuStarters", false, QStringLiteral("Só antes do primeiro lance · use a substituição")},
+        {"menuStats", true, QStringLiteral("Escolher o que aparece na marcação")},
+        {"menuSumula", true, QStringLiteral("PDF com placar por período")},
+    };
+    for (const Entry &e : entries) {
+        QWidget *item = child(d, QString::fromLatin1(e.name));
+        ASSERT_NE(item, nullptr) << e.name;
+        EXPECT_EQ(item->isEnabled(), e.enabled) << e.name;
+        EXPECT_EQ(text(item, QStringLiteral("menuSubtitle")), e.subtitle) << e.name;
+    }
+    EXPECT_EQ(static_cast<QAbstractButton *>(child(d, QStringLiteral("menuSavePeriod")))->text(),
+              QStringLiteral("Salvar Quarto 4"));
+    tap(child(d, QStringLiteral("menuSumula")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
+    EXPECT_EQ(*chosen, std::optional<ScoutMenuAction>(ScoutMenuAction::exportSumula));
+}
+
+TEST_F(ScoutFinish, SavedPeriodCardOpensAndCloses) {
+    const qint64 game = startGame();
+    auto model = scout::buildSavedPeriodCard(state(), game, 1, true, {StatKey::pts, StatKey::ast});
+    ASSERT_TRUE(model);
+    scout::SavedPeriodCard card(*model, true);
+    card.resize(600, 300);
+    card.show();
+    settle();
+    EXPECT_FALSE(card.isExpanded());
+    EXPECT_EQ(text(&card, QStringLiteral("savedPeriodScore")), QStringLiteral("3 × 0"));
+    tap(card.header());
+    EXPECT_TRUE(card.isExpanded());
+    EXPECT_EQ(card.findChildren<QWidget *>(QStringLiteral("statsLine")).size(), 1);
+    tap(card.header());
+    EXPECT_FALSE(card.isExpanded());
+}
+
+} // namespace
