@@ -32,7 +32,7 @@ AppContext::AppContext(Options options, QObject *parent)
             ? AppStateNotifier::defaultStore()
             : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
     _dataFolder = store.folder();
-    _state = std::make_unique<AppStateNotifier>(std::move(store));
+    _state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
     _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
     _training = std::make_unique<TrainingStore>(_dataFolder, _config, _network.get(), _auth.get());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_state/app_state_notifier.h"
 #include "core/net/server_config.h"
 #include "core/platform/process_launcher.h"
 #include "core/update/update_service.h"
@@ -13,7 +14,6 @@ class QNetworkAccessManager;
 
 namespace tessaly {
 
-class AppStateNotifier;
 class AuthService;
 class CredentialStore;
 class Preferences;
@@ -35,6 +35,8 @@ public:
         TimeLimits limits;
         // Folder of the local data file; empty: the application support folder.
         QString dataFolder;
+        // The delays of saving and their clock; tests move the clock by hand.
+        AppStateNotifier::SaveTiming saveTiming;
         // Null: the system credential store and the platform's settings.
         std::unique_ptr<CredentialStore> credentials;
         std::unique_ptr<Preferences> preferences;

@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "core/update/update_check.h"
+#include "presentation/kit/user_feedback.h"
 #include "support/scripted_server.h"
 #include "support/server_process.h"
 
@@ -105,6 +106,66 @@ TEST(AppStart, TheProviderChecksOnceAndReportsAFailure) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 2000));
     EXPECT_EQ(failing.status(), UpdateCheckProvider::Status::failed);
     EXPECT_FALSE(failing.result().info.has_value());
+}
+
+} // namespace
+} // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+// Tells the toast shown in the window, if any.
+QString toastText(TessalyApp &root) {
+    AppToast *toast = currentAppToast(&root.window());
+    return toast != nullptr && !toast->isLeaving() ? toast->message() : QString();
+}
+
+TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
+    qint64 clock = 0;
+    AppContext::Options options;
+    options.serverUrl = QStringLiteral("http://127.0.0.1:9");
+    options.dataFolder = dir.filePath(QStringLiteral("data"));
+    options.credentials = std::make_unique<MemoryCredentialStore>();
+    options.preferences =
+        std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
+    options.saveTiming.clockMs = [&clock] { return clock; };
+    context = std::make_unique<AppContext>(std::move(options));
+    AppStateNotifier &notifier = context->state();
+    const auto advance = [&](qint64 ms) {
+        clock += ms;
+        notifier.clockAdvanced();
+    };
+    TessalyApp &root = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 5000));
+
+    // A file where the data folder belongs: every write is refused by the system.
+    QFile blocker(context->dataFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppState next = notifier.state();
+    next.localeCode = QStringLiteral("en");
+    notifier.publish(next);
+    advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isSaveFailing(); }, 5000));
+    EXPECT_EQ(toastText(root), QString()); // a short failure is not worth a word
+    advance(10000);
+    EXPECT_EQ(toastText(root), TessalyApp::saveFailureText());
+    EXPECT_EQ(currentAppToast(&root.window())->kind(), AppToastKind::bad);
+    currentAppToast(&root.window())->hideToast();
+    settle();
+    advance(30000); // still failing: nothing more is shown
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isSaveFailing(); }, 5000));
+    settle();
+    EXPECT_EQ(toastText(root), QString());
+
+    ASSERT_TRUE(QFile::remove(context->dataFolder()));
+    advance(30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isStateOnDisk(); }, 5000));
+    EXPECT_EQ(toastText(root), TessalyApp::saveRecoveredText());
+    EXPECT_EQ(currentAppToast(&root.window())->kind(), AppToastKind::good);
+    QFile data(notifier.store().filePath());
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(data.readAll().contains("\"localeCode\":\"en\""));
 }
 
 } // namespace

@@ -29,6 +29,7 @@ public:
     using AppStateNotifier::_save;
     using AppStateNotifier::_saveNow;
     using AppStateNotifier::AppStateNotifier;
+    QFuture<bool> _writeNow() { return _enqueueWrite(state()); }
 };
 
 // Collects the debug log, which the worker thread writes to as well.
@@ -69,6 +70,11 @@ struct WriteLog {
     QList<QByteArray> texts;
     int failuresToCome = 0;
 
+    void failNext(int count) {
+        QMutexLocker lock(&mutex);
+        failuresToCome = count;
+    }
+
     qsizetype count() {
         QMutexLocker lock(&mutex);
         return texts.size();
@@ -84,6 +90,7 @@ protected:
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/notifier-XXXXXX")};
     std::shared_ptr<WriteLog> writes = std::make_shared<WriteLog>();
     qint64 clock = 0;
+    QList<AppStateNotifier *> watched;
     LogCapture log;
 
     LocalStore store() {
@@ -96,16 +103,35 @@ protected:
             writes->texts.append(tmp.readAll());
             if (writes->failuresToCome > 0) {
                 --writes->failuresToCome;
-                throw LocalStoreError("disco cheio");
+                throw LocalStoreError("não foi possível gravar: No space left on device");
             }
             LocalStore::renameReplacing(from, to);
         });
         return s;
     }
 
-    std::unique_ptr<TestNotifier> notifier(std::chrono::milliseconds debounce) {
-        AppStateNotifier::SaveTiming timing{debounce, 3000ms, [this] { return clock; }};
-        return std::make_unique<TestNotifier>(store(), timing);
+    // Every delay of saving runs on `clock`, which only advance() moves.
+    std::unique_ptr<TestNotifier> notifier(std::chrono::milliseconds debounce,
+                                           std::optional<LocalStore> over = std::nullopt) {
+        AppStateNotifier::SaveTiming timing;
+        timing.debounce = debounce;
+        timing.clockMs = [this] { return clock; };
+        auto n = std::make_unique<TestNotifier>(over.value_or(store()), timing);
+        watched.append(n.get());
+        QObject::connect(n.get(), &QObject::destroyed,
+                         [this, raw = n.get()] { watched.removeAll(raw); });
+        return n;
+    }
+
+    void advance(qint64 ms) {
+        clock += ms;
+        for (AppStateNotifier *n : std::as_const(watched)) n->clockAdvanced();
+    }
+
+    // Nothing waits to be written and no write runs: the number of writes can no longer grow
+    // by itself.
+    static bool settled(AppStateNotifier &n) {
+        return QTest::qWaitFor([&] { return n.isStateOnDisk() && !n.isSavePending(); }, 5000);
     }
 
     std::unique_ptr<TestNotifier> loaded(std::chrono::milliseconds debounce) {
@@ -122,6 +148,12 @@ protected:
         QFile f(dataPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
+    }
+
+    static void putFileAt(const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
     }
 
     QByteArray dataFile() {
@@ -160,7 +192,9 @@ TEST_F(NotifierTest, AMissingFileIsANewInstallationWithoutWritesOrLogLines) {
     QCoro::waitFor(n->whenLoaded());
     EXPECT_TRUE(n->isLoaded());
     EXPECT_EQ(loadedSpy.count(), 1);
-    QTest::qWait(100);
+    advance(3600 * 1000); // any delayed save would be due by now
+    EXPECT_TRUE(n->isStateOnDisk());
+    EXPECT_FALSE(n->isSavePending());
     EXPECT_EQ(writes->count(), 0);
     EXPECT_FALSE(QFile::exists(dataPath()));
     EXPECT_TRUE(log.lines().isEmpty());
@@ -197,6 +231,8 @@ TEST_F(NotifierTest, AnOlderSchemaKeepsTeamsStatisticsAndQueuesButNotGameWork) {
     EXPECT_TRUE(s.gameCurrentPeriod.isEmpty());
     EXPECT_EQ(s.selectedGameId, std::nullopt);
 
+    EXPECT_TRUE(n->isSavePending());
+    advance(20);
     ASSERT_TRUE(waitForWrites(1));
     n->flushAndDrain();
     EXPECT_EQ(dataFile(), s.encode());
@@ -228,6 +264,7 @@ TEST_F(NotifierTest, LoadingKeepsOnlyTheNewestUnfinishedGame) {
     EXPECT_EQ(s.ourScore, 0);
     EXPECT_EQ(s.opponentScore, 0);
 
+    advance(20);
     ASSERT_TRUE(waitForWrites(1));
     n->flushAndDrain();
     EXPECT_EQ(dataFile(), s.encode());
@@ -249,7 +286,8 @@ TEST_F(NotifierTest, AnUndecodableFileIsKeptInTheCorruptCopyAndNotRewritten) {
         ASSERT_TRUE(corrupt.open(QIODevice::ReadOnly));
         EXPECT_EQ(corrupt.readAll(), text);
         EXPECT_EQ(logLinesStartingWith("ERRO ao carregar dados locais: ").size(), before + 1);
-        QTest::qWait(100);
+        advance(3600 * 1000);
+        EXPECT_TRUE(settled(*n));
         EXPECT_EQ(writes->count(), 0);
         EXPECT_EQ(dataFile(), text);
         n.reset();
@@ -259,6 +297,7 @@ TEST_F(NotifierTest, AnUndecodableFileIsKeptInTheCorruptCopyAndNotRewritten) {
     // The next change replaces the file with the state as it then is.
     auto n = loaded(20ms);
     n->publish(withTeams(1));
+    advance(20);
     ASSERT_TRUE(waitForWrites(1));
     n->flushAndDrain();
     EXPECT_EQ(dataFile(), withTeams(1).encode());
@@ -267,25 +306,33 @@ TEST_F(NotifierTest, AnUndecodableFileIsKeptInTheCorruptCopyAndNotRewritten) {
 // ---- saving ----
 
 TEST_F(NotifierTest, AChangeIsWrittenOnceAfterTheDebounce) {
-    auto n = loaded(50ms);
+    auto n = loaded(1000ms);
     n->publish(withTeams(1));
     EXPECT_TRUE(n->isSavePending());
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(n->isStateOnDisk());
+    advance(999);
+    EXPECT_TRUE(n->isSavePending());
     EXPECT_EQ(writes->count(), 0);
-    ASSERT_TRUE(waitForWrites(1));
+    advance(1);
     EXPECT_FALSE(n->isSavePending());
-    QTest::qWait(150);
+    ASSERT_TRUE(settled(*n));
+    advance(3600 * 1000);
+    EXPECT_TRUE(settled(*n));
     EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode()}));
 }
 
 TEST_F(NotifierTest, ABurstWithinTheCapIsWrittenOnceWithTheLastState) {
-    auto n = loaded(100ms);
-    for (qsizetype i = 1; i <= 3; ++i) {
+    auto n = loaded(1000ms);
+    for (qsizetype i = 1; i <= 3; ++i) { // times 0, 0.5 and 1 second
         n->publish(withTeams(i));
-        clock += 500;
+        advance(500);
     }
-    ASSERT_TRUE(waitForWrites(1));
-    QTest::qWait(300);
+    advance(499); // one second after the third change, less a millisecond
+    EXPECT_TRUE(n->isSavePending());
+    advance(1);
+    ASSERT_TRUE(settled(*n));
+    advance(3600 * 1000);
+    EXPECT_TRUE(settled(*n));
     EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(3).encode()}));
 }
 
@@ -293,22 +340,20 @@ TEST_F(NotifierTest, ASaveRequestedThreeSecondsAfterTheFirstUnwrittenOneIsWritte
     auto n = loaded(60s);
     for (qsizetype i = 1; i <= 4; ++i) { // times 0, 0.9, 1.8 and 2.7 seconds
         n->publish(withTeams(i));
-        clock += 900;
+        advance(900);
     }
-    QCoreApplication::processEvents();
     EXPECT_EQ(writes->count(), 0);
     n->publish(withTeams(5)); // 3.6 seconds
     EXPECT_FALSE(n->isSavePending());
-    ASSERT_TRUE(waitForWrites(1));
-    EXPECT_EQ(writes->all().last(), withTeams(5).encode());
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(5).encode()}));
 
-    clock += 900; // a new debounce starts from here
+    advance(900); // a new debounce starts from here
     n->publish(withTeams(6));
     EXPECT_TRUE(n->isSavePending());
-    clock += 2900;
+    advance(2900);
     n->publish(withTeams(7));
     EXPECT_TRUE(n->isSavePending());
-    QTest::qWait(50);
     EXPECT_EQ(writes->count(), 1);
 }
 
@@ -318,9 +363,10 @@ TEST_F(NotifierTest, LeavingTheForegroundWritesAtOnceAndResumingWritesNothing) {
     ASSERT_TRUE(n->isSavePending());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(n->isSavePending());
-    ASSERT_TRUE(waitForWrites(1));
+    ASSERT_TRUE(settled(*n));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    QTest::qWait(100);
+    EXPECT_TRUE(n->isStateOnDisk());
+    EXPECT_FALSE(n->isSavePending());
     EXPECT_EQ(writes->count(), 1);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
     ASSERT_TRUE(waitForWrites(2));
@@ -343,20 +389,172 @@ TEST_F(NotifierTest, ImmediateWritesReachTheDiskInTheOrderQueued) {
 TEST_F(NotifierTest, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
     auto n = loaded(20ms);
     putDataFile(withTeams(1).encode());
-    writes->failuresToCome = 1;
+    writes->failNext(1);
     n->publish(withTeams(2));
     EXPECT_FALSE(QCoro::waitFor(n->_saveNow()));
     const QStringList errors = logLinesStartingWith("ERRO ao salvar estado local: ");
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().endsWith("disco cheio"));
+    EXPECT_TRUE(errors.first().endsWith("No space left on device"));
+    EXPECT_TRUE(n->isSaveFailing());
+    EXPECT_FALSE(n->isStateOnDisk());
     EXPECT_EQ(dataFile(), withTeams(1).encode());
     EXPECT_EQ(n->state().teams.size(), 2);
     EXPECT_EQ(QDir(root.path() + "/Tessaly").entryList(QDir::Files).size(), 1); // no temporary file
 
     n->_save();
-    ASSERT_TRUE(waitForWrites(2));
-    n->flushAndDrain();
+    advance(20);
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(writes->count(), 2);
+    EXPECT_FALSE(n->isSaveFailing());
     EXPECT_EQ(dataFile(), withTeams(2).encode());
+}
+
+// ---- failures, recovery and merged writes ----
+
+// A disk that refuses writes for a while: what was recorded meanwhile reaches the file once it
+// accepts them again, whether the next thing that happens is the retry or a quit.
+TEST_F(NotifierTest, AFailingDiskIsRetriedAndRecoveryWritesEverythingRecordedMeanwhile) {
+    enum Refusal { injected, blockedFolder };
+    enum Next { retry, quit };
+    const struct {
+        Refusal refusal;
+        Next next;
+        const char *reason;
+    } cases[] = {
+        {injected, retry, "No space left on device"},
+        {injected, quit, "No space left on device"},
+        {blockedFolder, retry, "Not a directory"},
+        {blockedFolder, quit, "Not a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.refusal) * 2 + int(c.next));
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(root.path());
+        writes->texts.clear();
+        writes->failuresToCome = 0;
+        // A file where the data folder belongs refuses every write, whoever runs the tests.
+        const QString folder = root.path() + QStringLiteral("/Tessaly");
+        auto n = loaded(1000ms);
+        QSignalSpy lasting(n.get(), &AppStateNotifier::saveFailureLasting);
+        QSignalSpy recovered(n.get(), &AppStateNotifier::saveRecovered);
+        QSignalSpy status(n.get(), &AppStateNotifier::saveStatusChanged);
+        const qsizetype logged = logLinesStartingWith("ERRO ao salvar estado local: ").size();
+        if (c.refusal == injected)
+            writes->failNext(1000);
+        else
+            putFileAt(folder);
+
+        for (qsizetype i = 1; i <= 3; ++i) { // three changes, each written and refused
+            n->publish(withTeams(i));
+            advance(1000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return n->isSaveFailing(); }, 5000));
+            EXPECT_FALSE(n->isStateOnDisk());
+            advance(2000);
+        }
+        // The same reason is logged once, with the system's words.
+        const QStringList errors = logLinesStartingWith("ERRO ao salvar estado local: ");
+        ASSERT_EQ(errors.size(), logged + 1);
+        EXPECT_TRUE(errors.last().endsWith(c.reason)) << errors.last().toStdString();
+
+        advance(10000); // failing for longer than the notice allows: the user is told once
+        EXPECT_EQ(lasting.count(), 1);
+        advance(60000);
+        EXPECT_EQ(lasting.count(), 1);
+        EXPECT_EQ(recovered.count(), 0);
+
+        n->publish(withTeams(4)); // recorded while the disk is still full
+        if (c.refusal == injected)
+            writes->failNext(0);
+        else
+            QFile::remove(folder);
+        if (c.next == retry) {
+            advance(1000);
+            ASSERT_TRUE(settled(*n));
+        } else {
+            n->flushAndDrain();
+        }
+        EXPECT_EQ(dataFile(), withTeams(4).encode());
+        EXPECT_TRUE(n->isStateOnDisk());
+        EXPECT_FALSE(n->isSaveFailing());
+        EXPECT_EQ(recovered.count(), 1);
+        EXPECT_EQ(status.first().at(0).toBool(), false);
+        EXPECT_EQ(status.last().at(0).toBool(), true);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                  QStringList{QString::fromLatin1(AppStateNotifier::kDataFileName)});
+    }
+}
+
+TEST_F(NotifierTest, AFailedWriteWithNothingNewIsTriedAgainAfterAGrowingPause) {
+    auto n = loaded(1000ms);
+    writes->failNext(3);
+    n->publish(withTeams(1));
+    advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->count() == 1 && n->isSaveFailing(); }, 5000));
+    // Pauses of 2, 4 and 8 seconds: a write at the end of each, none before.
+    const qint64 pauses[] = {2000, 4000, 8000};
+    qsizetype expected = 1;
+    for (const qint64 pause : pauses) {
+        advance(pause - 1);
+        EXPECT_EQ(writes->count(), expected);
+        advance(1);
+        ++expected;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return writes->count() == expected; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return n->isSaveFailing() || n->isStateOnDisk(); }));
+    }
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(dataFile(), withTeams(1).encode());
+}
+
+TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
+    auto n = loaded(60s);
+    QList<QFuture<bool>> done;
+    for (qsizetype i = 1; i <= 4; ++i) {
+        n->publish(withTeams(i));
+        QFuture<bool> written = n->_writeNow();
+        done.append(written);
+    }
+    // The first runs at once; the three behind it become one write of the last state.
+    for (QFuture<bool> &f : done) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 5000));
+        EXPECT_TRUE(f.result());
+    }
+    EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode(), withTeams(4).encode()}));
+
+    // At quit the drain writes the newest state once, whatever waited.
+    n->publish(withTeams(5));
+    QFuture<bool> running = n->_writeNow();
+    n->publish(withTeams(6));
+    QFuture<bool> waiting = n->_writeNow();
+    n->publish(withTeams(7));
+    n->flushAndDrain();
+    EXPECT_TRUE(running.isFinished() && running.result());
+    EXPECT_TRUE(waiting.isFinished() && waiting.result());
+    EXPECT_EQ(writes->all().mid(2),
+              (QList<QByteArray>{withTeams(5).encode(), withTeams(7).encode()}));
+    EXPECT_EQ(dataFile(), withTeams(7).encode());
+}
+
+TEST_F(NotifierTest, AMissingDataFileLoadsTheNewestTemporaryFileThatDecodes) {
+    const QByteArray complete = withTeams(2).encode();
+    const QByteArray partial = withTeams(3).encode().left(40);
+    QDir().mkpath(root.path() + QStringLiteral("/Tessaly"));
+    const auto put = [&](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(dataPath() + ".1700000000000001.tmp", complete);
+    put(dataPath() + ".1700000000000002.tmp", partial);
+
+    auto n = loaded(20ms);
+    EXPECT_EQ(n->state().teams.size(), 2);
+    // The partial one is kept aside; once the state is written back, the rest is stale.
+    advance(20);
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(dataFile(), complete);
+    const QString name = QString::fromLatin1(AppStateNotifier::kDataFileName);
+    EXPECT_EQ(QDir(root.path() + "/Tessaly").entryList(QDir::Files, QDir::Name),
+              (QStringList{name, name + ".1700000000000002.tmp.corrupt"}));
 }
 
 // ---- the two guarantees around start and quit ----

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <QCoroTask>
+#include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,19 @@ QByteArray contentOf(const QString &path) {
     return f.readAll();
 }
 
-// The failure text of a write, empty when it succeeded (waitFor cannot carry exceptions).
-QCoro::Task<std::string> failureOf(QCoro::Task<void> task) {
+// The failure text of a write, empty when it succeeded.
+std::string failureOf(const std::function<void()> &write) {
     try {
-        co_await task;
+        write();
     } catch (const LocalStoreError &e) {
-        co_return std::string(e.what());
+        return e.what();
     }
-    co_return std::string();
+    return {};
+}
+
+// Takes only text that holds a complete JSON-like object, as a decoder of the data would.
+void acceptWhole(const QByteArray &text) {
+    if (!text.startsWith('{') || !text.endsWith('}')) throw std::runtime_error("incompleto");
 }
 
 class LocalStoreTest : public ::testing::Test {
@@ -51,14 +57,14 @@ protected:
 
 TEST_F(LocalStoreTest, ReadsNothingAndCreatesNothingWhenThereIsNoFile) {
     EXPECT_EQ(store.readBlocking(), std::nullopt);
+    EXPECT_EQ(store.readBlocking(acceptWhole), std::nullopt);
     EXPECT_FALSE(QDir(folder).exists());
-    EXPECT_EQ(QCoro::waitFor(store.read()), std::nullopt);
 }
 
 TEST_F(LocalStoreTest, WriteReplacesTheFileAndLeavesNoTemporaryFile) {
     store.writeBlocking("primeiro");
-    EXPECT_EQ(QCoro::waitFor(failureOf(store.write(QStringLiteral("São Paulo ✓")))), "");
-    EXPECT_EQ(QCoro::waitFor(store.read()), QStringLiteral("São Paulo ✓"));
+    EXPECT_EQ(failureOf([&] { store.writeBlocking(QStringLiteral("São Paulo ✓").toUtf8()); }), "");
+    EXPECT_EQ(store.readBlocking(), QStringLiteral("São Paulo ✓").toUtf8());
     EXPECT_EQ(entries(), (QStringList{"quorvel_data.json"}));
 }
 
@@ -90,7 +96,6 @@ TEST_F(LocalStoreTest, CopiesTheFormerProductsFileOnce) {
 TEST_F(LocalStoreTest, TextThatIsNotUtf8ReadsAsNothing) {
     put(store.filePath(), QByteArray("{\"a\":\"\xff\xfe\"}"));
     EXPECT_EQ(store.readBlocking(), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store.read()), std::nullopt);
 }
 
 TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
@@ -101,8 +106,7 @@ TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
         renamedFrom = from;
         throw LocalStoreError("rename falhou");
     });
-    EXPECT_EQ(QCoro::waitFor(failureOf(failing.write(QStringLiteral("new content")))),
-              "rename falhou");
+    EXPECT_EQ(failureOf([&] { failing.writeBlocking("new content"); }), "rename falhou");
     EXPECT_TRUE(renamedFrom.startsWith(store.filePath() + u'.'));
     EXPECT_TRUE(renamedFrom.endsWith(QStringLiteral(".tmp")));
     EXPECT_EQ(contentOf(store.filePath()), QByteArray("old content"));
@@ -113,16 +117,87 @@ TEST_F(LocalStoreTest, AFolderThatCannotBeWrittenFailsTheWriteAndIsReportedByIt)
     // A file standing where the folder should be blocks every write, even for root.
     put(root.path() + "/Tessaly/app", "not a folder");
     EXPECT_THROW(store.writeBlocking("x"), LocalStoreError);
-    EXPECT_NE(QCoro::waitFor(failureOf(store.write(QStringLiteral("x")))), "");
-    QCoro::waitFor(store.backupCorrupt(QStringLiteral("ignored"))); // silent
+    // The system's reason is named, not a generic one.
+    EXPECT_NE(failureOf([&] { store.writeBlocking("x"); }).find("Not a directory"),
+              std::string::npos);
+    store.backupCorruptBlocking("ignored"); // silent
     EXPECT_EQ(contentOf(root.path() + "/Tessaly/app"), QByteArray("not a folder"));
     EXPECT_EQ(store.readBlocking(), std::nullopt);
 }
 
 TEST_F(LocalStoreTest, CorruptCopyKeepsTheLastText) {
-    QCoro::waitFor(store.backupCorrupt(QStringLiteral("first")));
-    QCoro::waitFor(store.backupCorrupt(QStringLiteral("second")));
+    store.backupCorruptBlocking("first");
+    store.backupCorruptBlocking("second");
     EXPECT_EQ(store.corruptCopyPath(), store.filePath() + ".corrupt");
     EXPECT_EQ(contentOf(store.corruptCopyPath()), QByteArray("second"));
     EXPECT_EQ(store.readBlocking(), std::nullopt); // the corrupt copy is never read back
+}
+
+TEST_F(LocalStoreTest, TheMissingFileFallsBackToTheNewestSiblingThatTheCallerAccepts) {
+    const QString path = store.filePath();
+    struct Case {
+        const char *name;
+        QList<QPair<QByteArray, QByteArray>> siblings; // time part of the name, content
+        QByteArray expected;                           // empty: nothing read
+        QStringList keptAsCorrupt;
+    };
+    const Case cases[] = {
+        {"partial newest, complete older",
+         {{"1700000000000001", "{\"a\":1}"}, {"1700000000000002", "{\"a\":2,\"b\""}},
+         "{\"a\":1}",
+         {"1700000000000002"}},
+        {"empty and unreadable newer ones",
+         {{"1700000000000001", "{\"a\":1}"},
+          {"1700000000000002", "\xff\xfe{}"},
+          {"1700000000000003", ""}},
+         "{\"a\":1}",
+         {"1700000000000002", "1700000000000003"}},
+        {"every sibling partial", {{"1700000000000001", "{\"a\""}}, "", {"1700000000000001"}},
+        {"newest complete",
+         {{"1700000000000001", "{}"}, {"1700000000000002", "{\"b\":2}"}},
+         "{\"b\":2}",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        for (const auto &[time, content] : c.siblings) put(path + '.' + time + ".tmp", content);
+
+        const auto read = store.readBlocking(acceptWhole);
+        EXPECT_EQ(read.value_or(QByteArray()), c.expected);
+        QStringList corrupt;
+        for (const QString &name : entries())
+            if (name.endsWith(".tmp.corrupt")) corrupt.append(name.section('.', 2, 2));
+        EXPECT_EQ(corrupt, c.keptAsCorrupt);
+        // Damaged siblings are kept, never deleted, and never tried again.
+        for (const QString &time : c.keptAsCorrupt)
+            EXPECT_FALSE(QFile::exists(path + '.' + time + ".tmp"));
+    }
+}
+
+TEST_F(LocalStoreTest, StaleTemporarySiblingsGoAfterASaveAndAfterReadingTheFileItself) {
+    const QString path = store.filePath();
+    const auto seed = [&] {
+        put(path + ".1700000000000001.tmp", "{\"a\":1}");
+        put(path + ".1700000000000002.tmp", "{\"a\"");
+        put(path + ".corrupt", "kept");
+        put(path + ".1700000000000003.bak", "not ours");
+    };
+    const QStringList survivors{"quorvel_data.json", "quorvel_data.json.1700000000000003.bak",
+                                "quorvel_data.json.corrupt"};
+
+    seed();
+    store.writeBlocking("{}");
+    EXPECT_EQ(entries(), survivors);
+
+    seed();
+    EXPECT_EQ(store.readBlocking(acceptWhole), QByteArray("{}"));
+    EXPECT_EQ(entries(), survivors);
+
+    // A file that the caller refuses goes to the corrupt copy; the siblings stay for later.
+    seed();
+    put(path, "{\"cut");
+    EXPECT_THROW(store.readBlocking(acceptWhole), std::runtime_error);
+    EXPECT_EQ(contentOf(store.corruptCopyPath()), QByteArray("{\"cut"));
+    EXPECT_EQ(store.temporarySiblings().size(), 2);
 }

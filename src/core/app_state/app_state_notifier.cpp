@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tessaly {
@@ -26,22 +27,24 @@ void logLine(const QString &prefix, const char *error) {
 }
 
 // Runs on the worker: read, decode, migrate and prune, so that the UI thread only installs
-// the result. A file that cannot be decoded is kept in the corrupt copy.
+// the result. A file that cannot be decoded is kept in the corrupt copy by the store.
 std::optional<AppState> loadFromStore(const LocalStore &store) {
+    std::optional<AppState> loaded;
     try {
-        const std::optional<QByteArray> text = store.readBlocking();
-        if (!text || text->isEmpty()) return std::nullopt;
         try {
-            AppState s = migrateToCurrentSchema(AppState::decode(*text));
-            return pruneIncompleteGamesKeepingMax(s, 1);
+            store.readBlocking([&loaded](const QByteArray &text) {
+                if (text.isEmpty()) return;
+                AppState s = migrateToCurrentSchema(AppState::decode(text));
+                loaded = pruneIncompleteGamesKeepingMax(s, 1);
+            });
         } catch (const std::exception &e) {
+            loaded.reset();
             logLine(QStringLiteral("ERRO ao carregar dados locais: "), e.what());
-            store.backupCorruptBlocking(*text);
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("ERRO ao carregar/avaliar dados locais: "), e.what());
     }
-    return std::nullopt;
+    return loaded;
 }
 
 } // namespace
@@ -57,8 +60,9 @@ AppStateNotifier::AppStateNotifier(LocalStore store, SaveTiming timing, QObject 
     : QObject(parent), _store(std::move(store)), _timing(std::move(timing)) {
     if (!_timing.clockMs) _timing.clockMs = steadyMs;
     _worker.setMaxThreadCount(1);
-    _saveTimer.setSingleShot(true);
-    connect(&_saveTimer, &QTimer::timeout, this, &AppStateNotifier::_onSaveTimer);
+    m_wakeTimer.setSingleShot(true);
+    m_wakeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &AppStateNotifier::clockAdvanced);
 }
 
 AppStateNotifier::~AppStateNotifier() { flushAndDrain(); }
@@ -86,7 +90,7 @@ void AppStateNotifier::publish(AppState next) {
 }
 
 bool AppStateNotifier::isSavePending() const {
-    return _saveTimer.isActive() || (!_loadEnded && _saveRequestedBeforeLoad);
+    return m_debounceDue.has_value() || (!_loadEnded && _saveRequestedBeforeLoad);
 }
 
 // ---- loading ----
@@ -126,26 +130,61 @@ void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
 // ---- saving ----
 
 void AppStateNotifier::_save() {
+    ++m_requestedVersion;
+    _announceSaveStatus();
     if (!_loadEnded) {
         _saveRequestedBeforeLoad = true;
         return;
     }
     const qint64 now = _timing.clockMs();
     if (!_firstPendingSaveAt) _firstPendingSaveAt = now;
-    if (now - *_firstPendingSaveAt < _timing.cap.count())
-        _saveTimer.start(_timing.debounce);
-    else
+    if (now - *_firstPendingSaveAt < _timing.cap.count()) {
+        m_debounceDue = now + _timing.debounce.count();
+        _armWakeTimer();
+    } else {
         _writeCurrentNow();
+    }
 }
 
-void AppStateNotifier::_onSaveTimer() {
-    _firstPendingSaveAt.reset();
-    _enqueueWrite(_state);
+void AppStateNotifier::clockAdvanced() {
+    const qint64 now = _timing.clockMs();
+    if (m_debounceDue && now >= *m_debounceDue) {
+        m_debounceDue.reset();
+        _firstPendingSaveAt.reset();
+        _enqueueWrite(_state);
+    }
+    if (m_retryDue && now >= *m_retryDue) {
+        m_retryDue.reset();
+        // A write already queued or running is the retry.
+        if (!isStateOnDisk() && !m_runningJob && !isSavePending()) _writeCurrentNow();
+    }
+    if (m_failureNoticeDue && now >= *m_failureNoticeDue) {
+        m_failureNoticeDue.reset();
+        if (isSaveFailing() && !m_failureAnnounced) {
+            m_failureAnnounced = true;
+            emit saveFailureLasting();
+        }
+    }
+    _armWakeTimer();
+}
+
+void AppStateNotifier::_armWakeTimer() {
+    std::optional<qint64> next;
+    for (const auto &due : {m_debounceDue, m_retryDue, m_failureNoticeDue})
+        if (due && (!next || *due < *next)) next = due;
+    if (!next) {
+        m_wakeTimer.stop();
+        return;
+    }
+    // A clock moved by hand keeps the deadline far away in real time; it calls clockAdvanced.
+    m_wakeTimer.start(int(std::clamp<qint64>(*next - _timing.clockMs(), 0, 24 * 3600 * 1000)));
 }
 
 QFuture<bool> AppStateNotifier::_writeCurrentNow() {
-    _saveTimer.stop();
+    m_debounceDue.reset();
     _firstPendingSaveAt.reset();
+    ++m_requestedVersion;
+    _armWakeTimer();
     return _enqueueWrite(_state);
 }
 
@@ -159,20 +198,113 @@ QCoro::Task<bool> AppStateNotifier::_saveNow() {
 }
 
 QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
-    return QtConcurrent::run(&_worker, [store = _store, snapshot = std::move(snapshot)] {
-        try {
-            store.writeBlocking(snapshot.encode());
-            return true;
-        } catch (const std::exception &e) {
-            logLine(QStringLiteral("ERRO ao salvar estado local: "), e.what());
-            return false;
+    auto waiter = std::make_shared<QPromise<bool>>();
+    waiter->start();
+    QFuture<bool> done = waiter->future();
+    _announceSaveStatus();
+    if (!m_runningJob) {
+        _startWrite(QueuedWrite{std::move(snapshot), m_requestedVersion, {waiter}});
+        return done;
+    }
+    if (!m_waitingWrite) m_waitingWrite = QueuedWrite{};
+    m_waitingWrite->snapshot = std::move(snapshot);
+    m_waitingWrite->version = m_requestedVersion;
+    m_waitingWrite->waiters.append(waiter);
+    return done;
+}
+
+void AppStateNotifier::_startWrite(QueuedWrite write) {
+    const quint64 job = ++m_writeJobs;
+    m_runningJob = job;
+    m_runningWrite =
+        QtConcurrent::run(&_worker, [store = _store, snapshot = write.snapshot]() -> WriteOutcome {
+            try {
+                store.writeBlocking(snapshot.encode());
+                return WriteOutcome{true, {}};
+            } catch (const std::exception &e) {
+                return WriteOutcome{false, QString::fromUtf8(e.what())};
+            }
+        });
+    write.snapshot = AppState();
+    m_runningWriteInfo = std::move(write);
+    m_runningWrite.then(this,
+                        [this, job](const WriteOutcome &outcome) { _writeEnded(job, outcome); });
+}
+
+void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
+    // Already settled by a drain at quit.
+    if (m_runningJob != job) return;
+    m_runningJob.reset();
+    const QueuedWrite ended = std::exchange(m_runningWriteInfo, QueuedWrite{});
+    const qint64 now = _timing.clockMs();
+    if (outcome.ok) {
+        m_writtenVersion = std::max(m_writtenVersion, ended.version);
+        m_failingSince.reset();
+        m_failedRetries = 0;
+        m_retryDue.reset();
+        m_failureNoticeDue.reset();
+        m_lastLoggedError.clear();
+        if (std::exchange(m_failureAnnounced, false)) emit saveRecovered();
+    } else {
+        // A disk that stays full would fill the log with the same line.
+        if (outcome.error != m_lastLoggedError) {
+            m_lastLoggedError = outcome.error;
+            qWarning().noquote() << QStringLiteral("ERRO ao salvar estado local: ") + outcome.error;
         }
-    });
+        if (!m_failingSince) {
+            m_failingSince = now;
+            m_failureNoticeDue = now + _timing.failureNotice.count();
+        }
+        const qint64 pause = std::min<qint64>(
+            _timing.retryFirst.count() << std::min(m_failedRetries, 20), _timing.retryMax.count());
+        ++m_failedRetries;
+        m_retryDue = now + pause;
+    }
+    for (const auto &waiter : ended.waiters) {
+        waiter->addResult(outcome.ok);
+        waiter->finish();
+    }
+    if (m_waitingWrite) {
+        QueuedWrite next = std::move(*m_waitingWrite);
+        m_waitingWrite.reset();
+        _startWrite(std::move(next));
+    }
+    _armWakeTimer();
+    _announceSaveStatus();
+}
+
+void AppStateNotifier::_settleRunningWriteBlocking() {
+    while (m_runningJob) {
+        const quint64 job = *m_runningJob;
+        m_runningWrite.waitForFinished();
+        _writeEnded(job, m_runningWrite.result());
+    }
+}
+
+void AppStateNotifier::_announceSaveStatus() {
+    const bool onDisk = isStateOnDisk();
+    if (onDisk == m_reportedOnDisk) return;
+    m_reportedOnDisk = onDisk;
+    emit saveStatusChanged(onDisk);
 }
 
 void AppStateNotifier::flushAndDrain() {
-    if (_loadEnded && _saveTimer.isActive()) _writeCurrentNow();
-    _worker.waitForDone();
+    if (!_loadEnded) {
+        _worker.waitForDone();
+        return;
+    }
+    // No event loop turns after this at quit: the writes are settled here. Whatever is not on
+    // disk by then, a failed write included, goes in one write of the newest state.
+    std::optional<QueuedWrite> waiting = std::exchange(m_waitingWrite, std::nullopt);
+    _settleRunningWriteBlocking();
+    if (isStateOnDisk()) return;
+    m_debounceDue.reset();
+    _firstPendingSaveAt.reset();
+    _armWakeTimer();
+    QueuedWrite newest{_state, m_requestedVersion, {}};
+    if (waiting) newest.waiters = std::move(waiting->waiters);
+    _startWrite(std::move(newest));
+    _settleRunningWriteBlocking();
 }
 
 // ---- lifecycle ----

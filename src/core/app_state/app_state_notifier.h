@@ -9,6 +9,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -35,9 +37,12 @@ class ServerDataService;
 //
 // Saving: a request (re)starts a one-second debounce unless the first unwritten request is
 // three seconds old, in which case the state is written at once. Writes run one after
-// another on a private worker thread, each encoding the snapshot taken when it was queued,
-// so the UI thread never waits on the disk. Nothing is written before the first load of
-// the data file has ended; requests made earlier run once it has.
+// another on a private worker thread, which encodes the snapshot, so the UI thread never
+// waits on the disk. While one write runs, the writes queued behind it merge into one of
+// the newest snapshot: a slow disk never builds a backlog of outdated states. Nothing is
+// written before the first load of the data file has ended; requests made earlier run once
+// it has. A failed write leaves the state marked unsaved and is tried again with a growing
+// pause; a failure that lasts is announced once, and so is the recovery.
 class AppStateNotifier : public QObject {
     Q_OBJECT
 
@@ -47,7 +52,14 @@ public:
     struct SaveTiming {
         std::chrono::milliseconds debounce{1000};
         std::chrono::milliseconds cap{3000};
-        // Monotonic milliseconds; the cap is measured with it.
+        // The first pause before a failed write is tried again; each further failure doubles
+        // it, up to retryMax.
+        std::chrono::milliseconds retryFirst{2000};
+        std::chrono::milliseconds retryMax{30000};
+        // How long writes keep failing before the user is told.
+        std::chrono::milliseconds failureNotice{10000};
+        // Monotonic milliseconds; every delay of saving is measured with it. A clock that a
+        // test moves by hand calls clockAdvanced() after each move.
         std::function<qint64()> clockMs;
     };
 
@@ -178,6 +190,12 @@ public:
 
     // A debounced save is waiting (its timer runs, or the load has not ended yet).
     bool isSavePending() const;
+    // Every change asked to be saved is on disk.
+    bool isStateOnDisk() const { return m_writtenVersion >= m_requestedVersion; }
+    // The last write failed and none has succeeded since.
+    bool isSaveFailing() const { return m_failingSince.has_value(); }
+    // Runs the delays of saving that the clock of SaveTiming says are due.
+    void clockAdvanced();
 
     // For quitting: writes a pending save at once and blocks until every queued write is
     // on disk. Connected to QCoreApplication::aboutToQuit by build().
@@ -254,6 +272,12 @@ private:
 signals:
     void stateChanged(const tessaly::AppState &state);
     void loaded();
+    // isStateOnDisk() changed.
+    void saveStatusChanged(bool onDisk);
+    // Writes have failed for SaveTiming::failureNotice: once until a write succeeds.
+    void saveFailureLasting();
+    // A write succeeded after saveFailureLasting.
+    void saveRecovered();
 
 protected:
     // The live game's events and their positions, read without scanning the whole history
@@ -275,7 +299,8 @@ protected:
     // Queues a write of the current state now; true once it is on disk, false when the
     // write failed (logged). Before the first load has ended it waits for it.
     QCoro::Task<bool> _saveNow();
-    // Queues one write of the given snapshot behind the earlier ones.
+    // Queues one write of the given snapshot behind the running one, replacing (and taking
+    // the waiters of) a write queued earlier that has not started.
     QFuture<bool> _enqueueWrite(AppState snapshot);
 
     // Removes these games and everything that belongs to them, and publishes the result
@@ -289,8 +314,24 @@ private:
     void _finishLoad(std::optional<AppState> loadedState);
     void _installLifecycleFlusher();
     void _onApplicationStateChanged(Qt::ApplicationState appState);
-    void _onSaveTimer();
     QFuture<bool> _writeCurrentNow();
+
+    // A write and whoever waits for it.
+    struct QueuedWrite {
+        AppState snapshot;
+        quint64 version = 0;
+        QList<std::shared_ptr<QPromise<bool>>> waiters;
+    };
+    struct WriteOutcome {
+        bool ok = false;
+        QString error;
+    };
+    void _startWrite(QueuedWrite write);
+    void _writeEnded(quint64 job, const WriteOutcome &outcome);
+    // Blocks until the running write has ended and settles it here.
+    void _settleRunningWriteBlocking();
+    void _announceSaveStatus();
+    void _armWakeTimer();
 
     LocalStore _store;
     Services _services;
@@ -305,8 +346,29 @@ private:
 
     GameSliceMemo<GameEvent> _eventSlices;
     GameSliceMemo<OpponentEvent> _opponentEventSlices;
-    QTimer _saveTimer;
+    // Deadlines on the SaveTiming clock; one timer wakes the notifier at the earliest.
+    std::optional<qint64> m_debounceDue;
+    std::optional<qint64> m_retryDue;
+    std::optional<qint64> m_failureNoticeDue;
+    QTimer m_wakeTimer;
     std::optional<qint64> _firstPendingSaveAt;
+
+    // Each save request counts up; a write carries the count it covers.
+    quint64 m_requestedVersion = 0;
+    quint64 m_writtenVersion = 0;
+    bool m_reportedOnDisk = true;
+
+    quint64 m_writeJobs = 0;
+    std::optional<quint64> m_runningJob;
+    QFuture<WriteOutcome> m_runningWrite;
+    QueuedWrite m_runningWriteInfo;
+    std::optional<QueuedWrite> m_waitingWrite;
+
+    std::optional<qint64> m_failingSince;
+    int m_failedRetries = 0;
+    bool m_failureAnnounced = false;
+    QString m_lastLoggedError;
+
     // One thread: the load and then every write, strictly in the order queued.
     QThreadPool _worker;
 };

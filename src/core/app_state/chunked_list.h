@@ -61,11 +61,6 @@ public:
     ChunkedList(std::initializer_list<T> items) {
         for (const T &t : items) append(t);
     }
-    static ChunkedList fromList(const QList<T> &items) {
-        ChunkedList l;
-        for (const T &t : items) l.append(t);
-        return l;
-    }
 
     qsizetype size() const { return _size; }
     bool isEmpty() const { return _size == 0; }

@@ -1,18 +1,19 @@
 #include "core/app_state/local_store.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <io.h>
@@ -32,78 +33,154 @@ std::optional<QByteArray> readUtf8File(const QString &path) {
     return bytes;
 }
 
-// Pushes the bytes to the disk, not only to the operating system's cache, so that the
-// rename that follows never exposes a file whose content is still in flight.
-bool syncToDisk(QFile &f) {
-    if (!f.flush()) return false;
-#if defined(Q_OS_UNIX)
-    return ::fsync(f.handle()) == 0;
-#elif defined(Q_OS_WIN)
-    return ::_commit(f.handle()) == 0;
-#else
-    return true;
-#endif
+[[noreturn]] void fail(const char *step, const QString &path, const std::string &reason) {
+    throw LocalStoreError(
+        ("não foi possível " + QString::fromLatin1(step) + u' ' + path + ": ").toStdString() +
+        reason);
 }
 
-// Creates or truncates the file and writes the bytes through to the disk.
-void writeFileThrough(const QString &path, const QByteArray &bytes) {
+#if defined(Q_OS_UNIX)
+
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+// Creates or truncates the file and writes the bytes through to the disk, so that the rename
+// that follows never exposes a file whose content is still in flight. Plain system calls,
+// because the reason of a failure (a full disk, a read-only folder) is what the log must say.
+// Failures name `shown`: the store's file rather than a temporary name that changes with
+// every try, so that a failure that repeats reads the same.
+void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("abrir", shown, systemReason(errno));
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(fd);
+            fail("gravar", shown, systemReason(error));
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail("gravar", shown, systemReason(error));
+    }
+    if (::close(fd) != 0) fail("fechar", shown, systemReason(errno));
+}
+
+// A rename lives in the folder's own entry list: until that reaches the disk, a power loss
+// can bring the old file back. File systems that cannot sync a folder say so; the file's
+// content is safe either way, so that is not a failed save.
+void syncFolder(const QString &folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+#else
+
+void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw LocalStoreError(
-            ("não foi possível abrir " + path + ": " + f.errorString()).toStdString());
-    if (f.write(bytes) != bytes.size() || !syncToDisk(f))
-        throw LocalStoreError(
-            ("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
+        fail("abrir", shown, f.errorString().toStdString());
+    bool ok = f.write(bytes) == bytes.size() && f.flush();
+#if defined(Q_OS_WIN)
+    ok = ok && ::_commit(f.handle()) == 0;
+#endif
+    if (!ok) fail("gravar", shown, f.errorString().toStdString());
     f.close();
-    if (f.error() != QFileDevice::NoError)
-        throw LocalStoreError(
-            ("não foi possível fechar " + path + ": " + f.errorString()).toStdString());
+    if (f.error() != QFileDevice::NoError) fail("fechar", shown, f.errorString().toStdString());
 }
+
+void syncFolder(const QString &) {}
+
+#endif
 
 qint64 microsSinceEpoch() {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// A sibling cut short by an interrupted write: kept for whoever wants to look, under a name
+// that is no longer a candidate.
+void keepAsCorrupt(const QString &path) {
+    const QString target = path + QStringLiteral(".corrupt");
+    QFile::remove(target);
+    QFile::rename(path, target);
+}
+
 } // namespace
 
 LocalStore::LocalStore(QString folder, QString fileName)
-    : _folder(std::move(folder)), _fileName(std::move(fileName)) {}
+    : m_folder(std::move(folder)), m_fileName(std::move(fileName)) {}
 
 LocalStore LocalStore::inAppSupportFolder(const QString &fileName) {
     return LocalStore(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), fileName);
 }
 
-QString LocalStore::filePath() const { return _folder + u'/' + _fileName; }
+QString LocalStore::filePath() const { return m_folder + u'/' + m_fileName; }
 
 void LocalStore::renameReplacing(const QString &from, const QString &to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), ec);
-    if (ec)
-        throw LocalStoreError(
-            ("não foi possível renomear " + from + " para " + to + ": ").toStdString() +
-            ec.message());
+    if (ec) fail("substituir", to, ec.message());
 }
 
-std::optional<QByteArray> LocalStore::readBlocking() const {
-    const QString path = filePath();
-    if (QFileInfo::exists(path)) return readUtf8File(path);
+QStringList LocalStore::temporarySiblings() const {
+    QStringList candidates;
+    const QDir dir(m_folder);
+    if (!dir.exists()) return candidates;
+    const QString prefix = filePath() + u'.';
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString full = m_folder + u'/' + entry.fileName();
+        if (full.startsWith(prefix) && full.endsWith(u".tmp")) candidates.append(full);
+    }
+    // The names carry the time of the write, so the order of the text is the order of time.
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    return candidates;
+}
 
-    // An interrupted write may have left complete temporary files; the newest wins.
-    const QDir dir(_folder);
-    if (dir.exists()) {
-        const QString prefix = path + u'.';
-        QStringList candidates;
-        for (const QFileInfo &entry :
-             dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QString full = _folder + u'/' + entry.fileName();
-            if (full.startsWith(prefix) && full.endsWith(u".tmp")) candidates.append(full);
+void LocalStore::removeStaleTemporaries() const {
+    for (const QString &path : temporarySiblings()) QFile::remove(path);
+}
+
+std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
+    const QString path = filePath();
+    const auto readFile = [&]() -> std::optional<QByteArray> {
+        std::optional<QByteArray> bytes = readUtf8File(path);
+        if (!bytes || !accept) return bytes;
+        try {
+            accept(*bytes);
+        } catch (...) {
+            backupCorruptBlocking(*bytes);
+            throw;
         }
-        if (!candidates.isEmpty()) {
-            std::sort(candidates.begin(), candidates.end());
-            return readUtf8File(candidates.last());
+        removeStaleTemporaries();
+        return bytes;
+    };
+    if (QFileInfo::exists(path)) return readFile();
+
+    for (const QString &candidate : temporarySiblings()) {
+        std::optional<QByteArray> bytes = readUtf8File(candidate);
+        if (!accept) return bytes;
+        bool usable = bytes && !bytes->isEmpty();
+        if (usable) {
+            try {
+                accept(*bytes);
+            } catch (const std::exception &) {
+                usable = false;
+            }
         }
+        if (usable) return bytes;
+        keepAsCorrupt(candidate);
     }
 
     // Data of the product's former name is copied over once; the original stays.
@@ -111,11 +188,11 @@ std::optional<QByteArray> LocalStore::readBlocking() const {
         QString former = path;
         former.replace(kProductName, kFormerProductName);
         if (former != path && QFileInfo::exists(former)) {
-            QDir().mkpath(_folder);
+            QDir().mkpath(m_folder);
             QFile::copy(former, path);
         }
     }
-    if (QFileInfo::exists(path)) return readUtf8File(path);
+    if (QFileInfo::exists(path)) return readFile();
     return std::nullopt;
 }
 
@@ -124,55 +201,26 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
     const QString temporary =
         path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
     try {
-        QDir().mkpath(_folder);
-        writeFileThrough(temporary, utf8);
-        if (_rename)
-            _rename(temporary, path);
+        // A folder that cannot be made shows in the next step with the system's reason.
+        QDir().mkpath(m_folder);
+        writeFileThrough(temporary, utf8, path);
+        if (m_rename)
+            m_rename(temporary, path);
         else
             renameReplacing(temporary, path);
     } catch (...) {
         if (QFileInfo::exists(temporary)) QFile::remove(temporary);
         throw;
     }
+    syncFolder(m_folder);
+    removeStaleTemporaries();
 }
 
 void LocalStore::backupCorruptBlocking(const QByteArray &utf8) const {
     try {
-        QDir().mkpath(_folder);
-        writeFileThrough(corruptCopyPath(), utf8);
+        QDir().mkpath(m_folder);
+        writeFileThrough(corruptCopyPath(), utf8, corruptCopyPath());
     } catch (const LocalStoreError &) {}
-}
-
-QCoro::Task<std::optional<QString>> LocalStore::read() const {
-    const LocalStore store = *this;
-    // Futures are named: GCC 12 mishandles temporaries inside a co_await expression.
-    QFuture<std::optional<QByteArray>> reading =
-        QtConcurrent::run([store] { return store.readBlocking(); });
-    const std::optional<QByteArray> bytes = co_await reading;
-    if (!bytes) co_return std::nullopt;
-    co_return QString::fromUtf8(*bytes);
-}
-
-QCoro::Task<void> LocalStore::write(QString text) const {
-    const LocalStore store = *this;
-    QFuture<std::optional<std::string>> writing =
-        QtConcurrent::run([store, bytes = text.toUtf8()]() -> std::optional<std::string> {
-            try {
-                store.writeBlocking(bytes);
-                return std::nullopt;
-            } catch (const std::exception &e) {
-                return std::string(e.what());
-            }
-        });
-    const std::optional<std::string> error = co_await writing;
-    if (error) throw LocalStoreError(*error);
-}
-
-QCoro::Task<void> LocalStore::backupCorrupt(QString text) const {
-    const LocalStore store = *this;
-    QFuture<void> backing =
-        QtConcurrent::run([store, bytes = text.toUtf8()] { store.backupCorruptBlocking(bytes); });
-    co_await backing;
 }
 
 } // namespace tessaly

@@ -2,8 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -11,7 +10,7 @@
 
 namespace tessaly {
 
-// The error of the step of LocalStore::write that failed.
+// The error of the step of LocalStore::writeBlocking that failed, naming the system's reason.
 class LocalStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -19,49 +18,58 @@ public:
 
 // One text file, read whole and replaced whole. A write goes to a temporary sibling that
 // a rename puts in the file's place, so the file is never half-written. While the file is
-// missing, a read falls back to the newest temporary sibling, and once to a copy of the
-// former product's file (the folder path with "Tessaly" replaced by "Varnholt").
+// missing, a read falls back to the newest temporary sibling that the caller accepts, and
+// once to a copy of the former product's file (the folder path with "Tessaly" replaced by
+// "Varnholt").
 //
 // A store holds no open files and no cache; it is a value that may be copied to a worker
-// thread. The asynchronous operations run their file work on Qt's global thread pool; the
-// ...Blocking forms do it on the calling thread, for callers already off the UI thread.
-// Callers never have two writes of one file in flight at once.
+// thread. Every operation works on the calling thread, so callers run them off the UI
+// thread. Callers never have two writes of one file in flight at once.
 class LocalStore {
 public:
     // Moves the complete temporary file over the store's file; throws LocalStoreError.
     using RenameFunction = std::function<void(const QString &from, const QString &to)>;
+    // Takes the text read; throws when it cannot use it (a partial or damaged file).
+    using Accept = std::function<void(const QByteArray &utf8)>;
 
     LocalStore(QString folder, QString fileName);
     // The store of fileName in the application support folder (QStandardPaths'
     // AppDataLocation, which carries the product name).
     static LocalStore inAppSupportFolder(const QString &fileName);
 
-    QString folder() const { return _folder; }
-    QString fileName() const { return _fileName; }
+    QString folder() const { return m_folder; }
+    QString fileName() const { return m_fileName; }
     QString filePath() const;
     QString corruptCopyPath() const { return filePath() + QStringLiteral(".corrupt"); }
 
-    // Never fails: any error, and text that is not valid UTF-8, gives none.
-    QCoro::Task<std::optional<QString>> read() const;
+    // The file's bytes when they are valid UTF-8; none when there is nothing to read or it
+    // cannot be read. With `accept`:
+    // - the file's text that accept refuses is kept in the corrupt copy and accept's error
+    //   is passed on; text it takes means the temporary siblings are stale and they go;
+    // - while the file is missing, the temporary siblings are tried newest first; one that
+    //   is empty, unreadable or refused was cut short by an interrupted write and is kept
+    //   beside the others with ".corrupt" appended, never deleted.
+    std::optional<QByteArray> readBlocking(const Accept &accept = {}) const;
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
-    QCoro::Task<void> write(QString text) const;
-    // Keeps the text in the corrupt copy; errors are ignored.
-    QCoro::Task<void> backupCorrupt(QString text) const;
-
-    // The file's bytes when they are valid UTF-8.
-    std::optional<QByteArray> readBlocking() const;
+    // Once the new file is in place the folder is synced and stale temporary siblings go.
     void writeBlocking(const QByteArray &utf8) const;
+    // Keeps the text in the corrupt copy; errors are ignored.
     void backupCorruptBlocking(const QByteArray &utf8) const;
 
-    // Replaces the rename step, so that tests can watch writes or make the rename fail.
-    void setRenameFunction(RenameFunction rename) { _rename = std::move(rename); }
+    // Temporary siblings left by interrupted writes, newest first.
+    QStringList temporarySiblings() const;
+
+    // Replaces the rename step, so that tests can watch writes or make a write fail.
+    void setRenameFunction(RenameFunction rename) { m_rename = std::move(rename); }
     // The atomic replace used by default.
     static void renameReplacing(const QString &from, const QString &to);
 
 private:
-    QString _folder;
-    QString _fileName;
-    RenameFunction _rename;
+    void removeStaleTemporaries() const;
+
+    QString m_folder;
+    QString m_fileName;
+    RenameFunction m_rename;
 };
 
 } // namespace tessaly

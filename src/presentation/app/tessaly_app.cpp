@@ -5,6 +5,7 @@
 #include "presentation/app/update_aware_home.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/home/home_screen.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -49,6 +50,15 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     AppStateNotifier &notifier = m_context.state();
     render(notifier.build());
     connect(&notifier, &AppStateNotifier::stateChanged, this, &TessalyApp::render);
+    // A disk that keeps refusing the data is told once, without blocking the work at hand,
+    // and so is its recovery.
+    connect(&notifier, &AppStateNotifier::saveFailureLasting, this, [this] {
+        showAppToast(m_window.get(), saveFailureText(),
+                     {.durationMs = 6000, .kind = AppToastKind::bad});
+    });
+    connect(&notifier, &AppStateNotifier::saveRecovered, this, [this] {
+        showAppToast(m_window.get(), saveRecoveredText(), {.kind = AppToastKind::good});
+    });
 
     m_home = new detail::UpdateAwareHome(m_updateCheck.get(), m_options.makeAuthFlow,
                                          m_options.installer);
@@ -56,6 +66,13 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
 }
 
 TessalyApp::~TessalyApp() = default;
+
+QString TessalyApp::saveFailureText() {
+    return QStringLiteral("Não foi possível salvar os dados no disco. Eles continuam na memória "
+                          "e serão salvos assim que possível.");
+}
+
+QString TessalyApp::saveRecoveredText() { return QStringLiteral("Dados salvos no disco."); }
 
 void TessalyApp::render(const AppState &state) {
     const AppThemePreset preset =

@@ -41,6 +41,10 @@ public:
     detail::UpdateAwareHome *home() const { return m_home; }
     UpdateCheckProvider &updateCheck() const { return *m_updateCheck; }
 
+    // The toasts of a save failure that lasts and of its recovery.
+    static QString saveFailureText();
+    static QString saveRecoveredText();
+
 private:
     void render(const AppState &state);
 
