@@ -2,6 +2,7 @@
 // sent when it answers, kept and sent at the next synchronisation when it does not.
 #include "game/game_fixture.h"
 
+#include "core/platform/share_or_print.h"
 #include "core/server/server_data_service.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/scout/logic/game_summary.h"
@@ -70,6 +71,20 @@ TEST_F(ScoutFinish, OnlineTheServerHoldsTheGameAndItsLines) {
     EXPECT_EQ(data.stats.first().ast, 1);
 }
 
+// Keeps the document it was handed, as the desktop layer would open it.
+class CapturingShare final : public ShareOrPrint {
+public:
+    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
+        this->bytes = bytes;
+        this->fileName = fileName;
+        ++calls;
+        co_return ShareResult{ShareOutcome::done, QString()};
+    }
+    QByteArray bytes;
+    QString fileName;
+    int calls = 0;
+};
+
 TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
     const qint64 game = startGame();
     server->stop();
@@ -94,11 +109,15 @@ TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
     EXPECT_TRUE(texts.contains(QStringLiteral("O jogo está guardado neste aparelho e sobe assim "
                                               "que você reconectar. Quer a súmula em PDF?")));
 
-    // The scoresheet is not there yet: the export says so once and reports a failure.
+    // The offered scoresheet is drawn and handed to the share layer even while offline.
+    auto share = std::make_unique<CapturingShare>();
+    CapturingShare *captured = share.get();
+    ctx->context->setShareOrPrint(std::move(share));
     dropToast();
     tap(child(d, QStringLiteral("sumulaExport")));
-    EXPECT_EQ(toastAfter(),
-              QStringLiteral("A súmula em PDF ainda não está disponível nesta versão."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captured->calls > 0; }, 20000));
+    EXPECT_TRUE(captured->bytes.startsWith("%PDF"));
+    EXPECT_TRUE(captured->fileName.startsWith(QStringLiteral("sumula_")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 10000));
     EXPECT_TRUE(*finished);
     EXPECT_EQ(state().pendingSaves.size(), 1);
