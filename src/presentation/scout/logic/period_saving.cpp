@@ -23,13 +23,6 @@ qint64 playedSeconds(qint64 period, qint64 secondsLeft) {
     return std::clamp(full - secondsLeft, qint64(0), full);
 }
 
-QString formatClock(qint64 seconds) {
-    const qint64 s = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2")
-        .arg(s / 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 QList<qint64> restoredSavedPeriods(qint64 currentPeriod, bool finished) {
     QList<qint64> periods;
     for (qint64 p = 1; p < currentPeriod; ++p) periods.append(p);

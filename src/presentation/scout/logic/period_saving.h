@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/scout/logic/scout_rules.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -19,8 +21,6 @@ QString periodSentenceLabel(qint64 period);
 QString periodHeading(qint64 period);
 // Played seconds of a period from what the clock has left, within 0..length.
 qint64 playedSeconds(qint64 period, qint64 secondsLeft);
-// "07:05".
-QString formatClock(qint64 seconds);
 
 // The periods shown as saved when a game opens: those before the current one, and the
 // current one too once the game is finished.
