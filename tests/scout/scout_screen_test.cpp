@@ -412,3 +412,30 @@ TEST_F(ScoutScreenTest, RosterStatesAndMissingGame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScoutScreenTest, TimeUpSavesTheWholePeriodAndMovesToTheNext) {
+    seed(7, 1);
+    AppState s = state();
+    s.scoutTimerSeconds = 10;
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    click(screen->scoreboard()->clockButton());
+    nowMs += 20'000;
+    screen->tickClock();
+    ASSERT_EQ(screen->scoreboard()->clockButton()->look(), ClockLook::timeUp);
+
+    // The clock at zero asks whether to close the period; yes stores it as fully played.
+    click(screen->scoreboard()->clockButton());
+    settle();
+    QWidget *dialog = window->findChild<QWidget *>(QStringLiteral("timeUpDialog"));
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->findChild<QWidget *>(QStringLiteral("answerYes")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().gameCurrentPeriod.value(kGame) == 2; }, 5000));
+    settle();
+    EXPECT_TRUE(screen->savedPeriods().contains(1));
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("10:00"));
+}
+
+} // namespace

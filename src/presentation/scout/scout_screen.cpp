@@ -1,5 +1,9 @@
 #include "presentation/scout/scout_screen.h"
 
+#include "core/utils/fire_and_forget.h"
+#include "presentation/scout/logic/period_saving.h"
+#include "presentation/scout/scout_game_dialogs.h"
+
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/platform/haptics.h"
@@ -372,7 +376,11 @@ void ScoutScreen::renderTopBar() {
                                 {});
     else
         m_finishButton->setLook(glyph::finishFlag, QStringLiteral("Finalizar jogo"), wide,
-                                BarButtonKind::primary, {});
+                                BarButtonKind::primary, [self] {
+                                    if (self)
+                                        fireAndForget(self->finishGame(),
+                                                      QStringLiteral("finalizar jogo"));
+                                });
     m_moreButton->setLook(glyph::moreVert, QStringLiteral("Mais ações"), false,
                           BarButtonKind::ghost, {});
 }
@@ -436,8 +444,34 @@ void ScoutScreen::startOrPauseClock() {
 }
 
 void ScoutScreen::showTimeUpDialog() {
-    // Saving the period at time-up belongs to the period-saving flow, which opens its
-    // dialog here.
+    fireAndForget(closePeriodAtTimeUp(), QStringLiteral("fim do período"));
+}
+
+QCoro::Task<> ScoutScreen::closePeriodAtTimeUp() {
+    QPointer<ScoutScreen> self(this);
+    const qint64 period = m_view.period;
+    auto asking = ::tessaly::showTimeUpDialog(this, period);
+    const bool save = co_await asking;
+    if (!self || !save || m_view.finished || m_view.period != period) co_return;
+    // The whole period was played when its clock ran out.
+    const qint64 next = scout::savePeriodAndAdvance(m_context.state(), m_selectedGameId, period,
+                                                    scout::periodLength(period));
+    m_savedPeriods.insert(period);
+    m_clock.reset(scout::periodLength(next));
+    render(m_context.state().state());
+}
+
+QCoro::Task<> ScoutScreen::finishGame() {
+    QPointer<ScoutScreen> self(this);
+    if (m_view.finished) co_return;
+    const qint64 period = m_view.period;
+    auto finishing = finishScoutedGame(this, m_context, m_selectedGameId, m_view.ourTotal,
+                                       m_view.opponentTotal, int(m_savedPeriods.size()));
+    const bool finished = co_await finishing;
+    if (!self || !finished) co_return;
+    m_savedPeriods.insert(period);
+    if (m_clock.isRunning()) m_clock.pause(m_platform.monotonicMs());
+    render(m_context.state().state());
 }
 
 QString ScoutScreen::bodyShapeKey() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include "core/app_state/app_state.h"
 #include "presentation/scout/logic/scout_rules.h"
 #include "presentation/scout/logic/scout_view.h"
@@ -113,6 +115,8 @@ private:
     void onClockButton();
     void startOrPauseClock();
     void showTimeUpDialog();
+    QCoro::Task<> closePeriodAtTimeUp();
+    QCoro::Task<> finishGame();
     void closeNow();
     QCoro::Task<> confirmReset(qint64 playerId);
 
