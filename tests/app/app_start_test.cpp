@@ -159,8 +159,14 @@ TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
     EXPECT_EQ(toastText(root), QString());
 
     ASSERT_TRUE(QFile::remove(context->dataFolder()));
-    advance(30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isStateOnDisk(); }, 5000));
+    // A retry may still be running when the folder comes back; the next one is due only
+    // once the clock moves on, so keep it moving until a write lands.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            advance(30000);
+            return notifier.isStateOnDisk();
+        },
+        10000));
     EXPECT_EQ(toastText(root), TessalyApp::saveRecoveredText());
     EXPECT_EQ(currentAppToast(&root.window())->kind(), AppToastKind::good);
     QFile data(notifier.store().filePath());
