@@ -39,14 +39,14 @@ protected:
     }
 };
 
-MultiMetricChartSpec threeSeries() {
-    MultiMetricChartSpec spec;
-    putChartSeries(spec.series, "PTS/jogo", {60, 72, 55, 80});
-    putChartSeries(spec.series, "AST/jogo", {10, std::nullopt, 14, 9});
-    putChartSeries(spec.series, "TS%", {48, 52});
-    spec.xLabels = QList<ChartPointLabel>{
+MultiMetricChartInput threeSeries() {
+    MultiMetricChartInput input;
+    putChartSeries(input.series, "PTS/jogo", {60, 72, 55, 80});
+    putChartSeries(input.series, "AST/jogo", {10, std::nullopt, 14, 9});
+    putChartSeries(input.series, "TS%", {48, 52});
+    input.xLabels = QList<ChartPointLabel>{
         {"TIGRES", "01/03"}, {"LEÕES", "08/03"}, {"URSOS", "15/03"}, {"FALCÕES", "22/03"}};
-    return spec;
+    return input;
 }
 
 } // namespace
@@ -79,7 +79,7 @@ TEST_F(ReportKitWidgets, HoveringTheChartShowsTheNearestPointsTooltip) {
 }
 
 TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {
-    MultiMetricChartSpec empty;
+    MultiMetricChartInput empty;
     putChartSeries(empty.series, "PTS/jogo", {std::nullopt, std::nullopt});
     auto *chart = new MultiMetricChart(empty);
     EXPECT_TRUE(chart->showsNoData());
@@ -96,7 +96,7 @@ TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {
     panel->chips()[0]->click();
     EXPECT_EQ(panel->visibleNames(), QStringList({"TS%"}));
     EXPECT_EQ(panel->noteText(), "Eixo em porcentagem da métrica selecionada.");
-    EXPECT_EQ(panel->chart()->canvas()->spec().unitCaption, "%");
+    EXPECT_EQ(panel->chart()->canvas()->input().unitCaption, "%");
     panel->chips()[1]->click(); // the last one stays on
     EXPECT_EQ(panel->visibleNames(), QStringList({"TS%"}));
     series.append(

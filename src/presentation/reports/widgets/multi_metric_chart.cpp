@@ -117,8 +117,8 @@ private:
 
 // ---- canvas ----
 
-MultiMetricChartCanvas::MultiMetricChartCanvas(MultiMetricChartSpec spec, QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec)) {
+MultiMetricChartCanvas::MultiMetricChartCanvas(MultiMetricChartInput in, QWidget *parent)
+    : QWidget(parent), m_input(std::move(in)) {
     setObjectName(QStringLiteral("MultiMetricChartCanvas"));
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
@@ -137,8 +137,8 @@ MultiMetricChartCanvas::MultiMetricChartCanvas(MultiMetricChartSpec spec, QWidge
     setSizePolicy(sp);
 }
 
-void MultiMetricChartCanvas::setSpec(MultiMetricChartSpec spec) {
-    m_spec = std::move(spec);
+void MultiMetricChartCanvas::setInput(MultiMetricChartInput in) {
+    m_input = std::move(in);
     updateGeometry();
     update();
 }
@@ -146,14 +146,14 @@ void MultiMetricChartCanvas::setSpec(MultiMetricChartSpec spec) {
 bool MultiMetricChartCanvas::narrow() const { return !AppLayout::isWide(windowWidthOf(this)); }
 
 ChartGeometry MultiMetricChartCanvas::geometry() const {
-    return chartGeometryFor(windowWidthOf(this), static_cast<int>(m_spec.series.size()),
-                            m_spec.xLabels.has_value());
+    return chartGeometryFor(windowWidthOf(this), static_cast<int>(m_input.series.size()),
+                            m_input.xLabels.has_value());
 }
 
 ChartPlot MultiMetricChartCanvas::plot() const { return chartPlotFor(QSizeF(size()), geometry()); }
 
 QList<QColor> MultiMetricChartCanvas::colors() const {
-    return chartColorsFor(m_spec.colors, static_cast<int>(m_spec.series.size()),
+    return chartColorsFor(m_input.colors, static_cast<int>(m_input.series.size()),
                           AppTokensOf::tokens());
 }
 
@@ -166,12 +166,12 @@ QSize MultiMetricChartCanvas::minimumSizeHint() const { return QSize(120, 60); }
 
 QList<ChartTooltipLine> MultiMetricChartCanvas::tooltipLines() const {
     if (!m_hovering || !m_hoverIndex) return {};
-    return chartTooltipLines(m_spec.series, colors(), *m_hoverIndex, m_spec.valueFormatter,
-                             m_spec.tooltipTitle);
+    return chartTooltipLines(m_input.series, colors(), *m_hoverIndex, m_input.valueFormatter,
+                             m_input.tooltipTitle);
 }
 
 void MultiMetricChartCanvas::pointAt(double x) {
-    const int count = chartPositionCount(m_spec.series);
+    const int count = chartPositionCount(m_input.series);
     const ChartPlot pl = plot();
     const std::optional<int> index = chartSnapIndex(pl, x, count);
     if (!index) return;
@@ -227,13 +227,13 @@ void MultiMetricChartCanvas::followWindowWidth() {
 void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     const ChartPlot pl = plot();
-    const int seriesCount = static_cast<int>(m_spec.series.size());
-    if (m_spec.series.isEmpty() || pl.width <= 0 || pl.height <= 0) return;
+    const int seriesCount = static_cast<int>(m_input.series.size());
+    if (m_input.series.isEmpty() || pl.width <= 0 || pl.height <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double left = pl.left, W = pl.width, H = pl.height, B = pl.bottom();
     const QList<QColor> cols = colors();
-    const int count = chartPositionCount(m_spec.series);
+    const int count = chartPositionCount(m_input.series);
 
     // Grid and axes.
     p.setPen(QPen(t.border, 1));
@@ -245,26 +245,26 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     p.drawLine(QPointF(left, B), QPointF(left + W, B));
 
     // Scale.
-    if (m_spec.showScale) {
+    if (m_input.showScale) {
         if (seriesCount == 1) {
             const ChartBaseline b =
-                chartSeriesBaseline(m_spec.series.first().values, 1, m_spec.valueRange);
+                chartSeriesBaseline(m_input.series.first().values, 1, m_input.valueRange);
             const QFont f = appSansFont(11, 600);
             const QFontMetricsF fm(f);
             p.setFont(f);
             p.setPen(t.textMuted);
             for (int i = 0; i <= 3; ++i) {
                 const QString text =
-                    scaleText((1 - i / 3.0) * b.span + b.base, m_spec.valueFormatter);
+                    scaleText((1 - i / 3.0) * b.span + b.base, m_input.valueFormatter);
                 if (text.isEmpty() || text == u"—") continue;
                 const double y = 18 + i / 3.0 * H;
                 const double w = fm.horizontalAdvance(text);
                 p.drawText(QPointF(left - 8 - w, y + (fm.ascent() - fm.descent()) / 2), text);
             }
-            if (m_spec.unitCaption && !m_spec.unitCaption->isEmpty()) {
+            if (m_input.unitCaption && !m_input.unitCaption->isEmpty()) {
                 const QFont cf = appSansFont(11, 700);
                 p.setFont(cf);
-                p.drawText(QPointF(6, 4 + QFontMetricsF(cf).ascent()), *m_spec.unitCaption);
+                p.drawText(QPointF(6, 4 + QFontMetricsF(cf).ascent()), *m_input.unitCaption);
             }
         } else {
             const QFont f = appSansFont(11, 700);
@@ -283,9 +283,9 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
 
     // Series: strokes broken at gaps, then dots.
     for (int s = 0; s < seriesCount; ++s) {
-        const ChartSeries &series = m_spec.series[s];
+        const ChartSeries &series = m_input.series[s];
         if (series.values.isEmpty()) continue;
-        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_spec.valueRange);
+        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_input.valueRange);
         QColor c = cols[s % cols.size()];
         QColor stroke = seriesCount > 1 ? withOpacity(c, 0.95 * c.alphaF()) : c;
         QPen pen(stroke, seriesCount == 1 ? 2.4 : 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -317,15 +317,15 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     }
 
     // X labels.
-    if (m_spec.xLabels && !m_spec.xLabels->isEmpty() && count > 0) {
+    if (m_input.xLabels && !m_input.xLabels->isEmpty() && count > 0) {
         const QFont tf = appSansFont(9, 700), sf = appSansFont(8, 400);
         const QFontMetricsF tfm(tf), sfm(sf);
         p.setPen(t.textMuted);
         const bool nar = narrow();
-        for (int i = 0; i < std::min<int>(count, static_cast<int>(m_spec.xLabels->size())); ++i) {
+        for (int i = 0; i < std::min<int>(count, static_cast<int>(m_input.xLabels->size())); ++i) {
             if (!chartLabelShown(i, count, nar)) continue;
             const double x = chartXAt(pl, i, count);
-            const ChartPointLabel &l = (*m_spec.xLabels)[i];
+            const ChartPointLabel &l = (*m_input.xLabels)[i];
             p.setFont(tf);
             p.drawText(QPointF(x - tfm.horizontalAdvance(l.title) / 2,
                                B + 15 + (tfm.ascent() - tfm.descent()) / 2),
@@ -345,9 +345,9 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     p.drawLine(QPointF(X, 18), QPointF(X, B));
     p.setPen(Qt::NoPen);
     for (int s = 0; s < seriesCount; ++s) {
-        const ChartSeries &series = m_spec.series[s];
+        const ChartSeries &series = m_input.series[s];
         if (hi >= series.values.size() || !series.values[hi]) continue;
-        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_spec.valueRange);
+        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_input.valueRange);
         const QPointF pt(chartXAt(pl, hi, count),
                          chartYAt(pl, static_cast<double>(*series.values[hi]), b));
         const QColor c = cols[s % cols.size()];
@@ -396,12 +396,12 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
 
 // ---- chart ----
 
-MultiMetricChart::MultiMetricChart(MultiMetricChartSpec spec, QWidget *parent) : QWidget(parent) {
+MultiMetricChart::MultiMetricChart(MultiMetricChartInput in, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MultiMetricChart"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    m_canvas = new MultiMetricChartCanvas(std::move(spec));
+    m_canvas = new MultiMetricChartCanvas(std::move(in));
     l->addWidget(m_canvas);
     m_noDataBox = new QWidget();
     m_noDataBox->setFixedHeight(200);
@@ -414,28 +414,28 @@ MultiMetricChart::MultiMetricChart(MultiMetricChartSpec spec, QWidget *parent) :
     rebuild();
 }
 
-void MultiMetricChart::setSpec(MultiMetricChartSpec spec) {
-    m_canvas->setSpec(std::move(spec));
+void MultiMetricChart::setInput(MultiMetricChartInput in) {
+    m_canvas->setInput(std::move(in));
     rebuild();
 }
 
 void MultiMetricChart::rebuild() {
-    const MultiMetricChartSpec &spec = m_canvas->spec();
-    m_noData = !chartHasData(spec.series);
+    const MultiMetricChartInput &in = m_canvas->input();
+    m_noData = !chartHasData(in.series);
     m_canvas->setVisible(!m_noData);
     m_noDataBox->setVisible(m_noData);
     if (m_legend) {
         m_legend->deleteLater();
         m_legend = nullptr;
     }
-    if (!m_noData && spec.showLegend) {
+    if (!m_noData && in.showLegend) {
         m_legend = new QWidget();
         auto *wrap = new WrapLayout(m_legend, 10, 6);
         wrap->setContentsMargins(0, 8, 0, 0);
-        const QList<QColor> cols = chartColorsFor(spec.colors, static_cast<int>(spec.series.size()),
-                                                  AppTokensOf::tokens());
-        for (qsizetype i = 0; i < spec.series.size(); ++i)
-            wrap->addWidget(new LegendPill(spec.series[i].label, cols[i % cols.size()]));
+        const QList<QColor> cols =
+            chartColorsFor(in.colors, static_cast<int>(in.series.size()), AppTokensOf::tokens());
+        for (qsizetype i = 0; i < in.series.size(); ++i)
+            wrap->addWidget(new LegendPill(in.series[i].label, cols[i % cols.size()]));
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         m_legend->setSizePolicy(sp);
@@ -463,7 +463,7 @@ EvolutionChartPanel::EvolutionChartPanel(QList<EvolutionSeries> series,
     new WrapLayout(m_chipRow, 6, 6);
     l->addWidget(m_chipRow);
     l->addSpacing(10);
-    m_chart = new MultiMetricChart(MultiMetricChartSpec{});
+    m_chart = new MultiMetricChart(MultiMetricChartInput{});
     l->addWidget(m_chart);
     l->addSpacing(8);
     m_note = new AppText(
@@ -523,19 +523,19 @@ void EvolutionChartPanel::rebuild() {
     }
     m_chipRow->updateGeometry();
 
-    MultiMetricChartSpec spec;
-    spec.showScale = true;
-    spec.showLegend = false;
-    spec.xLabels = m_xLabels;
+    MultiMetricChartInput in;
+    in.showScale = true;
+    in.showLegend = false;
+    in.xLabels = m_xLabels;
     const EvolutionSeries *only = nullptr;
     for (const EvolutionSeries &s : m_series) {
         if (!visible.contains(s.name)) continue;
-        putChartSeries(spec.series, s.label, s.values);
-        spec.colors.append(s.color);
+        putChartSeries(in.series, s.label, s.values);
+        in.colors.append(s.color);
         only = &s;
     }
-    if (visible.size() == 1 && only) spec.unitCaption = only->unit;
-    m_chart->setSpec(spec);
+    if (visible.size() == 1 && only) in.unitCaption = only->unit;
+    m_chart->setInput(in);
     std::optional<QString> unit;
     if (visible.size() == 1 && only)
         unit = only->isPercent ? QStringLiteral("porcentagem") : QStringLiteral("valor por jogo");

@@ -18,7 +18,7 @@ namespace tessaly {
 class AppText;
 
 // What a chart shows.
-struct MultiMetricChartSpec {
+struct MultiMetricChartInput {
     ChartSeriesMap series;
     QList<QColor> colors;
     bool showScale = true;
@@ -35,9 +35,9 @@ struct MultiMetricChartSpec {
 class MultiMetricChartCanvas final : public QWidget {
     Q_OBJECT
 public:
-    explicit MultiMetricChartCanvas(MultiMetricChartSpec spec, QWidget *parent = nullptr);
-    void setSpec(MultiMetricChartSpec spec);
-    const MultiMetricChartSpec &spec() const { return m_spec; }
+    explicit MultiMetricChartCanvas(MultiMetricChartInput in, QWidget *parent = nullptr);
+    void setInput(MultiMetricChartInput in);
+    const MultiMetricChartInput &input() const { return m_input; }
 
     std::optional<int> hoverIndex() const { return m_hovering ? m_hoverIndex : std::nullopt; }
     double hoverX() const { return m_hoverX; }
@@ -67,7 +67,7 @@ private:
     bool narrow() const;
     QList<QColor> colors() const;
 
-    MultiMetricChartSpec m_spec;
+    MultiMetricChartInput m_input;
     std::optional<int> m_hoverIndex;
     bool m_hovering = false;
     double m_hoverX = 0;
@@ -82,8 +82,8 @@ private:
 class MultiMetricChart final : public QWidget {
     Q_OBJECT
 public:
-    explicit MultiMetricChart(MultiMetricChartSpec spec, QWidget *parent = nullptr);
-    void setSpec(MultiMetricChartSpec spec);
+    explicit MultiMetricChart(MultiMetricChartInput in, QWidget *parent = nullptr);
+    void setInput(MultiMetricChartInput in);
     MultiMetricChartCanvas *canvas() const { return m_canvas; }
     bool showsNoData() const { return m_noData; }
 
