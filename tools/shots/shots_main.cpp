@@ -5,6 +5,7 @@
 // contains it, and a list of sizes replaces the two usual ones. The screens run over a throw-away data folder and a server address where
 // nothing answers, so nothing outside DIR is touched.
 #include "kit_gallery.h"
+#include "shots.h"
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
@@ -43,78 +44,9 @@
 #include <functional>
 
 using namespace tessaly;
+using namespace tessaly::shots;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-    QTest::qWait(30);
-    QApplication::processEvents();
-}
-
-// One window size and theme, and where its pictures go.
-class Shooter {
-public:
-    Shooter(QString dir, QString filter, AppThemePreset preset, QSize size)
-        : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
-
-    bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
-
-    std::unique_ptr<AppWindow> window(QWidget *firstPage) const {
-        auto window = std::make_unique<AppWindow>();
-        window->setThemePreset(m_preset);
-        window->resize(m_size);
-        window->setFirstPage(firstPage);
-        window->show();
-        settle();
-        return window;
-    }
-
-    void save(QWidget *window, const QString &name) {
-        if (!wants(name)) return;
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
-                                 .arg(m_dir, name, appThemePresetName(m_preset))
-                                 .arg(m_size.width())
-                                 .arg(m_size.height());
-        if (!window->grab().save(path)) {
-            std::fprintf(stderr, "shots: cannot write %s\n", qPrintable(path));
-            ++m_failures;
-        }
-        ++m_written;
-    }
-
-    void saveImage(const QImage &image, const QString &name) {
-        if (!wants(name)) return;
-        const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
-                                 .arg(m_dir, name, appThemePresetName(m_preset))
-                                 .arg(m_size.width())
-                                 .arg(m_size.height());
-        if (!image.save(path)) ++m_failures;
-        ++m_written;
-    }
-
-    QSize size() const { return m_size; }
-    int written() const { return m_written; }
-    int failures() const { return m_failures; }
-
-private:
-    QString m_dir;
-    QString m_filter;
-    AppThemePreset m_preset;
-    QSize m_size;
-    int m_written = 0;
-    int m_failures = 0;
-};
-
-void closeModals(AppWindow &window) {
-    for (AppModalRoute *route : window.openModals()) route->dismiss();
-    QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000);
-    settle();
-}
 
 void shootAuth(Shooter &shots, AppContext &context) {
     const std::pair<const char *, std::function<QWidget *()>> screens[] = {
@@ -338,6 +270,7 @@ int main(int argc, char **argv) {
             shootSettings(shots, *ctx.context);
             shootUpdate(shots);
             shootKit(shots);
+            shootReports(shots);
             written += shots.written();
             failures += shots.failures();
             settle();

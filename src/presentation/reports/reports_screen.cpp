@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "domain/text.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
@@ -13,7 +14,6 @@
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/team_report_screen.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_player_tab.h"
@@ -155,11 +155,10 @@ void ReportsScreen::render(const AppState &state, bool force) {
         QPointer<ReportsScreen> self(this);
         if (state.syncFailed) {
             auto *retry = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::filled);
-            retry->setLeadingGlyph(reportGlyph::refresh);
+            retry->setLeadingGlyph(glyph::refresh);
             connect(retry, &QAbstractButton::clicked, this, [this] { _refresh(); });
             showBody(new ReportEmptyArt(
-                std::nullopt, reportGlyph::cloudOff,
-                QStringLiteral("Não deu para falar com o servidor"),
+                std::nullopt, glyph::cloudOff, QStringLiteral("Não deu para falar com o servidor"),
                 QStringLiteral("Os relatórios que já estiverem salvos neste aparelho aparecem "
                                "assim que a conexão voltar."),
                 retry));
@@ -229,25 +228,24 @@ void ReportsScreen::render(const AppState &state, bool force) {
 
     QPointer<ReportsScreen> self(this);
     QList<QWidget *> actions;
-    actions << new ReportActionButton(reportGlyph::filterList, QStringLiteral("Filtros"), [self] {
+    actions << new ReportActionButton(glyph::filterList, QStringLiteral("Filtros"), [self] {
         if (self)
             detachReportTask(self->_openFilters(), QStringLiteral("Relatório do atleta: filtros"));
     });
     if (m_exporting)
-        actions << new ReportActionButton(reportGlyph::pictureAsPdf,
-                                          QStringLiteral("Gerando o PDF…"), {});
+        actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("Gerando o PDF…"),
+                                          {});
     else
-        actions << new ReportActionButton(reportGlyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
+        actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
             if (self)
                 detachReportTask(self->_exportPdf(), QStringLiteral("Relatório do atleta: PDF"));
         });
-    actions << new ReportActionButton(
-        reportGlyph::compareArrows, QStringLiteral("Comparação"), [self] {
-            if (self)
-                detachReportTask(self->_openComparisonMode(),
-                                 QStringLiteral("Relatório do atleta: comparação"));
-        });
-    actions << new ReportActionButton(reportGlyph::refresh, QStringLiteral("Atualizar"), [self] {
+    actions << new ReportActionButton(glyph::compareArrows, QStringLiteral("Comparação"), [self] {
+        if (self)
+            detachReportTask(self->_openComparisonMode(),
+                             QStringLiteral("Relatório do atleta: comparação"));
+    });
+    actions << new ReportActionButton(glyph::refresh, QStringLiteral("Atualizar"), [self] {
         if (self) self->_refresh();
     });
     if (state.syncFailed) actions << new ReportStaleChip();

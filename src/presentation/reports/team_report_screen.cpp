@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_nav.h"
@@ -15,7 +16,6 @@
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/reports_screen.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_team_tab.h"
@@ -177,11 +177,10 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         QPointer<TeamReportScreen> self(this);
         if (state.syncFailed) {
             auto *retry = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::filled);
-            retry->setLeadingGlyph(reportGlyph::refresh);
+            retry->setLeadingGlyph(glyph::refresh);
             connect(retry, &QAbstractButton::clicked, this, [this] { _refresh(); });
             showBody(new ReportEmptyArt(
-                std::nullopt, reportGlyph::cloudOff,
-                QStringLiteral("Não deu para falar com o servidor"),
+                std::nullopt, glyph::cloudOff, QStringLiteral("Não deu para falar com o servidor"),
                 QStringLiteral("Os relatórios que já estiverem salvos neste aparelho "
                                "aparecem assim que a conexão voltar."),
                 retry));
@@ -226,17 +225,17 @@ void TeamReportScreen::render(const AppState &state, bool force) {
 
     QPointer<TeamReportScreen> self(this);
     QList<QWidget *> actions;
-    actions << new ReportActionButton(reportGlyph::filterList, QStringLiteral("Filtros"), [self] {
+    actions << new ReportActionButton(glyph::filterList, QStringLiteral("Filtros"), [self] {
         if (self) detachReportTask(self->_openFilters(), QStringLiteral("Relatório: filtros"));
     });
     if (m_exporting)
-        actions << new ReportActionButton(reportGlyph::pictureAsPdf,
-                                          QStringLiteral("Gerando o PDF…"), {});
+        actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("Gerando o PDF…"),
+                                          {});
     else
-        actions << new ReportActionButton(reportGlyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
+        actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
             if (self) detachReportTask(self->_exportPdf(), QStringLiteral("Relatório: PDF"));
         });
-    actions << new ReportActionButton(reportGlyph::refresh, QStringLiteral("Atualizar"), [self] {
+    actions << new ReportActionButton(glyph::refresh, QStringLiteral("Atualizar"), [self] {
         if (self) self->_refresh();
     });
     if (state.syncFailed) actions << new ReportStaleChip();

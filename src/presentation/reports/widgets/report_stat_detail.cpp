@@ -1,5 +1,6 @@
 #include "presentation/reports/widgets/report_stat_detail.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -8,7 +9,6 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 #include "presentation/reports/widgets/reports_filters.h"
 
 #include <QFontDatabase>
@@ -206,7 +206,7 @@ protected:
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 12, m_selected || showsFocus() ? t.accent : t.border, 1.0);
         paintGlyph(p, QRectF(12, (height() - 20) / 2.0, 20, 20),
-                   m_selected ? reportGlyph::checkBox : reportGlyph::checkBoxBlank, 20,
+                   m_selected ? glyph::checkBox : glyph::checkBoxBlank, 20,
                    m_selected ? t.accentText : t.textMuted);
         const QFont cf = appSansFont(11, 800, 0.4);
         const QFontMetricsF cfm(cf);
@@ -328,12 +328,12 @@ showReportMetricsConfigDialog(QWidget *context, QList<StatKey> available, QList<
                       "Selecione as métricas para exibir no gráfico, resumo e destaques."),
             AppTextRole::bodySmall));
         col->addSpacing(12);
-        auto *evo = new SwitchRow(reportGlyph::showChart, QStringLiteral("Gráfico de evolução"),
+        auto *evo = new SwitchRow(glyph::showChart, QStringLiteral("Gráfico de evolução"),
                                   QStringLiteral("Evolução por jogo"), showEvolutionChart);
         col->addWidget(evo);
         SwitchRow *radar = nullptr;
         if (showRadarOption) {
-            radar = new SwitchRow(reportGlyph::radar, QStringLiteral("Gráfico radar"),
+            radar = new SwitchRow(glyph::radar, QStringLiteral("Gráfico radar"),
                                   QStringLiteral("Perfil do atleta"), showRadarChart);
             col->addWidget(radar);
         }

@@ -1,5 +1,6 @@
 #include "presentation/reports/widgets/reports_filters.h"
 
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
@@ -8,7 +9,6 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 #include "presentation/reports/widgets/reports_utils.h"
 
 #include <QDebug>
@@ -110,8 +110,8 @@ protected:
         p.setPen(t.text);
         p.drawText(QPointF(x, top + lfm.height() + 2 + vfm.ascent()),
                    vfm.elidedText(m_value, Qt::ElideRight, w));
-        paintGlyph(p, QRectF(width() - 14 - 20, (height() - 20) / 2.0, 20, 20),
-                   reportGlyph::chevronRight, 20, t.textMuted);
+        paintGlyph(p, QRectF(width() - 14 - 20, (height() - 20) / 2.0, 20, 20), glyph::chevronRight,
+                   20, t.textMuted);
     }
 
 private:
@@ -192,8 +192,8 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     auto *titleRow = new QHBoxLayout();
-    auto *prev = new AppIconButton(reportGlyph::chevronLeft, QStringLiteral("Mês anterior"));
-    auto *next = new AppIconButton(reportGlyph::chevronRight, QStringLiteral("Próximo mês"));
+    auto *prev = new AppIconButton(glyph::chevronLeft, QStringLiteral("Mês anterior"));
+    auto *next = new AppIconButton(glyph::chevronRight, QStringLiteral("Próximo mês"));
     connect(prev, &QAbstractButton::clicked, this, &CompactDateRangeDialog::showPreviousMonth);
     connect(next, &QAbstractButton::clicked, this, &CompactDateRangeDialog::showNextMonth);
     m_title =
@@ -397,13 +397,12 @@ ReportsFiltersDialog::ReportsFiltersDialog(const ReportsFilterState &initial,
         col->addSpacing(8);
         m_rows.append(row);
     };
-    addRow(reportGlyph::groups, QStringLiteral("Adversário"), &ReportsFiltersDialog::pickOpponent);
-    addRow(reportGlyph::trophy, QStringLiteral("Campeonato"),
-           &ReportsFiltersDialog::pickCompetition);
-    addRow(reportGlyph::tune, QStringLiteral("Estatísticas dos cartões e gráficos"),
+    addRow(glyph::groups, QStringLiteral("Adversário"), &ReportsFiltersDialog::pickOpponent);
+    addRow(glyph::trophy, QStringLiteral("Campeonato"), &ReportsFiltersDialog::pickCompetition);
+    addRow(glyph::tune, QStringLiteral("Estatísticas dos cartões e gráficos"),
            &ReportsFiltersDialog::editMetrics);
     if (m_options.exerciseSummary && m_options.onEditExercise)
-        addRow(reportGlyph::fitnessCenter, QStringLiteral("Exercício da seção Treinos"),
+        addRow(glyph::fitnessCenter, QStringLiteral("Exercício da seção Treinos"),
                &ReportsFiltersDialog::editExercise);
     setContent(body);
 

@@ -1,5 +1,6 @@
 #include "presentation/reports/widgets/reports_player_tab.h"
 
+#include "core/theme/app_icons.h"
 #include "core/utils/playtime_calculator.h"
 #include "domain/text.h"
 #include "presentation/kit/app_buttons.h"
@@ -14,7 +15,6 @@
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/report_view_models.h"
 #include "presentation/reports/widgets/multi_metric_chart.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/training/training_report_section.h"
@@ -173,7 +173,7 @@ protected:
         fillRoundedRect(p, box, 12, t.subtleFill);
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 12, t.border, 1.0);
-        paintGlyph(p, box, reportGlyph::arrowBack, 21, t.textMuted);
+        paintGlyph(p, box, glyph::arrowBack, 21, t.textMuted);
     }
 };
 
@@ -581,7 +581,7 @@ ReportsPlayerTab::ReportsPlayerTab(const ServerDataState &data, const PlayerRepo
         buildContent(col);
     } else {
         auto *choose = new AppButton(QStringLiteral("Escolher atleta"), AppButtonVariant::filled);
-        choose->setLeadingGlyph(reportGlyph::person);
+        choose->setLeadingGlyph(glyph::person);
         auto pick = m_in.onPickPlayer;
         connect(choose, &QAbstractButton::clicked, choose, [pick] {
             if (pick) pick();
@@ -650,9 +650,9 @@ QWidget *ReportsPlayerTab::buildHeader(const Team &team, const Player *player, i
     m_pickPlayer = swap;
     row->addWidget(swap, 0, Qt::AlignVCenter);
     row->addSpacing(12);
-    row->addWidget(new TrocarBotao(QString(), reportGlyph::groups, QStringLiteral("Trocar time"),
-                                   m_in.onPickTeam),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new TrocarBotao(QString(), glyph::groups, QStringLiteral("Trocar time"), m_in.onPickTeam),
+        0, Qt::AlignVCenter);
     return band;
 }
 
@@ -663,7 +663,7 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
         if (m_in.filter.hasFilters()) {
             auto onChanged = m_in.onFilterChanged;
             m_empty = new ReportEmptyArt(
-                std::nullopt, reportGlyph::filterAltOff,
+                std::nullopt, glyph::filterAltOff,
                 QStringLiteral("Nenhum jogo no filtro selecionado."),
                 QStringLiteral("Limpe os filtros para ver todos os jogos do período."),
                 new ReportEmptyFilterButton([onChanged] {
@@ -724,12 +724,12 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
     if (n > 0 && !m.cards.isEmpty() && (m_in.showEvolutionChart || m_in.showRadarChart)) {
         const QString gr = QStringLiteral("Gráficos");
         col->addWidget(new CollapsibleSection(
-            gr, reportGlyph::showChart, open(gr, true), [this] { return buildCharts(); },
+            gr, glyph::showChart, open(gr, true), [this] { return buildCharts(); },
             QStringLiteral("Evolução por jogo e perfil do atleta")));
     }
     const QString tr = QStringLiteral("Treinos");
     col->addWidget(new CollapsibleSection(
-        tr, reportGlyph::fitnessCenter, open(tr, false),
+        tr, glyph::fitnessCenter, open(tr, false),
         [this]() -> QWidget * {
             std::optional<std::pair<DateTime, DateTime>> period;
             if (m_in.filter.from && m_in.filter.to) period = {{*m_in.filter.from, *m_in.filter.to}};
@@ -742,14 +742,14 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
         AppTokensOf::tokens().secondary));
     const QString jj = QStringLiteral("Jogo a jogo");
     col->addWidget(new CollapsibleSection(
-        jj, reportGlyph::basketball, open(jj, false), [this] { return buildGames(); },
+        jj, glyph::basketball, open(jj, false), [this] { return buildGames(); },
         contagemDeJogos(m.games.size()) + QStringLiteral(" no período")));
 }
 
 QWidget *ReportsPlayerTab::buildSummary() {
     const PlayerReportModel &m = m_model;
     QList<QWidget *> lines;
-    lines << new ModeChip(m.selfInEffect ? reportGlyph::trendingUp : reportGlyph::groups,
+    lines << new ModeChip(m.selfInEffect ? glyph::trendingUp : glyph::groups,
                           m.selfInEffect ? QStringLiteral("vs Próprio")
                                          : QStringLiteral("vs Time"));
     QStringList texts;
@@ -780,14 +780,14 @@ QWidget *ReportsPlayerTab::buildSummary() {
                           QStringLiteral(" pts vs ") + p.opponentName;
         auto *text = new AppText(t, AppTextRole::bodyMedium);
         text->setWordWrap(false);
-        lines << iconLine(reportGlyph::trophy, AppColor::warn, text);
+        lines << iconLine(glyph::trophy, AppColor::warn, text);
         texts << t;
     }
     if (!m.strongPoints.isEmpty()) {
         const QString t = (m.selfInEffect ? QStringLiteral("Melhorando em: ")
                                           : QStringLiteral("Desempenho acima da média em: ")) +
                           m.strongPoints.join(QStringLiteral(", "));
-        lines << iconLine(reportGlyph::trendingUp, AppColor::success,
+        lines << iconLine(glyph::trendingUp, AppColor::success,
                           new AppText(t, AppTextRole::bodyMedium, AppColor::success));
         texts << t;
     }
@@ -795,7 +795,7 @@ QWidget *ReportsPlayerTab::buildSummary() {
         const QString t = (m.selfInEffect ? QStringLiteral("Caindo em: ")
                                           : QStringLiteral("Pode melhorar em: ")) +
                           m.weakPoints.join(QStringLiteral(", "));
-        lines << iconLine(reportGlyph::trendingDown, AppColor::danger,
+        lines << iconLine(glyph::trendingDown, AppColor::danger,
                           new AppText(t, AppTextRole::bodyMedium, AppColor::danger));
         texts << t;
     }
@@ -902,7 +902,7 @@ QWidget *ReportsPlayerTab::buildGames() {
     if (!note.isEmpty()) {
         auto *text = new AppText(note, AppTextRole::bodySmall, AppColor::textMuted);
         text->setObjectName(QStringLiteral("PlayerGamesNote"));
-        items << iconLine(reportGlyph::info, AppColor::textMuted, text);
+        items << iconLine(glyph::info, AppColor::textMuted, text);
     }
     const AppTokens &t = AppTokensOf::tokens();
     for (const Game &g : m.games) {

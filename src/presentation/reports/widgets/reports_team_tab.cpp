@@ -1,5 +1,6 @@
 #include "presentation/reports/widgets/reports_team_tab.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -9,7 +10,6 @@
 #include "presentation/kit/app_widgets.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/widgets/multi_metric_chart.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/training/training_report_section.h"
 
@@ -40,7 +40,7 @@ char32_t highlightGlyph(HighlightIcon icon) {
     case HighlightIcon::lostBall:
         return 0xF08F;
     case HighlightIcon::swap:
-        return reportGlyph::swapHoriz;
+        return glyph::swapHoriz;
     case HighlightIcon::block:
         return 0xE764;
     case HighlightIcon::hand:
@@ -85,7 +85,7 @@ protected:
         fillRoundedRect(p, box, 12, t.subtleFill);
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 12, showsFocus() ? t.accent : t.border, 1.0);
-        paintGlyph(p, box, reportGlyph::arrowBack, 21, t.textMuted);
+        paintGlyph(p, box, glyph::arrowBack, 21, t.textMuted);
     }
 };
 
@@ -118,11 +118,10 @@ protected:
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border, 1.0);
         if (m_compact) {
-            paintGlyph(p, box, reportGlyph::swapHoriz, 20, t.text);
+            paintGlyph(p, box, glyph::swapHoriz, 20, t.text);
             return;
         }
-        paintGlyph(p, QRectF(14, (height() - 18) / 2.0, 18, 18), reportGlyph::swapHoriz, 18,
-                   t.text);
+        paintGlyph(p, QRectF(14, (height() - 18) / 2.0, 18, 18), glyph::swapHoriz, 18, t.text);
         const QFont f = appSansFont(13, 700);
         const QFontMetricsF fm(f);
         p.setFont(f);
@@ -210,8 +209,8 @@ protected:
         p.setPen(t.text);
         p.drawText(QPointF(right - valueW, height() / 2.0 + (vfm.ascent() - vfm.descent()) / 2),
                    m_h.valueText);
-        paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19),
-                   reportGlyph::chevronRight, 19, t.textMuted);
+        paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19), glyph::chevronRight, 19,
+                   t.textMuted);
         const double x = 34 + 11;
         const double w = right - valueW - 11 - x;
         const QFont tf = appSansFont(13, 700), af = appSansFont(12, 400);
@@ -232,8 +231,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
-        row->addWidget(new AppIcon(reportGlyph::autoAwesome, 19, AppColor::accentText), 0,
-                       Qt::AlignTop);
+        row->addWidget(new AppIcon(glyph::autoAwesome, 19, AppColor::accentText), 0, Qt::AlignTop);
         auto *t = new AppText(
             text,
             currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.55));
@@ -261,9 +259,9 @@ QWidget *column(QList<QWidget *> items, int spacing) {
 } // namespace
 
 char32_t trendGlyph(int trend) {
-    if (trend > 0) return reportGlyph::trendingUp;
-    if (trend < 0) return reportGlyph::trendingDown;
-    return reportGlyph::remove;
+    if (trend > 0) return glyph::trendingUp;
+    if (trend < 0) return glyph::trendingDown;
+    return glyph::remove;
 }
 
 // ---- ReportStatCard ----
@@ -332,7 +330,7 @@ void ReportStatCard::paintEvent(QPaintEvent *) {
                     trendColor, w);
     if (m_statKey) {
         y += QFontMetricsF(appSansFont(11)).height() + 7;
-        paintGlyph(p, QRectF(x, y, 13, 13), reportGlyph::info, 13, t.accentText);
+        paintGlyph(p, QRectF(x, y, 13, 13), glyph::info, 13, t.accentText);
         paintTextAt(p, x + 17, y, QStringLiteral("DETALHE"), appSansFont(10, 800, 0.4),
                     t.accentText, w - 17);
     }
@@ -385,7 +383,7 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
         if (m_in.filter.hasFilters()) {
             auto onChanged = m_in.onFilterChanged;
             m_empty = new ReportEmptyArt(
-                std::nullopt, reportGlyph::filterAltOff,
+                std::nullopt, glyph::filterAltOff,
                 QStringLiteral("Nenhum jogo no filtro selecionado."),
                 QStringLiteral("Limpe os filtros para ver a campanha completa do time."),
                 new ReportEmptyFilterButton([onChanged] {
@@ -427,8 +425,7 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
         if (!m_note.isEmpty()) {
             auto *row = new QHBoxLayout();
             row->setSpacing(6);
-            row->addWidget(new AppIcon(reportGlyph::info, 14, AppColor::textMuted), 0,
-                           Qt::AlignTop);
+            row->addWidget(new AppIcon(glyph::info, 14, AppColor::textMuted), 0, Qt::AlignTop);
             auto *note = new AppText(m_note, AppTextRole::bodySmall, AppColor::textMuted);
             note->setObjectName(QStringLiteral("UnscoutedNote"));
             row->addWidget(note, 1);
@@ -437,13 +434,13 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
         }
         // Highlights.
         const QString hl = QStringLiteral("Destaques do time");
-        col->addWidget(new CollapsibleSection(hl, reportGlyph::autoAwesome, sectionOpen(hl, true),
+        col->addWidget(new CollapsibleSection(hl, glyph::autoAwesome, sectionOpen(hl, true),
                                               [this] { return buildHighlights(m_model); }));
         // Charts.
         if (m_in.showEvolutionChart && !m_in.metrics.isEmpty()) {
             const QString ch = QStringLiteral("Gráficos");
             col->addWidget(new CollapsibleSection(
-                ch, reportGlyph::showChart, sectionOpen(ch, true),
+                ch, glyph::showChart, sectionOpen(ch, true),
                 [this]() -> QWidget * {
                     if (m_model.scoutedGames.size() < 2)
                         return new ChartEmptyState(static_cast<int>(m_model.scoutedGames.size()));
@@ -475,7 +472,7 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
                 m_athletes.append(s);
             }
             col->addWidget(new CollapsibleSection(
-                at, reportGlyph::groups, sectionOpen(at, true),
+                at, glyph::groups, sectionOpen(at, true),
                 [shortcuts] {
                     return static_cast<QWidget *>(new StatTileRow(shortcuts, 8, 104, 220));
                 },
@@ -484,7 +481,7 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
         // Training.
         const QString tr = QStringLiteral("Treinos");
         col->addWidget(new CollapsibleSection(
-            tr, reportGlyph::fitnessCenter, sectionOpen(tr, false),
+            tr, glyph::fitnessCenter, sectionOpen(tr, false),
             [this, team]() -> QWidget * {
                 std::optional<std::pair<DateTime, DateTime>> period;
                 if (const auto p = trainingPeriodFor(m_in.filter, m_model.games))
@@ -499,8 +496,7 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
         // Games.
         const QString gm = QStringLiteral("Jogos");
         col->addWidget(new CollapsibleSection(
-            gm, reportGlyph::basketball, sectionOpen(gm, false),
-            [this] { return buildGames(m_model); },
+            gm, glyph::basketball, sectionOpen(gm, false), [this] { return buildGames(m_model); },
             contagemDeJogos(model.games.size()) + QStringLiteral(" no período")));
         col->addStretch(1);
     }

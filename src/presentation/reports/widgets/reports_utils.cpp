@@ -1,5 +1,6 @@
 #include "presentation/reports/widgets/reports_utils.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_art.h"
 #include "presentation/kit/app_fonts.h"
@@ -9,7 +10,6 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
-#include "presentation/reports/widgets/report_glyphs.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -60,7 +60,7 @@ protected:
         QPainterPath shape;
         shape.addEllipse(QRectF(rect()));
         ink()->paint(p, shape, Qt::white);
-        paintGlyph(p, QRectF(rect()), reportGlyph::close, 14, Qt::white);
+        paintGlyph(p, QRectF(rect()), glyph::close, 14, Qt::white);
     }
 };
 
@@ -139,8 +139,7 @@ protected:
             paintGlyph(p, badge, m_icon, 18, t.accentText);
         }
         const QRectF chevron(width() - 16 - 22, (height() - 22) / 2.0, 22, 22);
-        paintGlyph(p, chevron, m_expanded ? reportGlyph::expandLess : reportGlyph::expandMore, 22,
-                   t.textMuted);
+        paintGlyph(p, chevron, m_expanded ? glyph::expandLess : glyph::expandMore, 22, t.textMuted);
     }
 
 private:
@@ -484,7 +483,7 @@ void ReportStaleChip::paintEvent(QPaintEvent *) {
     const QRectF box(rect());
     fillRoundedRect(p, box, 11, withOpacity(t.warn, 0.12));
     strokeRoundedRect(p, box, 11, t.warn, 1.0);
-    paintGlyph(p, QRectF(12, (height() - 18) / 2.0, 18, 18), reportGlyph::cloudOff, 18, t.warn);
+    paintGlyph(p, QRectF(12, (height() - 18) / 2.0, 18, 18), glyph::cloudOff, 18, t.warn);
     p.setPen(t.warn);
     drawTextCentredV(p, 12 + 18 + 6, height() / 2.0, QStringLiteral("Dados desatualizados"),
                      appSansFont(13, 600));
@@ -733,8 +732,7 @@ ReportGameRowCard::ReportGameRowCard(const QString &title, const QString &score,
     scoreText->setWordWrap(false);
     row->addWidget(scoreText, 0, Qt::AlignVCenter);
     row->addSpacing(4);
-    row->addWidget(new AppIcon(reportGlyph::chevronRight, 20, AppColor::textMuted), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(new AppIcon(glyph::chevronRight, 20, AppColor::textMuted), 0, Qt::AlignVCenter);
     if (dimmed) {
         auto *fx = new QGraphicsOpacityEffect(m_content);
         fx->setOpacity(0.6);

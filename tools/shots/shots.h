@@ -1,0 +1,104 @@
+#pragma once
+
+// The picture taker shared by every area's pictures: one window size and theme at a time.
+#include "core/app_context.h"
+#include "core/theme/app_tokens.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/screen_background.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace tessaly::shots {
+
+inline void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    QTest::qWait(30);
+    QApplication::processEvents();
+}
+
+// One window size and theme, and where its pictures go.
+class Shooter {
+public:
+    Shooter(QString dir, QString filter, AppThemePreset preset, QSize size)
+        : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
+
+    bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
+
+    std::unique_ptr<AppWindow> window(QWidget *firstPage) const {
+        auto window = std::make_unique<AppWindow>();
+        window->setThemePreset(m_preset);
+        window->resize(m_size);
+        window->setFirstPage(firstPage);
+        window->show();
+        settle();
+        return window;
+    }
+
+    void save(QWidget *window, const QString &name) {
+        if (!wants(name)) return;
+        settle();
+        // Backdrops are composed on a worker: wait for the finished pictures.
+        QTest::qWaitFor(
+            [window] {
+                for (const ScreenBackground *bg : window->findChildren<ScreenBackground *>())
+                    if (bg->isVisible() && !bg->isComposed()) return false;
+                return true;
+            },
+            5000);
+        settle();
+        const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                 .arg(m_dir, name, appThemePresetName(m_preset))
+                                 .arg(m_size.width())
+                                 .arg(m_size.height());
+        if (!window->grab().save(path)) {
+            std::fprintf(stderr, "shots: cannot write %s\n", qPrintable(path));
+            ++m_failures;
+        }
+        ++m_written;
+    }
+
+    void saveImage(const QImage &image, const QString &name) {
+        if (!wants(name)) return;
+        const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                 .arg(m_dir, name, appThemePresetName(m_preset))
+                                 .arg(m_size.width())
+                                 .arg(m_size.height());
+        if (!image.save(path)) ++m_failures;
+        ++m_written;
+    }
+
+    QSize size() const { return m_size; }
+    int written() const { return m_written; }
+    int failures() const { return m_failures; }
+
+private:
+    QString m_dir;
+    QString m_filter;
+    AppThemePreset m_preset;
+    QSize m_size;
+    int m_written = 0;
+    int m_failures = 0;
+};
+
+inline void closeModals(AppWindow &window) {
+    for (AppModalRoute *route : window.openModals()) route->dismiss();
+    QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000);
+    settle();
+}
+
+
+// Each area's pictures; every one starts from its own fresh data folder where it needs data.
+void shootReports(Shooter &shots);
+
+} // namespace tessaly::shots
