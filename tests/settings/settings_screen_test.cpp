@@ -124,3 +124,19 @@ TEST_F(SettingsScreenTest, BackActionPopsThePage) {
     EXPECT_EQ(window->pageCount(), 1);
     EXPECT_TRUE(screen.isNull());
 }
+
+// The page's column lines up with the shell bar's buttons the same way at every width, with
+// the scroll bar shown: it must not shift by the bar's width once the content limit is hit.
+TEST_F(SettingsScreenTest, ColumnKeepsItsPlaceUnderTheShellBarAtEveryWidth) {
+    std::optional<int> gap;
+    for (const int width : {1000, 1280, 1400, 1900}) {
+        open(kNoServer, QSize(width, 700));
+        auto *title = screen->findChild<AppText *>(QStringLiteral("settingsPageTitle"));
+        ASSERT_NE(title, nullptr);
+        const int menuLeft = screen->shellBar()->menuButton()->mapTo(screen, QPoint(0, 0)).x();
+        const int titleLeft = title->mapTo(screen, QPoint(0, 0)).x();
+        if (!gap) gap = titleLeft - menuLeft;
+        EXPECT_EQ(titleLeft - menuLeft, *gap) << width;
+        TearDown();
+    }
+}

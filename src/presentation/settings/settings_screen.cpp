@@ -21,6 +21,7 @@
 #include "presentation/settings/settings_widgets.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -35,17 +36,34 @@ namespace {
 
 constexpr int kMaxContentWidth = 1280;
 
-// Keeps the page's column centred and no wider than the content limit.
+// Keeps the page's column centred and no wider than the content limit. The centre is the
+// scroll area's, not its viewport's: the shell bar above centres over the whole width, so
+// centring beside the scroll bar would set the column a few pixels off the bar's buttons.
 class CentredColumn final : public QWidget {
 public:
     explicit CentredColumn(QWidget *column) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(0);
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(0, 0, 0, 0);
         column->setMaximumWidth(kMaxContentWidth);
-        row->addWidget(column, 1);
-        row->addStretch(0);
+        m_row->addWidget(column, 1);
     }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        const QScrollArea *area = nullptr;
+        for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        const int full = area ? area->width() : width();
+        const int left = std::max(0, (full - kMaxContentWidth) / 2);
+        const int columnWidth = std::min(kMaxContentWidth, width() - left);
+        const int right = std::max(0, width() - left - columnWidth);
+        if (m_row->contentsMargins() != QMargins(left, 0, right, 0))
+            m_row->setContentsMargins(left, 0, right, 0);
+    }
+
+private:
+    QHBoxLayout *m_row = nullptr;
 };
 
 } // namespace
@@ -91,6 +109,7 @@ QWidget *SettingsScreen::buildColumn(const QString &title) {
     list->setContentsMargins(20, 22, 20, 32);
     list->setSpacing(0);
     m_pageTitle = new AppText(title, currentAppTheme().text(AppTextRole::headlineSmall));
+    m_pageTitle->setObjectName(QStringLiteral("settingsPageTitle"));
     list->addWidget(m_pageTitle);
     list->addSpacing(18);
     for (const settings::SettingsSectionModel &section : settings::settingsSections()) {
