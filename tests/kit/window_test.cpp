@@ -18,6 +18,7 @@
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tessaly;
 using tessaly::test::KitFixture;
@@ -193,6 +194,49 @@ TEST_F(Window, BackdropShowsAtOnceAndItsPhotographJoinsWhenReady) {
     EXPECT_EQ(appAssetImage(QStringLiteral("assets/img/tex-surface-dark.webp")).size(),
               QSize(360, 360));
     EXPECT_TRUE(appAssetImage(QStringLiteral("assets/img/no-such-picture.webp")).isNull());
+}
+
+// A new size is composed on a worker while the last picture stands in; an opaque bar over the
+// top moves the photograph into the room below it.
+TEST_F(Window, BackdropComposesOffTheUiThreadAndKeepsItsPhotoBelowAnOpaqueBar) {
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget();
+    bar->setFixedHeight(120);
+    column->addWidget(bar);
+    column->addStretch(1);
+    auto *backdrop = new ScreenBackground(AppScreenBg::standings, content, home);
+    backdrop->resize(600, 400);
+    backdrop->show();
+    const auto composed = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                backdrop->update();
+                return backdrop->isComposed();
+            },
+            10000);
+    };
+    ASSERT_TRUE(composed());
+    const QImage plain = backdrop->grab().toImage();
+
+    backdrop->setTopBar(bar);
+    EXPECT_FALSE(backdrop->isComposed());
+    ASSERT_TRUE(composed());
+    const QImage underBar = backdrop->grab().toImage();
+    // The photograph moved down by the bar: the rows below it differ from the plain picture.
+    int differing = 0;
+    for (int y = 130; y < 390; y += 10)
+        for (int x = 10; x < 590; x += 20) differing += plain.pixel(x, y) != underBar.pixel(x, y);
+    EXPECT_GT(differing, 50);
+
+    backdrop->resize(700, 400);
+    EXPECT_FALSE(backdrop->isComposed());
+    const QImage standIn = backdrop->grab().toImage();
+    EXPECT_EQ(standIn.size(), QSize(700, 400));
+    // Painting did not compose it: the result arrives through the event loop.
+    EXPECT_FALSE(backdrop->isComposed());
+    EXPECT_TRUE(composed());
 }
 
 TEST_F(Window, FilledButtonIsAGradientWhenEnabledAndFlatWhenDisabled) {

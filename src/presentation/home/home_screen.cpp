@@ -1,5 +1,8 @@
 #include "presentation/home/home_screen.h"
+
 #include "presentation/settings/settings_screen.h"
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
@@ -176,6 +179,7 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     m_fade = new AppFadeUp(new QWidget());
     column->addWidget(m_fade, 1);
     m_background = new ScreenBackground(backdropOf(m_view), content);
+    m_background->setTopBar(m_bar);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_background);
@@ -369,9 +373,13 @@ QCoro::Task<> HomeScreen::pickTeam() {
     m_context.state().selectTeam(*chosen);
 }
 
-std::optional<QString> HomeScreen::saveImageBytes(const QByteArray &bytes,
-                                                  const QString &fileName) const {
-    return saveImageBytesToDisk(bytes, fileName, m_context.dataFolder());
+QCoro::Task<std::optional<QString>> HomeScreen::saveImageBytes(QByteArray bytes,
+                                                               QString fileName) const {
+    const QString folder = m_context.dataFolder();
+    QFuture<std::optional<QString>> writing = QtConcurrent::run(
+        [bytes, fileName, folder] { return saveImageBytesToDisk(bytes, fileName, folder); });
+    const std::optional<QString> path = co_await writing;
+    co_return path;
 }
 
 } // namespace tessaly

@@ -5,11 +5,13 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -188,27 +190,22 @@ QRectF photoRect(const QSizeF &box, const QSizeF &image, std::optional<double> h
 
 namespace {
 
-const QPixmap &texturePixmap(bool dark) {
-    static QPixmap pixmaps[2];
-    QPixmap &pm = pixmaps[dark ? 1 : 0];
-    if (pm.isNull()) {
-        // Decoded once at its own 360 square and repeated, never decoded at window size.
-        pm = QPixmap::fromImage(
-            appAssetImage(dark ? QStringLiteral("assets/img/tex-surface-dark.webp")
-                               : QStringLiteral("assets/img/tex-surface-light.webp"),
-                          QSize(360, 360)));
-    }
-    return pm;
+// Decoded once at its own 360 square and repeated, never decoded at window size. The first
+// call comes from the UI thread (a backdrop's constructor); workers only read it afterwards.
+const QImage &textureImage(bool dark) {
+    static const QImage images[2] = {
+        appAssetImage(QStringLiteral("assets/img/tex-surface-light.webp"), QSize(360, 360)),
+        appAssetImage(QStringLiteral("assets/img/tex-surface-dark.webp"), QSize(360, 360))};
+    return images[dark ? 1 : 0];
 }
 
 // The photograph at the size it is drawn, with its light filter applied, cached by size.
+// UI thread only.
 QImage photoAt(const BgPhoto &photo, QSize size) {
     static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1|%2x%3|%4")
-                            .arg(photo.asset)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(photo.filter.has_value());
+    const QString key = photo.asset + u'|' + QString::number(size.width()) + u'x' +
+                        QString::number(size.height()) + u'|' +
+                        QString::number(photo.filter.has_value());
     if (auto it = cache.find(key); it != cache.end()) return it.value();
     if (cache.size() > 12) cache.clear();
     QImage img = appAssetImage(photo.asset, size);
@@ -217,21 +214,23 @@ QImage photoAt(const BgPhoto &photo, QSize size) {
     return img;
 }
 
-} // namespace
-
-void paintSurfaceTexture(QPainter &p, const QRectF &area, bool dark) {
-    const QPixmap &tile = texturePixmap(dark);
-    if (tile.isNull()) return;
-    p.save();
-    p.setOpacity(p.opacity() * (dark ? 0.13 : 0.10));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Tiles start at the top-left corner of the area.
-    p.drawTiledPixmap(area, tile, QPointF(0, 0));
-    p.restore();
+// Where the photograph of `photo` lands in `area` when its box starts `topInset` below the
+// area's top, and the pixel size it is decoded at.
+std::pair<QRectF, QSize> photoPlacement(const QRectF &area, double topInset, const BgPhoto &photo,
+                                        QSize natural, double dpr) {
+    const QRectF box = area.adjusted(0, std::clamp(topInset, 0.0, area.height()), 0, 0);
+    const QRectF target =
+        photoRect(box.size(), QSizeF(natural), photo.heightFactor, photo.alignment)
+            .translated(box.topLeft());
+    const QSize decode(std::max(1, static_cast<int>(std::lround(target.width() * dpr))),
+                       std::max(1, static_cast<int>(std::lround(target.height() * dpr))));
+    return {target, decode};
 }
 
-bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme,
-                         bool waitForPhoto) {
+// Every layer of a backdrop; `photo` is the picture already at its drawn size, or none.
+void paintLayers(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme,
+                 const std::optional<BgPhoto> &photo, const QImage *photoImage,
+                 const QRectF &photoTarget) {
     const AppTokens &t = theme.tokens;
     p.fillRect(area, t.bg);
     paintSurfaceTexture(p, area, theme.dark);
@@ -244,22 +243,12 @@ bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const 
         g.setColorAt(1, withOpacity(t.accentSoft, 0));
         p.fillRect(area, g);
     }
-    const std::optional<BgPhoto> photo = resolveBgPhoto(bg, theme.dark);
-    if (!photo) return true;
-    const QSize natural = appAssetNaturalSize(photo->asset);
-    const bool ready = waitForPhoto || !cachedAppAssetImage(photo->asset, natural).isNull();
-    const QRectF target =
-        photoRect(area.size(), QSizeF(natural), photo->heightFactor, photo->alignment)
-            .translated(area.topLeft());
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QSize decode(std::max(1, static_cast<int>(std::lround(target.width() * dpr))),
-                       std::max(1, static_cast<int>(std::lround(target.height() * dpr))));
-    if (ready) {
-        const QImage img = photoAt(*photo, decode);
+    if (!photo) return;
+    if (photoImage && !photoImage->isNull()) {
         p.save();
         p.setClipRect(area);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, img);
+        p.drawImage(photoTarget, *photoImage);
         p.restore();
     }
     QLinearGradient scrim(area.topLeft(), area.bottomLeft());
@@ -267,6 +256,61 @@ bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const 
     scrim.setColorAt(0.5, t.scrimAt(photo->scrim.middle));
     scrim.setColorAt(1, t.scrimAt(photo->scrim.bottom));
     p.fillRect(area, scrim);
+}
+
+// The whole backdrop at one size, from the photograph at its natural size: touches no
+// shared cache, so it runs on a worker thread while the window keeps drawing.
+QImage composeBackdrop(QSize size, double dpr, double topInset, AppScreenBg bg,
+                       const AppTheme &theme, const std::optional<BgPhoto> &photo,
+                       const QImage &natural) {
+    QImage out(QSize(std::max(1, static_cast<int>(std::ceil(size.width() * dpr))),
+                     std::max(1, static_cast<int>(std::ceil(size.height() * dpr)))),
+               QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    QPainter p(&out);
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    QImage scaled;
+    QRectF target;
+    if (photo && !natural.isNull()) {
+        const auto [where, decode] = photoPlacement(area, topInset, *photo, natural.size(), dpr);
+        target = where;
+        scaled = natural.size() == decode
+                     ? natural
+                     : natural.scaled(decode, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (photo->filter) applyColorBoost(scaled, *photo->filter);
+    }
+    paintLayers(p, area, bg, theme, photo, &scaled, target);
+    p.end();
+    return out;
+}
+
+} // namespace
+
+void paintSurfaceTexture(QPainter &p, const QRectF &area, bool dark) {
+    const QImage &tile = textureImage(dark);
+    if (tile.isNull()) return;
+    p.save();
+    p.setOpacity(p.opacity() * (dark ? 0.13 : 0.10));
+    // Tiles start at the top-left corner of the area.
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromTranslate(area.left(), area.top()));
+    p.fillRect(area, brush);
+    p.restore();
+}
+
+bool paintScreenBackdrop(QPainter &p, const QRectF &area, AppScreenBg bg, const AppTheme &theme,
+                         bool waitForPhoto) {
+    const std::optional<BgPhoto> photo = resolveBgPhoto(bg, theme.dark);
+    if (!photo) {
+        paintLayers(p, area, bg, theme, photo, nullptr, {});
+        return true;
+    }
+    const QSize natural = appAssetNaturalSize(photo->asset);
+    const bool ready = waitForPhoto || !cachedAppAssetImage(photo->asset, natural).isNull();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const auto [target, decode] = photoPlacement(area, 0, *photo, natural, dpr);
+    const QImage img = ready ? photoAt(*photo, decode) : QImage();
+    paintLayers(p, area, bg, theme, photo, ready ? &img : nullptr, target);
     return ready;
 }
 
@@ -283,7 +327,8 @@ void AppSurfaceTexture::paintEvent(QPaintEvent *) {
 ScreenBackground::ScreenBackground(AppScreenBg bg, QWidget *child, QWidget *parent)
     : QWidget(parent), m_bg(bg) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    loadAppFonts(); // drawn pictures use the fonts from worker threads
+    loadAppFonts();     // drawn pictures use the fonts from worker threads
+    textureImage(true); // decoded here, on the UI thread, before any worker reads it
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -293,7 +338,6 @@ ScreenBackground::ScreenBackground(AppScreenBg bg, QWidget *child, QWidget *pare
 void ScreenBackground::setBg(AppScreenBg bg) {
     if (bg == m_bg) return;
     m_bg = bg;
-    m_cacheKey.clear();
     update();
 }
 
@@ -304,42 +348,96 @@ void ScreenBackground::setChild(QWidget *child) {
     if (child) layout()->addWidget(child);
 }
 
+void ScreenBackground::setTopBar(QWidget *bar) {
+    m_topBar = bar;
+    update();
+}
+
+double ScreenBackground::topInset() const {
+    if (!m_topBar || !m_topBar->isVisible() || !isAncestorOf(m_topBar)) return 0;
+    return m_topBar->mapTo(this, QPoint(0, m_topBar->height())).y();
+}
+
+QString ScreenBackground::currentKey() const {
+    const AppTheme &theme = currentAppTheme();
+    return QString::number(static_cast<int>(m_bg)) + u'|' +
+           QString::number(static_cast<int>(theme.preset)) + u'|' + QString::number(width()) +
+           u'x' + QString::number(height()) + u'|' + QString::number(devicePixelRatioF()) + u'|' +
+           QString::number(topInset());
+}
+
+QString ScreenBackground::currentLook() const {
+    return QString::number(static_cast<int>(m_bg)) + u'|' +
+           QString::number(static_cast<int>(currentAppTheme().preset));
+}
+
+bool ScreenBackground::isComposed() const { return m_cacheKey == currentKey(); }
+
 void ScreenBackground::resizeEvent(QResizeEvent *event) {
-    m_cacheKey.clear();
     QWidget::resizeEvent(event);
+    update();
+}
+
+void ScreenBackground::compose(const QString &key) {
+    const AppTheme theme = currentAppTheme();
+    const std::optional<BgPhoto> photo = resolveBgPhoto(m_bg, theme.dark);
+    QImage natural;
+    if (photo) {
+        natural = cachedAppAssetImage(photo->asset);
+        if (natural.isNull()) {
+            // The photograph is decoded once, off the UI thread; the backdrop is composed
+            // when it is there.
+            QPointer<ScreenBackground> self(this);
+            prepareAppAssetImage(photo->asset, {}, this, [self] {
+                if (self) self->update();
+            });
+            return;
+        }
+    }
+    // Scaling the photograph to a new window size takes longer than a frame: it is done on a
+    // worker, and the last picture stands in, stretched, until the new one is there.
+    m_pendingKey = key;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    QPointer<ScreenBackground> self(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [self, watcher, key] {
+        watcher->deleteLater();
+        if (!self) return;
+        if (self->m_pendingKey == key) self->m_pendingKey.clear();
+        if (key != self->currentKey()) {
+            self->update();
+            return;
+        }
+        self->m_cache = QPixmap::fromImage(watcher->result());
+        self->m_cacheKey = key;
+        self->m_cacheLook = self->currentLook();
+        self->update();
+    });
+    const QSize size = this->size();
+    const double dpr = devicePixelRatioF();
+    const double inset = topInset();
+    const AppScreenBg bg = m_bg;
+    watcher->setFuture(QtConcurrent::run([size, dpr, inset, bg, theme, photo, natural] {
+        return composeBackdrop(size, dpr, inset, bg, theme, photo, natural);
+    }));
 }
 
 void ScreenBackground::paintEvent(QPaintEvent *event) {
-    const AppTheme &theme = currentAppTheme();
-    const double dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
-                            .arg(static_cast<int>(m_bg))
-                            .arg(static_cast<int>(theme.preset))
-                            .arg(width())
-                            .arg(height())
-                            .arg(dpr);
-    if (key != m_cacheKey) {
-        // All layers are composed once per size and theme; repaints copy from the picture.
-        m_cache = QPixmap(QSize(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
-                                std::max(1, static_cast<int>(std::ceil(height() * dpr)))));
-        m_cache.setDevicePixelRatio(dpr);
-        QPainter cp(&m_cache);
-        // Drawing a photograph the first time takes a while: the backdrop shows without it
-        // and the photograph joins when a worker thread has it ready.
-        const bool complete = paintScreenBackdrop(cp, QRectF(rect()), m_bg, theme, false);
-        m_cacheKey = complete ? key : QString();
-        if (!complete) {
-            if (const auto photo = resolveBgPhoto(m_bg, theme.dark)) {
-                QPointer<ScreenBackground> self(this);
-                prepareAppAssetImage(photo->asset, {}, this, [self] {
-                    if (self) self->update();
-                });
-            }
-        }
-    }
+    const QString key = currentKey();
+    if (key != m_cacheKey && key != m_pendingKey && m_pendingKey.isEmpty()) compose(key);
     QPainter p(this);
     p.setClipRegion(event->region());
-    p.drawPixmap(0, 0, m_cache);
+    if (m_cache.isNull() || m_cacheLook != currentLook()) {
+        // Nothing composed for this look yet: the plain layers, which are quick, without the
+        // photograph (an old picture of another theme would flash the wrong colours).
+        const AppTheme &theme = currentAppTheme();
+        paintLayers(p, QRectF(rect()), m_bg, theme, resolveBgPhoto(m_bg, theme.dark), nullptr, {});
+        return;
+    }
+    if (m_cache.deviceIndependentSize().toSize() == size()) {
+        p.drawPixmap(0, 0, m_cache);
+    } else {
+        p.drawPixmap(rect(), m_cache);
+    }
 }
 
 } // namespace tessaly

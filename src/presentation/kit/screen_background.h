@@ -110,16 +110,29 @@ public:
     void setBg(AppScreenBg bg);
     QWidget *child() const { return m_child; }
     void setChild(QWidget *child);
+    // An opaque bar laid over the top of the backdrop: the photograph is placed in the room
+    // below it, so what it shows near its top is not hidden behind the bar.
+    void setTopBar(QWidget *bar);
+    // Whether the picture on show is the finished one for the current size and theme.
+    bool isComposed() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QString currentKey() const;
+    QString currentLook() const;
+    double topInset() const;
+    void compose(const QString &key);
+
     AppScreenBg m_bg;
     QPointer<QWidget> m_child;
+    QPointer<QWidget> m_topBar;
     QPixmap m_cache;
     QString m_cacheKey;
+    QString m_cacheLook;
+    QString m_pendingKey;
 };
 
 } // namespace tessaly
