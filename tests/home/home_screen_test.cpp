@@ -365,7 +365,8 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     settle();
     auto *crest = inView(QStringLiteral("teamCrest"));
     ASSERT_NE(crest, nullptr);
-    EXPECT_TRUE(crest->property("hasLogo").toBool());
+    // Stored pictures are decoded on a worker and join the view when ready.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crest->property("hasLogo").toBool(); }, 5000));
 }
 
 // The file dialog the application really shows: in Portuguese, in the pictures folder at
@@ -431,7 +432,8 @@ TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
     settle();
     auto *crest = inView(QStringLiteral("teamCrest"));
     ASSERT_NE(crest, nullptr);
-    EXPECT_TRUE(crest->property("hasLogo").toBool());
+    // Stored pictures are decoded on a worker and join the view when ready.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crest->property("hasLogo").toBool(); }, 5000));
     clearToast();
 
     // The next dialog opens where the last picture came from; cancelling it changes nothing.
@@ -445,7 +447,7 @@ TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
     files->reject();
     settle();
     EXPECT_EQ(dialog(QStringLiteral("editTeamDialog")), edit);
-    EXPECT_FALSE(editAvatar->picture().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editAvatar->picture().isNull(); }, 5000));
 }
 
 // Adding and editing a player show their fields alike: as wide as the dialog allows,

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tessaly {
 
@@ -182,18 +183,27 @@ struct PictureLook {
     QString saveFailure;
 };
 
-class PictureEdit final {
+class PictureEdit final : public std::enable_shared_from_this<PictureEdit> {
 public:
     // Puts the avatar and the remove link into `column`; the message line follows with
     // `addMessage`, under the fields.
     static std::shared_ptr<PictureEdit> build(QVBoxLayout *column, QWidget *dialog,
                                               PictureFilePicker picker, PictureLook look,
-                                              std::optional<QString> storedPath, QImage shown) {
+                                              std::optional<QString> storedPath) {
         auto edit = std::shared_ptr<PictureEdit>(new PictureEdit());
         edit->m_look = look;
         edit->m_storedPath = std::move(storedPath);
-        edit->m_avatar =
-            new PhotoAvatar(look.side, look.placeholder, look.isCircle, std::move(shown), {});
+        edit->m_avatar = new PhotoAvatar(look.side, look.placeholder, look.isCircle, QImage(), {});
+        if (edit->m_storedPath) {
+            std::weak_ptr<PictureEdit> weak = edit;
+            const QString shownPath = *edit->m_storedPath;
+            showStoredPicture(edit->m_avatar, shownPath, look.side, [weak, shownPath](QImage img) {
+                auto e = weak.lock();
+                // A picture chosen or removed meanwhile wins over the stored one.
+                if (e && e->m_avatar && e->m_storedPath == shownPath && !e->m_newBytes)
+                    e->m_avatar->setPicture(std::move(img));
+            });
+        }
         edit->m_avatar->setObjectName(look.avatarName);
         column->addWidget(centred(edit->m_avatar));
         column->addSpacing(10);
@@ -238,18 +248,24 @@ public:
 
     // The path the dialog ends with, writing a new picture through `save` first; none with
     // the message shown when the write failed. A second save reuses the written file.
-    std::optional<std::optional<QString>>
-    commit(const std::function<std::optional<QString>(const QByteArray &)> &save) {
+    using Save = std::function<QCoro::Task<std::optional<QString>>(QByteArray)>;
+    QCoro::Task<std::optional<std::optional<QString>>> commit(Save save) {
         if (m_newBytes) {
-            const std::optional<QString> path = save(*m_newBytes);
+            const QByteArray bytes = *m_newBytes;
+            QCoro::Task<std::optional<QString>> saving = save(bytes);
+            const std::optional<QString> path = co_await saving;
             if (!path) {
                 setMessage(m_look.saveFailure);
-                return std::nullopt;
+                co_return std::nullopt;
             }
-            m_newBytes.reset();
-            m_storedPath = path;
+            // Only the picture that was written is replaced by its file.
+            if (m_newBytes == bytes) {
+                m_newBytes.reset();
+                m_storedPath = path;
+            }
         }
-        return m_storedPath;
+        std::optional<std::optional<QString>> result = m_storedPath;
+        co_return result;
     }
 
 private:
@@ -266,8 +282,18 @@ private:
         if (choice.outcome == PictureOutcome::cropped) {
             m_newBytes = choice.bytes;
             m_storedPath.reset();
-            if (m_avatar) m_avatar->setPicture(decodePictureBytes(choice.bytes));
             setMessage(std::nullopt);
+            if (!m_avatar) return;
+            const QByteArray bytes = choice.bytes;
+            std::weak_ptr<PictureEdit> weak = weak_from_this();
+            QtConcurrent::run([bytes] {
+                return decodePictureBytes(bytes);
+            }).then(m_avatar.data(), [weak, bytes](QImage img) {
+                // Shown only while it is still the chosen picture.
+                auto e = weak.lock();
+                if (e && e->m_avatar && e->m_newBytes == bytes)
+                    e->m_avatar->setPicture(std::move(img));
+            });
         } else if (choice.outcome == PictureOutcome::emptyClipboard) {
             setMessage(kEmptyClipboard);
         }
@@ -405,7 +431,7 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
         auto picture = PictureEdit::build(l, dialog, picker, teamLogoLook(96, QStringLiteral("?")),
-                                          std::nullopt, QImage());
+                                          std::nullopt);
         Field name = addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"));
         picture->addMessage(l);
         dialog->setContent(body);
@@ -437,8 +463,10 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         // The logo goes to the team just created, whatever is selected by the time it exists.
         const qint64 teamId = co_await creating;
         if (!self || !created.logo) co_return std::nullopt;
-        const std::optional<QString> path =
+        QCoro::Task<std::optional<QString>> saving =
             self->saveImageBytes(*created.logo, teamLogoFileName(teamId, nowMillis()));
+        const std::optional<QString> path = co_await saving;
+        if (!self) co_return std::nullopt;
         if (!path) co_return QStringLiteral("Time criado, mas não foi possível salvar a logo.");
         QCoro::Task<> setting = self->m_context.state().setTeamLogo(teamId, *path);
         co_await setting;
@@ -465,9 +493,8 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
                                     QStringLiteral("Toque no escudo para trocar a logo.")));
         auto *body = new QWidget();
         QVBoxLayout *l = dialogBody(body, bodyWidth);
-        auto picture = PictureEdit::build(
-            l, dialog, picker, teamLogoLook(112, crestLetter(team.name)), storedLogo,
-            storedPicture(dialog, storedLogo.value_or(QString()), 112));
+        auto picture = PictureEdit::build(l, dialog, picker,
+                                          teamLogoLook(112, crestLetter(team.name)), storedLogo);
         Field name =
             addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"), team.name);
         picture->addMessage(l);
@@ -492,20 +519,32 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
-        auto *save =
-            new PrimaryButton(QStringLiteral("Salvar"), [self, modal, name, picture, team] {
-                const QString trimmed = name.edit->text().trimmed();
-                if (trimmed.isEmpty()) {
-                    showFieldError(name, QStringLiteral("Informe o nome do time."));
-                    return;
-                }
-                if (!self) return;
-                const auto logoPath = picture->commit([&](const QByteArray &bytes) {
-                    return self->saveImageBytes(bytes, teamLogoFileName(team.id, nowMillis()));
-                });
-                if (!logoPath) return;
+        auto saving = std::make_shared<bool>(false);
+        auto *save = new PrimaryButton(QStringLiteral("Salvar"), [self, dialogGuard, modal, name,
+                                                                  picture, team, saving] {
+            const QString trimmed = name.edit->text().trimmed();
+            if (trimmed.isEmpty()) {
+                showFieldError(name, QStringLiteral("Informe o nome do time."));
+                return;
+            }
+            if (!self || *saving) return;
+            *saving = true;
+            auto run = [](QPointer<HomeScreen> self, QPointer<QWidget> dialog,
+                          AppModal<TeamEditResult> modal, std::shared_ptr<PictureEdit> picture,
+                          qint64 teamId, QString trimmed,
+                          std::shared_ptr<bool> saving) -> QCoro::Task<> {
+                QCoro::Task<std::optional<std::optional<QString>>> committing =
+                    picture->commit([self, teamId](QByteArray bytes) {
+                        return self->saveImageBytes(bytes, teamLogoFileName(teamId, nowMillis()));
+                    });
+                const std::optional<std::optional<QString>> logoPath = co_await committing;
+                *saving = false;
+                if (!dialog || !logoPath) co_return;
                 modal.close(TeamEditResult{trimmed, *logoPath, false});
-            });
+            };
+            fireAndForget(run(self, dialogGuard, modal, picture, team.id, trimmed, saving),
+                          QStringLiteral("salvar o time"));
+        });
         save->setObjectName(QStringLiteral("submit"));
         dialog->addAction(save);
         return dialog;
@@ -628,7 +667,7 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
                         QStringLiteral("Remover foto"), QStringLiteral("photoAvatar"),
                         QStringLiteral("removePhoto"),
                         QStringLiteral("Não foi possível salvar a foto. Tente novamente.")},
-            storedAvatar, storedPicture(dialog, storedAvatar.value_or(QString()), 104));
+            storedAvatar);
         Field nickname =
             addField(l, QStringLiteral("Apelido"), QStringLiteral("nickname"), player.nickname,
                      QStringLiteral("Como o atleta aparece nos relatórios."), 2);
@@ -665,31 +704,45 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         dialog->addAction(deleteButton);
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
-        auto *save = new PrimaryButton(QStringLiteral("Salvar"), [self, modal, nickname, number,
-                                                                  position, picture, used, player] {
-            const QString nick = nickname.edit->text().trimmed();
-            if (nick.isEmpty()) {
-                showFieldError(nickname, QStringLiteral("Informe o apelido do atleta."));
-                return;
-            }
-            if (const auto error = jerseyNumberError(number.edit->text(), used)) {
-                showFieldError(number, *error);
-                return;
-            }
-            if (!self) return;
-            const auto avatarPath = picture->commit([&](const QByteArray &bytes) {
-                return self->saveImageBytes(bytes, playerPhotoFileName(player.id, nowMillis()));
+        auto saving = std::make_shared<bool>(false);
+        auto *save =
+            new PrimaryButton(QStringLiteral("Salvar"), [self, dialogGuard, modal, nickname, number,
+                                                         position, picture, used, player, saving] {
+                const QString nick = nickname.edit->text().trimmed();
+                if (nick.isEmpty()) {
+                    showFieldError(nickname, QStringLiteral("Informe o apelido do atleta."));
+                    return;
+                }
+                if (const auto error = jerseyNumberError(number.edit->text(), used)) {
+                    showFieldError(number, *error);
+                    return;
+                }
+                if (!self || *saving) return;
+                *saving = true;
+                const QString pos = position.edit->text().trimmed();
+                PlayerEditResult r;
+                r.nickname = nick;
+                r.number = number.edit->text().trimmed().toLongLong();
+                r.position = pos.isEmpty() ? std::nullopt : std::optional<QString>(pos);
+                r.clearPosition = pos.isEmpty();
+                auto run = [](QPointer<HomeScreen> self, QPointer<QWidget> dialog,
+                              AppModal<PlayerEditResult> modal,
+                              std::shared_ptr<PictureEdit> picture, qint64 playerId,
+                              PlayerEditResult r, std::shared_ptr<bool> saving) -> QCoro::Task<> {
+                    QCoro::Task<std::optional<std::optional<QString>>> committing =
+                        picture->commit([self, playerId](QByteArray bytes) {
+                            return self->saveImageBytes(bytes,
+                                                        playerPhotoFileName(playerId, nowMillis()));
+                        });
+                    const std::optional<std::optional<QString>> avatarPath = co_await committing;
+                    *saving = false;
+                    if (!dialog || !avatarPath) co_return;
+                    r.avatarPath = *avatarPath;
+                    modal.close(r);
+                };
+                fireAndForget(run(self, dialogGuard, modal, picture, player.id, r, saving),
+                              QStringLiteral("salvar o atleta"));
             });
-            if (!avatarPath) return;
-            const QString pos = position.edit->text().trimmed();
-            PlayerEditResult r;
-            r.nickname = nick;
-            r.number = number.edit->text().trimmed().toLongLong();
-            r.position = pos.isEmpty() ? std::nullopt : std::optional<QString>(pos);
-            r.clearPosition = pos.isEmpty();
-            r.avatarPath = *avatarPath;
-            modal.close(r);
-        });
         save->setObjectName(QStringLiteral("submit"));
         dialog->addAction(save);
         return dialog;

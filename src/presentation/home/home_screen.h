@@ -61,7 +61,9 @@ public:
     QCoro::Task<> pickTeam() override;
 
     // Saves picture bytes under the images folder of the data folder.
-    std::optional<QString> saveImageBytes(const QByteArray &bytes, const QString &fileName) const;
+    // Writes a picture into the data folder on a worker thread (the write ends with a flush
+    // to the disk); the stored path, or none on failure.
+    QCoro::Task<std::optional<QString>> saveImageBytes(QByteArray bytes, QString fileName) const;
 
     // How a picture file is chosen: by default the system's file-open dialog; yields the
     // chosen path or none.

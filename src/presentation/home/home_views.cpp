@@ -234,11 +234,14 @@ bool MaxWidthBox::event(QEvent *event) {
     return QWidget::event(event);
 }
 
-QImage storedPicture(const QWidget *context, const QString &path, double logical) {
+void showStoredPicture(QWidget *target, const QString &path, double logical,
+                       std::function<void(QImage)> show) {
     auto provider = localFileImageProvider(path);
-    if (!provider) return {};
-    const int extent = imageCacheExtentForLogicalSize(context, logical);
-    return decodeImageFile(provider->path(), extent);
+    if (!provider || !target) return;
+    const int extent = imageCacheExtentForLogicalSize(target, logical);
+    prepareImageFile(provider->path(), extent, target, [show = std::move(show)](QImage image) {
+        if (!image.isNull()) show(std::move(image));
+    });
 }
 
 // ---- Synchronisation banner ----
@@ -539,6 +542,11 @@ public:
         setOnTap(std::move(onTap));
     }
     bool hasLogo() const { return !m_logo.isNull(); }
+    void setLogo(QImage logo) {
+        m_logo = std::move(logo);
+        setProperty("hasLogo", hasLogo());
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -592,6 +600,10 @@ class PlayerCardFace final : public QWidget {
 public:
     PlayerCardFace(HoverLift *lift, QImage photo, QString badge)
         : m_lift(lift), m_photo(std::move(photo)), m_badge(std::move(badge)) {}
+    void setPhoto(QImage photo) {
+        m_photo = std::move(photo);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -663,12 +675,17 @@ private:
     double m_rowHeight;
 };
 
-HoverLift *buildPlayerCard(const Player &player, QImage photo, std::function<void()> onTap) {
+HoverLift *buildPlayerCard(const Player &player, const QString &photoPath,
+                           std::function<void()> onTap) {
     auto *lift = new HoverLift(false);
     lift->setObjectName(QStringLiteral("playerCard"));
     lift->setAccessibleName(playerCardName(player));
     lift->setOnTap(std::move(onTap));
-    auto *face = new PlayerCardFace(lift, std::move(photo), playerBadge(player));
+    auto *face = new PlayerCardFace(lift, QImage(), playerBadge(player));
+    QPointer<PlayerCardFace> shownFace(face);
+    showStoredPicture(face, photoPath, 60, [shownFace](QImage photo) {
+        if (shownFace) shownFace->setPhoto(std::move(photo));
+    });
     auto *l = new QVBoxLayout(face);
     l->setContentsMargins(10, 14 + 60 + 9, 10, 14);
     l->setSpacing(0);
@@ -827,12 +844,15 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
     } else {
         HomeActions *home = m_home;
         const Team shown = *team;
-        auto *crest = new TeamCrest(
-            shown, storedPicture(this, state.teamLogos.value(shown.id), 104), [home, shown] {
-                fireAndForget(home->handleTeamEdit(shown), QStringLiteral("editar o time"));
-            });
+        auto *crest = new TeamCrest(shown, QImage(), [home, shown] {
+            fireAndForget(home->handleTeamEdit(shown), QStringLiteral("editar o time"));
+        });
         crest->setObjectName(QStringLiteral("teamCrest"));
-        crest->setProperty("hasLogo", crest->hasLogo());
+        crest->setProperty("hasLogo", false);
+        QPointer<TeamCrest> shownCrest(crest);
+        showStoredPicture(crest, state.teamLogos.value(shown.id), 104, [shownCrest](QImage logo) {
+            if (shownCrest) shownCrest->setLogo(std::move(logo));
+        });
         l->addWidget(crest, 0, Qt::AlignHCenter);
         l->addSpacing(12 - 6);
         auto *name = new AppText(shown.name.toUpper(), themeStyle(AppTextRole::displayMedium)
@@ -951,10 +971,9 @@ void TeamsHubView::rebuildPlayers(const AppState &state) {
             QList<HoverLift *> cards;
             for (const Player &p : roster) {
                 const Player shown = p;
-                cards.append(buildPlayerCard(
-                    p, storedPicture(this, state.playerAvatars.value(p.id), 60), [home, shown] {
-                        fireAndForget(home->openPlayer(shown), QStringLiteral("abrir o atleta"));
-                    }));
+                cards.append(buildPlayerCard(p, state.playerAvatars.value(p.id), [home, shown] {
+                    fireAndForget(home->openPlayer(shown), QStringLiteral("abrir o atleta"));
+                }));
             }
             auto *grid = new PlayerGrid(cards, playerRowHeight(1.0, anyPosition));
             grid->setObjectName(QStringLiteral("playerGrid"));

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -139,7 +141,10 @@ private:
     bool m_reselectScheduled = false;
 };
 
-// The decoded picture at `path` for a box `logical` pixels wide, or a null image.
-QImage storedPicture(const QWidget *context, const QString &path, double logical);
+// Hands `show` the picture at `path` decoded for a box `logical` pixels wide: at once when it
+// is decoded already, else from a worker thread once it is; never when there is none or
+// `target` is gone. The UI thread never decodes a stored picture.
+void showStoredPicture(QWidget *target, const QString &path, double logical,
+                       std::function<void(QImage)> show);
 
 } // namespace tessaly::home

@@ -56,17 +56,19 @@ QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QStr
     co_return choice;
 }
 
-std::optional<QByteArray> pasteboardImage() {
+QImage pasteboardPicture() {
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return std::nullopt;
+    if (!clipboard) return {};
     const QMimeData *mime = clipboard->mimeData();
-    if (!mime || !mime->hasImage()) return std::nullopt;
-    const QImage image = qvariant_cast<QImage>(mime->imageData());
-    if (image.isNull()) return std::nullopt;
+    if (!mime || !mime->hasImage()) return {};
+    return qvariant_cast<QImage>(mime->imageData());
+}
+
+QByteArray encodePng(const QImage &image) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    if (!image.save(&buffer, "PNG")) return {};
     return png;
 }
 
@@ -220,7 +222,11 @@ QCoro::Task<PictureChoice> runPictureChoice(PictureFilePicker picker, QPointer<Q
         QCoro::Task<std::optional<QString>> picking = picker(caller);
         const std::optional<QString> path = co_await picking;
         if (!caller || !path || path->isEmpty()) co_return none;
-        const PictureFileRead read = readPictureFile(*path);
+        // A picture file may be tens of megabytes: read on a worker.
+        QFuture<PictureFileRead> reading =
+            QtConcurrent::run([file = *path] { return readPictureFile(file); });
+        const PictureFileRead read = co_await reading;
+        if (!caller) co_return none;
         if (read.refusal) {
             showAppToast(caller, *read.refusal,
                          AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
@@ -228,10 +234,12 @@ QCoro::Task<PictureChoice> runPictureChoice(PictureFilePicker picker, QPointer<Q
         }
         bytes = read.bytes;
     } else {
-        const std::optional<QByteArray> pasted = pasteboardImage();
-        if (!pasted || pasted->isEmpty())
-            co_return PictureChoice{PictureOutcome::emptyClipboard, {}};
-        bytes = *pasted;
+        // The clipboard is read here, on the UI thread; the encoding runs on a worker.
+        const QImage pasted = pasteboardPicture();
+        if (pasted.isNull()) co_return PictureChoice{PictureOutcome::emptyClipboard, {}};
+        QFuture<QByteArray> encoding = QtConcurrent::run([pasted] { return encodePng(pasted); });
+        bytes = co_await encoding;
+        if (bytes.isEmpty()) co_return PictureChoice{PictureOutcome::emptyClipboard, {}};
     }
     if (bytes.isEmpty() || !caller) co_return none;
     QCoro::Task<std::optional<QByteArray>> cropping = showAvatarCropDialog(caller, bytes, isCircle);

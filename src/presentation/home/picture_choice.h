@@ -18,8 +18,10 @@ namespace tessaly::home {
 // "file", "paste" or none.
 QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QString title);
 
-// The clipboard's picture as PNG bytes, or none.
-std::optional<QByteArray> pasteboardImage();
+// The clipboard's picture, or a null image. UI thread only.
+QImage pasteboardPicture();
+// The picture as PNG bytes (empty when it cannot be encoded); safe on any thread.
+QByteArray encodePng(const QImage &image);
 
 // The crop view: the picture moved by dragging and zoomed by the wheel under a fixed square
 // crop area, masked as a circle or a square; crops off the UI thread.

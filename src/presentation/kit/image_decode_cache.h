@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace tessaly {
@@ -16,6 +19,13 @@ int imageCacheExtentForLogicalSize(const QWidget *context, double logical);
 // only when it is larger, turned upright by its orientation tag). Pictures of absurd
 // dimensions are refused rather than allocated. A null image means the file could not be
 // read. Results are cached by path, extent and the file's size and time of change.
+// Safe on any thread.
 QImage decodeImageFile(const QString &path, int extent);
+// The picture when it is decoded already at that extent, else a null image; never decodes.
+QImage cachedImageFile(const QString &path, int extent);
+// Decodes the picture on a worker thread and hands it to `ready` on `context`'s thread (at
+// once when it is cached, or null when there is no such file); nothing when `context` is gone.
+void prepareImageFile(const QString &path, int extent, QObject *context,
+                      std::function<void(QImage)> ready);
 
 } // namespace tessaly
