@@ -116,7 +116,13 @@ public:
         setObjectName(m_line ? QStringLiteral("statsLine") : QStringLiteral("statsHeader"));
         setFixedHeight(m_line ? 36 + (m_line->substitutionLabel ? 14 : 0) : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (m_line) setAccessibleName(m_line->name);
+        if (!m_line) return;
+        // The cells are painted: a screen reader hears them from the description.
+        setAccessibleName(m_line->name);
+        QStringList cells;
+        for (qsizetype i = 0; i < m_line->cells.size() && i < m_columns.size(); ++i)
+            cells.append(scout::summaryColumnLabel(m_columns[i]) + u' ' + m_line->cells[i].text);
+        setAccessibleDescription(cells.join(QStringLiteral(", ")));
     }
 
 protected:
@@ -573,9 +579,11 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
 }
 
 void SavedPeriodCard::setExpanded(bool expanded) {
+    if (expanded == m_expanded) return;
     m_expanded = expanded;
     m_body->setVisible(expanded);
     m_syncHeader();
+    emit expandedChanged(expanded);
 }
 
 void SavedPeriodCard::paintEvent(QPaintEvent *) {

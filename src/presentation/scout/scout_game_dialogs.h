@@ -69,6 +69,9 @@ public:
     QWidget *header() const { return m_header; }
     const SavedPeriodCardModel &model() const { return m_model; }
 
+signals:
+    void expandedChanged(bool expanded);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
