@@ -8,6 +8,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/widgets/sumula_export.h"
 #include "presentation/scout/logic/period_saving.h"
@@ -183,6 +184,22 @@ protected:
 private:
     QList<StatKey> m_columns;
     std::optional<scout::StatsLine> m_line;
+};
+
+// A 1-px rule across a dialog, in the theme's border colour (the themes have no separate
+// divider colour).
+class DividerLine final : public QWidget {
+public:
+    DividerLine() {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTokensOf::tokens().border);
+    }
 };
 
 // A rounded frame for a summary section or a saved-period card.
@@ -446,23 +463,37 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
     const std::optional<scout::GameSummaryModel> model =
         scout::buildGameSummary(app.state().state(), gameId, quarterStats);
     if (!model) co_return;
-    const QWidget *window = context ? context->window() : nullptr;
-    const int width = int(std::min(440.0, modalBodyWidth(context, 484)));
-    const int maxHeight = int(std::min(0.85 * (window ? window->height() : 800), 800.0));
+    const QWidget *host = AppWindow::of(context);
+    if (!host && context) host = context->window();
+    const int windowWidth = host ? host->width() : 480;
+    const int windowHeight = host ? host->height() : 800;
+    // 24 px from the window's edges, at most 440 wide.
+    const int width = std::max(200, std::min(440, windowWidth - 48));
+    const int maxHeight = int(std::min(0.85 * windowHeight, 800.0));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("gameSummary"));
-        dialog->setTitle(new AppModalTitle(model->title, model->subtitle));
+        dialog->setTitle(new AppModalTitle(model->title, model->subtitle),
+                         QMargins(22, 20, 22, 12));
         auto *body = new QWidget();
-        body->setFixedWidth(width);
         auto *l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
+        l->setContentsMargins(12, 12, 12, 12);
         l->setSpacing(12);
         l->addWidget(sectionWidget(model->ours, model->columns));
         if (model->opponent) l->addWidget(sectionWidget(*model->opponent, model->columns));
         auto *scroll = new AppScrollArea(body);
-        scroll->setMaximumHeight(std::max(120, maxHeight - 200));
-        dialog->setContent(scroll, QMargins(22, 0, 22, 12), false);
+        // Title and actions take about 150 px of the dialog's height.
+        scroll->setMaximumHeight(std::max(120, maxHeight - 150));
+        auto *frame = new QWidget();
+        frame->setFixedWidth(width);
+        auto *fl = new QVBoxLayout(frame);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->setSpacing(0);
+        fl->addWidget(new DividerLine());
+        fl->addWidget(scroll);
+        fl->addWidget(new DividerLine());
+        dialog->setContent(frame, QMargins(0, 0, 0, 0), false);
+        dialog->setActionsInsets(QMargins(16, 8, 16, 12));
         if (model->finished) {
             auto *sumula = new AppFilledButton(QStringLiteral("Exportar súmula"));
             sumula->setObjectName(QStringLiteral("summarySumula"));

@@ -4,6 +4,7 @@
 #include "presentation/game/game_stats_dialog.h"
 #include "presentation/scout/logic/game_summary.h"
 #include "presentation/scout/logic/period_saving.h"
+#include "presentation/scout/logic/sumula_export_data.h"
 #include "presentation/scout/scout_game_dialogs.h"
 
 #include "core/app_context.h"
@@ -314,6 +315,7 @@ void ScoutScreen::render(const AppState &state) {
     ++m_renderCount;
     m_state = state;
     m_view = deriveScoutView(state, m_selectedGameId, m_memo);
+    m_finishedQueued = m_view.finished && isGameQueued(state, m_selectedGameId);
     if (!m_view.gameFound || !m_view.teamFound) {
         m_missing->setText(!m_view.gameFound ? QStringLiteral("Jogo não encontrado.")
                                              : QStringLiteral("Time não encontrado."));
@@ -565,6 +567,7 @@ QCoro::Task<> ScoutScreen::openScoutMenu() {
 QString ScoutScreen::bodyShapeKey() const {
     QString key;
     key += m_view.finished ? u'F' : u'-';
+    key += m_finishedQueued ? u'Q' : u'-';
     key += periodOpen() ? u'O' : u'-';
     key += m_view.shortRoster ? u'S' : u'-';
     key += m_view.brokenLineup ? u'B' : u'-';
@@ -628,7 +631,7 @@ void ScoutScreen::rebuildBody() {
         }
 
     if (m_view.finished) {
-        m_bodyLayout->addWidget(buildFinishedGameBanner());
+        m_bodyLayout->addWidget(buildFinishedGameBanner(m_finishedQueued));
         m_bodyLayout->addStretch(1);
         return;
     }

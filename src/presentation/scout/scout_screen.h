@@ -158,6 +158,8 @@ private:
     // Screen state.
     scout::PeriodClock m_clock;
     bool m_timeUpPending = false;
+    // A finished game still waiting to be sent; the banner says so.
+    bool m_finishedQueued = false;
     std::optional<qint64> m_focusedPlayerId;
     int m_focusedRow = 0;
     int m_focusedCell = 0;
