@@ -13,6 +13,7 @@
 #include "presentation/reports/widgets/sumula_export.h"
 #include "presentation/scout/logic/period_saving.h"
 #include "presentation/scout/logic/sumula_export_data.h"
+#include "presentation/shared/stat_help_icon.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -117,7 +118,14 @@ public:
         setObjectName(m_line ? QStringLiteral("statsLine") : QStringLiteral("statsHeader"));
         setFixedHeight(m_line ? 36 + (m_line->substitutionLabel ? 14 : 0) : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (!m_line) return;
+        if (!m_line) {
+            for (StatKey k : m_columns) {
+                auto *help = new StatHelpIcon(k, 12, this);
+                help->hide();
+                m_help.append(help);
+            }
+            return;
+        }
         // The cells are painted: a screen reader hears them from the description.
         setAccessibleName(m_line->name);
         QStringList cells;
@@ -138,16 +146,16 @@ protected:
         const double nameW = 24 * flexUnit;
         double x = 8;
         if (!m_line) {
-            p.setFont(appSansFont(10, 700, 0.6));
+            p.setFont(headerFont());
             p.setPen(t.textMuted);
             p.drawText(QRectF(x, 0, nameW, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("ATLETA"));
-            x += nameW;
-            for (StatKey k : m_columns) {
-                p.drawText(QRectF(x, 0, 10 * flexUnit, box.height()), Qt::AlignCenter,
-                           scout::summaryColumnLabel(k));
-                x += 10 * flexUnit;
-            }
+            const QList<QRectF> labels = headerLabelRects();
+            for (qsizetype i = 0; i < m_columns.size(); ++i)
+                p.drawText(labels[i], Qt::AlignCenter,
+                           QFontMetricsF(headerFont())
+                               .elidedText(scout::summaryColumnLabel(m_columns[i]), Qt::ElideRight,
+                                           labels[i].width() + 1));
             return;
         }
         const double top = 9;
@@ -181,9 +189,47 @@ protected:
         }
     }
 
+    void resizeEvent(QResizeEvent *) override {
+        // The help icon follows its column's label, in columns wide enough for both.
+        const QList<QRectF> labels = headerLabelRects();
+        for (qsizetype i = 0; i < m_help.size(); ++i) {
+            const bool fits = columnWidth() >= 46;
+            m_help[i]->setVisible(fits);
+            if (fits)
+                m_help[i]->setGeometry(int(labels[i].right() + kHelpGap),
+                                       int((height() - kHelpSize) / 2), kHelpSize, kHelpSize);
+        }
+    }
+
 private:
+    static constexpr int kHelpSize = 12;
+    static constexpr int kHelpGap = 2;
+    static QFont headerFont() { return appSansFont(10, 700, 0.6); }
+    double columnWidth() const { return 10 * (width() - 16) / (24 + 10.0 * m_columns.size()); }
+    // Where each column's heading is drawn: centred with its help icon when that fits.
+    QList<QRectF> headerLabelRects() const {
+        QList<QRectF> out;
+        const double colW = columnWidth();
+        const double nameW = 2.4 * colW;
+        const QFontMetricsF fm(headerFont());
+        double x = 8 + nameW;
+        for (StatKey k : m_columns) {
+            if (colW >= 46) {
+                const double labelW = std::min(fm.horizontalAdvance(scout::summaryColumnLabel(k)),
+                                               colW - kHelpSize - kHelpGap);
+                const double start = x + (colW - labelW - kHelpGap - kHelpSize) / 2;
+                out.append(QRectF(start, 0, labelW, height()));
+            } else {
+                out.append(QRectF(x, 0, colW, height()));
+            }
+            x += colW;
+        }
+        return out;
+    }
+
     QList<StatKey> m_columns;
     std::optional<scout::StatsLine> m_line;
+    QList<StatHelpIcon *> m_help;
 };
 
 // A 1-px rule across a dialog, in the theme's border colour (the themes have no separate
@@ -315,7 +361,8 @@ QCoro::Task<bool> showTimeUpDialog(QWidget *context, qint64 period) {
 }
 
 QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 gameId,
-                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods) {
+                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods,
+                                    std::function<void()> onFinished) {
     QPointer<QWidget> self(context);
     auto *line = new AppText(scout::finishConfirmLine(ourTotal, opponentTotal, savedPeriods),
                              smallBody(), AppColor::textMuted);
@@ -367,6 +414,7 @@ QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 ga
     if (!self) co_return false;
     toast(context, result.message, result.success ? AppToastKind::good : AppToastKind::bad);
     if (!result.success) co_return false;
+    if (onFinished) onFinished();
     app.state().setScoutTimerState(0);
     QCoro::Task<> offer = showSumulaOffer(context, app, gameId);
     co_await offer;

@@ -508,13 +508,17 @@ QCoro::Task<> ScoutScreen::finishGame() {
     QPointer<ScoutScreen> self(this);
     if (m_view.finished) co_return;
     const qint64 period = m_view.period;
-    auto finishing = finishScoutedGame(this, m_context, m_selectedGameId, m_view.ourTotal,
-                                       m_view.opponentTotal, int(m_savedPeriods.size()));
-    const bool finished = co_await finishing;
-    if (!self || !finished) co_return;
-    m_savedPeriods.insert(period);
-    if (m_clock.isRunning()) m_clock.pause(m_platform.monotonicMs());
-    render(m_context.state().state());
+    // The last period turns into a card before the scoresheet is offered over the screen.
+    auto onFinished = [self, period] {
+        if (!self) return;
+        self->m_savedPeriods.insert(period);
+        if (self->m_clock.isRunning()) self->m_clock.pause(self->m_platform.monotonicMs());
+        self->render(self->m_notifier.state());
+    };
+    auto finishing =
+        finishScoutedGame(this, m_context, m_selectedGameId, m_view.ourTotal, m_view.opponentTotal,
+                          int(m_savedPeriods.size()), onFinished);
+    co_await finishing;
 }
 
 QCoro::Task<> ScoutScreen::openScoutMenu() {
