@@ -16,6 +16,7 @@
 #include "presentation/shared/stat_help_icon.h"
 
 #include <QDebug>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -313,6 +314,12 @@ public:
         s->setObjectName(QStringLiteral("menuSubtitle"));
         texts->addWidget(s);
         l->addLayout(texts, 1);
+        // A locked entry fades as a whole, its texts included.
+        if (!enabled) {
+            auto *fade = new QGraphicsOpacityEffect(this);
+            fade->setOpacity(0.5);
+            setGraphicsEffect(fade);
+        }
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
@@ -322,7 +329,6 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) p.setOpacity(0.5);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(box, 14, 14);

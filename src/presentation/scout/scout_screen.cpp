@@ -595,6 +595,13 @@ QString ScoutScreen::bodyShapeKey() const {
     key += m_showOpponentSide ? u'x' : u'y';
     for (const OpponentPlayer &p : opponentOnCourt()) key += QString::number(p.id) + u',';
     key += u'|' + QString::number(m_view.teamPlayers.size());
+    // The saved-period cards name both rosters: a renamed player rebuilds them.
+    size_t names = 0;
+    for (const Player &p : std::as_const(m_view.teamPlayers))
+        names = qHashMulti(names, p.id, p.nickname, p.jerseyNumber.value_or(-1));
+    for (const OpponentPlayer &p : std::as_const(m_view.opponentPlayers))
+        names = qHashMulti(names, p.id, p.name.value_or(QString()), p.jerseyNumber);
+    key += u'|' + QString::number(names);
     return key;
 }
 
