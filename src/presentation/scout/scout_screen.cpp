@@ -635,8 +635,19 @@ void ScoutScreen::rebuildBody() {
 
     QList<qint64> saved(m_savedPeriods.cbegin(), m_savedPeriods.cend());
     std::sort(saved.begin(), saved.end());
+    // The cards read only this game's events: hand them the game's slices instead of the
+    // whole history, which they would each walk again.
+    AppState gameOnly;
+    if (!saved.isEmpty()) {
+        gameOnly = m_state;
+        gameOnly.events = {};
+        for (const GameEvent &e : std::as_const(m_view.gameEvents)) gameOnly.events.append(e);
+        gameOnly.opponentEvents = {};
+        for (const OpponentEvent &e : std::as_const(m_view.opponentEvents))
+            gameOnly.opponentEvents.append(e);
+    }
     for (qint64 period : std::as_const(saved))
-        if (QWidget *card = buildSavedPeriodCard(period, wideBody)) {
+        if (QWidget *card = buildSavedPeriodCard(gameOnly, period, wideBody)) {
             m_bodyLayout->addWidget(card);
             m_bodyLayout->addSpacing(10);
         }
@@ -716,9 +727,9 @@ void ScoutScreen::rebuildBody() {
     m_bodyLayout->addStretch(1);
 }
 
-QWidget *ScoutScreen::buildSavedPeriodCard(qint64 period, bool wideBody) {
+QWidget *ScoutScreen::buildSavedPeriodCard(const AppState &gameOnly, qint64 period, bool wideBody) {
     std::optional<SavedPeriodCardModel> model = scout::buildSavedPeriodCard(
-        m_state, m_selectedGameId, period, wideBody, m_view.enabledQuarterStats);
+        gameOnly, m_selectedGameId, period, wideBody, m_view.enabledQuarterStats);
     if (!model) return nullptr;
     auto *card = new SavedPeriodCard(std::move(*model), wideBody);
     card->setObjectName(QStringLiteral("savedPeriodCard_%1").arg(period));

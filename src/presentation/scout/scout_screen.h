@@ -123,7 +123,7 @@ private:
     void saveAndAdvance(qint64 seconds);
     QCoro::Task<> finishGame();
     QCoro::Task<> openScoutMenu();
-    QWidget *buildSavedPeriodCard(qint64 period, bool wideBody);
+    QWidget *buildSavedPeriodCard(const AppState &gameOnly, qint64 period, bool wideBody);
     void closeNow();
     QCoro::Task<> confirmReset(qint64 playerId);
 
