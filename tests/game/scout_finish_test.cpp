@@ -7,6 +7,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/scout/logic/game_summary.h"
 #include "presentation/scout/scout_game_dialogs.h"
+#include "presentation/scout/scout_screen.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -199,6 +200,37 @@ TEST_F(ScoutFinish, SavedPeriodCardOpensAndCloses) {
     EXPECT_EQ(card.findChildren<QWidget *>(QStringLiteral("statsLine")).size(), 1);
     tap(card.header());
     EXPECT_FALSE(card.isExpanded());
+}
+
+TEST_F(ScoutFinish, TheScreenSaysWhetherTheFinishedGameWasSentOrWaitsHere) {
+    const qint64 game = startGame();
+    auto *screen = new ScoutScreen(*ctx->context, game);
+    window->pushPage(screen);
+    settle();
+    auto banner = [&] {
+        settle();
+        QWidget *b = child(screen, QStringLiteral("finishedGameBanner"));
+        QStringList texts;
+        if (b)
+            for (AppText *t : b->findChildren<AppText *>()) texts.append(t->text());
+        return texts.value(0);
+    };
+    server->stop();
+    tap(child(screen, QStringLiteral("finishButton")));
+    tap(child(dialog(QStringLiteral("finishDialog")), QStringLiteral("answerYes")));
+    tap(child(dialog(QStringLiteral("sumulaOffer")), QStringLiteral("sumulaLater")));
+    ASSERT_TRUE(noDialogOpen());
+    ASSERT_TRUE(state().games.first().isFinished());
+    EXPECT_EQ(state().pendingSaves.size(), 1);
+    EXPECT_EQ(banner(), QStringLiteral("Jogo finalizado e guardado neste aparelho"));
+    EXPECT_EQ(screen->savedPeriodCards().size(), 1);
+
+    // Sent at the next synchronisation, the banner says so.
+    server->restart();
+    for (int pass = 0; pass < 5 && !state().pendingSaves.isEmpty(); ++pass)
+        runTask(notifier().syncPendingSaves());
+    ASSERT_TRUE(state().pendingSaves.isEmpty());
+    EXPECT_EQ(banner(), QStringLiteral("Jogo finalizado e enviado"));
 }
 
 } // namespace

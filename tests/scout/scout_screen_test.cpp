@@ -4,6 +4,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/scout/scout_game_dialogs.h"
 #include "presentation/scout/scout_scoreboard.h"
 #include "presentation/scout/scout_screen.h"
 #include "presentation/scout/scout_widgets.h"
@@ -436,6 +437,235 @@ TEST_F(ScoutScreenTest, TimeUpSavesTheWholePeriodAndMovesToTheNext) {
     settle();
     EXPECT_TRUE(screen->savedPeriods().contains(1));
     EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("10:00"));
+}
+
+} // namespace
+
+// The scout menu, the periods it saves, the game summary and the saved-period cards, all
+// reached through the screen's own buttons.
+namespace {
+
+class ScoutMenuTest : public ScoutScreenTest {
+protected:
+    // The dialog on top, when it carries `name`.
+    QWidget *topDialog(const QString &name) {
+        settle();
+        const QList<AppModalRoute *> open = window->openModals();
+        if (open.isEmpty()) return nullptr;
+        QWidget *d = open.last()->dialog();
+        if (d && d->objectName() == name) return d;
+        return open.last()->findChild<QWidget *>(name);
+    }
+    // Opens "Mais ações" and taps one entry; the menu must have closed by then.
+    void choose(ScoutScreen *screen, const char *entry) {
+        click(screen->findChild<QWidget *>(QStringLiteral("moreButton")));
+        QWidget *menu = topDialog(QStringLiteral("scoutMenu"));
+        ASSERT_NE(menu, nullptr);
+        click(menu->findChild<QWidget *>(QString::fromLatin1(entry)));
+        settle();
+    }
+    static QString textOf(QWidget *parent, const QString &name) {
+        auto *t = parent ? parent->findChild<AppText *>(name) : nullptr;
+        return t ? t->text() : QStringLiteral("<none>");
+    }
+    static QStringList linesOf(QWidget *table) {
+        QStringList out;
+        for (QWidget *line : table->findChildren<QWidget *>(QStringLiteral("statsLine")))
+            out.append(line->accessibleName() + QStringLiteral(": ") +
+                       line->accessibleDescription());
+        return out;
+    }
+    void addEvents(qint64 period, qint64 player, std::initializer_list<EventType> types) {
+        AppState s = state();
+        for (EventType type : types) {
+            GameEvent e;
+            e.id = s.events.size() + 1;
+            e.gameId = kGame;
+            e.playerId = player;
+            e.type = type;
+            e.period = period;
+            e.timestamp = DateTime::now();
+            s.events.append(e);
+        }
+        notifier().publish(s);
+    }
+};
+
+TEST_F(ScoutMenuTest, PeriodsSaveThroughOvertimeWithTheirPlayedSeconds) {
+    seed(7, 1);
+    ScoutScreen *screen = open();
+    struct Step {
+        qint64 run;         // seconds the clock runs before the save
+        const char *played; // as the dialog shows it
+        std::optional<qint64> stored;
+        qint64 next;
+        const char *clock; // the next period's clock, stopped
+        const char *title;
+    } steps[] = {
+        {425, "07:05", 425, 2, "10:00", "Quarto 2 · em edição"},
+        {0, "00:00", std::nullopt, 3, "10:00", "Quarto 3 · em edição"},
+        {590, "09:50", 590, 4, "10:00", "Quarto 4 · em edição"},
+        {598, "09:58", 598, 5, "05:00", "Prorrogação 1 · em edição"},
+        {299, "04:59", 299, 6, "05:00", "Prorrogação 2 · em edição"},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.next);
+        const qint64 period = st.next - 1;
+        if (st.run > 0) {
+            click(screen->scoreboard()->clockButton());
+            nowMs += st.run * 1000;
+            screen->tickClock();
+        }
+        // A cancelled save restarts a clock that was running, and only then.
+        choose(screen, "menuSavePeriod");
+        QWidget *d = topDialog(QStringLiteral("savePeriodDialog"));
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(screen->isClockPaused());
+        EXPECT_EQ(textOf(d, QStringLiteral("saveNoticeText")),
+                  QStringLiteral("Tempo jogado no período: ") + QString::fromLatin1(st.played) +
+                      QStringLiteral(" · placar 0 × 0"));
+        click(d->findChild<QWidget *>(QStringLiteral("answerNo")));
+        settle();
+        EXPECT_EQ(screen->isClockPaused(), st.run == 0);
+        EXPECT_EQ(state().gameCurrentPeriod.value(kGame), period);
+
+        choose(screen, "menuSavePeriod");
+        d = topDialog(QStringLiteral("savePeriodDialog"));
+        ASSERT_NE(d, nullptr);
+        click(d->findChild<QWidget *>(QStringLiteral("answerYes")));
+        settle();
+        EXPECT_EQ(state().gameCurrentPeriod.value(kGame), st.next);
+        const PeriodMap durations = state().gameQuarterDurations.value(kGame);
+        EXPECT_EQ(durations.contains(period) ? std::optional<qint64>(durations.value(period))
+                                             : std::nullopt,
+                  st.stored);
+        EXPECT_TRUE(screen->isClockPaused());
+        EXPECT_EQ(screen->scoreboard()->clockText(), QString::fromLatin1(st.clock));
+        EXPECT_EQ(textOf(screen, QStringLiteral("scoutTitle")), QString::fromUtf8(st.title));
+        EXPECT_EQ(screen->savedPeriodCards().size(), period);
+    }
+
+    // Reopened, the game shows its five saved periods again, closed, with their titles.
+    window->popToFirst();
+    settle();
+    screen = open();
+    settle();
+    QStringList titles;
+    for (SavedPeriodCard *card : screen->savedPeriodCards()) {
+        titles.append(card->model().title);
+        EXPECT_FALSE(card->isExpanded());
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Quarto 1"), QStringLiteral("Quarto 2"),
+                                   QStringLiteral("Quarto 3"), QStringLiteral("Quarto 4"),
+                                   QStringLiteral("Prorrogação 1")}));
+    EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("05:00"));
+}
+
+TEST_F(ScoutMenuTest, SummaryListsTheGameSoFarSortedByPoints) {
+    seed(7, 2);
+    AppState s = state();
+    s.substitutions.append(Substitution{1, kGame, 1, 103, 106, DateTime::now()});
+    notifier().publish(s);
+    addEvents(1, 101,
+              {EventType::fg2Made, EventType::fg2Made, EventType::fg2Miss, EventType::fg2Miss,
+               EventType::fg2Miss, EventType::ftMade, EventType::ftMade, EventType::ftMiss,
+               EventType::assist, EventType::assist});
+    addEvents(2, 102, {EventType::fg3Made, EventType::fg3Made, EventType::fg3Made});
+    addEvents(2, 106, {EventType::turnover, EventType::oreb, EventType::dreb, EventType::dreb});
+    ScoutScreen *screen = open();
+
+    choose(screen, "menuSummary");
+    QWidget *d = topDialog(QStringLiteral("gameSummary"));
+    ASSERT_NE(d, nullptr);
+    QStringList texts;
+    for (AppText *t : d->findChildren<AppText *>()) texts.append(t->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Resumo até agora")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("LEÕES DO NORTE 15 × 0 TIGRES")));
+    EXPECT_EQ(textOf(d, QStringLiteral("sectionTotal")), QStringLiteral("15"));
+    EXPECT_EQ(d->findChild<QWidget *>(QStringLiteral("opponentSection")), nullptr);
+    // Starters and the player who came in; the period statistics of a summary are cut to
+    // points, field goals, assists and rebounds.
+    EXPECT_EQ(linesOf(d), QStringList({
+                              QStringLiteral("Atleta 2: PTS 9, FG 3/3, AST 0, REB 0"),
+                              QStringLiteral("Atleta 1: PTS 6, FG 2/5, AST 2, REB 0"),
+                              QStringLiteral("Atleta 3: PTS 0, FG —, AST 0, REB 0"),
+                              QStringLiteral("Atleta 4: PTS 0, FG —, AST 0, REB 0"),
+                              QStringLiteral("Atleta 5: PTS 0, FG —, AST 0, REB 0"),
+                              QStringLiteral("Atleta 6: PTS 0, FG —, AST 0, REB 3"),
+                          }));
+    // Only a finished game's summary offers the scoresheet.
+    EXPECT_EQ(d->findChild<QWidget *>(QStringLiteral("summarySumula")), nullptr);
+    click(d->findChild<QWidget *>(QStringLiteral("summaryClose")));
+    settle();
+    EXPECT_FALSE(window->hasOpenModal());
+
+    // The card of period 1 lists the five who started it and the label of the swap.
+    ASSERT_EQ(screen->savedPeriodCards().size(), 1);
+    SavedPeriodCard *card = screen->savedPeriodCards().first();
+    EXPECT_EQ(textOf(card, QStringLiteral("savedPeriodScore")), QStringLiteral("6 × 0"));
+    click(card->header());
+    EXPECT_TRUE(card->isExpanded());
+    QWidget *line = card->findChildren<QWidget *>(QStringLiteral("statsLine")).value(2);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("Atleta 3"));
+    EXPECT_EQ(linesOf(card).size(), 6);
+
+    // An open card stays open when the list is rebuilt (here by focusing a player).
+    click(screen->cardFor(101)->title());
+    settle();
+    ASSERT_EQ(screen->savedPeriodCards().size(), 1);
+    EXPECT_TRUE(screen->savedPeriodCards().first()->isExpanded());
+}
+
+TEST_F(ScoutMenuTest, EveryEntryReachesItsDialog) {
+    seed(7, 1);
+    ScoutScreen *screen = open();
+    struct Entry {
+        const char *name;
+        const char *dialog;
+    } entries[] = {
+        {"menuSavePeriod", "savePeriodDialog"}, {"menuSummary", "gameSummary"},
+        {"menuStarters", "startersDialog"},     {"menuStats", "gameStatsBody"},
+        {"menuSumula", "sumulaOffer"},
+    };
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.name);
+        choose(screen, e.name);
+        QWidget *d = topDialog(QString::fromLatin1(e.dialog));
+        ASSERT_NE(d, nullptr);
+        if (QString::fromLatin1(e.name) == QStringLiteral("menuSumula")) {
+            QStringList texts;
+            for (AppText *t : d->findChildren<AppText *>()) texts.append(t->text());
+            EXPECT_TRUE(texts.contains(QStringLiteral("Exportar súmula")));
+        }
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        settle();
+        EXPECT_EQ(state().gameCurrentPeriod.value(kGame), 1);
+    }
+
+    // After the first event the five change only through substitutions.
+    addEvents(1, 101, {EventType::assist});
+    click(screen->findChild<QWidget *>(QStringLiteral("moreButton")));
+    QWidget *menu = topDialog(QStringLiteral("scoutMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->findChild<QWidget *>(QStringLiteral("menuStarters"))->isEnabled());
+    for (AppModalRoute *route : window->openModals()) route->dismiss();
+    settle();
+
+    // A finished game still opens the menu; its scoresheet offer says the game is saved.
+    AppState s = state();
+    s.games.first().status = QStringLiteral("finished");
+    notifier().publish(s);
+    settle();
+    choose(screen, "menuSumula");
+    QWidget *offer = topDialog(QStringLiteral("sumulaOffer"));
+    ASSERT_NE(offer, nullptr);
+    QStringList texts;
+    for (AppText *t : offer->findChildren<AppText *>()) texts.append(t->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Jogo salvo!")));
+    for (AppModalRoute *route : window->openModals()) route->dismiss();
+    settle();
+    EXPECT_EQ(screen->savedPeriodCards().size(), 1);
 }
 
 } // namespace

@@ -26,6 +26,9 @@
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
+#include "presentation/scout/scout_game_dialogs.h"
+#include "presentation/scout/scout_scoreboard.h"
+#include "presentation/scout/scout_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/settings_widgets.h"
 #include "support/run_task.h"
@@ -176,6 +179,111 @@ void shootSettings(Shooter &shots, AppContext &context) {
     }
 }
 
+// A game in its third period, both teams scouted, two periods saved; then the same game
+// finished. The clock is the shooter's own, so the time-up dialog comes on demand.
+void shootScout(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("scout"))) return;
+    AppStateNotifier &n = context.state();
+    const qint64 team = test::runTask(n.createTeam(QStringLiteral("Leões do Norte")));
+    const QStringList names = {QStringLiteral("ana clara"), QStringLiteral("bia souza"),
+                               QStringLiteral("cris"),      QStringLiteral("duda lima"),
+                               QStringLiteral("eva"),       QStringLiteral("fernanda"),
+                               QStringLiteral("gabi")};
+    for (int i = 0; i < names.size(); ++i)
+        test::runTask(n.createPlayer(4 + i * 3, names[i], QStringLiteral("Ala"), team));
+    n.createGame(std::nullopt, DateTime::now(), std::nullopt, QStringLiteral("Tigres"), team);
+    const qint64 game = *n.state().selectedGameId;
+    QList<qint64> ids;
+    for (const Player &p : n.state().players)
+        if (p.teamId == team) ids.append(p.id);
+    n.setGameStarters(game, ids.mid(0, 5));
+    n.setGameOpponentStatsEnabled(game, true);
+    const QStringList rivals = {QStringLiteral("Zeca"), QStringLiteral("Tonho"), QString(),
+                                QStringLiteral("Biro"), QStringLiteral("Juca")};
+    for (int i = 0; i < rivals.size(); ++i)
+        test::runTask(n.addOpponentPlayer(game, 5 + i, rivals[i]));
+    QList<qint64> rivalIds;
+    for (const OpponentPlayer &p : n.state().opponentPlayers)
+        if (p.gameId == game) rivalIds.append(p.id);
+    n.setOpponentStarters(game, rivalIds);
+    const std::pair<EventType, int> period1[] = {
+        {EventType::fg2Made, 0}, {EventType::fg2Made, 0}, {EventType::fg3Made, 1},
+        {EventType::fg2Miss, 1}, {EventType::ftMade, 2},  {EventType::ftMiss, 2},
+        {EventType::assist, 0},  {EventType::assist, 0},  {EventType::turnover, 3},
+        {EventType::turnover, 3}, {EventType::oreb, 4},   {EventType::dreb, 4},
+        {EventType::dreb, 4}};
+    for (auto [type, who] : period1) n.addEvent(type, ids[who]);
+    n.addSubstitution(ids[5], ids[1]);
+    n.addEvent(EventType::fg3Made, ids[5]);
+    n.setOpponentEventCount(EventType::fg3Made, 2, rivalIds[0]);
+    n.setOpponentEventCount(EventType::fg2Made, 1, rivalIds[2]);
+    n.setQuarterDuration(game, 1, 600);
+    n.setPeriod(2);
+    n.addEvent(EventType::bandMade, ids[3]);
+    n.addEvent(EventType::fg2Made, ids[0]);
+    n.setOpponentEventCount(EventType::ftMade, 2, rivalIds[1]);
+    n.setQuarterDuration(game, 2, 600);
+    n.setPeriod(3);
+    n.setScoutTimerState(600);
+    n.addEvent(EventType::fg2Made, ids[2]);
+
+    qint64 now = 1'000'000;
+    ScoutScreen::Platform platform;
+    platform.monotonicMs = [&now] { return now; };
+    platform.selectionClick = [] {};
+    auto window = shots.window(new QWidget());
+    auto *screen = new ScoutScreen(context, game, platform);
+    window->pushPage(screen);
+    settle();
+    shots.save(window.get(), QStringLiteral("scout-live"));
+    auto tap = [](QWidget *w) {
+        if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    };
+    auto *more = screen->findChild<QWidget *>(QStringLiteral("moreButton"));
+    auto menu = [&](const char *entry) {
+        tap(more);
+        settle();
+        for (AppModalRoute *route : window->openModals())
+            if (auto *item = route->findChild<QAbstractButton *>(QString::fromLatin1(entry)))
+                item->click();
+        settle();
+    };
+    tap(more);
+    shots.save(window.get(), QStringLiteral("scout-menu"));
+    closeModals(*window);
+    menu("menuSummary");
+    shots.save(window.get(), QStringLiteral("scout-summary"));
+    closeModals(*window);
+    menu("menuSavePeriod");
+    shots.save(window.get(), QStringLiteral("scout-save-period"));
+    closeModals(*window);
+    for (scout::SavedPeriodCard *card : screen->savedPeriodCards()) card->setExpanded(true);
+    shots.save(window.get(), QStringLiteral("scout-saved-cards"));
+
+    tap(screen->scoreboard()->clockButton());
+    now += 601'000;
+    screen->tickClock();
+    settle();
+    shots.save(window.get(), QStringLiteral("scout-time-up"));
+    closeModals(*window);
+
+    AppState s = n.state();
+    for (Game &g : s.games)
+        if (g.id == game) g.status = QStringLiteral("finished");
+    n.publish(s);
+    window->popToFirst();
+    settle();
+    auto *finished = new ScoutScreen(context, game, platform);
+    window->pushPage(finished);
+    settle();
+    shots.save(window.get(), QStringLiteral("scout-finished"));
+    tap(finished->findChild<QWidget *>(QStringLiteral("moreButton")));
+    shots.save(window.get(), QStringLiteral("scout-finished-menu"));
+    closeModals(*window);
+    window.reset();
+    settle();
+}
+
 void shootUpdate(Shooter &shots) {
     if (!shots.wants(QStringLiteral("update"))) return;
     UpdateInfo info;
@@ -268,6 +376,7 @@ int main(int argc, char **argv) {
             shootAuth(shots, *ctx.context);
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
+            shootScout(shots, *ctx.context);
             shootUpdate(shots);
             shootKit(shots);
             shootReports(shots);

@@ -8,12 +8,15 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/widgets/sumula_export.h"
 #include "presentation/scout/logic/period_saving.h"
 #include "presentation/scout/logic/sumula_export_data.h"
+#include "presentation/shared/stat_help_icon.h"
 
 #include <QDebug>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,7 +119,20 @@ public:
         setObjectName(m_line ? QStringLiteral("statsLine") : QStringLiteral("statsHeader"));
         setFixedHeight(m_line ? 36 + (m_line->substitutionLabel ? 14 : 0) : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (m_line) setAccessibleName(m_line->name);
+        if (!m_line) {
+            for (StatKey k : m_columns) {
+                auto *help = new StatHelpIcon(k, 12, this);
+                help->hide();
+                m_help.append(help);
+            }
+            return;
+        }
+        // The cells are painted: a screen reader hears them from the description.
+        setAccessibleName(m_line->name);
+        QStringList cells;
+        for (qsizetype i = 0; i < m_line->cells.size() && i < m_columns.size(); ++i)
+            cells.append(scout::summaryColumnLabel(m_columns[i]) + u' ' + m_line->cells[i].text);
+        setAccessibleDescription(cells.join(QStringLiteral(", ")));
     }
 
 protected:
@@ -131,16 +147,16 @@ protected:
         const double nameW = 24 * flexUnit;
         double x = 8;
         if (!m_line) {
-            p.setFont(appSansFont(10, 700, 0.6));
+            p.setFont(headerFont());
             p.setPen(t.textMuted);
             p.drawText(QRectF(x, 0, nameW, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("ATLETA"));
-            x += nameW;
-            for (StatKey k : m_columns) {
-                p.drawText(QRectF(x, 0, 10 * flexUnit, box.height()), Qt::AlignCenter,
-                           scout::summaryColumnLabel(k));
-                x += 10 * flexUnit;
-            }
+            const QList<QRectF> labels = headerLabelRects();
+            for (qsizetype i = 0; i < m_columns.size(); ++i)
+                p.drawText(labels[i], Qt::AlignCenter,
+                           QFontMetricsF(headerFont())
+                               .elidedText(scout::summaryColumnLabel(m_columns[i]), Qt::ElideRight,
+                                           labels[i].width() + 1));
             return;
         }
         const double top = 9;
@@ -174,9 +190,63 @@ protected:
         }
     }
 
+    void resizeEvent(QResizeEvent *) override {
+        // The help icon follows its column's label, in columns wide enough for both.
+        const QList<QRectF> labels = headerLabelRects();
+        for (qsizetype i = 0; i < m_help.size(); ++i) {
+            const bool fits = columnWidth() >= 46;
+            m_help[i]->setVisible(fits);
+            if (fits)
+                m_help[i]->setGeometry(int(labels[i].right() + kHelpGap),
+                                       int((height() - kHelpSize) / 2), kHelpSize, kHelpSize);
+        }
+    }
+
 private:
+    static constexpr int kHelpSize = 12;
+    static constexpr int kHelpGap = 2;
+    static QFont headerFont() { return appSansFont(10, 700, 0.6); }
+    double columnWidth() const { return 10 * (width() - 16) / (24 + 10.0 * m_columns.size()); }
+    // Where each column's heading is drawn: centred with its help icon when that fits.
+    QList<QRectF> headerLabelRects() const {
+        QList<QRectF> out;
+        const double colW = columnWidth();
+        const double nameW = 2.4 * colW;
+        const QFontMetricsF fm(headerFont());
+        double x = 8 + nameW;
+        for (StatKey k : m_columns) {
+            if (colW >= 46) {
+                const double labelW = std::min(fm.horizontalAdvance(scout::summaryColumnLabel(k)),
+                                               colW - kHelpSize - kHelpGap);
+                const double start = x + (colW - labelW - kHelpGap - kHelpSize) / 2;
+                out.append(QRectF(start, 0, labelW, height()));
+            } else {
+                out.append(QRectF(x, 0, colW, height()));
+            }
+            x += colW;
+        }
+        return out;
+    }
+
     QList<StatKey> m_columns;
     std::optional<scout::StatsLine> m_line;
+    QList<StatHelpIcon *> m_help;
+};
+
+// A 1-px rule across a dialog, in the theme's border colour (the themes have no separate
+// divider colour).
+class DividerLine final : public QWidget {
+public:
+    DividerLine() {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTokensOf::tokens().border);
+    }
 };
 
 // A rounded frame for a summary section or a saved-period card.
@@ -244,6 +314,12 @@ public:
         s->setObjectName(QStringLiteral("menuSubtitle"));
         texts->addWidget(s);
         l->addLayout(texts, 1);
+        // A locked entry fades as a whole, its texts included.
+        if (!enabled) {
+            auto *fade = new QGraphicsOpacityEffect(this);
+            fade->setOpacity(0.5);
+            setGraphicsEffect(fade);
+        }
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
@@ -253,7 +329,6 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) p.setOpacity(0.5);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(box, 14, 14);
@@ -292,7 +367,8 @@ QCoro::Task<bool> showTimeUpDialog(QWidget *context, qint64 period) {
 }
 
 QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 gameId,
-                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods) {
+                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods,
+                                    std::function<void()> onFinished) {
     QPointer<QWidget> self(context);
     auto *line = new AppText(scout::finishConfirmLine(ourTotal, opponentTotal, savedPeriods),
                              smallBody(), AppColor::textMuted);
@@ -344,6 +420,7 @@ QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 ga
     if (!self) co_return false;
     toast(context, result.message, result.success ? AppToastKind::good : AppToastKind::bad);
     if (!result.success) co_return false;
+    if (onFinished) onFinished();
     app.state().setScoutTimerState(0);
     QCoro::Task<> offer = showSumulaOffer(context, app, gameId);
     co_await offer;
@@ -440,23 +517,37 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
     const std::optional<scout::GameSummaryModel> model =
         scout::buildGameSummary(app.state().state(), gameId, quarterStats);
     if (!model) co_return;
-    const QWidget *window = context ? context->window() : nullptr;
-    const int width = int(std::min(440.0, modalBodyWidth(context, 484)));
-    const int maxHeight = int(std::min(0.85 * (window ? window->height() : 800), 800.0));
+    const QWidget *host = AppWindow::of(context);
+    if (!host && context) host = context->window();
+    const int windowWidth = host ? host->width() : 480;
+    const int windowHeight = host ? host->height() : 800;
+    // 24 px from the window's edges, at most 440 wide.
+    const int width = std::max(200, std::min(440, windowWidth - 48));
+    const int maxHeight = int(std::min(0.85 * windowHeight, 800.0));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("gameSummary"));
-        dialog->setTitle(new AppModalTitle(model->title, model->subtitle));
+        dialog->setTitle(new AppModalTitle(model->title, model->subtitle),
+                         QMargins(22, 20, 22, 12));
         auto *body = new QWidget();
-        body->setFixedWidth(width);
         auto *l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
+        l->setContentsMargins(12, 12, 12, 12);
         l->setSpacing(12);
         l->addWidget(sectionWidget(model->ours, model->columns));
         if (model->opponent) l->addWidget(sectionWidget(*model->opponent, model->columns));
         auto *scroll = new AppScrollArea(body);
-        scroll->setMaximumHeight(std::max(120, maxHeight - 200));
-        dialog->setContent(scroll, QMargins(22, 0, 22, 12), false);
+        // Title and actions take about 150 px of the dialog's height.
+        scroll->setMaximumHeight(std::max(120, maxHeight - 150));
+        auto *frame = new QWidget();
+        frame->setFixedWidth(width);
+        auto *fl = new QVBoxLayout(frame);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->setSpacing(0);
+        fl->addWidget(new DividerLine());
+        fl->addWidget(scroll);
+        fl->addWidget(new DividerLine());
+        dialog->setContent(frame, QMargins(0, 0, 0, 0), false);
+        dialog->setActionsInsets(QMargins(16, 8, 16, 12));
         if (model->finished) {
             auto *sumula = new AppFilledButton(QStringLiteral("Exportar súmula"));
             sumula->setObjectName(QStringLiteral("summarySumula"));
@@ -573,9 +664,11 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
 }
 
 void SavedPeriodCard::setExpanded(bool expanded) {
+    if (expanded == m_expanded) return;
     m_expanded = expanded;
     m_body->setVisible(expanded);
     m_syncHeader();
+    emit expandedChanged(expanded);
 }
 
 void SavedPeriodCard::paintEvent(QPaintEvent *) {

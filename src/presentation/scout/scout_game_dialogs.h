@@ -27,9 +27,10 @@ QCoro::Task<bool> showTimeUpDialog(QWidget *context, qint64 period);
 
 // Confirms, finishes the game through the notifier behind a progress dialog, tells what
 // happened (sent, or kept here to be sent) and offers the scoresheet. True when the game is
-// finished.
+// finished. `onFinished` runs once the game is finished, before the scoresheet is offered.
 QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 gameId,
-                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods);
+                                    qint64 ourTotal, qint64 opponentTotal, int savedPeriods,
+                                    std::function<void()> onFinished = {});
 // The scoresheet offer of a game; nothing when the game or its team is gone.
 QCoro::Task<> showSumulaOffer(QWidget *context, AppContext &app, qint64 gameId);
 
@@ -68,6 +69,9 @@ public:
     void setExpanded(bool expanded);
     QWidget *header() const { return m_header; }
     const SavedPeriodCardModel &model() const { return m_model; }
+
+signals:
+    void expandedChanged(bool expanded);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

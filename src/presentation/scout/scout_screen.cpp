@@ -1,7 +1,10 @@
 #include "presentation/scout/scout_screen.h"
 
 #include "core/utils/fire_and_forget.h"
+#include "presentation/game/game_stats_dialog.h"
+#include "presentation/scout/logic/game_summary.h"
 #include "presentation/scout/logic/period_saving.h"
+#include "presentation/scout/logic/sumula_export_data.h"
 #include "presentation/scout/scout_game_dialogs.h"
 
 #include "core/app_context.h"
@@ -312,6 +315,7 @@ void ScoutScreen::render(const AppState &state) {
     ++m_renderCount;
     m_state = state;
     m_view = deriveScoutView(state, m_selectedGameId, m_memo);
+    m_finishedQueued = m_view.finished && isGameQueued(state, m_selectedGameId);
     if (!m_view.gameFound || !m_view.teamFound) {
         m_missing->setText(!m_view.gameFound ? QStringLiteral("Jogo não encontrado.")
                                              : QStringLiteral("Time não encontrado."));
@@ -381,8 +385,11 @@ void ScoutScreen::renderTopBar() {
                                         fireAndForget(self->finishGame(),
                                                       QStringLiteral("finalizar jogo"));
                                 });
-    m_moreButton->setLook(glyph::moreVert, QStringLiteral("Mais ações"), false,
-                          BarButtonKind::ghost, {});
+    // The menu stays reachable on a finished game: summary, statistics and scoresheet.
+    m_moreButton->setLook(
+        glyph::moreVert, QStringLiteral("Mais ações"), false, BarButtonKind::ghost, [self] {
+            if (self) fireAndForget(self->openScoutMenu(), QStringLiteral("menu do scout"));
+        });
 }
 
 void ScoutScreen::renderScoreboard() {
@@ -452,31 +459,119 @@ QCoro::Task<> ScoutScreen::closePeriodAtTimeUp() {
     const qint64 period = m_view.period;
     auto asking = ::tessaly::showTimeUpDialog(this, period);
     const bool save = co_await asking;
-    if (!self || !save || m_view.finished || m_view.period != period) co_return;
-    // The whole period was played when its clock ran out.
-    const qint64 next = scout::savePeriodAndAdvance(m_context.state(), m_selectedGameId, period,
-                                                    scout::periodLength(period));
+    if (!self || !save || m_view.period != period) co_return;
+    // The whole period was played when its clock ran out, whatever the clock read.
+    saveAndAdvance(scout::periodLength(period));
+}
+
+QCoro::Task<> ScoutScreen::savePeriodEarly() {
+    QPointer<ScoutScreen> self(this);
+    if (!periodOpen()) co_return;
+    const qint64 period = m_view.period;
+    const qint64 played = scout::playedSeconds(period, clockSeconds());
+    // The game clock does not run on while the coach reads the dialog.
+    const bool stoppedHere = m_clock.isRunning();
+    if (stoppedHere) {
+        m_clock.pause(m_platform.monotonicMs());
+        tickClock();
+    }
+    auto asking = showSavePeriodDialog(this, period, played, m_view.ourPointsIn(period),
+                                       m_view.opponentPointsIn(period));
+    const bool save = co_await asking;
+    if (!self) co_return;
+    if (save && m_view.period == period) {
+        saveAndAdvance(played);
+        co_return;
+    }
+    if (stoppedHere && periodOpen() && !m_clock.isRunning()) {
+        m_clock.start(m_platform.monotonicMs());
+        tickClock();
+    }
+}
+
+void ScoutScreen::saveAndAdvance(qint64 seconds) {
+    const qint64 period = m_view.period;
+    if (m_view.finished || m_savedPeriods.contains(period)) return;
+    const qint64 next = period + 1;
     m_savedPeriods.insert(period);
+    m_focusedPlayerId.reset();
+    m_focusOnOpponent = false;
+    m_timeUpPending = false;
+    m_clock.pause(m_platform.monotonicMs());
     m_clock.reset(scout::periodLength(next));
-    render(m_context.state().state());
+    scout::savePeriodAndAdvance(m_notifier, m_selectedGameId, period, seconds);
+    render(m_notifier.state());
+    scrollTo(0, 260, QEasingCurve::OutCubic);
 }
 
 QCoro::Task<> ScoutScreen::finishGame() {
     QPointer<ScoutScreen> self(this);
     if (m_view.finished) co_return;
     const qint64 period = m_view.period;
-    auto finishing = finishScoutedGame(this, m_context, m_selectedGameId, m_view.ourTotal,
-                                       m_view.opponentTotal, int(m_savedPeriods.size()));
-    const bool finished = co_await finishing;
-    if (!self || !finished) co_return;
-    m_savedPeriods.insert(period);
-    if (m_clock.isRunning()) m_clock.pause(m_platform.monotonicMs());
-    render(m_context.state().state());
+    // The last period turns into a card before the scoresheet is offered over the screen.
+    auto onFinished = [self, period] {
+        if (!self) return;
+        self->m_savedPeriods.insert(period);
+        if (self->m_clock.isRunning()) self->m_clock.pause(self->m_platform.monotonicMs());
+        self->render(self->m_notifier.state());
+    };
+    auto finishing =
+        finishScoutedGame(this, m_context, m_selectedGameId, m_view.ourTotal, m_view.opponentTotal,
+                          int(m_savedPeriods.size()), onFinished);
+    co_await finishing;
+}
+
+QCoro::Task<> ScoutScreen::openScoutMenu() {
+    QPointer<ScoutScreen> self(this);
+    if (!m_view.gameFound || !m_view.teamFound) co_return;
+    // Once the game has started the five are changed by substitutions, unless the lineup
+    // is broken and must be chosen again.
+    const bool started = !m_view.gameEvents.isEmpty() || !m_savedPeriods.isEmpty();
+    ScoutMenuState menu;
+    menu.period = m_view.period;
+    menu.periodOpen = periodOpen();
+    menu.finished = m_view.finished;
+    menu.lineupLocked = started && !m_view.brokenLineup;
+    auto opening = showScoutMenu(this, menu);
+    const std::optional<ScoutMenuAction> chosen = co_await opening;
+    if (!self || !chosen) co_return;
+    switch (*chosen) {
+    case ScoutMenuAction::savePeriod: {
+        auto saving = savePeriodEarly();
+        co_await saving;
+        break;
+    }
+    case ScoutMenuAction::summary: {
+        auto summary =
+            showGameSummary(this, m_context, m_selectedGameId, m_view.enabledQuarterStats);
+        co_await summary;
+        break;
+    }
+    case ScoutMenuAction::changeStarters: {
+        if (menu.lineupLocked || menu.finished) break;
+        auto starters = openStartersDialog(false, m_view.lineup);
+        co_await starters;
+        break;
+    }
+    case ScoutMenuAction::chooseStats: {
+        // The dialog stores the choice; the screen follows the published state.
+        auto choosing =
+            showGameStatsDialog(this, m_context, m_view.enabledStats, m_view.enabledQuarterStats);
+        co_await choosing;
+        break;
+    }
+    case ScoutMenuAction::exportSumula: {
+        auto offer = showSumulaOffer(this, m_context, m_selectedGameId);
+        co_await offer;
+        break;
+    }
+    }
 }
 
 QString ScoutScreen::bodyShapeKey() const {
     QString key;
     key += m_view.finished ? u'F' : u'-';
+    key += m_finishedQueued ? u'Q' : u'-';
     key += periodOpen() ? u'O' : u'-';
     key += m_view.shortRoster ? u'S' : u'-';
     key += m_view.brokenLineup ? u'B' : u'-';
@@ -491,6 +586,8 @@ QString ScoutScreen::bodyShapeKey() const {
     key += u'|';
     for (StatKey k : m_view.enabledStats) key += QString::number(int(k)) + u',';
     key += u'|';
+    for (StatKey k : m_view.enabledQuarterStats) key += QString::number(int(k)) + u',';
+    key += u'|';
     QList<qint64> saved(m_savedPeriods.cbegin(), m_savedPeriods.cend());
     std::sort(saved.begin(), saved.end());
     for (qint64 p : saved) key += QString::number(p) + u',';
@@ -498,6 +595,13 @@ QString ScoutScreen::bodyShapeKey() const {
     key += m_showOpponentSide ? u'x' : u'y';
     for (const OpponentPlayer &p : opponentOnCourt()) key += QString::number(p.id) + u',';
     key += u'|' + QString::number(m_view.teamPlayers.size());
+    // The saved-period cards name both rosters: a renamed player rebuilds them.
+    size_t names = 0;
+    for (const Player &p : std::as_const(m_view.teamPlayers))
+        names = qHashMulti(names, p.id, p.nickname, p.jerseyNumber.value_or(-1));
+    for (const OpponentPlayer &p : std::as_const(m_view.opponentPlayers))
+        names = qHashMulti(names, p.id, p.name.value_or(QString()), p.jerseyNumber);
+    key += u'|' + QString::number(names);
     return key;
 }
 
@@ -525,11 +629,31 @@ void ScoutScreen::rebuildBody() {
     }
     m_cards.clear();
     m_opponentCards.clear();
+    m_savedCards.clear();
     const int sidePad = std::max(12, (width() - maxWidth) / 2 + 12);
     m_bodyLayout->setContentsMargins(sidePad, 4, sidePad, int(0.6 * window()->height()));
 
+    QList<qint64> saved(m_savedPeriods.cbegin(), m_savedPeriods.cend());
+    std::sort(saved.begin(), saved.end());
+    // The cards read only this game's events: hand them the game's slices instead of the
+    // whole history, which they would each walk again.
+    AppState gameOnly;
+    if (!saved.isEmpty()) {
+        gameOnly = m_state;
+        gameOnly.events = {};
+        for (const GameEvent &e : std::as_const(m_view.gameEvents)) gameOnly.events.append(e);
+        gameOnly.opponentEvents = {};
+        for (const OpponentEvent &e : std::as_const(m_view.opponentEvents))
+            gameOnly.opponentEvents.append(e);
+    }
+    for (qint64 period : std::as_const(saved))
+        if (QWidget *card = buildSavedPeriodCard(gameOnly, period, wideBody)) {
+            m_bodyLayout->addWidget(card);
+            m_bodyLayout->addSpacing(10);
+        }
+
     if (m_view.finished) {
-        m_bodyLayout->addWidget(buildFinishedGameBanner());
+        m_bodyLayout->addWidget(buildFinishedGameBanner(m_finishedQueued));
         m_bodyLayout->addStretch(1);
         return;
     }
@@ -601,6 +725,25 @@ void ScoutScreen::rebuildBody() {
         m_bodyLayout->addWidget(buildOurColumn());
     }
     m_bodyLayout->addStretch(1);
+}
+
+QWidget *ScoutScreen::buildSavedPeriodCard(const AppState &gameOnly, qint64 period, bool wideBody) {
+    std::optional<SavedPeriodCardModel> model = scout::buildSavedPeriodCard(
+        gameOnly, m_selectedGameId, period, wideBody, m_view.enabledQuarterStats);
+    if (!model) return nullptr;
+    auto *card = new SavedPeriodCard(std::move(*model), wideBody);
+    card->setObjectName(QStringLiteral("savedPeriodCard_%1").arg(period));
+    card->setExpanded(m_openSavedPeriods.contains(period));
+    QPointer<ScoutScreen> self(this);
+    connect(card, &SavedPeriodCard::expandedChanged, this, [self, period](bool expanded) {
+        if (!self) return;
+        if (expanded)
+            self->m_openSavedPeriods.insert(period);
+        else
+            self->m_openSavedPeriods.remove(period);
+    });
+    m_savedCards.append(card);
+    return card;
 }
 
 QWidget *ScoutScreen::buildOurColumn() {
@@ -977,7 +1120,7 @@ void ScoutScreen::scrollCardIntoView(qint64 playerId) {
     });
 }
 
-void ScoutScreen::scrollTo(int value, int durationMs) {
+void ScoutScreen::scrollTo(int value, int durationMs, QEasingCurve::Type easing) {
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int target = std::clamp(value, bar->minimum(), bar->maximum());
     if (!appAnimationsEnabled()) {
@@ -986,7 +1129,7 @@ void ScoutScreen::scrollTo(int value, int durationMs) {
     }
     auto *anim = new QPropertyAnimation(bar, "value", this);
     anim->setDuration(durationMs);
-    anim->setEasingCurve(QEasingCurve::InOutCubic);
+    anim->setEasingCurve(easing);
     anim->setEndValue(target);
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }

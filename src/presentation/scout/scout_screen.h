@@ -6,6 +6,7 @@
 #include "presentation/scout/logic/scout_rules.h"
 #include "presentation/scout/logic/scout_view.h"
 
+#include <QEasingCurve>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -30,6 +31,7 @@ class AppStateNotifier;
 namespace scout {
 class GhostIconButton;
 class PlayerCard;
+class SavedPeriodCard;
 class ScoutBarButton;
 class Scoreboard;
 } // namespace scout
@@ -76,6 +78,7 @@ public:
     bool showOpponentSide() const { return m_showOpponentSide; }
     QList<scout::PlayerCard *> opponentCards() const { return m_opponentCards; }
     scout::PlayerCard *opponentCardFor(qint64 opponentPlayerId) const;
+    QList<scout::SavedPeriodCard *> savedPeriodCards() const { return m_savedCards; }
 
     // Reads the clock and redraws its text; the period timer calls it, and tests call it
     // after moving their clock.
@@ -110,13 +113,17 @@ private:
     void maybeHaptic();
     void ensureFocusedRowVisible();
     void scrollCardIntoView(qint64 playerId);
-    void scrollTo(int value, int durationMs);
+    void scrollTo(int value, int durationMs, QEasingCurve::Type easing = QEasingCurve::InOutCubic);
 
     void onClockButton();
     void startOrPauseClock();
     void showTimeUpDialog();
     QCoro::Task<> closePeriodAtTimeUp();
+    QCoro::Task<> savePeriodEarly();
+    void saveAndAdvance(qint64 seconds);
     QCoro::Task<> finishGame();
+    QCoro::Task<> openScoutMenu();
+    QWidget *buildSavedPeriodCard(const AppState &gameOnly, qint64 period, bool wideBody);
     void closeNow();
     QCoro::Task<> confirmReset(qint64 playerId);
 
@@ -151,12 +158,16 @@ private:
     // Screen state.
     scout::PeriodClock m_clock;
     bool m_timeUpPending = false;
+    // A finished game still waiting to be sent; the banner says so.
+    bool m_finishedQueued = false;
     std::optional<qint64> m_focusedPlayerId;
     int m_focusedRow = 0;
     int m_focusedCell = 0;
     bool m_focusOnOpponent = false;
     bool m_showOpponentSide = false;
     QSet<qint64> m_savedPeriods;
+    // Saved-period cards the coach opened; they stay open across rebuilds of the list.
+    QSet<qint64> m_openSavedPeriods;
     bool m_savedPeriodsRestored = false;
     bool m_startersPromptShown = false;
     bool m_opponentStartersPromptShown = false;
@@ -185,6 +196,7 @@ private:
     QVBoxLayout *m_bodyLayout = nullptr;
     QList<scout::PlayerCard *> m_cards;
     QList<scout::PlayerCard *> m_opponentCards;
+    QList<scout::SavedPeriodCard *> m_savedCards;
     QPointer<QWidget> m_watchedWindow;
 };
 

@@ -283,17 +283,24 @@ QWidget *buildOnCourtHeader() {
     return box;
 }
 
-QWidget *buildFinishedGameBanner() {
+QWidget *buildFinishedGameBanner(bool queued) {
     auto *outer = new QWidget();
     outer->setObjectName(QStringLiteral("finishedGameBanner"));
     auto *l = new QVBoxLayout(outer);
     l->setContentsMargins(0, 14, 0, 8);
-    l->addWidget(new NoticeBox(
-        glyph::done, AppColor::success, AppColor::successSoft, std::nullopt,
-        noticeText(
-            QStringLiteral("Jogo finalizado e enviado"),
-            QStringLiteral("Somente leitura. Abra o relatório do jogo ou exporte a súmula.")),
-        22));
+    // A game still waiting in the queue is finished and safe here, but not on the server
+    // yet: the banner must not say it was sent.
+    QWidget *text =
+        queued ? noticeText(QStringLiteral("Jogo finalizado e guardado neste aparelho"),
+                            QStringLiteral("Será enviado ao servidor quando você reconectar. "
+                                           "Somente leitura. Abra o relatório do jogo ou "
+                                           "exporte a súmula."))
+               : noticeText(QStringLiteral("Jogo finalizado e enviado"),
+                            QStringLiteral(
+                                "Somente leitura. Abra o relatório do jogo ou exporte a súmula."));
+    text->setObjectName(QStringLiteral("finishedGameText"));
+    l->addWidget(new NoticeBox(queued ? glyph::cloudUpload : glyph::done, AppColor::success,
+                               AppColor::successSoft, std::nullopt, text, 22));
     return outer;
 }
 

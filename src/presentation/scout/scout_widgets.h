@@ -46,6 +46,7 @@ inline constexpr char32_t chart = 0xE26B;
 inline constexpr char32_t minus = 0xE15B;
 inline constexpr char32_t plus = 0xE145;
 inline constexpr char32_t done = 0xE876;
+inline constexpr char32_t cloudUpload = 0xE2C3;
 inline constexpr char32_t warning = 0xE002;
 inline constexpr char32_t info = 0xE88E;
 } // namespace glyph
@@ -144,7 +145,7 @@ QWidget *noticeText(const QString &title, const QString &text);
 
 // "EM QUADRA" with its pulsing dot and a hairline.
 QWidget *buildOnCourtHeader();
-QWidget *buildFinishedGameBanner();
+QWidget *buildFinishedGameBanner(bool queued);
 
 // One made or missed counter of a shot row.
 class ShotCell final : public ClickArea {
