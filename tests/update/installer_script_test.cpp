@@ -158,7 +158,8 @@ protected:
         // The script removes its work folder after starting the application.
         const bool finished = QTest::qWaitFor(
             [this] {
-                return QFileInfo::exists(nastyInstall + QStringLiteral("/started")) &&
+                // The started program creates the file before it writes to it: wait for its word.
+                return !readFile(nastyInstall + QStringLiteral("/started")).isEmpty() &&
                        leftovers().isEmpty();
             },
             30000);
@@ -230,7 +231,7 @@ TEST(InstallerScript, AnInterruptedSwapIsFinishedFromTheBackup) {
     ASSERT_TRUE(script.waitForFinished(20000));
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(install + QStringLiteral("/started")); }, 10000));
+        [&] { return !readFile(install + QStringLiteral("/started")).isEmpty(); }, 10000));
     EXPECT_EQ(readFile(install + QStringLiteral("/started")), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(work));
