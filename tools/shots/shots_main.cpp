@@ -4,6 +4,7 @@
 // writes DIR/<screen>-<theme>-<width>x<height>.png; a filter keeps the screens whose name
 // contains it, and a list of sizes replaces the two usual ones. The screens run over a throw-away data folder and a server address where
 // nothing answers, so nothing outside DIR is touched.
+#include "presentation/training/training_report.h"
 #include "kit_gallery.h"
 
 #include "core/app_context.h"
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <cstdio>
@@ -244,6 +246,92 @@ void shootSettings(Shooter &shots, AppContext &context) {
     }
 }
 
+// The training evolution report over a fixed history: the whole team, and one athlete with
+// her own measures, derived metrics and the deletion column.
+void shootTrainingReport(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("training-report"))) return;
+    const Team team{900, QStringLiteral("Leões do Norte"), std::nullopt};
+    const QList<Player> players{Player{901, 900, QStringLiteral("ana souza"), 7, std::nullopt},
+                                Player{902, 900, QStringLiteral("bia"), 12, std::nullopt},
+                                Player{903, 900, QStringLiteral("carla"), 23, std::nullopt},
+                                Player{904, 900, QStringLiteral("duda"), std::nullopt,
+                                       std::nullopt}};
+    AppState state = context.state().state();
+    state.teams = {team};
+    state.players = players;
+    context.state().publish(state);
+    QList<TrainingSession> sessions;
+    QList<TrainingMeasure> measures;
+    qint64 id = 1;
+    const QDate start(2024, 2, 5);
+    for (int s = 0; s < 6; ++s) {
+        const qint64 sid = 1000 + s;
+        sessions.append(TrainingSession{sid, 900, start.addDays(7 * s), QStringLiteral("fisico"),
+                                        std::nullopt,
+                                        s == 3 ? std::optional<QString>(QStringLiteral(
+                                                     "Depois do jogo de sábado"))
+                                               : std::nullopt});
+        const double jumps[] = {48, 41, 52, 38};
+        for (int p = 0; p < 4; ++p) {
+            if (p == 3 && s < 2) continue;
+            measures.append(TrainingMeasure{id++, sid, 901 + p,
+                                            QStringLiteral("fis_salto_vertical_parado"),
+                                            jumps[p] + (p == 1 ? -0.8 : 0.5 + 0.4 * p) * s + ((s + p) % 3) * 0.7,
+                                            std::nullopt, QString(), std::nullopt});
+        }
+        if (s == 0 || s == 5)
+            for (int p = 0; p < 4; ++p) {
+                measures.append(TrainingMeasure{id++, sid, 901 + p, QStringLiteral("fis_peso"),
+                                                62.0 + 3 * p + s * 0.2, std::nullopt, QString(),
+                                                std::nullopt});
+                measures.append(TrainingMeasure{id++, sid, 901 + p,
+                                                QStringLiteral("fis_estatura"), 168.0 + 4 * p,
+                                                std::nullopt, QString(), std::nullopt});
+            }
+    }
+    for (int s = 0; s < 3; ++s) {
+        const qint64 sid = 2000 + s;
+        sessions.append(TrainingSession{sid, 900, start.addDays(7 * s + 3),
+                                        QStringLiteral("quadra"), std::nullopt, std::nullopt});
+        for (int p = 0; p < 3; ++p)
+            measures.append(TrainingMeasure{id++, sid, 901 + p, QStringLiteral("qdr_lance_livre_30"),
+                                            double(14 + 3 * s + 2 * p), 30.0, QString(),
+                                            std::nullopt});
+    }
+    const auto shoot = [&](const QString &name, std::optional<Player> player) {
+        if (!shots.wants(name)) return;
+        TrainingReportInputs in;
+        in.team = team;
+        in.players = players;
+        in.sessions = sessions;
+        in.measures = measures;
+        in.player = player;
+        in.onLaunch = [] {};
+        in.onReload = []() -> QCoro::Task<void> { co_return; };
+        auto *content = new QWidget();
+        auto *l = new QVBoxLayout(content);
+        l->setContentsMargins(20, 16, 20, 30);
+        auto *report = new TrainingReport(context, in);
+        report->setMaximumWidth(1280);
+        l->addWidget(report);
+        l->addStretch(1);
+        auto *scroll = new QScrollArea();
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        auto *page = new ScreenBackground(AppScreenBg::training, scroll);
+        auto window = shots.window(page);
+        shots.save(window.get(), name);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shots.save(window.get(), name + QStringLiteral("-end"));
+    };
+    shoot(QStringLiteral("training-report-team"), std::nullopt);
+    shoot(QStringLiteral("training-report-athlete"), players.first());
+    clearData(context.state());
+}
+
 void shootUpdate(Shooter &shots) {
     if (!shots.wants(QStringLiteral("update"))) return;
     UpdateInfo info;
@@ -336,6 +424,7 @@ int main(int argc, char **argv) {
             shootAuth(shots, *ctx.context);
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
+            shootTrainingReport(shots, *ctx.context);
             shootUpdate(shots);
             shootKit(shots);
             written += shots.written();

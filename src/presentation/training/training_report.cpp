@@ -120,8 +120,8 @@ AppButton *filterButton(char32_t glyph, const QString &text, std::function<void(
 
 QComboBox *filterSelect(bool wide) {
     auto *c = new QComboBox();
-    c->setMaximumWidth(wide ? 190 : 240);
-    c->setMinimumWidth(std::min(wide ? 190 : 240, 150));
+    // The wide layout gets the narrower selector.
+    c->setFixedWidth(wide ? 190 : 240);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QFont f = c->font();
     f.setPixelSize(13);
@@ -303,9 +303,15 @@ public:
         : QWidget(parent), m_labels(std::move(labels)), m_unit(std::move(unit)),
           m_left(leftPadding), m_bottom(bottomPadding) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        parent->installEventFilter(this);
+        follow();
     }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) follow();
+        return false;
+    }
     void paintEvent(QPaintEvent *) override {
         if (m_labels.isEmpty()) return;
         QPainter p(this);
@@ -328,6 +334,10 @@ protected:
     }
 
 private:
+    // Over the chart's left padding, as high as the chart.
+    void follow() {
+        if (auto *host = parentWidget()) setGeometry(0, 0, int(m_left), host->height());
+    }
     QStringList m_labels;
     QString m_unit;
     double m_left;
@@ -741,9 +751,30 @@ TrainingReport::TrainingReport(AppContext &context, TrainingReportInputs inputs,
 // is gone and nothing has to reach the handle here.
 TrainingReport::~TrainingReport() = default;
 
+namespace {
+bool sameDrawnPlayers(const QList<Player> &a, const QList<Player> &b) {
+    if (a.isSharedWith(b)) return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Player &x, const Player &y) {
+        return x.id == y.id && x.teamId == y.teamId && x.nickname == y.nickname &&
+               x.jerseyNumber == y.jerseyNumber;
+    });
+}
+} // namespace
+
 void TrainingReport::setInputs(TrainingReportInputs inputs) {
     TrainingReportInputs old = std::move(m_in);
     m_in = std::move(inputs);
+    // The section hands the same lists again when it redraws (a load starting, the teams or
+    // players of the state changing elsewhere): nothing drawn changes, so nothing is rebuilt.
+    const auto idOfPlayer = [](const std::optional<Player> &p) {
+        return p ? std::optional<qint64>(p->id) : std::nullopt;
+    };
+    if (old.team.id == m_in.team.id && old.team.name == m_in.team.name &&
+        sameDrawnPlayers(old.players, m_in.players) && old.sessions.isSharedWith(m_in.sessions) &&
+        old.measures.isSharedWith(m_in.measures) &&
+        idOfPlayer(old.player) == idOfPlayer(m_in.player) && old.period == m_in.period &&
+        bool(old.onLaunch) == bool(m_in.onLaunch) && old.exerciseHandle == m_in.exerciseHandle)
+        return;
     if (old.exerciseHandle != m_in.exerciseHandle) {
         unbindHandle(old.exerciseHandle);
         bindHandle(m_in.exerciseHandle);
@@ -911,7 +942,22 @@ void TrainingReport::clearCompared() {
     if (m_refreshComparison) m_refreshComparison();
 }
 
+void TrainingReport::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    followLayout();
+}
+
+void TrainingReport::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    followLayout();
+}
+
+void TrainingReport::followLayout() {
+    if (m_renderedWide && *m_renderedWide != isWideLayout(this)) render();
+}
+
 void TrainingReport::render() {
+    m_renderedWide = isWideLayout(this);
     m_series.clear();
     if (const auto focus = focusExercise()) {
         const QString cut = focusCut(*focus);

@@ -131,7 +131,14 @@ public:
 signals:
     void rendered();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The table's columns and the chart's insets follow the window's layout: a render made
+    // before the report was in its window is made again once it is.
+    void followLayout();
     QList<Player> roster() const;
     std::optional<Player> focusAthlete() const;
     std::optional<TrainingExercise> focusExercise();
@@ -159,6 +166,7 @@ private:
     QSet<QString> m_comparedIds;
     QSet<QString> m_shownKinds;
     bool m_exporting = false;
+    std::optional<bool> m_renderedWide;
     QList<TrainingPlayerSeries> m_series;
     QVBoxLayout *m_root;
     QWidget *m_body = nullptr;
