@@ -4,6 +4,7 @@
 #include "core/platform/share_or_print.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/reports/team_report_screen.h"
@@ -245,6 +246,61 @@ TEST_F(TrainingReportTest, TheDocumentOfTheTeamAndOfOneAthlete) {
     EXPECT_TRUE(athlete.contains(QStringLiteral("Ana (#7) tem 2 medições de Peso")));
     EXPECT_TRUE(athlete.contains(QStringLiteral("Desde a 1ª")));
     EXPECT_TRUE(athlete.contains(QStringLiteral("08/03/24 71,0 kg +1,0 kg")));
+}
+
+TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
+    const QString a = QStringLiteral("fis_salto_vertical_parado"); // cm, higher is better
+    const QString b = QStringLiteral("fis_alcance_pe");            // cm, higher is better
+    const QString c = QStringLiteral("fis_estatura");              // cm, neutral
+    TrainingReportInputs in;
+    in.team = Team{1, QStringLiteral("Leões"), std::nullopt};
+    in.players = app().state().state().players;
+    in.sessions = {trainingSession(1, 1, QDate(2024, 3, 1)),
+                   trainingSession(2, 1, QDate(2024, 3, 8))};
+    in.measures = {trainingMeasure(1, 1, 10, 40, a),  trainingMeasure(2, 2, 10, 42, a),
+                   trainingMeasure(3, 1, 11, 38, a),  trainingMeasure(4, 1, 10, 220, b),
+                   trainingMeasure(5, 2, 10, 224, b), trainingMeasure(6, 1, 10, 170, c)};
+    in.onReload = []() -> QCoro::Task<void> { co_return; };
+    auto *report = new TrainingReport(app(), in);
+    window->setFirstPage(report);
+    settle();
+    EXPECT_EQ(report->exerciseId(), a);
+    auto *compare = visible<AppButton>(report, QStringLiteral("compareButton"));
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->text(), QStringLiteral("Comparar"));
+    tap(compare);
+    QWidget *d = dialog(QStringLiteral("comparisonDialog"));
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(visible(d, QStringLiteral("compare_") + c)) << "another direction";
+    QWidget *tick = visible(d, QStringLiteral("compare_") + b);
+    ASSERT_TRUE(tick);
+    // On the box itself: the row is wider than its box and label.
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    ASSERT_EQ(report->series().size(), 3);
+    EXPECT_EQ(report->series()[0].qualificador, trainingExercise(a)->label);
+    EXPECT_EQ(report->series()[2].qualificador, trainingExercise(b)->label);
+    EXPECT_EQ(visible<AppButton>(report, QStringLiteral("compareButton"))->text(),
+              QStringLiteral("Comparando 2"));
+    for (AppModalRoute *route : window->openModals()) route->dismiss();
+    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+
+    // A neutral focus keeps the ticked exercise without drawing it.
+    report->selectExercise(*trainingExercise(c));
+    EXPECT_EQ(report->series().size(), 1);
+    EXPECT_FALSE(visible(report, QStringLiteral("compareButton")));
+    EXPECT_TRUE(report->comparedIds().contains(b));
+    report->selectExercise(*trainingExercise(a));
+    EXPECT_EQ(report->series().size(), 3);
+
+    // A period narrows the series; "Limpar período" brings everything back.
+    report->setPeriod(TrainingPeriod{QDate(2024, 3, 8), QDate(2024, 3, 8)});
+    ASSERT_EQ(report->series().size(), 2);
+    EXPECT_EQ(report->series()[0].points.size(), 1);
+    tap(visible(report, QStringLiteral("clearPeriod")));
+    EXPECT_FALSE(report->period());
+    ASSERT_EQ(report->series().size(), 3);
+    EXPECT_EQ(report->series()[1].player.id, 10);
+    EXPECT_EQ(report->series()[1].points.size(), 2);
 }
 
 } // namespace
