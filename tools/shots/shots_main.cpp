@@ -249,7 +249,9 @@ void shootSettings(Shooter &shots, AppContext &context) {
 // The training evolution report over a fixed history: the whole team, and one athlete with
 // her own measures, derived metrics and the deletion column.
 void shootTrainingReport(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("training-report"))) return;
+    if (!shots.wants(QStringLiteral("training-report-team")) &&
+        !shots.wants(QStringLiteral("training-report-athlete")))
+        return;
     const Team team{900, QStringLiteral("Leões do Norte"), std::nullopt};
     const QList<Player> players{Player{901, 900, QStringLiteral("ana souza"), 7, std::nullopt},
                                 Player{902, 900, QStringLiteral("bia"), 12, std::nullopt},
