@@ -101,6 +101,14 @@ BENCHMARK(BM_TeamRedraw)->Unit(benchmark::kMillisecond);
 void BM_AthleteRedraw(benchmark::State &st) { redraw(st, 3); }
 BENCHMARK(BM_AthleteRedraw)->Unit(benchmark::kMillisecond);
 
+// The widgets alone, without the layout and painting that follow.
+void BM_TeamRebuildOnly(benchmark::State &st) {
+    Shown shown(std::nullopt);
+    for (auto _ : st) shown.report->setFocusPlayer(std::nullopt);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_TeamRebuildOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
