@@ -4,7 +4,6 @@
 // writes DIR/<screen>-<theme>-<width>x<height>.png; a filter keeps the screens whose name
 // contains it, and a list of sizes replaces the two usual ones. The screens run over a throw-away data folder and a server address where
 // nothing answers, so nothing outside DIR is touched.
-#include "presentation/training/training_report.h"
 #include "kit_gallery.h"
 
 #include "core/app_context.h"
@@ -28,6 +27,7 @@
 #include "presentation/kit/user_feedback.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/settings_widgets.h"
+#include "presentation/training/training_report.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
 
