@@ -28,6 +28,7 @@
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/settings_widgets.h"
 #include "presentation/training/training_report.h"
+#include "presentation/training/training_report_section.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
 
@@ -250,7 +251,8 @@ void shootSettings(Shooter &shots, AppContext &context) {
 // her own measures, derived metrics and the deletion column.
 void shootTrainingReport(Shooter &shots, AppContext &context) {
     if (!shots.wants(QStringLiteral("training-report-team")) &&
-        !shots.wants(QStringLiteral("training-report-athlete")))
+        !shots.wants(QStringLiteral("training-report-athlete")) &&
+        !shots.wants(QStringLiteral("training-report-team-failure")))
         return;
     const Team team{900, QStringLiteral("Leões do Norte"), std::nullopt};
     const QList<Player> players{Player{901, 900, QStringLiteral("ana souza"), 7, std::nullopt},
@@ -331,6 +333,15 @@ void shootTrainingReport(Shooter &shots, AppContext &context) {
     };
     shoot(QStringLiteral("training-report-team"), std::nullopt);
     shoot(QStringLiteral("training-report-athlete"), players.first());
+    if (shots.wants(QStringLiteral("training-report-team-failure"))) {
+        // Nobody signed in and nothing on this machine: the failure card with its actions.
+        auto *section = new TrainingReportSection(context, team.id, std::nullopt, std::nullopt,
+                                                  [] {});
+        auto *page = new ScreenBackground(AppScreenBg::training, section);
+        auto window = shots.window(page);
+        QTest::qWaitFor([&] { return !section->isLoading(); }, 5000);
+        shots.save(window.get(), QStringLiteral("training-report-team-failure"));
+    }
     clearData(context.state());
 }
 

@@ -138,6 +138,7 @@ TrainingReportSection::TrainingReportSection(AppContext &context, qint64 teamId,
     setObjectName(QStringLiteral("TrainingReportSection"));
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
+    m_root->setAlignment(Qt::AlignTop);
     const AppState &state = m_context.state().state();
     m_teamsSeen = state.teams;
     m_playersSeen = state.players;
@@ -194,6 +195,7 @@ QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const 
     card->setBorder(AppColor::border);
     card->setRadius(20);
     card->setMaximumWidth(420);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *l = new QVBoxLayout(card);
     l->setContentsMargins(24, 24, 24, 24);
     l->setSpacing(8);
@@ -216,8 +218,9 @@ QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const 
     auto *ol = new QHBoxLayout(outer);
     ol->setContentsMargins(0, 0, 0, 0);
     ol->addStretch();
-    ol->addWidget(card, 1);
+    ol->addWidget(card, 1, Qt::AlignTop);
     ol->addStretch();
+    outer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return outer;
 }
 
@@ -249,8 +252,9 @@ void TrainingReportSection::render() {
         } else {
             const auto texts = failureTexts(m_failure);
             auto *actions = new QWidget();
-            auto *al = new training::FlowLayout(8, 8, actions);
+            auto *al = new QHBoxLayout(actions);
             al->setContentsMargins(0, 0, 0, 0);
+            al->setSpacing(8);
             auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
             again->setObjectName(QStringLiteral("retryLoad"));
             again->setLeadingGlyph(0xE5D5, 18);
