@@ -301,6 +301,13 @@ TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
     ASSERT_EQ(report->series().size(), 3);
     EXPECT_EQ(report->series()[1].player.id, 10);
     EXPECT_EQ(report->series()[1].points.size(), 2);
+
+    // Every redraw builds new rows; the same content at the same width is not measured again.
+    settle();
+    const int measured = report->measuresTable()->measureCount();
+    report->setFocusPlayer(std::nullopt);
+    settle();
+    EXPECT_EQ(report->measuresTable()->measureCount(), measured);
 }
 
 } // namespace
