@@ -1,5 +1,6 @@
 // Cost of one re-render of the evolution report with 20,000 measures of a team: the available
 // exercises, the most measured one and the series of the focus exercise, all on the UI thread.
+#include "presentation/training/logic/training_report_logic.h"
 #include "presentation/training/logic/training_series.h"
 
 #include <benchmark/benchmark.h>
@@ -52,6 +53,34 @@ void BM_ReportRerender(benchmark::State &st) {
     st.counters["measures"] = double(h.measures.size());
 }
 BENCHMARK(BM_ReportRerender)->Unit(benchmark::kMillisecond);
+
+// The same re-render through the report's index while the lists are the same ones: the
+// available exercises, most-measured, series and latest-by-exercise come from the memo, and
+// only the figures drawn from the series (tiles, chart plot, table) are computed again.
+void BM_ReportRerenderMemoised(benchmark::State &st) {
+    const History &h = history();
+    TrainingReportIndex index;
+    const auto roster = trainingseries::reportRoster(h.players, 7);
+    for (auto _ : st) {
+        index.reset(7, h.sessions, h.measures);
+        const auto &available = index.available();
+        const auto focus = index.mostMeasured(available, std::nullopt);
+        const QString cut = focus.hasCuts() ? focus.cuts.first() : QString();
+        const auto series = index.series(roster, std::nullopt, std::nullopt, focus, cut, {});
+        const auto &latest = index.latest(3, std::nullopt);
+        const auto tiles = trainingreport::teamTiles(
+            focus, series, trainingreport::volumeTile(7, h.sessions, std::nullopt));
+        const auto plot = trainingreport::TrainingChartPlot::build(
+            focus, series, trainingreport::dateAxis(series));
+        const auto table = trainingreport::teamTable(focus, series, true);
+        benchmark::DoNotOptimize(latest);
+        benchmark::DoNotOptimize(tiles);
+        benchmark::DoNotOptimize(plot);
+        benchmark::DoNotOptimize(table);
+    }
+    st.counters["measures"] = double(h.measures.size());
+}
+BENCHMARK(BM_ReportRerenderMemoised)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,17 @@
-// The evolution report section offscreen, over a real state and tessaly-server.
+// The evolution report and its section offscreen, over a real state and tessaly-server.
+#include "../documents/pdf_reader.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/platform/share_or_print.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/training/training_evolution_section.h"
+#include "presentation/reports/team_report_screen.h"
+#include "presentation/reports/widgets/reports_team_tab.h"
+#include "presentation/reports/widgets/reports_utils.h"
+#include "presentation/training/training_report.h"
+#include "presentation/training/training_report_section.h"
 #include "training_fixture.h"
 
 #include <QApplication>
@@ -14,6 +21,20 @@
 
 namespace tessaly::test {
 namespace {
+
+// Keeps the document it was handed, as the desktop layer would open it.
+class CapturingShare final : public ShareOrPrint {
+public:
+    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
+        this->bytes = bytes;
+        this->fileName = fileName;
+        ++calls;
+        co_return ShareResult{ShareOutcome::done, QString()};
+    }
+    QByteArray bytes;
+    QString fileName;
+    int calls = 0;
+};
 
 class TrainingReportTest : public TrainingLive {
 protected:
@@ -46,13 +67,38 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    TrainingEvolutionSection *open(qint64 teamId) {
-        auto *section =
-            new TrainingEvolutionSection(app(), teamId, std::nullopt, std::nullopt, [] {});
+    TrainingReportSection *open(qint64 teamId) {
+        auto *section = new TrainingReportSection(app(), teamId, std::nullopt, std::nullopt, [] {});
         window->setFirstPage(section);
-        QSignalSpy loaded(section, &TrainingEvolutionSection::loaded);
+        QSignalSpy loaded(section, &TrainingReportSection::loaded);
         EXPECT_TRUE(loaded.wait(20000));
         return section;
+    }
+    template <typename T = QWidget>
+    T *visible(QWidget *root, const QString &name) {
+        for (T *w : root->findChildren<T *>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    QWidget *dialog(const QString &name) {
+        QWidget *found = nullptr;
+        QTest::qWaitFor([&] { return (found = visible(window.get(), name)) != nullptr; }, 5000);
+        return found;
+    }
+    // Lets the layouts run, as the event loop does between a render and the next tap.
+    void settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    void tapRow(TrainingMeasuresTable *table, int row) {
+        settle();
+        const QPoint at = table->actionRect(row).center();
+        QWidget *target = table->childAt(at);
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(table, at));
+    }
+    void tap(QWidget *w) {
+        ASSERT_TRUE(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
 
     QString email;
@@ -61,60 +107,207 @@ protected:
 };
 
 TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {
-    TrainingEvolutionSection *section = open(1);
-    EXPECT_EQ(section->exerciseId(), QStringLiteral("fis_peso")) << "the most measured exercise";
-    ASSERT_EQ(section->series().size(), 2);
-    EXPECT_EQ(section->series()[0].player.id, 11) << "jersey order";
-    EXPECT_EQ(section->series()[1].points.size(), 2);
-    auto *athletes = section->findChild<QComboBox *>(QStringLiteral("athleteFilter"));
-    ASSERT_TRUE(athletes);
-    athletes->setCurrentIndex(1);
-    emit athletes->activated(1);
-    ASSERT_EQ(section->series().size(), 1);
-    EXPECT_EQ(section->series()[0].player.id, 11);
-    section->setFocusPlayer(std::nullopt);
-    section->selectExercise(QStringLiteral("qdr_lance_livre_30"));
-    ASSERT_EQ(section->series().size(), 1);
-    EXPECT_DOUBLE_EQ(section->series()[0].points[0].compared(), 40);
-    section->selectExercise(QStringLiteral("fis_peso"));
+    TrainingReportSection *section = open(1);
+    TrainingReport *report = section->report();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->exerciseId(), QStringLiteral("fis_peso")) << "the most measured exercise";
+    ASSERT_EQ(report->series().size(), 2);
+    EXPECT_EQ(report->series()[0].player.id, 11) << "jersey order";
 
-    // Deleting a measure takes it out of the table and the chart.
-    AppButton *del = nullptr;
-    for (auto *b :
-         section->findChildren<AppButton *>(QStringLiteral("delete_") + QString::number(base + 4)))
-        if (b->isVisible()) del = b;
-    ASSERT_TRUE(del);
-    QSignalSpy reloaded(section, &TrainingEvolutionSection::loaded);
-    QTest::mouseClick(del, Qt::LeftButton);
+    // Kinds: hiding the focus exercise's kind moves the focus; the last kind cannot be hidden.
+    tap(visible(report, QStringLiteral("kind_fisico")));
+    EXPECT_EQ(report->exerciseId(), QStringLiteral("qdr_lance_livre_30"));
+    EXPECT_DOUBLE_EQ(report->series()[0].points[0].compared(), 40);
+    tap(visible(report, QStringLiteral("kind_quadra")));
+    EXPECT_EQ(report->shownKinds(), QSet<QString>{QStringLiteral("quadra")});
+    tap(visible(report, QStringLiteral("kind_fisico")));
+    EXPECT_TRUE(report->shownKinds().isEmpty());
+    auto *exercises = visible<QComboBox>(report, QStringLiteral("exerciseFilter"));
+    ASSERT_TRUE(exercises);
+    const int peso = exercises->findData(QStringLiteral("fis_peso"));
+    exercises->setCurrentIndex(peso);
+    emit exercises->activated(peso);
+    EXPECT_EQ(report->exerciseId(), QStringLiteral("fis_peso"));
+
+    // The team table leads to one athlete's measures.
+    TrainingMeasuresTable *table = report->measuresTable();
+    ASSERT_EQ(table->model().rows.size(), 2);
+    const int anaRow = table->model().rowPlayers.indexOf(10);
+    tapRow(table, anaRow);
+    EXPECT_EQ(report->focusPlayerId(), 10);
+    ASSERT_EQ(report->series().size(), 1);
+    EXPECT_TRUE(visible(report, QStringLiteral("chartCard")));
+    ASSERT_EQ(table->model().rows.size(), 2);
+    EXPECT_EQ(table->model().rows[1][1], QStringLiteral("71,0 kg"));
+
+    // Cancelling deletes nothing; confirming takes the measure out of the table and chart.
+    tapRow(table, 1);
+    tap(visible(dialog(QStringLiteral("deleteMeasureDialog")), QStringLiteral("cancelDelete")));
+    QTest::qWait(50);
+    EXPECT_EQ(report->series()[0].points.size(), 2);
+    QSignalSpy reloaded(section, &TrainingReportSection::loaded);
+    tapRow(table, 1);
+    tap(visible(dialog(QStringLiteral("deleteMeasureDialog")), QStringLiteral("confirmDelete")));
     ASSERT_TRUE(reloaded.wait(20000));
-    for (auto *b :
-         section->findChildren<AppButton *>(QStringLiteral("delete_") + QString::number(base + 4)))
-        EXPECT_FALSE(b->isVisible());
-    EXPECT_EQ(section->series()[1].points.size(), 1);
+    ASSERT_EQ(report->series().size(), 1);
+    EXPECT_EQ(report->series()[0].points.size(), 1);
+    EXPECT_EQ(table->model().rows.size(), 1);
+    EXPECT_FALSE(visible(report, QStringLiteral("chartCard")))
+        << "one date left: the chart gives way to its message";
+    EXPECT_TRUE(visible(report, QStringLiteral("chartMessage")));
+    for (const auto &m : section->measures()) EXPECT_NE(m.id, base + 4);
 
-    // The server gone: the report stays with the warning above it.
+    // The server gone: the report stays, with the warning above it.
     server->stop();
-    QSignalSpy again(section, &TrainingEvolutionSection::loaded);
     runTask(section->carregar());
     EXPECT_EQ(section->failure(), TrainingLoadFailure::rede);
-    bool warned = false;
-    for (auto *w : section->findChildren<QWidget *>(QStringLiteral("staleWarning")))
-        warned = warned || w->isVisible();
-    EXPECT_TRUE(warned);
-    EXPECT_EQ(section->series().size(), 2);
+    EXPECT_TRUE(visible(section, QStringLiteral("staleWarning")));
+    EXPECT_EQ(section->report(), report) << "the coach's choices stay";
+    EXPECT_EQ(report->focusPlayerId(), 10);
+    EXPECT_EQ(report->series().size(), 1);
     server->restart();
 }
 
 TEST_F(TrainingReportTest, OnlyTheNewestLoadOfTheCurrentTeamIsShown) {
-    TrainingEvolutionSection *section = open(2);
-    EXPECT_TRUE(section->series().isEmpty());
+    TrainingReportSection *section = open(2);
+    EXPECT_FALSE(section->report());
+    EXPECT_TRUE(visible(section, QStringLiteral("registrarTreino")));
     // A load for team 1 starts, then the team changes back before it answers.
-    QSignalSpy loaded(section, &TrainingEvolutionSection::loaded);
+    QSignalSpy loaded(section, &TrainingReportSection::loaded);
     section->setTeam(1);
     section->setTeam(2);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return loaded.count() > 0 && !section->isLoading(); }, 20000));
+    QTest::qWait(200);
     EXPECT_TRUE(section->measures().isEmpty()) << "team 1's answer is never shown under team 2";
+    EXPECT_FALSE(section->report());
+}
+
+TEST_F(TrainingReportTest, TheSectionInsideTheTeamReport) {
+    // The report shows its sections once the team has a finished game.
+    AppState s = app().state().state();
+    Game game;
+    game.id = 500;
+    game.teamId = 1;
+    game.date = DateTime::fromQDateTime(QDateTime(QDate(2024, 3, 2), QTime(10, 0)));
+    game.opponent = QStringLiteral("Onças");
+    game.status = QStringLiteral("finished");
+    game.ourScore = 60;
+    game.opponentScore = 50;
+    s.games = {game};
+    app().state().publish(s);
+    auto *screen = new TeamReportScreen(app(), 1);
+    window->setFirstPage(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->tab() != nullptr; }, 10000))
+        << (qobject_cast<ReportEmptyArt *>(screen->noticeView())
+                ? qobject_cast<ReportEmptyArt *>(screen->noticeView())->title().toStdString()
+                : std::string("?"));
+    CollapsibleSection *training = screen->tab()->section(QStringLiteral("Treinos"));
+    ASSERT_TRUE(training);
+    if (!training->isExpanded()) training->toggle();
+    TrainingReportSection *section = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            section = screen->findChild<TrainingReportSection *>();
+            return section && !section->isLoading();
+        },
+        20000));
+    ASSERT_TRUE(section->report());
+    EXPECT_EQ(section->report()->exerciseId(), QStringLiteral("fis_peso"));
+    EXPECT_FALSE(visible(section, QStringLiteral("reportLaunch"))) << "no way to the entry form";
+    EXPECT_TRUE(visible(section, QStringLiteral("athleteFilter")));
+}
+
+TEST_F(TrainingReportTest, TheDocumentOfTheTeamAndOfOneAthlete) {
+    auto share = std::make_unique<CapturingShare>();
+    CapturingShare *captured = share.get();
+    app().setShareOrPrint(std::move(share));
+    TrainingReportSection *section = open(1);
+    TrainingReport *report = section->report();
+    ASSERT_TRUE(report);
+    tap(visible(report, QStringLiteral("pdfButton")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return captured->calls == 1 && !report->isExporting(); }, 20000));
+    EXPECT_EQ(captured->fileName, QStringLiteral("treino_fis_peso_leoes.pdf"));
+    const QString team = flattened(readPdf(captured->bytes).text);
+    EXPECT_TRUE(team.contains(QStringLiteral("Relatório de Treino")));
+    EXPECT_TRUE(team.contains(QStringLiteral("LEÕES — Peso")));
+    EXPECT_TRUE(team.contains(QStringLiteral("Período: todo o período")));
+    EXPECT_TRUE(team.contains(QStringLiteral("LEÕES tem 2 atletas com medição de Peso")));
+    EXPECT_TRUE(team.contains(QStringLiteral("Evolução por atleta")));
+    EXPECT_TRUE(team.contains(QStringLiteral("Ana (#7) 2 70,0 kg 71,0 kg +1,0 kg")));
+
+    report->setFocusPlayer(10);
+    tap(visible(report, QStringLiteral("pdfButton")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return captured->calls == 2 && !report->isExporting(); }, 20000));
+    EXPECT_EQ(captured->fileName, QStringLiteral("treino_fis_peso_ana.pdf"));
+    const QString athlete = flattened(readPdf(captured->bytes).text);
+    EXPECT_TRUE(athlete.contains(QStringLiteral("Ana (#7) tem 2 medições de Peso")));
+    EXPECT_TRUE(athlete.contains(QStringLiteral("Desde a 1ª")));
+    EXPECT_TRUE(athlete.contains(QStringLiteral("08/03/24 71,0 kg +1,0 kg")));
+}
+
+TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
+    const QString a = QStringLiteral("fis_salto_vertical_parado"); // cm, higher is better
+    const QString b = QStringLiteral("fis_alcance_pe");            // cm, higher is better
+    const QString c = QStringLiteral("fis_estatura");              // cm, neutral
+    TrainingReportInputs in;
+    in.team = Team{1, QStringLiteral("Leões"), std::nullopt};
+    in.players = app().state().state().players;
+    in.sessions = {trainingSession(1, 1, QDate(2024, 3, 1)),
+                   trainingSession(2, 1, QDate(2024, 3, 8))};
+    in.measures = {trainingMeasure(1, 1, 10, 40, a),  trainingMeasure(2, 2, 10, 42, a),
+                   trainingMeasure(3, 1, 11, 38, a),  trainingMeasure(4, 1, 10, 220, b),
+                   trainingMeasure(5, 2, 10, 224, b), trainingMeasure(6, 1, 10, 170, c)};
+    in.onReload = []() -> QCoro::Task<void> { co_return; };
+    auto *report = new TrainingReport(app(), in);
+    window->setFirstPage(report);
+    settle();
+    EXPECT_EQ(report->exerciseId(), a);
+    auto *compare = visible<AppButton>(report, QStringLiteral("compareButton"));
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->text(), QStringLiteral("Comparar"));
+    tap(compare);
+    QWidget *d = dialog(QStringLiteral("comparisonDialog"));
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(visible(d, QStringLiteral("compare_") + c)) << "another direction";
+    QWidget *tick = visible(d, QStringLiteral("compare_") + b);
+    ASSERT_TRUE(tick);
+    // On the box itself: the row is wider than its box and label.
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    ASSERT_EQ(report->series().size(), 3);
+    EXPECT_EQ(report->series()[0].qualificador, trainingExercise(a)->label);
+    EXPECT_EQ(report->series()[2].qualificador, trainingExercise(b)->label);
+    EXPECT_EQ(visible<AppButton>(report, QStringLiteral("compareButton"))->text(),
+              QStringLiteral("Comparando 2"));
+    for (AppModalRoute *route : window->openModals()) route->dismiss();
+    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+
+    // A neutral focus keeps the ticked exercise without drawing it.
+    report->selectExercise(*trainingExercise(c));
+    EXPECT_EQ(report->series().size(), 1);
+    EXPECT_FALSE(visible(report, QStringLiteral("compareButton")));
+    EXPECT_TRUE(report->comparedIds().contains(b));
+    report->selectExercise(*trainingExercise(a));
+    EXPECT_EQ(report->series().size(), 3);
+
+    // A period narrows the series; "Limpar período" brings everything back.
+    report->setPeriod(TrainingPeriod{QDate(2024, 3, 8), QDate(2024, 3, 8)});
+    ASSERT_EQ(report->series().size(), 2);
+    EXPECT_EQ(report->series()[0].points.size(), 1);
+    tap(visible(report, QStringLiteral("clearPeriod")));
+    EXPECT_FALSE(report->period());
+    ASSERT_EQ(report->series().size(), 3);
+    EXPECT_EQ(report->series()[1].player.id, 10);
+    EXPECT_EQ(report->series()[1].points.size(), 2);
+
+    // Every redraw builds new rows; the same content at the same width is not measured again.
+    settle();
+    const int measured = report->measuresTable()->measureCount();
+    report->setFocusPlayer(std::nullopt);
+    settle();
+    EXPECT_EQ(report->measuresTable()->measureCount(), measured);
 }
 
 } // namespace

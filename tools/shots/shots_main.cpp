@@ -31,6 +31,8 @@
 #include "presentation/scout/scout_screen.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/settings_widgets.h"
+#include "presentation/training/training_report.h"
+#include "presentation/training/training_report_section.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
 
@@ -41,6 +43,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <cstdio>
@@ -284,6 +287,104 @@ void shootScout(Shooter &shots, AppContext &context) {
     settle();
 }
 
+// The training evolution report over a fixed history: the whole team, and one athlete with
+// her own measures, derived metrics and the deletion column.
+void shootTrainingReport(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("training-report-team")) &&
+        !shots.wants(QStringLiteral("training-report-athlete")) &&
+        !shots.wants(QStringLiteral("training-report-team-failure")))
+        return;
+    const Team team{900, QStringLiteral("Leões do Norte"), std::nullopt};
+    const QList<Player> players{Player{901, 900, QStringLiteral("ana souza"), 7, std::nullopt},
+                                Player{902, 900, QStringLiteral("bia"), 12, std::nullopt},
+                                Player{903, 900, QStringLiteral("carla"), 23, std::nullopt},
+                                Player{904, 900, QStringLiteral("duda"), std::nullopt,
+                                       std::nullopt}};
+    AppState state = context.state().state();
+    state.teams = {team};
+    state.players = players;
+    context.state().publish(state);
+    QList<TrainingSession> sessions;
+    QList<TrainingMeasure> measures;
+    qint64 id = 1;
+    const QDate start(2024, 2, 5);
+    for (int s = 0; s < 6; ++s) {
+        const qint64 sid = 1000 + s;
+        sessions.append(TrainingSession{sid, 900, start.addDays(7 * s), QStringLiteral("fisico"),
+                                        std::nullopt,
+                                        s == 3 ? std::optional<QString>(QStringLiteral(
+                                                     "Depois do jogo de sábado"))
+                                               : std::nullopt});
+        const double jumps[] = {48, 41, 52, 38};
+        for (int p = 0; p < 4; ++p) {
+            if (p == 3 && s < 2) continue;
+            measures.append(TrainingMeasure{id++, sid, 901 + p,
+                                            QStringLiteral("fis_salto_vertical_parado"),
+                                            jumps[p] + (p == 1 ? -0.8 : 0.5 + 0.4 * p) * s + ((s + p) % 3) * 0.7,
+                                            std::nullopt, QString(), std::nullopt});
+        }
+        if (s == 0 || s == 5)
+            for (int p = 0; p < 4; ++p) {
+                measures.append(TrainingMeasure{id++, sid, 901 + p, QStringLiteral("fis_peso"),
+                                                62.0 + 3 * p + s * 0.2, std::nullopt, QString(),
+                                                std::nullopt});
+                measures.append(TrainingMeasure{id++, sid, 901 + p,
+                                                QStringLiteral("fis_estatura"), 168.0 + 4 * p,
+                                                std::nullopt, QString(), std::nullopt});
+            }
+    }
+    for (int s = 0; s < 3; ++s) {
+        const qint64 sid = 2000 + s;
+        sessions.append(TrainingSession{sid, 900, start.addDays(7 * s + 3),
+                                        QStringLiteral("quadra"), std::nullopt, std::nullopt});
+        for (int p = 0; p < 3; ++p)
+            measures.append(TrainingMeasure{id++, sid, 901 + p, QStringLiteral("qdr_lance_livre_30"),
+                                            double(14 + 3 * s + 2 * p), 30.0, QString(),
+                                            std::nullopt});
+    }
+    const auto shoot = [&](const QString &name, std::optional<Player> player) {
+        if (!shots.wants(name)) return;
+        TrainingReportInputs in;
+        in.team = team;
+        in.players = players;
+        in.sessions = sessions;
+        in.measures = measures;
+        in.player = player;
+        in.onLaunch = [] {};
+        in.onReload = []() -> QCoro::Task<void> { co_return; };
+        auto *content = new QWidget();
+        auto *l = new QVBoxLayout(content);
+        l->setContentsMargins(20, 16, 20, 30);
+        auto *report = new TrainingReport(context, in);
+        report->setMaximumWidth(1280);
+        l->addWidget(report);
+        l->addStretch(1);
+        auto *scroll = new QScrollArea();
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        auto *page = new ScreenBackground(AppScreenBg::training, scroll);
+        auto window = shots.window(page);
+        shots.save(window.get(), name);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shots.save(window.get(), name + QStringLiteral("-end"));
+    };
+    shoot(QStringLiteral("training-report-team"), std::nullopt);
+    shoot(QStringLiteral("training-report-athlete"), players.first());
+    if (shots.wants(QStringLiteral("training-report-team-failure"))) {
+        // Nobody signed in and nothing on this machine: the failure card with its actions.
+        auto *section = new TrainingReportSection(context, team.id, std::nullopt, std::nullopt,
+                                                  [] {});
+        auto *page = new ScreenBackground(AppScreenBg::training, section);
+        auto window = shots.window(page);
+        QTest::qWaitFor([&] { return !section->isLoading(); }, 5000);
+        shots.save(window.get(), QStringLiteral("training-report-team-failure"));
+    }
+    clearData(context.state());
+}
+
 void shootUpdate(Shooter &shots) {
     if (!shots.wants(QStringLiteral("update"))) return;
     UpdateInfo info;
@@ -377,6 +478,7 @@ int main(int argc, char **argv) {
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
             shootScout(shots, *ctx.context);
+            shootTrainingReport(shots, *ctx.context);
             shootUpdate(shots);
             shootKit(shots);
             shootReports(shots);

@@ -283,6 +283,7 @@ void ReportsScreen::render(const AppState &state, bool force) {
     };
     in.actionBar = new ReportActionBar(actions);
     in.exerciseHandle = &m_exerciseHandle;
+    in.context = &m_context;
     int scroll = 0;
     if (ReportsPlayerTab *old = tab()) {
         in.sectionStates = old->sectionStates();

@@ -272,6 +272,7 @@ void TeamReportScreen::render(const AppState &state, bool force) {
     };
     in.actionBar = new ReportActionBar(actions);
     in.exerciseHandle = &m_exerciseHandle;
+    in.context = &m_context;
     int scroll = 0;
     if (ReportsTeamTab *old = tab()) {
         in.sectionStates = old->sectionStates();

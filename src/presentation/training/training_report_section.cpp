@@ -1,10 +1,27 @@
 #include "presentation/training/training_report_section.h"
 
-#include "presentation/reports/widgets/reports_utils.h"
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/utils/fire_and_forget.h"
+#include "presentation/kit/app_art.h"
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/training/training_report.h"
+#include "presentation/training/training_widgets.h"
 
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tessaly {
+
+using training::Box;
 
 QString TrainingExerciseHandle::summary() const {
     if (summaryCallback)
@@ -18,17 +35,326 @@ QCoro::Task<> TrainingExerciseHandle::edit(QWidget *context) const {
     co_await task;
 }
 
-TrainingReportSection::TrainingReportSection(qint64 teamId, std::optional<qint64> playerId,
-                                             std::optional<std::pair<DateTime, DateTime>> period,
-                                             TrainingExerciseHandle *, QWidget *parent)
-    : QWidget(parent), m_teamId(teamId), m_playerId(playerId), m_period(std::move(period)) {
+std::optional<TrainingPeriod>
+trainingPeriodOf(const std::optional<std::pair<DateTime, DateTime>> &period) {
+    if (!period) return std::nullopt;
+    return TrainingPeriod{period->first.toLocal().toQDateTime().date(),
+                          period->second.toLocal().toQDateTime().date()};
+}
+
+namespace {
+
+AppTextStyle textStyleOf(double size, int weight = 400, std::optional<double> lineHeight = {}) {
+    AppTextStyle s;
+    s.size = size;
+    s.weight = weight;
+    s.lineHeight = lineHeight;
+    return s;
+}
+
+struct FailureTexts {
+    char32_t icon;
+    QString card;
+    QString warning;
+};
+
+FailureTexts failureTexts(std::optional<TrainingLoadFailure> failure) {
+    if (failure == TrainingLoadFailure::sessao)
+        return {0xE899,
+                QStringLiteral("Não encontrei sua credencial neste aparelho. Entre de novo e tente "
+                               "outra vez — nenhum treino foi perdido."),
+                QStringLiteral("Credencial ausente: mostrando o que está salvo neste aparelho.")};
+    if (failure == TrainingLoadFailure::acesso)
+        return {
+            0xE629,
+            QStringLiteral("O servidor recusou o acesso aos treinos agora. Sua sessão continua "
+                           "válida: toque em \"Tentar de novo\" — nenhum treino foi perdido."),
+            QStringLiteral("O servidor recusou o acesso agora: mostrando o que está salvo neste "
+                           "aparelho.")};
+    return {0xE2C1,
+            QStringLiteral("O servidor não respondeu. Verifique a conexão e tente de novo — nenhum "
+                           "treino foi perdido."),
+            QStringLiteral("Sem resposta do servidor: mostrando o que está salvo neste aparelho.")};
+}
+
+class NoticeArt final : public QWidget {
+public:
+    NoticeArt() { setFixedSize(104, 104); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const double dpr = devicePixelRatioF();
+        const QImage img = appAssetImage(QStringLiteral("assets/img/art-empty-evo.png"),
+                                         QSize(int(104 * dpr), int(104 * dpr)));
+        if (img.isNull()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF s = QSizeF(img.size()).scaled(QSizeF(104, 104), Qt::KeepAspectRatio);
+        p.drawImage(QRectF((104 - s.width()) / 2, (104 - s.height()) / 2, s.width(), s.height()),
+                    img);
+    }
+};
+
+// The orange call to action of the empty card.
+class AmberButton final : public AppTappable {
+public:
+    explicit AmberButton(std::function<void()> onTap) {
+        setObjectName(QStringLiteral("registrarTreino"));
+        setOnTap(std::move(onTap));
+        setCursor(Qt::PointingHandCursor);
+        setText(QStringLiteral("Registrar treino"));
+    }
+    QSize sizeHint() const override {
+        return QSize(int(QFontMetricsF(labelFont()).horizontalAdvance(text()) + 40), 44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto &t = AppTokensOf::tokens();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 14, 14);
+        p.fillPath(path, t.secondary);
+        p.setFont(labelFont());
+        p.setPen(t.onSecondary);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static QFont labelFont() { return appSansFont(14, 700); }
+};
+
+} // namespace
+
+TrainingReportSection::TrainingReportSection(AppContext &context, qint64 teamId,
+                                             std::optional<qint64> playerId,
+                                             std::optional<TrainingPeriod> period,
+                                             std::function<void()> onLaunch,
+                                             TrainingExerciseHandle *exerciseHandle,
+                                             QWidget *parent)
+    : QWidget(parent), m_context(context), m_teamId(teamId), m_playerId(playerId), m_period(period),
+      m_onLaunch(std::move(onLaunch)), m_handle(exerciseHandle), m_root(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("TrainingReportSection"));
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new ReportEmptyArt(QStringLiteral("assets/img/art-empty-evo.png"), std::nullopt,
-                                    QStringLiteral("Nenhum treino registrado para este time ainda"),
-                                    QStringLiteral("Registre um treino para acompanhar a evolução "
-                                                   "do elenco.")));
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    m_root->setAlignment(Qt::AlignTop);
+    const AppState &state = m_context.state().state();
+    m_teamsSeen = state.teams;
+    m_playersSeen = state.players;
+    connect(&m_context.state(), &AppStateNotifier::stateChanged, this, [this](const AppState &s) {
+        if (s.teams.isSharedWith(m_teamsSeen) && s.players.isSharedWith(m_playersSeen)) return;
+        m_teamsSeen = s.teams;
+        m_playersSeen = s.players;
+        render();
+    });
+    render();
+    fireAndForget(carregar(), QStringLiteral("treinos da seção"));
+}
+
+void TrainingReportSection::setTeam(qint64 teamId) {
+    if (teamId == m_teamId) return;
+    m_teamId = teamId;
+    m_sessions.reset();
+    m_measures.clear();
+    fireAndForget(carregar(), QStringLiteral("treinos da seção"));
+}
+
+QCoro::Task<void> TrainingReportSection::carregar() {
+    QPointer<TrainingReportSection> self(this);
+    m_loading = true;
+    render();
+    const qint64 teamId = m_teamId;
+    // Loads are not cancelled: a ticket keeps an older load, or one for another team, from
+    // replacing what the newest load for the current team shows (a deleted measure would
+    // come back, another team's sessions would show under this one).
+    const quint64 ticket = m_gate.begin(teamId);
+    const auto &email = m_context.state().state().accountEmail;
+    std::optional<QString> owner;
+    if (email && !email->trimmed().isEmpty()) owner = email->trimmed().toLower();
+    QCoro::Task<TrainingData> loading = m_context.training().all(owner, teamId);
+    TrainingData data = co_await loading;
+    if (!self || !m_gate.isCurrent(ticket, m_teamId)) co_return;
+    if (!data.failure || !m_sessions) {
+        m_sessions = data.sessions;
+        m_measures = data.measures;
+    }
+    m_failure = data.failure;
+    m_truncated = data.truncated;
+    m_loading = false;
+    render();
+    emit loaded();
+}
+
+QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const QString &title,
+                                            const QString &message, QWidget *action) {
+    auto *card = new Box();
+    card->setObjectName(QStringLiteral("trainingNotice"));
+    card->setProperty("noticeTitle", title);
+    card->setFill(AppColor::surfaceContainer);
+    card->setBorder(AppColor::border);
+    card->setRadius(20);
+    card->setMaximumWidth(420);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *l = new QVBoxLayout(card);
+    l->setContentsMargins(24, 24, 24, 24);
+    l->setSpacing(8);
+    if (icon)
+        l->addWidget(new AppIcon(*icon, 40, AppColor::danger), 0, Qt::AlignHCenter);
+    else
+        l->addWidget(new NoticeArt(), 0, Qt::AlignHCenter);
+    auto *t = new AppText(title, training::narrowStyle(20), AppColor::text);
+    t->setAlignment(Qt::AlignHCenter);
+    l->addWidget(t);
+    auto *m = new AppText(message, textStyleOf(13, 400, 1.5), AppColor::textMuted);
+    m->setAlignment(Qt::AlignHCenter);
+    m->setMaximumWidth(330);
+    l->addWidget(m, 0, Qt::AlignHCenter);
+    if (action) {
+        l->addSpacing(6);
+        l->addWidget(action, 0, Qt::AlignHCenter);
+    }
+    auto *outer = new QWidget();
+    auto *ol = new QHBoxLayout(outer);
+    ol->setContentsMargins(0, 0, 0, 0);
+    ol->addStretch();
+    ol->addWidget(card, 1, Qt::AlignTop);
+    ol->addStretch();
+    outer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    return outer;
+}
+
+void TrainingReportSection::render() {
+    QPointer<TrainingReportSection> self(this);
+    const auto retry = [self] {
+        if (self) fireAndForget(self->carregar(), QStringLiteral("treinos da seção"));
+    };
+    const AppState &state = m_context.state().state();
+    std::optional<Team> team;
+    for (const Team &t : state.teams)
+        if (t.id == m_teamId) team = t;
+
+    QWidget *body = nullptr;
+    bool showReport = false;
+    if (m_loading && !m_sessions) {
+        body = new QWidget();
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 24, 0, 24);
+        l->addWidget(new AppProgressRing(36), 0, Qt::AlignCenter);
+    } else if (!team) {
+        body = new QWidget();
+    } else if (!m_sessions || m_sessions->isEmpty()) {
+        if (!m_failure) {
+            body = buildNotice(
+                std::nullopt, QStringLiteral("Nenhum treino registrado para este time ainda"),
+                QStringLiteral("Registre um treino para acompanhar a evolução do elenco."),
+                m_onLaunch ? new AmberButton(m_onLaunch) : nullptr);
+        } else {
+            const auto texts = failureTexts(m_failure);
+            auto *actions = new QWidget();
+            auto *al = new QHBoxLayout(actions);
+            al->setContentsMargins(0, 0, 0, 0);
+            al->setSpacing(8);
+            auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
+            again->setObjectName(QStringLiteral("retryLoad"));
+            again->setLeadingGlyph(0xE5D5, 18);
+            again->setEnabled(!m_loading);
+            again->setOnTap(retry);
+            al->addWidget(again);
+            if (m_onLaunch) {
+                auto *launch = new AppTextButton(QStringLiteral("Lançar"));
+                launch->setLeadingGlyph(0xE745, 18);
+                launch->setOnTap(m_onLaunch);
+                al->addWidget(launch);
+            }
+            body = buildNotice(texts.icon, QStringLiteral("Não consegui carregar os treinos"),
+                               texts.card, actions);
+        }
+    } else {
+        showReport = true;
+    }
+
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    if (m_warning) {
+        m_warning->hide();
+        m_warning->deleteLater();
+        m_warning = nullptr;
+    }
+    if (!showReport) {
+        if (m_report) {
+            m_report->hide();
+            m_report->deleteLater();
+            m_report = nullptr;
+        }
+        m_body = body;
+        m_root->addWidget(body);
+        body->show();
+        return;
+    }
+
+    if (m_failure || m_truncated) {
+        auto *warning = new QWidget();
+        warning->setObjectName(QStringLiteral("staleWarning"));
+        auto *wo = new QVBoxLayout(warning);
+        wo->setContentsMargins(0, 0, 0, 12);
+        auto *box = new Box();
+        box->setFill(m_failure ? AppColor::dangerSoft : AppColor::warnSoft);
+        box->setBorder(m_failure ? AppColor::danger : AppColor::warn);
+        box->setRadius(12);
+        auto *wl = new QHBoxLayout(box);
+        wl->setContentsMargins(12, 8, 8, 8);
+        wl->setSpacing(8);
+        const auto texts = failureTexts(m_failure);
+        wl->addWidget(new AppIcon(m_failure ? texts.icon : 0xE88E, 18,
+                                  m_failure ? AppColor::danger : AppColor::warn));
+        auto *text = new AppText(
+            m_failure ? texts.warning
+                      : QStringLiteral("Histórico grande: o servidor entregou só os treinos mais "
+                                       "recentes. Períodos antigos podem aparecer vazios aqui "
+                                       "mesmo tendo treino gravado."),
+            textStyleOf(12, 400, 1.45), AppColor::text);
+        wl->addWidget(text, 1);
+        if (m_failure) {
+            auto *again = new AppTextButton(QStringLiteral("Tentar de novo"));
+            again->setObjectName(QStringLiteral("retryStale"));
+            again->setEnabled(!m_loading);
+            again->setOnTap(retry);
+            wl->addWidget(again);
+        }
+        wo->addWidget(box);
+        m_warning = warning;
+        m_root->insertWidget(0, warning);
+        warning->show();
+    }
+
+    TrainingReportInputs in;
+    in.team = *team;
+    for (const Player &p : state.players)
+        if (p.teamId == team->id) in.players.append(p);
+    in.sessions = *m_sessions;
+    in.measures = m_measures;
+    if (m_playerId)
+        for (const Player &p : in.players)
+            if (p.id == *m_playerId) in.player = p;
+    in.period = m_period;
+    in.onLaunch = m_onLaunch;
+    in.exerciseHandle = m_handle;
+    in.onReload = [self]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        auto task = self->carregar();
+        co_await task;
+    };
+    if (m_report) {
+        m_report->setInputs(std::move(in));
+    } else {
+        m_report = new TrainingReport(m_context, std::move(in));
+        m_root->addWidget(m_report);
+        m_report->show();
+    }
 }
 
 } // namespace tessaly

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/training/training_store.h"
 #include "domain/date_time.h"
+#include "presentation/training/logic/training_series.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,12 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace tessaly {
+
+class AppContext;
+class TrainingReport;
 
 // The bridge through which a report screen's filter dialog reaches the training section
 // shown inside the report: empty until a section binds it.
@@ -25,23 +32,61 @@ struct TrainingExerciseHandle {
     QCoro::Task<> edit(QWidget *context) const;
 };
 
-// The training evolution of a team (or of one athlete) inside a report. Until the training
-// area shows its evolution here, the section tells the coach there is nothing to show yet.
+// A report filter's period as whole days of the training report.
+std::optional<TrainingPeriod>
+trainingPeriodOf(const std::optional<std::pair<DateTime, DateTime>> &period);
+
+// Loads one team's training sessions and shows their evolution report: a spinner on the
+// first load, an empty card, a failure card, or the report with a warning when only this
+// machine's data (or a cut history) could be shown.
 class TrainingReportSection final : public QWidget {
     Q_OBJECT
 public:
-    TrainingReportSection(qint64 teamId, std::optional<qint64> playerId,
-                          std::optional<std::pair<DateTime, DateTime>> period,
-                          TrainingExerciseHandle *exerciseHandle, QWidget *parent = nullptr);
+    TrainingReportSection(AppContext &context, qint64 teamId, std::optional<qint64> playerId,
+                          std::optional<TrainingPeriod> period, std::function<void()> onLaunch,
+                          TrainingExerciseHandle *exerciseHandle = nullptr,
+                          QWidget *parent = nullptr);
 
     qint64 teamId() const { return m_teamId; }
     std::optional<qint64> playerId() const { return m_playerId; }
-    const std::optional<std::pair<DateTime, DateTime>> &period() const { return m_period; }
+    const std::optional<TrainingPeriod> &period() const { return m_period; }
+    bool isLoading() const { return m_loading; }
+    std::optional<TrainingLoadFailure> failure() const { return m_failure; }
+    bool isTruncated() const { return m_truncated; }
+    const QList<TrainingMeasure> &measures() const { return m_measures; }
+    TrainingReport *report() const { return m_report; }
+
+    // A new team clears what was shown and loads again.
+    void setTeam(qint64 teamId);
+    QCoro::Task<void> carregar();
+
+signals:
+    // A load's answer was applied (an overtaken one is not).
+    void loaded();
 
 private:
+    void render();
+    QWidget *buildNotice(std::optional<char32_t> icon, const QString &title, const QString &message,
+                         QWidget *action);
+
+    AppContext &m_context;
     qint64 m_teamId;
     std::optional<qint64> m_playerId;
-    std::optional<std::pair<DateTime, DateTime>> m_period;
+    std::optional<TrainingPeriod> m_period;
+    std::function<void()> m_onLaunch;
+    TrainingExerciseHandle *m_handle;
+    std::optional<QList<TrainingSession>> m_sessions;
+    QList<TrainingMeasure> m_measures;
+    bool m_loading = true;
+    std::optional<TrainingLoadFailure> m_failure;
+    bool m_truncated = false;
+    TrainingLoadGate m_gate;
+    QVBoxLayout *m_root;
+    QWidget *m_body = nullptr;
+    QWidget *m_warning = nullptr;
+    TrainingReport *m_report = nullptr;
+    QList<Team> m_teamsSeen;
+    QList<Player> m_playersSeen;
 };
 
 } // namespace tessaly

@@ -1,6 +1,6 @@
 #include "presentation/training/training_report_view.h"
 
-#include "presentation/training/training_evolution_section.h"
+#include "presentation/training/training_report_section.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -18,8 +18,8 @@ QWidget *buildTrainingReportView(AppContext &context, QWidget *, const std::opti
     auto *row = new QHBoxLayout();
     row->addStretch(0);
     if (team) {
-        auto *section = new TrainingEvolutionSection(context, team->id, std::nullopt, std::nullopt,
-                                                     std::move(onLaunch));
+        auto *section = new TrainingReportSection(context, team->id, std::nullopt, std::nullopt,
+                                                  std::move(onLaunch));
         section->setMaximumWidth(1280);
         row->addWidget(section, 1);
     }

@@ -350,7 +350,7 @@ void PdfDocument::pageHeader(const QString &title, const QString &subtitle, cons
     const double height = pad + tm.height() + 4 + sm.height() + 6 + im.height() + pad;
     QPainterPath band;
     band.addRoundedRect(QRectF(left(), m_y, width(), height), 8, 8);
-    p.fillPath(band, kDark);
+    p.fillPath(band, m_ink);
     double y = m_y + pad;
     const double x = left() + pad, w = width() - 2 * pad;
     p.setFont(tf);
@@ -359,7 +359,7 @@ void PdfDocument::pageHeader(const QString &title, const QString &subtitle, cons
                tm.elidedText(pdfText(title), Qt::ElideRight, w));
     y += tm.height() + 4;
     p.setFont(sf);
-    p.setPen(kCoverSub);
+    p.setPen(m_subInk);
     p.drawText(QRectF(x, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                sm.elidedText(pdfText(subtitle), Qt::ElideRight, w));
     y += sm.height() + 6;
@@ -382,7 +382,7 @@ void PdfDocument::subPageHeader(const QString &leftText, const QString &rightTex
     p.drawText(QRectF(left() + width() - rightWidth, m_y, rightWidth, height),
                Qt::AlignRight | Qt::AlignVCenter, right);
     p.setFont(lf);
-    p.setPen(kDark);
+    p.setPen(m_ink);
     const double leftWidth = width() - rightWidth - 12;
     p.drawText(QRectF(left(), m_y, leftWidth, height), Qt::AlignLeft | Qt::AlignVCenter,
                lm.elidedText(pdfText(leftText), Qt::ElideRight, leftWidth));
@@ -399,7 +399,7 @@ void PdfDocument::sectionTitle(const QString &text) {
     ensureSpace(16 + m.height() + 6 + 40);
     m_y += 16;
     m_painter->setFont(f);
-    m_painter->setPen(kDark);
+    m_painter->setPen(m_ink);
     m_painter->drawText(QRectF(left(), m_y, width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter,
                         m.elidedText(pdfText(text), Qt::ElideRight, width()));
     m_y += m.height() + 6;

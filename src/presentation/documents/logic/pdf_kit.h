@@ -131,6 +131,11 @@ public:
     // Starts a continuation page of the flow when less than `height` is left.
     void ensureSpace(double height);
 
+    // The colour of the header band, the sub-page header's title and the section titles.
+    void setInk(const QColor &ink) { m_ink = ink; }
+    // The colour of the header band's second line.
+    void setSubtitleInk(const QColor &ink) { m_subInk = ink; }
+
     // The shared blocks of the report documents.
     void pageHeader(const QString &title, const QString &subtitle, const QString &info);
     void subPageHeader(const QString &left, const QString &right);
@@ -155,6 +160,8 @@ private:
     double m_margin = kReportMargin;
     double m_y = kReportMargin;
     std::function<void(PdfDocument &)> m_header;
+    QColor m_ink = QColor(0x14, 0x1A, 0x24);
+    QColor m_subInk = QColor(0xB4, 0xBC, 0xCB);
 };
 
 } // namespace tessaly

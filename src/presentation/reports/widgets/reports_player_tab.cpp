@@ -43,7 +43,8 @@ QWidget *column(const QList<QWidget *> &items, int spacing) {
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(spacing);
-    for (QWidget *i : items) l->addWidget(i);
+    for (QWidget *i : items)
+        if (i) l->addWidget(i);
     return w;
 }
 
@@ -733,10 +734,12 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
         [this]() -> QWidget * {
             std::optional<std::pair<DateTime, DateTime>> period;
             if (m_in.filter.from && m_in.filter.to) period = {{*m_in.filter.from, *m_in.filter.to}};
-            return column({new ReportScopeLine(m_model.playerName, m_in.filter),
-                           new TrainingReportSection(m_model.teamId, m_in.playerId, period,
-                                                     m_in.exerciseHandle)},
-                          0);
+            QWidget *section = nullptr;
+            if (m_in.context)
+                section =
+                    new TrainingReportSection(*m_in.context, m_model.teamId, m_in.playerId,
+                                              trainingPeriodOf(period), {}, m_in.exerciseHandle);
+            return column({new ReportScopeLine(m_model.playerName, m_in.filter), section}, 0);
         },
         m.playerName + QStringLiteral(" · o período do relatório vale aqui também"),
         AppTokensOf::tokens().secondary));

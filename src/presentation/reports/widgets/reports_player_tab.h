@@ -18,6 +18,7 @@
 namespace tessaly {
 
 struct TrainingExerciseHandle;
+class AppContext;
 
 // The player's profile against its reference on one axis per counting statistic.
 class RadarChart final : public QWidget {
@@ -66,6 +67,8 @@ struct ReportsPlayerTabInputs {
     std::function<void()> onBack;
     QWidget *actionBar = nullptr;
     TrainingExerciseHandle *exerciseHandle = nullptr;
+    // Where the training section loads from; none leaves the section out.
+    AppContext *context = nullptr;
     QHash<QString, bool> sectionStates;
 };
 

@@ -252,7 +252,8 @@ QWidget *column(QList<QWidget *> items, int spacing) {
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(spacing);
-    for (QWidget *i : items) l->addWidget(i);
+    for (QWidget *i : items)
+        if (i) l->addWidget(i);
     return w;
 }
 
@@ -486,10 +487,12 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
                 std::optional<std::pair<DateTime, DateTime>> period;
                 if (const auto p = trainingPeriodFor(m_in.filter, m_model.games))
                     period = {{p->start, p->end}};
-                return column({new ReportScopeLine(team.name, m_in.filter),
-                               new TrainingReportSection(m_in.teamId, std::nullopt, period,
-                                                         m_in.exerciseHandle)},
-                              0);
+                QWidget *section = nullptr;
+                if (m_in.context)
+                    section = new TrainingReportSection(*m_in.context, m_in.teamId, std::nullopt,
+                                                        trainingPeriodOf(period), {},
+                                                        m_in.exerciseHandle);
+                return column({new ReportScopeLine(team.name, m_in.filter), section}, 0);
             },
             QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
             AppTokensOf::tokens().secondary));

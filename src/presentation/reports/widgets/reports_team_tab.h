@@ -18,6 +18,7 @@ namespace tessaly {
 
 class AppText;
 struct TrainingExerciseHandle;
+class AppContext;
 
 // One tile of a report's card row: caption, trend, big value and a line under it.
 class ReportStatCard final : public AppTappable {
@@ -83,6 +84,8 @@ struct ReportsTeamTabInputs {
     std::function<void()> onBack;
     QWidget *actionBar = nullptr;
     TrainingExerciseHandle *exerciseHandle = nullptr;
+    // Where the training section loads from; none leaves the section out.
+    AppContext *context = nullptr;
     // Sections the coach had opened or closed, by title, kept across rebuilds.
     QHash<QString, bool> sectionStates;
 };

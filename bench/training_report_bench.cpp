@@ -1,0 +1,122 @@
+// What a re-render of the training evolution report costs the UI thread with 20,000 measures
+// of a team: the section hands the report the same lists again (a redraw after the team or
+// players changed, a reload that failed); the report draws its filters, summary, chart and
+// table from its memoised series, and the layout runs.
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/platform/memory_credential_store.h"
+#include "core/platform/settings_preferences.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/training/training_report.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tessaly;
+
+namespace {
+
+TrainingReportInputs history() {
+    TrainingReportInputs in;
+    in.team = Team{7, QStringLiteral("Leões"), std::nullopt};
+    for (int p = 0; p < 25; ++p)
+        in.players.append(Player{p, 7, QStringLiteral("atleta %1").arg(p), p, std::nullopt});
+    qint64 id = 1;
+    const QList<TrainingExercise> &catalogue = trainingCatalogue();
+    for (int s = 0; s < 400; ++s) {
+        const TrainingExercise &e = catalogue[s % catalogue.size()];
+        in.sessions.append(TrainingSession{1000 + s, 7, QDate(2023, 1, 1).addDays(s), e.kind,
+                                           std::nullopt, std::nullopt});
+        for (int m = 0; m < 50; ++m)
+            in.measures.append(
+                TrainingMeasure{id++, 1000 + s, m % 25, e.id, double(m % 10 + s % 7),
+                                e.isHits() ? std::optional<double>(10) : std::nullopt,
+                                e.hasCuts() ? e.cuts.first() : QString(), std::nullopt});
+    }
+    in.onReload = []() -> QCoro::Task<void> { co_return; };
+    return in;
+}
+
+struct Shown {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/training-report-bench-XXXXXX")};
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<AppWindow> window;
+    TrainingReport *report = nullptr;
+    TrainingReportInputs inputs = history();
+
+    explicit Shown(std::optional<qint64> athlete) {
+        AppContext::Options options;
+        options.serverUrl = QStringLiteral("http://127.0.0.1:9");
+        options.dataFolder = dir.filePath(QStringLiteral("data"));
+        options.credentials = std::make_unique<MemoryCredentialStore>();
+        options.preferences =
+            std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
+        context = std::make_unique<AppContext>(std::move(options));
+        if (athlete) inputs.player = inputs.players[int(*athlete)];
+        window = std::make_unique<AppWindow>();
+        window->resize(1280, 800);
+        report = new TrainingReport(*context, inputs);
+        window->setFirstPage(report);
+        window->show();
+        QApplication::processEvents();
+    }
+};
+
+void rerender(benchmark::State &st, std::optional<qint64> athlete) {
+    Shown shown(athlete);
+    for (auto _ : st) {
+        shown.report->setInputs(shown.inputs);
+        QApplication::processEvents();
+    }
+    st.counters["measures"] = double(shown.inputs.measures.size());
+    st.counters["table_measured"] = double(shown.report->measuresTable()->measureCount());
+}
+
+void BM_TeamRerenderUnchanged(benchmark::State &st) { rerender(st, std::nullopt); }
+BENCHMARK(BM_TeamRerenderUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_AthleteRerenderUnchanged(benchmark::State &st) { rerender(st, 3); }
+BENCHMARK(BM_AthleteRerenderUnchanged)->Unit(benchmark::kMillisecond);
+
+// A redraw of everything the report shows (what a filter change costs): the series come from
+// the memo, the widgets are built again and laid out.
+void redraw(benchmark::State &st, std::optional<qint64> athlete) {
+    Shown shown(athlete);
+    for (auto _ : st) {
+        shown.report->setFocusPlayer(athlete);
+        QApplication::processEvents();
+    }
+    st.counters["table_measured"] = double(shown.report->measuresTable()->measureCount());
+}
+
+void BM_TeamRedraw(benchmark::State &st) { redraw(st, std::nullopt); }
+BENCHMARK(BM_TeamRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_AthleteRedraw(benchmark::State &st) { redraw(st, 3); }
+BENCHMARK(BM_AthleteRedraw)->Unit(benchmark::kMillisecond);
+
+// The widgets alone, without the layout and painting that follow.
+void BM_TeamRebuildOnly(benchmark::State &st) {
+    Shown shown(std::nullopt);
+    for (auto _ : st) shown.report->setFocusPlayer(std::nullopt);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_TeamRebuildOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setAppAnimationsEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

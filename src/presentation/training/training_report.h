@@ -1,0 +1,178 @@
+#pragma once
+
+#include "presentation/training/logic/training_report_logic.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessaly {
+
+class AppButton;
+class AppContext;
+class AppText;
+struct TrainingExerciseHandle;
+
+// What the section hands the report; the report never changes any of it.
+struct TrainingReportInputs {
+    Team team;
+    QList<Player> players;
+    QList<TrainingSession> sessions;
+    QList<TrainingMeasure> measures;
+    std::optional<Player> player;
+    std::optional<TrainingPeriod> period;
+    std::function<void()> onLaunch;
+    TrainingExerciseHandle *exerciseHandle = nullptr;
+    std::function<QCoro::Task<void>()> onReload;
+};
+
+// The measures behind the chart: the first column stays while the others scroll sideways
+// when they do not fit, with fades at the scrolled edges and a hint below.
+class TrainingMeasuresTable final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrainingMeasuresTable(QWidget *parent = nullptr);
+    void setModel(trainingreport::TrainingTableModel model, QString actionTooltip,
+                  char32_t actionIcon, std::function<void(int)> onAction);
+    const trainingreport::TrainingTableModel &model() const { return m_model; }
+    QList<double> columnWidths() const { return m_widths; }
+    bool overflows() const { return m_overflow; }
+    // Where row `row`'s action sits, in this widget's coordinates (empty without actions).
+    QRect actionRect(int row) const;
+    // How many times the widths were measured (the memo's misses).
+    int measureCount() const { return m_measures; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    QList<double> computeWidths(double available);
+
+    trainingreport::TrainingTableModel m_model;
+    QString m_tooltip;
+    char32_t m_actionIcon = 0xE5D3;
+    std::function<void(int)> m_onAction;
+    QWidget *m_fixed;
+    QScrollArea *m_scroll;
+    QWidget *m_moving;
+    QWidget *m_fadeLeft;
+    QWidget *m_fadeRight;
+    QWidget *m_hint;
+    AppText *m_hintText;
+    QList<double> m_widths;
+    bool m_overflow = false;
+    int m_measures = 0;
+    // The widths are kept while the content, the width and the text scale are the same: the
+    // rows are rebuilt on every render, so their identity says nothing.
+    struct Memo {
+        QStringList headers;
+        QList<QStringList> rows;
+        bool leading = false;
+        std::optional<int> trendColumn;
+        double available = -1;
+        double cellPad = 0;
+        double scale = 0;
+        QList<double> widths;
+    };
+    std::optional<Memo> m_memo;
+
+    friend class TrainingTableSide;
+};
+
+// The evolution of one exercise for a team or one athlete: filters, header, summary, chart
+// and measures, and the document of what is shown.
+class TrainingReport final : public QWidget {
+    Q_OBJECT
+public:
+    TrainingReport(AppContext &context, TrainingReportInputs inputs, QWidget *parent = nullptr);
+    ~TrainingReport() override;
+
+    // New inputs from the section: keeps the coach's choices that still apply.
+    void setInputs(TrainingReportInputs inputs);
+
+    std::optional<QString> exerciseId() const { return m_exerciseId; }
+    QString cut() const { return m_cut; }
+    std::optional<qint64> focusPlayerId() const { return m_focusPlayerId; }
+    const std::optional<TrainingPeriod> &period() const { return m_period; }
+    const QSet<QString> &comparedIds() const { return m_comparedIds; }
+    const QSet<QString> &shownKinds() const { return m_shownKinds; }
+    const QList<TrainingPlayerSeries> &series() const { return m_series; }
+    bool isExporting() const { return m_exporting; }
+    TrainingMeasuresTable *measuresTable() const { return m_table; }
+
+    QList<TrainingExercise> availableExercises();
+    void selectExercise(const TrainingExercise &exercise);
+    void setFocusPlayer(std::optional<qint64> playerId);
+    void setCut(const QString &cut);
+    void setPeriod(std::optional<TrainingPeriod> period);
+    void alternarKind(const QString &kind);
+    void setCompared(const QString &id, bool on);
+    void clearCompared();
+
+    QCoro::Task<void> escolherExercicio(QWidget *context);
+    QCoro::Task<void> exportAtual();
+    QCoro::Task<void> confirmarExclusaoMedicao(TrainingPlayerSeries series, int index,
+                                               TrainingExercise exercise);
+
+signals:
+    void rendered();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The table's columns and the chart's insets follow the window's layout: a render made
+    // before the report was in its window is made again once it is.
+    void followLayout();
+    QList<Player> roster() const;
+    std::optional<Player> focusAthlete() const;
+    std::optional<TrainingExercise> focusExercise();
+    QString focusCut(const TrainingExercise &exercise) const;
+    QList<TrainingExercise> exerciciosComparados(const QList<TrainingExercise> &list,
+                                                 const TrainingExercise &focus) const;
+    QStringList filterKinds();
+    QList<TrainingExercise> visibleExercises();
+    void ensureSelection();
+    void bindHandle(TrainingExerciseHandle *handle);
+    void unbindHandle(TrainingExerciseHandle *handle);
+    void render();
+    QWidget *buildFilters();
+    QWidget *buildPage();
+    QCoro::Task<void> pickPeriod();
+    QCoro::Task<void> pickComparacao();
+
+    AppContext &m_context;
+    TrainingReportInputs m_in;
+    TrainingReportIndex m_index;
+    std::optional<TrainingPeriod> m_period;
+    std::optional<qint64> m_focusPlayerId;
+    std::optional<QString> m_exerciseId;
+    QString m_cut;
+    QSet<QString> m_comparedIds;
+    QSet<QString> m_shownKinds;
+    bool m_exporting = false;
+    std::optional<bool> m_renderedWide;
+    QList<TrainingPlayerSeries> m_series;
+    QVBoxLayout *m_root;
+    QWidget *m_body = nullptr;
+    TrainingMeasuresTable *m_table = nullptr;
+    QPointer<QWidget> m_comparisonDialog;
+    std::function<void()> m_refreshComparison;
+};
+
+} // namespace tessaly
