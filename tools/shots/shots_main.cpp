@@ -27,6 +27,9 @@
 #include "presentation/kit/user_feedback.h"
 #include "presentation/settings/settings_screen.h"
 #include "presentation/settings/settings_widgets.h"
+#include "presentation/standings/standings_leaders.h"
+#include "presentation/standings/standings_tab.h"
+#include "standings/standings_sample.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
 
@@ -244,6 +247,68 @@ void shootSettings(Shooter &shots, AppContext &context) {
     }
 }
 
+// A twelve-team competition: the table, the leaders further down, the players table in
+// averages, and the glossary and campaign dialogs.
+void shootStandings(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("standings-"))) return;
+    AppStateNotifier &n = context.state();
+    n.publish(test::standingsSample(n.state(), 8));
+    auto *home = new HomeScreen(context);
+    auto window = shots.window(home);
+    home->setView(home::HomeView::standings);
+    settle();
+    auto *tab = window->findChild<StandingsTab *>();
+    if (!tab) return;
+    shots.save(window.get(), QStringLiteral("standings-table"));
+    const auto scrollTo = [&](double fraction) {
+        if (QScrollArea *area = tab->scrollArea()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            bar->setValue(int(bar->maximum() * fraction));
+        }
+        settle();
+    };
+    if (tab->table() && tab->table()->grid()) {
+        StandingsGrid *grid = tab->table()->grid();
+        grid->setScrollOffset(grid->geometry().colWidth * 2);
+        if (grid->isFrozen()) shots.save(window.get(), QStringLiteral("standings-table-scrolled"));
+        grid->setScrollOffset(0);
+    }
+    if (StandingsLeaders *leaders = tab->leaders()) {
+        leaders->openSearch();
+        scrollTo(0.45);
+        shots.save(window.get(), QStringLiteral("standings-leaders"));
+        leaders->_closeSearch();
+        leaders->setPerGame(true);
+        scrollTo(1.0);
+        shots.save(window.get(), QStringLiteral("standings-players"));
+    }
+    scrollTo(0);
+    if (shots.wants(QStringLiteral("standings-siglas"))) {
+        auto task = showSiglasDialog(tab, {{QStringLiteral("J"), QStringLiteral("Jogos disputados")},
+                                           {QStringLiteral("SP"),
+                                            QStringLiteral("Saldo de pontos (PP menos PC)")}},
+                                     QStringLiteral("Tabela de times"),
+                                     QStringLiteral("A tabela conta os dois lados de cada jogo."));
+        Q_UNUSED(task);
+        QTest::qWait(250);
+        shots.save(window.get(), QStringLiteral("standings-siglas"));
+        closeModals(*window);
+    }
+    if (tab->data() && shots.wants(QStringLiteral("standings-campaign"))) {
+        for (const StandingsRow &row : tab->data()->rows)
+            if (!row.teamId) {
+                auto task = tab->_showTeamCampaign(row, std::nullopt);
+                Q_UNUSED(task);
+                break;
+            }
+        QTest::qWait(250);
+        shots.save(window.get(), QStringLiteral("standings-campaign"));
+        closeModals(*window);
+    }
+    window.reset();
+    settle();
+}
+
 void shootUpdate(Shooter &shots) {
     if (!shots.wants(QStringLiteral("update"))) return;
     UpdateInfo info;
@@ -336,6 +401,7 @@ int main(int argc, char **argv) {
             shootAuth(shots, *ctx.context);
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
+            shootStandings(shots, *ctx.context);
             shootUpdate(shots);
             shootKit(shots);
             written += shots.written();
