@@ -521,4 +521,24 @@ TEST(StandingsDocument, ReadsBackAsTheTableSummaryNotesAndLeaders) {
     EXPECT_TRUE(
         emptyText.contains(QStringLiteral("Nenhum jogo finalizado neste campeonato ainda.")));
     EXPECT_FALSE(emptyText.contains(QStringLiteral("Tabela")));
+
+    // A twelve-team competition with its cover: the flow opens on page 2 with the banner and
+    // every later page carries the running header.
+    const AppState sample = standingsSample(AppState(), 8);
+    StandingsDocumentInput big{buildStandings(sample.games, sample.players, sample.cachedStats,
+                                              sample.teams, QStringLiteral("copa verao 2024"),
+                                              std::nullopt, std::nullopt),
+                               std::nullopt, std::nullopt, QStringLiteral("10/06/2024"),
+                               loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"))};
+    ASSERT_TRUE(big.cover.has_value());
+    const QStringList pages = readPdf(buildStandingsDocument(big, fonts))
+                                  .text.replace(QChar(0xFB01), QStringLiteral("fi"))
+                                  .split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 4);
+    const QString running = QStringLiteral("Copa Verão 2024 — Classificação");
+    EXPECT_TRUE(flattened(pages[0]).contains(QStringLiteral("Copa Verão 2024 · tabela e líderes")));
+    EXPECT_FALSE(pages[1].contains(running));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Gerado em 10/06/2024")));
+    EXPECT_TRUE(flattened(pages[1]).contains(QStringLiteral("# Time J V D E W.O. PP PC SP Pts %")));
+    for (qsizetype i = 2; i < pages.size(); ++i) EXPECT_TRUE(pages[i].contains(running)) << i;
 }

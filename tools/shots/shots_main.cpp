@@ -250,9 +250,20 @@ void shootSettings(Shooter &shots, AppContext &context) {
 // A twelve-team competition: the table, the leaders further down, the players table in
 // averages, and the glossary and campaign dialogs.
 void shootStandings(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("standings-"))) return;
+    bool any = false;
+    for (const char *name : {"standings-table", "standings-table-scrolled", "standings-leaders",
+                             "standings-players", "standings-siglas",
+                             "standings-campaign"})
+        any = any || shots.wants(QString::fromLatin1(name));
+    if (!any) return;
     AppStateNotifier &n = context.state();
-    n.publish(test::standingsSample(n.state(), 8));
+    AppState sample = test::standingsSample(n.state(), 8);
+    Game autumn = sample.games.first();
+    autumn.id = 99999;
+    autumn.competition = QStringLiteral("Liga Outono");
+    autumn.date = DateTime::fromQDateTime(QDateTime(QDate(2023, 10, 1), QTime(19, 0)));
+    sample.games.append(autumn);
+    n.publish(sample);
     auto *home = new HomeScreen(context);
     auto window = shots.window(home);
     home->setView(home::HomeView::standings);

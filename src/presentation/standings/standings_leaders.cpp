@@ -796,10 +796,7 @@ void StandingsLeaders::followScroll(QScrollBar *bar) {
     if (m_position == bar) return;
     if (m_position) disconnect(m_position, nullptr, this, nullptr);
     m_position = bar;
-    if (bar) {
-        connect(bar, &QScrollBar::valueChanged, this, [this] { _onScroll(); });
-        connect(bar, &QScrollBar::rangeChanged, this, [this] { _onScroll(); });
-    }
+    if (bar) connect(bar, &QScrollBar::valueChanged, this, [this] { _onScroll(); });
 }
 
 QList<LeaderStat> StandingsLeaders::categoriesOnShow() const {
@@ -905,9 +902,6 @@ void StandingsLeaders::_onSort(PlayerColumn column) {
 
 void StandingsLeaders::_onScroll() {
     if (!m_position || !m_playersCard || !m_grid) return;
-    if (m_position->maximum() <= 0 && m_position->minimum() >= 0 && m_position->value() == 0 &&
-        m_position->pageStep() <= 0)
-        return;
     if (m_position->value() >= m_position->maximum() - 240) {
         // Deferred: growing the table changes the range this was called from.
         QPointer<StandingsLeaders> self(this);

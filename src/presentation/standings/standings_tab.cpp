@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_paint.h"
@@ -28,6 +29,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -121,6 +123,58 @@ void paintCrest(QPainter &p, const QRectF &box, const QString &name, const QStri
     }
     p.restore();
 }
+
+// The filter header's band: the bar colour across the view, so it reads over the backdrop.
+class HeaderBand final : public QWidget {
+public:
+    explicit HeaderBand(QWidget *content) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 1);
+        l->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.fillRect(rect(), t.card2);
+        p.fillRect(QRectF(0, height() - 1, width(), 1), t.border);
+    }
+};
+
+// The competition list: one line per competition, cut with an ellipsis, and a check mark on
+// the one shown.
+class CompetitionItemDelegate final : public QStyledItemDelegate {
+public:
+    CompetitionItemDelegate(QComboBox *combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const AppTokens &t = AppTokensOf::tokens();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            p->fillRect(option.rect, t.subtleFill);
+        const bool current = index.row() == m_combo->currentIndex();
+        const QRectF box = QRectF(option.rect).adjusted(12, 0, -12, 0);
+        const QRectF text = box.adjusted(0, 0, current ? -26 : 0, 0);
+        const QFont font = pixelFont(14, current ? 700 : 500);
+        p->setFont(font);
+        p->setPen(t.text);
+        p->drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        if (current)
+            paintGlyph(*p, QRectF(box.right() - 20, box.center().y() - 10, 20, 20), glyph::check,
+                       20, t.accentText);
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width() + 40, 40);
+    }
+
+private:
+    QComboBox *m_combo;
+};
 
 QWidget *panel(std::optional<char32_t> icon, AppColor iconColor, bool spinner, const QString &title,
                const QString &message, QList<QWidget *> extras, int maxWidth) {
@@ -460,53 +514,56 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
             break;
         }
     const bool showDraws = m_data->hasDraws();
-    auto task = showAppModal<bool>(this, [row, own, showDraws](const AppModal<bool> &modal) {
-        auto *dialog = new AppAlertDialog();
-        dialog->setObjectName(QStringLiteral("campaignDialog"));
-        dialog->setTitle(new AppModalTitle(
-            row.name.toUpper(),
-            QStringLiteral("Campanha no campeonato. O relatório completo (quarto a quarto, "
-                           "atletas, evolução) existe só para o time com scout registrado.")));
-        QList<std::pair<QString, QString>> tiles{
-            {QStringLiteral("Pontos"), QString::number(row.points)},
-            {QStringLiteral("Jogos"), QString::number(row.played)},
-            {QStringLiteral("Vitórias"), QString::number(row.wins)},
-            {QStringLiteral("Derrotas"), QString::number(row.losses)}};
-        if (showDraws) tiles.append({QStringLiteral("Empates"), QString::number(row.draws)});
-        tiles << std::pair{QStringLiteral("Pontos pró"), QString::number(row.pointsFor)}
-              << std::pair{QStringLiteral("Pontos contra"), QString::number(row.pointsAgainst)}
-              << std::pair{QStringLiteral("Saldo"),
-                           standingsSigned(row.pointsFor - row.pointsAgainst)};
-        auto *grid = new QWidget();
-        grid->setMaximumWidth(440);
-        auto *layout = new QGridLayout(grid);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        const double w = std::min(440.0, appModalBodyWidth(grid));
-        const int cols = std::max(1, int(std::floor((w + 8) / 112)));
-        for (int i = 0; i < tiles.size(); ++i) {
-            auto *tile = new AppCard();
-            tile->setFillRole(AppColor::subtleFill);
-            tile->setRadius(14);
-            auto *column = new QVBoxLayout(tile);
-            column->setContentsMargins(12, 10, 12, 10);
-            column->setSpacing(2);
-            column->addWidget(
-                new AppText(tiles[i].first, AppTextRole::labelMedium, AppColor::textMuted));
-            column->addWidget(new AppText(tiles[i].second, AppTextRole::headlineSmall));
-            layout->addWidget(tile, i / cols, i % cols);
-        }
-        dialog->setContent(grid);
-        auto *close = new AppTextButton(QStringLiteral("Fechar"));
-        close->setOnTap([modal] { modal.close(false); });
-        dialog->addAction(close);
-        if (own) {
-            auto *mine = new AppFilledButton(QStringLiteral("Relatório do meu time"));
-            mine->setOnTap([modal] { modal.close(true); });
-            dialog->addAction(mine);
-        }
-        return dialog;
-    });
+    const double bodyWidth = modalBodyWidth(this, 440);
+    auto task =
+        showAppModal<bool>(this, [row, own, showDraws, bodyWidth](const AppModal<bool> &modal) {
+            auto *dialog = new AppAlertDialog();
+            dialog->setObjectName(QStringLiteral("campaignDialog"));
+            dialog->setTitle(new AppModalTitle(
+                row.name.toUpper(),
+                QStringLiteral("Campanha no campeonato. O relatório completo (quarto a quarto, "
+                               "atletas, evolução) existe só para o time com scout registrado.")));
+            QList<std::pair<QString, QString>> tiles{
+                {QStringLiteral("Pontos"), QString::number(row.points)},
+                {QStringLiteral("Jogos"), QString::number(row.played)},
+                {QStringLiteral("Vitórias"), QString::number(row.wins)},
+                {QStringLiteral("Derrotas"), QString::number(row.losses)}};
+            if (showDraws) tiles.append({QStringLiteral("Empates"), QString::number(row.draws)});
+            tiles << std::pair{QStringLiteral("Pontos pró"), QString::number(row.pointsFor)}
+                  << std::pair{QStringLiteral("Pontos contra"), QString::number(row.pointsAgainst)}
+                  << std::pair{QStringLiteral("Saldo"),
+                               standingsSigned(row.pointsFor - row.pointsAgainst)};
+            dialog->setMaximumWidth(int(bodyWidth) + 44);
+            auto *grid = new QWidget();
+            grid->setFixedWidth(int(bodyWidth));
+            auto *layout = new QGridLayout(grid);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(8);
+            const int cols = std::max(1, int(std::floor((bodyWidth + 8) / 112)));
+            for (int c = 0; c < cols; ++c) layout->setColumnStretch(c, 1);
+            for (int i = 0; i < tiles.size(); ++i) {
+                auto *tile = new AppCard();
+                tile->setFillRole(AppColor::subtleFill);
+                tile->setRadius(14);
+                auto *column = new QVBoxLayout(tile);
+                column->setContentsMargins(12, 10, 12, 10);
+                column->setSpacing(2);
+                column->addWidget(
+                    new AppText(tiles[i].first, AppTextRole::labelMedium, AppColor::textMuted));
+                column->addWidget(new AppText(tiles[i].second, AppTextRole::headlineSmall));
+                layout->addWidget(tile, i / cols, i % cols);
+            }
+            dialog->setContent(grid);
+            auto *close = new AppTextButton(QStringLiteral("Fechar"));
+            close->setOnTap([modal] { modal.close(false); });
+            dialog->addAction(close);
+            if (own) {
+                auto *mine = new AppFilledButton(QStringLiteral("Relatório do meu time"));
+                mine->setOnTap([modal] { modal.close(true); });
+                dialog->addAction(mine);
+            }
+            return dialog;
+        });
     const std::optional<bool> answer = co_await task;
     if (!self || !answer || !*answer || !own) co_return;
     _openTeamReport(*own, competitionLabel);
@@ -627,6 +684,7 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
     QFont bold = m_competitionField->font();
     bold.setBold(true);
     m_competitionField->setFont(bold);
+    m_competitionField->setItemDelegate(new CompetitionItemDelegate(m_competitionField));
     int current = 0;
     for (int i = 0; i < m_competitions.size(); ++i) {
         const CompetitionOption &o = m_competitions[i];
@@ -688,9 +746,7 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
             1);
         column->addWidget(note);
     }
-    column->addWidget(new AppDivider());
-
-    QWidget *header = maxWidth(inner);
+    QWidget *header = new HeaderBand(maxWidth(inner));
     header->setObjectName(QStringLiteral("standingsHeader"));
     if (m_header) {
         m_layout->replaceWidget(m_header, header);
