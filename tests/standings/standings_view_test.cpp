@@ -292,6 +292,18 @@ TEST_F(StandingsView, PagesAndSearchesTheLeaders) {
     settle();
     EXPECT_EQ(leaders->ranking().size(), 24);
     EXPECT_FALSE(leaders->searchOpen());
+
+    // A collapsed card keeps its header and stays collapsed when new data arrives.
+    StandingsCard *players = leaders->playersCard();
+    players->toggleButton()->click();
+    settle();
+    EXPECT_FALSE(players->body()->isVisibleTo(players));
+    notifier().publish(standingsSample(state(), 8));
+    settle();
+    ASSERT_EQ(leaders->playersCard(), players);
+    EXPECT_FALSE(players->isExpanded());
+    EXPECT_FALSE(players->body()->isVisibleTo(players));
+    EXPECT_TRUE(players->toggleButton()->isVisibleTo(players));
 }
 
 TEST_F(StandingsView, ListsEveryPlayerInTotalsOrAveragesAndSortsByTheHeaders) {

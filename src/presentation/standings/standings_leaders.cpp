@@ -229,13 +229,13 @@ void StandingsCard::placeSearch() {
     if (m_searchInline) {
         m_search->setMinimumWidth(150);
         m_search->setMaximumWidth(220);
-        m_inlineLayout->addWidget(m_search);
+        if (m_inlineLayout->indexOf(m_search) < 0) m_inlineLayout->addWidget(m_search);
         m_inlineHost->show();
         m_below->hide();
     } else {
         m_search->setMinimumWidth(0);
         m_search->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_belowLayout->addWidget(m_search);
+        if (m_belowLayout->indexOf(m_search) < 0) m_belowLayout->addWidget(m_search);
         m_below->show();
         m_inlineHost->hide();
     }
