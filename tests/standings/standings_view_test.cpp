@@ -308,6 +308,24 @@ TEST_F(StandingsView, PagesAndSearchesTheLeaders) {
 
 TEST_F(StandingsView, ListsEveryPlayerInTotalsOrAveragesAndSortsByTheHeaders) {
     open(standingsSample(AppState(), 8));
+    // The table of the twelve teams: a draw brings the E column and its rule, the mirrored
+    // record its note; sorted by E, a period without draws gives the ranked order back.
+    StandingsTable *table = tab->table();
+    ASSERT_TRUE(table->columns().contains(StandingsColumn::draws));
+    EXPECT_EQ(tab->findChild<AppText *>(QStringLiteral("tableNotes"))->text(),
+              QStringLiteral("Pontos: vitória 2 · empate 1 · derrota 1 · derrota por W.O. 0\n"
+                             "1 jogo já contado pelo outro time não entrou de novo."));
+    table->_onSort(StandingsColumn::draws);
+    const DateTime firstDay = DateTime::fromQDateTime(QDateTime(QDate(2024, 2, 3), QTime(0, 0)));
+    tab->setPeriod(firstDay, firstDay);
+    settle();
+    EXPECT_FALSE(table->columns().contains(StandingsColumn::draws));
+    EXPECT_EQ(table->sortColumn(), StandingsColumn::points);
+    EXPECT_TRUE(table->descending());
+    EXPECT_EQ(tab->scopeSummary(), QStringLiteral("1 jogo no período"));
+    tab->_clearPeriod();
+    settle();
+
     StandingsLeaders *leaders = tab->leaders();
     EXPECT_EQ(leaders->sortColumn(), PlayerColumn::pts);
     EXPECT_EQ(leaders->tablePage().size(), 10);

@@ -374,6 +374,8 @@ QList<StandingsColumn> StandingsTable::columns() const {
 
 void StandingsTable::setData(std::shared_ptr<const StandingsData> data,
                              QHash<qint64, QString> teamLogos) {
+    // Synchronisation progress re-renders the view many times over the same table.
+    if (data == m_data && teamLogos == m_logos) return;
     m_data = std::move(data);
     m_logos = std::move(teamLogos);
     refresh();
@@ -837,9 +839,10 @@ void StandingsTab::showContent(Content content, const AppState &state) {
         QHash<qint64, QString> logos;
         for (qint64 id : state.teamLogos.keys()) logos.insert(id, state.teamLogos.value(id));
         m_table->setData(m_data, logos);
-        m_notes->setText(
+        const QString notes =
             standingsTableNotes(m_data->skippedGames, m_data->duplicateGames, m_data->hasDraws())
-                .join(u'\n'));
+                .join(u'\n');
+        if (notes != m_notes->text()) m_notes->setText(notes);
         m_leaders->setData(m_data);
     }
 }
