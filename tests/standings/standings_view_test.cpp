@@ -172,10 +172,40 @@ TEST_F(StandingsView, KeepsTheTeamColumnInPlaceWhenTheWidthIsShort) {
         EXPECT_LT(grid->geometry().viewport, table.columns().size() * grid->geometry().colWidth);
         grid->setScrollOffset(1000);
         EXPECT_DOUBLE_EQ(grid->scrollOffset(), grid->maxScroll());
+        // A drag of the numbers that stops before letting go rests on the nearest column.
+        grid->setScrollOffset(0);
+        const QPoint from(int(grid->geometry().leftWidth + grid->geometry().viewport - 4),
+                          int(grid->rowRect(1).center().y()));
+        QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, from);
+        for (int dx = 10; dx <= 50; dx += 10) QTest::mouseMove(grid, from - QPoint(dx, 0));
+        QTest::qWait(120);
+        QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, from - QPoint(50, 0));
+        EXPECT_DOUBLE_EQ(grid->scrollOffset(), grid->geometry().colWidth) << w.width;
         opened.clear();
         click(grid, QPointF(grid->geometry().leftWidth + 5, grid->rowRect(0).center().y()));
         EXPECT_EQ(opened, QList<QString>{QStringLiteral("LEÕES")});
         grid->setScrollOffset(0);
+    }
+}
+
+TEST_F(StandingsView, PlacesTheSearchFieldInlineOnlyWhenTheHeaderHasRoom) {
+    boot(QStringLiteral("http://127.0.0.1:9"));
+    auto *field = new StandingsSearchField(
+        QStringLiteral("Buscar atleta ou time…"), [](const QString &) {}, [] {});
+    auto *page = new QWidget();
+    auto *card = new StandingsCard(QStringLiteral("Líderes"), QString(), {}, field, page);
+    card->setHeaderMargins(QMargins(0, 0, 0, 4));
+    window->pushPage(page);
+    settle();
+    // The card's own insets on a wide window are 18 on each side.
+    for (const auto &[width, inlined] : {std::pair{459 + 36, false}, std::pair{460 + 36, true}}) {
+        card->setGeometry(0, 0, width, 200);
+        settle();
+        EXPECT_EQ(card->searchFieldInline(), inlined) << width;
+        if (inlined) {
+            EXPECT_GE(field->width(), 150);
+            EXPECT_LE(field->width(), 220);
+        }
     }
 }
 
