@@ -252,7 +252,7 @@ void shootSettings(Shooter &shots, AppContext &context) {
 void shootStandings(Shooter &shots, AppContext &context) {
     bool any = false;
     for (const char *name : {"standings-table", "standings-table-scrolled", "standings-leaders",
-                             "standings-players", "standings-siglas",
+                             "standings-players", "standings-siglas", "standings-empty",
                              "standings-campaign"})
         any = any || shots.wants(QString::fromLatin1(name));
     if (!any) return;
@@ -315,6 +315,12 @@ void shootStandings(Shooter &shots, AppContext &context) {
         QTest::qWait(250);
         shots.save(window.get(), QStringLiteral("standings-campaign"));
         closeModals(*window);
+    }
+    // A period without games: the chip in the header and the empty panel.
+    if (shots.wants(QStringLiteral("standings-empty"))) {
+        tab->setPeriod(DateTime::fromQDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0))),
+                       DateTime::fromQDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0))));
+        shots.save(window.get(), QStringLiteral("standings-empty"));
     }
     window.reset();
     settle();

@@ -792,7 +792,7 @@ void StandingsTab::showContent(Content content, const AppState &state) {
             break;
         }
         case Content::noCompetition:
-            next = panel(glyph::emojiEvents, AppColor::accentText, false,
+            next = panel(glyph::trophy, AppColor::accentText, false,
                          QStringLiteral("Nenhum campeonato ainda"),
                          QStringLiteral("Finalize um jogo para a classificação aparecer aqui. "
                                         "Preenchendo o campo Campeonato ao criar o jogo, cada "
