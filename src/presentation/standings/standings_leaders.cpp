@@ -48,12 +48,13 @@ QColor darkOnMedal() { return QColor(0x12, 0x16, 0x1F); }
 // One line of text, shrunk to fit its box when it is too wide.
 void drawFittedText(QPainter &p, const QRectF &box, const QString &text, QFont font,
                     const QColor &color, Qt::Alignment align) {
-    QFontMetricsF fm(font);
-    const double w = fm.horizontalAdvance(text);
+    const double w = QFontMetricsF(font).horizontalAdvance(text);
     if (w > box.width() && w > 0) {
-        font.setPointSizeF(std::max(4.0, font.pointSizeF() * box.width() / w));
-        if (font.pointSizeF() <= 0)
-            font.setPixelSize(std::max(4, int(font.pixelSize() * box.width() / w)));
+        const double ratio = box.width() / w;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(5, int(font.pixelSize() * ratio)));
+        else
+            font.setPointSizeF(std::max(4.0, font.pointSizeF() * ratio));
     }
     p.setFont(font);
     p.setPen(color);
