@@ -33,6 +33,9 @@
 #include "presentation/settings/settings_widgets.h"
 #include "presentation/training/training_report.h"
 #include "presentation/training/training_report_section.h"
+#include "presentation/standings/standings_leaders.h"
+#include "presentation/standings/standings_tab.h"
+#include "standings/standings_sample.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
 
@@ -287,6 +290,85 @@ void shootScout(Shooter &shots, AppContext &context) {
     settle();
 }
 
+// A twelve-team competition: the table, the leaders further down, the players table in
+// averages, and the glossary and campaign dialogs.
+void shootStandings(Shooter &shots, AppContext &context) {
+    bool any = false;
+    for (const char *name : {"standings-table", "standings-table-scrolled", "standings-leaders",
+                             "standings-players", "standings-siglas", "standings-empty",
+                             "standings-campaign"})
+        any = any || shots.wants(QString::fromLatin1(name));
+    if (!any) return;
+    AppStateNotifier &n = context.state();
+    AppState sample = test::standingsSample(n.state(), 8);
+    Game autumn = sample.games.first();
+    autumn.id = 99999;
+    autumn.competition = QStringLiteral("Liga Outono");
+    autumn.date = DateTime::fromQDateTime(QDateTime(QDate(2023, 10, 1), QTime(19, 0)));
+    sample.games.append(autumn);
+    n.publish(sample);
+    auto *home = new HomeScreen(context);
+    auto window = shots.window(home);
+    home->setView(home::HomeView::standings);
+    settle();
+    auto *tab = window->findChild<StandingsTab *>();
+    if (!tab) return;
+    shots.save(window.get(), QStringLiteral("standings-table"));
+    const auto scrollTo = [&](double fraction) {
+        if (QScrollArea *area = tab->scrollArea()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            bar->setValue(int(bar->maximum() * fraction));
+        }
+        settle();
+    };
+    if (tab->table() && tab->table()->grid()) {
+        StandingsGrid *grid = tab->table()->grid();
+        grid->setScrollOffset(grid->geometry().colWidth * 2);
+        if (grid->isFrozen()) shots.save(window.get(), QStringLiteral("standings-table-scrolled"));
+        grid->setScrollOffset(0);
+    }
+    if (StandingsLeaders *leaders = tab->leaders()) {
+        leaders->openSearch();
+        scrollTo(0.45);
+        shots.save(window.get(), QStringLiteral("standings-leaders"));
+        leaders->_closeSearch();
+        leaders->setPerGame(true);
+        scrollTo(1.0);
+        shots.save(window.get(), QStringLiteral("standings-players"));
+    }
+    scrollTo(0);
+    if (shots.wants(QStringLiteral("standings-siglas"))) {
+        auto task = showSiglasDialog(tab, {{QStringLiteral("J"), QStringLiteral("Jogos disputados")},
+                                           {QStringLiteral("SP"),
+                                            QStringLiteral("Saldo de pontos (PP menos PC)")}},
+                                     QStringLiteral("Tabela de times"),
+                                     QStringLiteral("A tabela conta os dois lados de cada jogo."));
+        Q_UNUSED(task);
+        QTest::qWait(250);
+        shots.save(window.get(), QStringLiteral("standings-siglas"));
+        closeModals(*window);
+    }
+    if (tab->data() && shots.wants(QStringLiteral("standings-campaign"))) {
+        for (const StandingsRow &row : tab->data()->rows)
+            if (!row.teamId) {
+                auto task = tab->_showTeamCampaign(row, std::nullopt);
+                Q_UNUSED(task);
+                break;
+            }
+        QTest::qWait(250);
+        shots.save(window.get(), QStringLiteral("standings-campaign"));
+        closeModals(*window);
+    }
+    // A period without games: the chip in the header and the empty panel.
+    if (shots.wants(QStringLiteral("standings-empty"))) {
+        tab->setPeriod(DateTime::fromQDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0))),
+                       DateTime::fromQDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0))));
+        shots.save(window.get(), QStringLiteral("standings-empty"));
+    }
+    window.reset();
+    settle();
+}
+
 // The training evolution report over a fixed history: the whole team, and one athlete with
 // her own measures, derived metrics and the deletion column.
 void shootTrainingReport(Shooter &shots, AppContext &context) {
@@ -479,6 +561,7 @@ int main(int argc, char **argv) {
             shootSettings(shots, *ctx.context);
             shootScout(shots, *ctx.context);
             shootTrainingReport(shots, *ctx.context);
+            shootStandings(shots, *ctx.context);
             shootUpdate(shots);
             shootKit(shots);
             shootReports(shots);

@@ -441,6 +441,8 @@ void PdfDocument::table(const PdfTable &t) {
     const QFont headerFont = m_fonts.bold(t.headerFontSize);
     const QFont bodyFont = t.boldBody ? m_fonts.bold(t.fontSize) : m_fonts.regular(t.fontSize);
     const QFont footerFont = m_fonts.bold(t.fontSize);
+    const QFont highlightFont = m_fonts.bold(t.fontSize);
+    const QFontMetricsF hlm(highlightFont, m_writer.get());
     const QFontMetricsF hm(headerFont, m_writer.get()), bm(bodyFont, m_writer.get()),
         fm(footerFont, m_writer.get());
     const QStringList header = pdfRow(t.header);
@@ -500,9 +502,10 @@ void PdfDocument::table(const PdfTable &t) {
             p.setPen(textColor);
             const QString text = c < cells.size() ? cells[c] : QString();
             const QRectF inner = cell.adjusted(padX, 0, -padX, 0);
-            const Qt::Alignment align = (c == t.leftAlignedColumn || !t.centred)
-                                            ? Qt::AlignLeft | Qt::AlignVCenter
-                                            : Qt::AlignCenter;
+            const bool fromLeft =
+                c == t.leftAlignedColumn || (c >= 1 && c < t.leftAlignedColumnsUntil);
+            const Qt::Alignment align =
+                (fromLeft || !t.centred) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
             p.drawText(inner, align, m.elidedText(text, Qt::ElideRight, inner.width() + 0.5));
             x += widths[c];
         }
@@ -517,6 +520,10 @@ void PdfDocument::table(const PdfTable &t) {
             drawHeader();
         }
         const bool shaded = t.shadeEvenRows && i % 2 == 1;
+        if (t.highlightedRows.contains(int(i))) {
+            drawRow(rows[i], highlightFont, hlm, QColor(0xE3, 0xF2, 0xFD), Qt::black);
+            continue;
+        }
         drawRow(rows[i], bodyFont, bm,
                 shaded ? std::optional<QColor>(QColor(0xFA, 0xFA, 0xFA)) : std::nullopt, Qt::black);
     }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +93,10 @@ struct PdfTable {
     double gridWidth = 0.3;
     bool centred = true;
     int leftAlignedColumn = -1; // a column written from the left (names)
+    // Columns 1 up to this one (excluded) are also written from the left.
+    int leftAlignedColumnsUntil = 0;
+    // Rows drawn bold on a light blue fill (the reader's own teams).
+    QSet<int> highlightedRows;
 
     static PdfTable withHeader(QStringList header, QList<QStringList> rows = {}) {
         PdfTable t;

@@ -275,11 +275,20 @@ void buildLeaders(StandingsData &out, const QList<Player> &players,
         if (list.size() > kLeaderListCap) list.resize(kLeaderListCap);
         out.leaders[size_t(s)] = list;
     }
+    // The players table reads every category from these totals: the leader lists stop at 500
+    // players, and a player beyond that must not read as 0.
+    QList<std::pair<StandingsLeader, std::array<qint64, kLeaderStatCount>>> everyone;
+    everyone.reserve(totals.size());
     for (const Totals &t : totals)
-        out.allPlayers.append(leaderOf(t, t.values[size_t(LeaderStat::pts)]));
-    std::stable_sort(
-        out.allPlayers.begin(), out.allPlayers.end(),
-        [](const StandingsLeader &a, const StandingsLeader &b) { return a.name < b.name; });
+        everyone.append({leaderOf(t, t.values[size_t(LeaderStat::pts)]), t.values});
+    std::stable_sort(everyone.begin(), everyone.end(),
+                     [](const auto &a, const auto &b) { return a.first.name < b.first.name; });
+    out.allPlayers.reserve(everyone.size());
+    out.allPlayerTotals.reserve(everyone.size());
+    for (const auto &[leader, values] : everyone) {
+        out.allPlayers.append(leader);
+        out.allPlayerTotals.append(values);
+    }
 }
 
 QString dayText(const DateTime &d) {

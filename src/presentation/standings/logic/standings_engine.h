@@ -66,6 +66,8 @@ struct StandingsData {
     QList<StandingsRow> rows;
     std::array<QList<StandingsLeader>, kLeaderStatCount> leaders; // indexed by LeaderStat
     QList<StandingsLeader> allPlayers;
+    // Beside each of `allPlayers`, its totals in every category (indexed by LeaderStat).
+    QList<std::array<qint64, kLeaderStatCount>> allPlayerTotals;
     int countedGames = 0;
     int skippedGames = 0;
     int duplicateGames = 0;
