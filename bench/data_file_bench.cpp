@@ -7,8 +7,11 @@
 //   data_file_bench [pairs]           the whole comparison (11 pairs unless given)
 //   data_file_bench --peak FILE       the child run that reports its peak memory
 //   data_file_bench --write FILE      writes the large data file there and ends
+#include "core/app_state/app_state_notifier.h"
 #include "core/app_state/local_store.h"
 #include "core/app_state/state_edits.h"
+#include "core/app_state/sync_merge.h"
+#include "core/server/server_data_state.h"
 #include "large_state.h"
 
 #include <QCoreApplication>
@@ -91,6 +94,80 @@ std::optional<PythonRun> runPython(const QString &python, const QString &path) {
     return PythonRun{f[0].toDouble(), f[1].toDouble(), f[2].toDouble()};
 }
 
+// The answer of /api/data for the large history: its teams, players, finished games,
+// statistics lines, starters and period durations.
+QByteArray downloadAnswer(const AppState &s) {
+    Json j = Json::object();
+    const auto list = [](const auto &records) {
+        Json a = Json::array();
+        for (const auto &r : records) a.push_back(r.toJson());
+        return a;
+    };
+    j["teams"] = list(s.teams);
+    j["players"] = list(s.players);
+    j["games"] = list(s.games);
+    j["stats"] = list(s.cachedStats);
+    j["substitutions"] = Json::array();
+    Json starters = Json::object();
+    for (const auto &[id, ids] : s.gameStarters) {
+        Json a = Json::array();
+        for (qint64 p : ids) a.push_back(p);
+        starters[std::to_string(id)] = a;
+    }
+    j["gameStarters"] = starters;
+    Json durations = Json::object();
+    for (const auto &[id, periods] : s.gameQuarterDurations) {
+        Json o = Json::object();
+        for (const auto &[period, seconds] : periods) o[std::to_string(period)] = seconds;
+        durations[std::to_string(id)] = o;
+    }
+    j["quarterDurations"] = durations;
+    const std::string text = j.dump();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+class PublishingNotifier : public AppStateNotifier {
+public:
+    using AppStateNotifier::AppStateNotifier;
+};
+
+// What a synchronisation of the large history costs on the worker (parse and read the
+// answer, merge) and what is left on the UI thread: the copy of the state handed to the
+// merge and the publication of its result.
+void downloadFigures(const QString &folder, int pairs) {
+    const AppState &local = bench::largeState();
+    const QByteArray answer = downloadAnswer(local);
+    PushedRecords pushed;
+    for (const Team &t : local.teams) pushed.teams.insert(t.id);
+    for (const Player &p : local.players) pushed.players.insert(p.id);
+    PublishingNotifier notifier(LocalStore(folder, QStringLiteral("sync.json")));
+    notifier.publish(local);
+    std::vector<double> readMs, mergeMs, uiMs;
+    for (int i = 0; i < pairs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const ServerDataState download =
+            readServerData(Json::parse(answer.constData(), answer.constData() + answer.size()));
+        readMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const AppState handed = notifier.state();
+        double ui = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        AppState merged = mergeServerData(handed, download, pushed, false,
+                                          [](const QString &p) { return QFileInfo::exists(p); });
+        mergeMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        notifier.publish(std::move(merged));
+        ui += double(t.nsecsElapsed()) / 1e6;
+        uiMs.push_back(ui);
+    }
+    std::printf("synchronisation download of the large history (%.1f MB answer), medians, ms:\n"
+                "  %-44s %9.1f\n  %-44s %9.1f\n  %-44s %9.3f\n",
+                double(answer.size()) / 1e6, "parse + read the answer (worker)", median(readMs),
+                "merge with the local state (worker)", median(mergeMs),
+                "UI thread: hand the state over + publish", median(uiMs));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -158,6 +235,8 @@ int main(int argc, char **argv) {
     line("decode + migrate + prune (vs json.loads)", median(decodeMs), pyLoadMs);
     line("file read + decode + migrate + prune", median(loadMs), pyLoadMs);
     line("encode for a save (vs json.dumps)", median(encodeMs), pyDumpMs);
+
+    downloadFigures(dir.path(), pairs);
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),

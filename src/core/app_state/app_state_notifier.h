@@ -257,6 +257,8 @@ private:
     // Ends what runs for the previous account: its synchronisation no longer holds the flag.
     void _accountChanged();
     QCoro::Task<> _runSync(bool showProgress);
+
+protected:
     // The download merged with the state on a worker thread, so the window keeps answering
     // through the merge of a long history. The merge starts from a copy of the state; when
     // the state changed meanwhile (a click while scouting) it runs again from the newer one,
@@ -264,6 +266,8 @@ private:
     QCoro::Task<AppState> _mergeDownload(ServerDataState download, PushedRecords pushed,
                                          bool showProgress);
     static constexpr int kMergeRoundsOffThread = 4;
+
+private:
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
     void _publishSyncStatus(SyncPhase phase, double progress,
