@@ -5,7 +5,9 @@
 #include "sync_samples.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -201,12 +203,20 @@ TEST(SyncMerge, AChangeMadeWhileTheDownloadMergesIsKept) {
     EXPECT_EQ(merged.encode(),
               mergeServerData(before, download(), pushed, false, fileThere).encode());
 
+    // The worker is held until the click is in, so that the merge cannot end before it.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore held;
+    pool->start([&held] { held.acquire(); });
     QCoro::Task<AppState> merging = notifier._mergeDownload(download(), pushed, false);
     AppState clicked = notifier.state();
     clicked.events.append(event(2, 10, 100, EventType::fg3Made));
     clicked.ourScore = 5;
     notifier.publish(clicked);
+    held.release();
     merged = test::runTask(std::move(merging));
+    pool->setMaxThreadCount(threads);
     EXPECT_EQ(merged.encode(),
               mergeServerData(clicked, download(), pushed, false, fileThere).encode());
     ASSERT_EQ(merged.events.size(), 2);
