@@ -5,7 +5,9 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace tessaly {
 namespace {
@@ -150,45 +152,127 @@ QString DateTime::toIso8601String() const {
     return s;
 }
 
+namespace {
+
+// The fields of an ISO-8601 text, as the parse reads them.
+struct IsoParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    qint64 fracMicros = 0;
+    bool hasZone = false;
+    qint64 offsetMinutes = 0;
+};
+
+std::optional<DateTime> fromParts(const IsoParts &p) {
+    const QDate date(p.year, p.month, p.day);
+    if (!date.isValid()) return std::nullopt;
+    if (p.hour > 24 || p.minute > 59 || p.second > 59) return std::nullopt;
+
+    // Hour 24 is accepted as the end of the day, as ISO-8601 allows.
+    const qint64 dayMicros =
+        ((qint64(p.hour) * 60 + p.minute) * 60 + p.second) * 1000000LL + p.fracMicros;
+    if (!p.hasZone) {
+        // Adding a duration to local midnight would be wrong across a DST change; build the
+        // wall-clock time directly when it is an ordinary time of day.
+        if (p.hour < 24) {
+            const qint64 utcMs = utcMsOfLocal(date, QTime(p.hour, p.minute, p.second));
+            return DateTime::fromMicrosSinceEpoch(utcMs * 1000 + p.fracMicros, false);
+        }
+        const qint64 ms = utcMsOfLocal(date, QTime(0, 0));
+        return DateTime::fromMicrosSinceEpoch(ms * 1000 + dayMicros, false);
+    }
+    const qint64 epochDayMicros = qint64(QDate(1970, 1, 1).daysTo(date)) * 86400LL * 1000000LL;
+    return DateTime::fromMicrosSinceEpoch(
+        epochDayMicros + dayMicros - p.offsetMinutes * 60LL * 1000000LL, true);
+}
+
+// The form this application writes, "YYYY-MM-DDTHH:MM:SS[.fraction][Z]", read without the
+// regular expression: the data file holds one per event. Any other text gives none and is
+// left to the full reading, which reads this form to the same fields.
+std::optional<IsoParts> writtenForm(std::string_view t) {
+    const auto digits = [&t](size_t at, size_t n, int &out) {
+        out = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            const char c = t[i];
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    if (t.size() < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    IsoParts p;
+    if (!digits(0, 4, p.year) || !digits(5, 2, p.month) || !digits(8, 2, p.day) ||
+        !digits(11, 2, p.hour) || !digits(14, 2, p.minute) || !digits(17, 2, p.second))
+        return std::nullopt;
+    size_t i = 19;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        const size_t first = i;
+        qint64 micros = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            if (i - first < 6) micros = micros * 10 + (t[i] - '0');
+            ++i;
+        }
+        if (i == first) return std::nullopt;
+        for (size_t n = std::min<size_t>(i - first, 6); n < 6; ++n) micros *= 10;
+        p.fracMicros = micros;
+    }
+    if (i < t.size() && t[i] == 'Z') {
+        p.hasZone = true;
+        ++i;
+    }
+    if (i != t.size()) return std::nullopt;
+    return p;
+}
+
+} // namespace
+
 std::optional<DateTime> DateTime::parse(const QString &text) {
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
         R"(\s*(Z|z|[+-]\d\d(?::?\d\d)?)?$)"));
+    if (text.size() >= 19 && text.size() <= 40) {
+        char ascii[40];
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            plain = c < 0x80;
+            ascii[i] = char(c);
+        }
+        if (plain)
+            if (const auto parts = writtenForm(std::string_view(ascii, size_t(text.size()))))
+                return fromParts(*parts);
+    }
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch()) return std::nullopt;
-    const int year = m.captured(1).toInt();
-    const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid()) return std::nullopt;
-    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
-    const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
-    const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
-    if (hour > 24 || minute > 59 || second > 59) return std::nullopt;
+    IsoParts p;
+    p.year = m.captured(1).toInt();
+    p.month = m.captured(2).toInt();
+    p.day = m.captured(3).toInt();
+    p.hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    p.minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    p.second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
     const QString frac = m.captured(7).left(6).leftJustified(6, u'0');
-    const qint64 fracMicros = m.captured(7).isEmpty() ? 0 : frac.toLongLong();
-
-    // Hour 24 is accepted as the end of the day, as ISO-8601 allows.
-    const qint64 dayMicros = ((qint64(hour) * 60 + minute) * 60 + second) * 1000000LL + fracMicros;
+    p.fracMicros = m.captured(7).isEmpty() ? 0 : frac.toLongLong();
     const QString zone = m.captured(8);
-    if (zone.isEmpty()) {
-        // Adding a duration to local midnight would be wrong across a DST change; build the
-        // wall-clock time directly when it is an ordinary time of day.
-        if (hour < 24) {
-            const qint64 utcMs = utcMsOfLocal(date, QTime(hour, minute, second));
-            return fromMicrosSinceEpoch(utcMs * 1000 + fracMicros, false);
-        }
-        const qint64 ms = utcMsOfLocal(date, QTime(0, 0));
-        return fromMicrosSinceEpoch(ms * 1000 + dayMicros, false);
-    }
-    qint64 offsetMinutes = 0;
-    if (zone != u"Z" && zone != u"z") {
+    p.hasZone = !zone.isEmpty();
+    if (p.hasZone && zone != u"Z" && zone != u"z") {
         const int sign = zone.startsWith(u'-') ? -1 : 1;
         const QString digits = QString(zone.mid(1)).remove(u':');
-        offsetMinutes = sign * (digits.left(2).toInt() * 60 +
-                                (digits.size() > 2 ? digits.mid(2, 2).toInt() : 0));
+        p.offsetMinutes = sign * (digits.left(2).toInt() * 60 +
+                                  (digits.size() > 2 ? digits.mid(2, 2).toInt() : 0));
     }
-    const qint64 epochDayMicros = qint64(QDate(1970, 1, 1).daysTo(date)) * 86400LL * 1000000LL;
-    return fromMicrosSinceEpoch(epochDayMicros + dayMicros - offsetMinutes * 60LL * 1000000LL,
-                                true);
+    return fromParts(p);
+}
+
+std::optional<DateTime> DateTime::parseUtf8(std::string_view text) {
+    if (const auto parts = writtenForm(text)) return fromParts(*parts);
+    return parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <string_view>
 
 namespace tessaly {
 
@@ -21,6 +22,8 @@ public:
     // Accepts the ISO-8601 forms: date only, or date, 'T' or blank, time with optional
     // fraction, then optional 'Z' or a +hh[:mm] offset (which yields UTC).
     static std::optional<DateTime> parse(const QString &text);
+    // The same for UTF-8 text.
+    static std::optional<DateTime> parseUtf8(std::string_view text);
 
     QString toIso8601String() const;
     QDateTime toQDateTime() const;

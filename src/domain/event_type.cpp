@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <string>
+
 namespace tessaly {
 namespace {
 
@@ -35,6 +37,22 @@ std::optional<EventType> eventTypeFromName(const QString &name) {
     const auto it = byName.constFind(name);
     if (it == byName.constEnd()) return std::nullopt;
     return *it;
+}
+
+std::string_view eventTypeAsciiName(EventType t) {
+    static const auto names = [] {
+        std::array<std::string, kEventTypeCount> a;
+        for (int i = 0; i < kEventTypeCount; ++i)
+            a[size_t(i)] = QString::fromUtf16(kNames[i]).toStdString();
+        return a;
+    }();
+    return names[size_t(int(t))];
+}
+
+std::optional<EventType> eventTypeFromUtf8(std::string_view name) {
+    for (EventType t : allEventTypes())
+        if (eventTypeAsciiName(t) == name) return t;
+    return std::nullopt;
 }
 
 QString eventTypeDebugText(EventType t) { return QStringLiteral("EventType.") + eventTypeName(t); }

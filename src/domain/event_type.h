@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace tessaly {
 
@@ -42,6 +43,10 @@ const std::array<EventType, kEventTypeCount> &allEventTypes();
 QString eventTypeName(EventType t);
 // Exact, case-sensitive match of the stored text with an enumerator name.
 std::optional<EventType> eventTypeFromName(const QString &name);
+// The same lookup for a name given as UTF-8 bytes, without building a QString.
+std::optional<EventType> eventTypeFromUtf8(std::string_view name);
+// The name as ASCII bytes, for writers that build UTF-8 text directly.
+std::string_view eventTypeAsciiName(EventType t);
 // "EventType.<name>", the text form used in diagnostics.
 QString eventTypeDebugText(EventType t);
 int eventTypePoints(EventType t);

@@ -1,5 +1,7 @@
 #include "domain/models.h"
 
+#include "domain/record_reading.h"
+
 #include "domain/scoring.h"
 #include "domain/text.h"
 
@@ -8,76 +10,8 @@
 namespace tessaly {
 namespace {
 
-[[noreturn]] void fail(const char *key, const char *what) {
-    throw JsonFormatError(std::string("campo '") + key + "': " + what);
-}
-
-const Json *find(const Json &j, const char *key) {
-    if (!j.is_object()) throw JsonFormatError("registro não é um objeto JSON");
-    const auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-}
-
-bool missingOrNull(const Json *v) { return v == nullptr || v->is_null(); }
-
-qint64 requireInt(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (v == nullptr || !v->is_number_integer()) fail(key, "esperado um inteiro");
-    return v->get<qint64>();
-}
-
-std::optional<qint64> optionalInt(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (missingOrNull(v)) return std::nullopt;
-    if (!v->is_number_integer()) fail(key, "esperado um inteiro ou null");
-    return v->get<qint64>();
-}
-
-// Any JSON number, cut toward zero.
-qint64 truncatedNumber(const Json &v, const char *key) {
-    if (v.is_number_integer()) return v.get<qint64>();
-    if (v.is_number_float()) {
-        const double d = std::trunc(v.get<double>());
-        if (!std::isfinite(d)) fail(key, "número inválido");
-        return qint64(d);
-    }
-    fail(key, "esperado um número");
-}
-
-std::optional<qint64> optionalNumber(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (missingOrNull(v)) return std::nullopt;
-    return truncatedNumber(*v, key);
-}
-
-QString requireString(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (v == nullptr || !v->is_string()) fail(key, "esperado um texto");
-    return fromStd(v->get<std::string>());
-}
-
-std::optional<QString> optionalString(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (missingOrNull(v)) return std::nullopt;
-    if (!v->is_string()) fail(key, "esperado um texto ou null");
-    return fromStd(v->get<std::string>());
-}
-
-DateTime requireDateTime(const Json &j, const char *key) {
-    const auto parsed = DateTime::parse(requireString(j, key));
-    if (!parsed) fail(key, "data ISO-8601 inválida");
-    return *parsed;
-}
-
 Json textOrNull(const std::optional<QString> &s) { return s ? Json(toStd(*s)) : Json(nullptr); }
 Json intOrNull(const std::optional<qint64> &v) { return v ? Json(*v) : Json(nullptr); }
-
-std::optional<EventType> eventTypeOf(const Json &j) {
-    const Json *v = find(j, "type");
-    const QString name =
-        (v != nullptr && v->is_string()) ? fromStd(v->get<std::string>()) : QString();
-    return eventTypeFromName(name);
-}
 
 } // namespace
 
@@ -91,13 +25,7 @@ Json Team::toJson() const {
     return j;
 }
 
-Team Team::fromJson(const Json &j) {
-    Team t;
-    t.id = requireInt(j, "id");
-    t.name = requireString(j, "name");
-    t.description = optionalString(j, "description");
-    return t;
-}
+Team Team::fromJson(const Json &j) { return record_reading::readTeam(JsonRef(j)); }
 
 // ---- Player ----
 
@@ -113,15 +41,7 @@ Json Player::toJson() const {
     return j;
 }
 
-Player Player::fromJson(const Json &j) {
-    Player p;
-    p.id = requireInt(j, "id");
-    p.teamId = requireInt(j, "teamId");
-    p.nickname = requireString(j, "nickname");
-    p.jerseyNumber = optionalInt(j, "jerseyNumber");
-    p.position = optionalString(j, "position");
-    return p;
-}
+Player Player::fromJson(const Json &j) { return record_reading::readPlayer(JsonRef(j)); }
 
 // ---- Game ----
 
@@ -159,32 +79,7 @@ Json Game::toJson() const {
     return j;
 }
 
-Game Game::fromJson(const Json &j) {
-    Game g;
-    g.id = requireInt(j, "id");
-    g.teamId = requireInt(j, "teamId");
-    g.date = requireDateTime(j, "date");
-    g.opponent = requireString(j, "opponent");
-    g.location = optionalString(j, "location");
-    const Json *competition = find(j, "competition");
-    const Json *notes = find(j, "notes");
-    if (competition != nullptr && competition->is_string())
-        g.competition = fromStd(competition->get<std::string>());
-    else if (notes != nullptr && notes->is_string())
-        g.competition = fromStd(notes->get<std::string>());
-    const Json *status = find(j, "status");
-    if (missingOrNull(status)) {
-        g.status = QStringLiteral("draft");
-    } else {
-        if (!status->is_string()) fail("status", "esperado um texto");
-        g.status = fromStd(status->get<std::string>());
-    }
-    g.ourScore = optionalNumber(j, "ourScore");
-    g.opponentScore = optionalNumber(j, "opponentScore");
-    g.woOurPlayers = optionalNumber(j, "woOurPlayers");
-    g.woOpponentPlayers = optionalNumber(j, "woOpponentPlayers");
-    return g;
-}
+Game Game::fromJson(const Json &j) { return record_reading::readGame(JsonRef(j)); }
 
 // ---- Events ----
 
@@ -200,16 +95,7 @@ Json GameEvent::toJson() const {
 }
 
 std::optional<GameEvent> GameEvent::tryFromJson(const Json &j) {
-    const auto type = eventTypeOf(j);
-    if (!type) return std::nullopt;
-    GameEvent e;
-    e.id = requireInt(j, "id");
-    e.gameId = requireInt(j, "gameId");
-    e.playerId = requireInt(j, "playerId");
-    e.type = *type;
-    e.period = requireInt(j, "period");
-    e.timestamp = requireDateTime(j, "timestamp");
-    return e;
+    return record_reading::readGameEvent(JsonRef(j));
 }
 
 Json OpponentEvent::toJson() const {
@@ -224,16 +110,7 @@ Json OpponentEvent::toJson() const {
 }
 
 std::optional<OpponentEvent> OpponentEvent::tryFromJson(const Json &j) {
-    const auto type = eventTypeOf(j);
-    if (!type) return std::nullopt;
-    OpponentEvent e;
-    e.id = requireInt(j, "id");
-    e.gameId = requireInt(j, "gameId");
-    e.opponentPlayerId = requireInt(j, "opponentPlayerId");
-    e.type = *type;
-    e.period = requireInt(j, "period");
-    e.timestamp = requireDateTime(j, "timestamp");
-    return e;
+    return record_reading::readOpponentEvent(JsonRef(j));
 }
 
 // ---- OpponentPlayer ----
@@ -253,12 +130,7 @@ Json OpponentPlayer::toJson() const {
 }
 
 OpponentPlayer OpponentPlayer::fromJson(const Json &j) {
-    OpponentPlayer p;
-    p.id = requireInt(j, "id");
-    p.gameId = requireInt(j, "gameId");
-    p.jerseyNumber = requireInt(j, "jerseyNumber");
-    p.name = optionalString(j, "name");
-    return p;
+    return record_reading::readOpponentPlayer(JsonRef(j));
 }
 
 // ---- Substitution ----
@@ -275,14 +147,7 @@ Json Substitution::toJson() const {
 }
 
 Substitution Substitution::fromJson(const Json &j) {
-    Substitution s;
-    s.id = requireInt(j, "id");
-    s.gameId = requireInt(j, "gameId");
-    s.period = requireInt(j, "period");
-    s.playerOutId = requireInt(j, "playerOutId");
-    s.playerInId = requireInt(j, "playerInId");
-    s.timestamp = requireDateTime(j, "timestamp");
-    return s;
+    return record_reading::readSubstitution(JsonRef(j));
 }
 
 // ---- PlayerGameStats ----
@@ -326,12 +191,6 @@ constexpr StatsCounterKey kCounters[] = {
 };
 constexpr size_t kCountersBeforeFlags = 14;
 
-qint64 countOrZero(const Json &j, const char *key) {
-    const Json *v = find(j, key);
-    if (missingOrNull(v)) return 0;
-    return truncatedNumber(*v, key);
-}
-
 } // namespace
 
 qint64 PlayerGameStats::points() const {
@@ -364,29 +223,7 @@ Json PlayerGameStats::toJson() const {
 }
 
 PlayerGameStats PlayerGameStats::fromJson(const Json &j) {
-    PlayerGameStats s;
-    const Json *pid = find(j, "playerId");
-    const Json *gid = find(j, "gameId");
-    if (pid == nullptr) fail("playerId", "obrigatório");
-    if (gid == nullptr) fail("gameId", "obrigatório");
-    s.playerId = truncatedNumber(*pid, "playerId");
-    s.gameId = truncatedNumber(*gid, "gameId");
-    const Json *nick = find(j, "nicknameSnapshot");
-    if (!missingOrNull(nick)) {
-        if (!nick->is_string()) fail("nicknameSnapshot", "esperado um texto ou null");
-        s.nicknameSnapshot = fromStd(nick->get<std::string>());
-    }
-    for (const auto &c : kCounters) s.*c.field = countOrZero(j, c.key);
-    // Lines written by older versions carry the turnovers under "tov".
-    if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov");
-
-    const Json *manual = find(j, "allowManualPts");
-    s.allowManualPts = manual != nullptr && ((manual->is_boolean() && manual->get<bool>()) ||
-                                             (manual->is_number() && manual->get<double>() == 1.0));
-    const Json *played = find(j, "didPlay");
-    s.didPlay = !(played != nullptr && ((played->is_boolean() && !played->get<bool>()) ||
-                                        (played->is_number() && played->get<double>() == 0.0)));
-    return s;
+    return record_reading::readPlayerGameStats(JsonRef(j));
 }
 
 std::span<const StatsCounterKey> statsCounterKeys() { return kCounters; }

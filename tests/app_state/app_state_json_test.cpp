@@ -147,6 +147,8 @@ TEST(AppStateJson, RepairsMalformedTopLevelValuesFieldByField) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
         c.check(read(c.json));
+        // The data file's own reader applies the same rules.
+        c.check(AppState::decode(QByteArray(c.json)));
     }
 }
 
@@ -156,6 +158,7 @@ TEST(AppStateJson, FailsOnlyForAPerPeriodValueThatIsNeitherObjectNorNull) {
                              R"({"gameQuarterDurations":{"5":"600"}})"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(read(text), AppStateFormatError);
+        EXPECT_THROW(AppState::decode(QByteArray(text)), AppStateFormatError);
     }
     EXPECT_THROW(AppState::decode("not json"), AppStateFormatError);
     EXPECT_THROW(AppState::decode("[1,2]"), AppStateFormatError);

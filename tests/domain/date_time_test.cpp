@@ -42,3 +42,21 @@ TEST(DateTimeText, RefusesWhatIsNotADate) {
                              "2024-01-01T25:00:00", "12/03/2024", "2024-01-01T10:00:00X"})
         EXPECT_FALSE(DateTime::parse(QString::fromUtf8(text)).has_value()) << text;
 }
+
+// The form the application writes is read by a short path; a blank in front sends the same
+// text through the full reading, which must agree with it.
+TEST(DateTimeText, TheWrittenFormReadsAsTheFullReadingReadsIt) {
+    for (const char *text :
+         {"2024-03-05T14:07:09.123Z", "2024-03-05T14:07:09.123", "2024-03-05T14:07:09.123456",
+          "2024-03-05T14:07:09.1234567Z", "2024-03-05T14:07:09.1", "2024-03-05T14:07:09Z",
+          "2024-03-05T14:07:09", "2024-03-05T24:00:00.000", "2024-03-31T02:30:00.000",
+          "2024-10-27T02:30:00.000", "1969-12-31T23:59:59.999999Z", "2024-02-30T10:00:00.000",
+          "2024-01-01T10:60:00.000", "2024-01-01T25:00:00.000Z", "2024-01-01T10:00:00.Z",
+          "2024-01-01T10:00:00.000z"}) {
+        SCOPED_TRACE(text);
+        const auto shortPath = DateTime::parseUtf8(text);
+        const auto fullPath = DateTime::parse(QStringLiteral(" ") + QString::fromUtf8(text));
+        EXPECT_EQ(shortPath, fullPath);
+        EXPECT_EQ(DateTime::parse(QString::fromUtf8(text)), fullPath);
+    }
+}

@@ -187,6 +187,9 @@ TEST_F(Fetch, StatusesAndBodiesBecomeTypedFailures) {
               QStringLiteral("Exception: Resposta do servidor inválida"));
     EXPECT_EQ(failureText(ScriptedServer::raw(200, "<html/>", "text/html")),
               QStringLiteral("Exception: Resposta do servidor inválida"));
+    // Read on a worker: the shape it cannot tolerate still comes back as its own failure.
+    EXPECT_EQ(failureText(ScriptedServer::json(200, R"({"teams":[1]})")),
+              QStringLiteral("Exception: Resposta do servidor em formato inesperado"));
 
     const int before = server.count("GET", "/api/data");
     EXPECT_EQ(failureText(ScriptedServer::json(503, "{}")),

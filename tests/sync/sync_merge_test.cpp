@@ -1,6 +1,13 @@
 // The merge of a download with the local state, and the rules of queue owners and sessions.
+#include "core/app_state/app_state_notifier.h"
 #include "core/app_state/sync_merge.h"
+#include "support/run_task.h"
 #include "sync_samples.h"
+
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +175,53 @@ TEST(SyncMerge, TeamsAndPlayersThatDidNotReachTheServerStay) {
     EXPECT_EQ(idsOf(m.teams), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(m.teams[0].name, QStringLiteral("Tigres renomeado"));
     EXPECT_EQ(idsOf(m.players), (QList<qint64>{100, 101, 300}));
+}
+
+namespace {
+
+class MergingNotifier : public AppStateNotifier {
+public:
+    using AppStateNotifier::_mergeDownload;
+    using AppStateNotifier::AppStateNotifier;
+};
+
+bool fileThere(const QString &path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+} // namespace
+
+// The merge runs on a worker from a copy of the state: a click recorded meanwhile must be in
+// the merged state, which is then the merge of the state as it is when the merge ends.
+TEST(SyncMerge, AChangeMadeWhileTheDownloadMergesIsKept) {
+    QTemporaryDir dir;
+    MergingNotifier notifier(LocalStore(dir.path(), QStringLiteral("data.json")));
+    const AppState before = localState();
+    notifier.publish(before);
+    const PushedRecords pushed = everythingPushed(before);
+
+    // Unchanged meanwhile: the worker's merge is the result.
+    AppState merged = test::runTask(notifier._mergeDownload(download(), pushed, false));
+    EXPECT_EQ(merged.encode(),
+              mergeServerData(before, download(), pushed, false, fileThere).encode());
+
+    // The worker is held until the click is in, so that the merge cannot end before it.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore held;
+    pool->start([&held] { held.acquire(); });
+    QCoro::Task<AppState> merging = notifier._mergeDownload(download(), pushed, false);
+    AppState clicked = notifier.state();
+    clicked.events.append(event(2, 10, 100, EventType::fg3Made));
+    clicked.ourScore = 5;
+    notifier.publish(clicked);
+    held.release();
+    merged = test::runTask(std::move(merging));
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(merged.encode(),
+              mergeServerData(clicked, download(), pushed, false, fileThere).encode());
+    ASSERT_EQ(merged.events.size(), 2);
+    EXPECT_EQ(merged.events.at(1).type, EventType::fg3Made);
+    EXPECT_EQ(merged.ourScore, 5);
 }
 
 TEST(SyncMerge, PicturesWhoseFileIsGoneAreDropped) {

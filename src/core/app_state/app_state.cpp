@@ -1,5 +1,9 @@
 #include "core/app_state/app_state.h"
 
+#include "core/app_state/data_file_writer.h"
+#include "core/app_state/simdjson_view.h"
+#include "domain/record_reading.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -34,24 +38,31 @@ std::optional<qint64> parseDecimalInt(const QString &text) {
     return value;
 }
 
-std::optional<qint64> tolerantInt(const Json &value) {
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<quint64>();
+namespace {
+
+template <typename V>
+std::optional<qint64> tolerantIntOf(const V &value) {
+    if (value.isUnsigned()) {
+        const quint64 u = value.unsignedValue();
         if (u > quint64(std::numeric_limits<qint64>::max()))
             return std::numeric_limits<qint64>::max();
         return qint64(u);
     }
-    if (value.is_number_integer()) return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double d = std::trunc(value.get<double>());
+    if (value.isInteger()) return value.intValue();
+    if (value.isFloat()) {
+        const double d = std::trunc(value.doubleValue());
         if (std::isnan(d)) return std::nullopt;
         if (d >= 9.2233720368547758e18) return std::numeric_limits<qint64>::max();
         if (d <= -9.2233720368547758e18) return std::numeric_limits<qint64>::min();
         return qint64(d);
     }
-    if (value.is_string()) return parseDecimalInt(fromStd(value.get<std::string>()));
+    if (value.isString()) return parseDecimalInt(textOfView(value.text()));
     return std::nullopt;
 }
+
+} // namespace
+
+std::optional<qint64> tolerantInt(const Json &value) { return tolerantIntOf(JsonRef(value)); }
 
 std::optional<qint64> pendingEntryGameId(const Json &entry) {
     if (!entry.is_object()) return std::nullopt;
@@ -65,135 +76,220 @@ std::optional<qint64> pendingEntryGameId(const Json &entry) {
 namespace {
 
 // The text a stored value stands for, as the string lists and picture paths read it.
-QString textOf(const Json &v) {
-    if (v.is_string()) return fromStd(v.get<std::string>());
-    if (v.is_null()) return QString();
-    return fromStd(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+template <typename V>
+QString textOf(const V &v) {
+    if (v.isString()) return textOfView(v.text());
+    if (v.isNull()) return QString();
+    return fromStd(v.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 // A value whose text must be a decimal integer: integers and integer texts read, while a
 // fractional number (whose text always has a point or exponent) does not.
-std::optional<qint64> integerText(const Json &v) {
-    if (v.is_number_integer()) return tolerantInt(v);
-    if (v.is_string()) return parseDecimalInt(fromStd(v.get<std::string>()));
+template <typename V>
+std::optional<qint64> integerText(const V &v) {
+    if (v.isInteger()) return tolerantIntOf(v);
+    if (v.isString()) return parseDecimalInt(textOfView(v.text()));
     return std::nullopt;
 }
 
-std::optional<qint64> mapKey(const std::string &key) { return parseDecimalInt(fromStd(key)); }
-
-const Json *member(const Json &obj, const char *key) {
-    const auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
+// Map keys are short decimal texts: read without building a QString when they are plain.
+std::optional<qint64> mapKey(std::string_view key) {
+    if (!key.empty() && key.size() <= 18 && key.front() != '0') {
+        qint64 value = 0;
+        bool plain = true;
+        for (const char c : key) {
+            if (c < '0' || c > '9') {
+                plain = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (plain) return value;
+    }
+    return parseDecimalInt(textOfView(key));
 }
 
-bool boolOr(const Json &obj, const char *key, bool fallback) {
-    const Json *v = member(obj, key);
-    return v != nullptr && v->is_boolean() ? v->get<bool>() : fallback;
+template <typename V>
+bool boolOr(const V &obj, const char *key, bool fallback) {
+    const auto v = obj.member(key);
+    return v && v->isBool() ? v->boolValue() : fallback;
 }
 
-std::optional<QString> optionalText(const Json &obj, const char *key) {
-    const Json *v = member(obj, key);
-    if (v == nullptr || !v->is_string()) return std::nullopt;
-    return fromStd(v->get<std::string>());
+template <typename V>
+std::optional<QString> optionalText(const V &obj, const char *key) {
+    const auto v = obj.member(key);
+    if (!v || !v->isString()) return std::nullopt;
+    return textOfView(v->text());
 }
 
-std::optional<qint64> optionalInt(const Json &obj, const char *key) {
-    const Json *v = member(obj, key);
-    return v == nullptr ? std::nullopt : tolerantInt(*v);
+template <typename V>
+std::optional<qint64> optionalInt(const V &obj, const char *key) {
+    const auto v = obj.member(key);
+    return v ? tolerantIntOf(*v) : std::nullopt;
 }
 
-const Json *arrayOf(const Json &obj, const char *key) {
-    const Json *v = member(obj, key);
-    return v != nullptr && v->is_array() ? v : nullptr;
+template <typename V>
+std::optional<V> arrayOf(const V &obj, const char *key) {
+    const auto v = obj.member(key);
+    return v && v->isArray() ? v : std::nullopt;
 }
 
-const Json *objectOf(const Json &obj, const char *key) {
-    const Json *v = member(obj, key);
-    return v != nullptr && v->is_object() ? v : nullptr;
+template <typename V>
+std::optional<V> objectOf(const V &obj, const char *key) {
+    const auto v = obj.member(key);
+    return v && v->isObject() ? v : std::nullopt;
 }
 
 // A damaged record costs only that record.
-template <typename List, typename Read>
-List readRecords(const Json &obj, const char *key, Read read) {
+template <typename List, typename V, typename Read>
+List readRecords(const V &obj, const char *key, Read read) {
     List out;
-    const Json *arr = arrayOf(obj, key);
-    if (arr == nullptr) return out;
-    for (const Json &element : *arr) {
-        if (!element.is_object()) continue;
+    const auto arr = arrayOf(obj, key);
+    if (!arr) return out;
+    arr->forEachElement([&](const V &element) {
+        if (!element.isObject()) return;
         try {
             if (auto record = read(element)) out.append(std::move(*record));
         } catch (const std::exception &) {}
-    }
+    });
     return out;
 }
 
-template <typename T>
-auto strictReader() {
-    return [](const Json &j) { return std::optional<T>(T::fromJson(j)); };
+template <typename Read>
+auto always(Read read) {
+    return [read](const auto &j) { return std::optional(read(j)); };
 }
 
-QStringList readStringList(const Json &obj, const char *key) {
+template <typename V>
+QStringList readStringList(const V &obj, const char *key) {
     QStringList out;
-    const Json *arr = arrayOf(obj, key);
-    if (arr == nullptr) return out;
-    for (const Json &element : *arr)
-        if (!element.is_null()) out.append(textOf(element));
+    const auto arr = arrayOf(obj, key);
+    if (!arr) return out;
+    arr->forEachElement([&](const V &element) {
+        if (!element.isNull()) out.append(textOf(element));
+    });
     return out;
 }
 
-IdSet readIdSet(const Json &obj, const char *key) {
+template <typename V>
+IdSet readIdSet(const V &obj, const char *key) {
     IdSet out;
-    const Json *arr = arrayOf(obj, key);
-    if (arr == nullptr) return out;
-    for (const Json &element : *arr)
-        if (const auto id = tolerantInt(element)) out.insert(*id);
+    const auto arr = arrayOf(obj, key);
+    if (!arr) return out;
+    arr->forEachElement([&](const V &element) {
+        if (const auto id = tolerantIntOf(element)) out.insert(*id);
+    });
     return out;
 }
 
-template <typename V, typename Read>
-GameMap<V> readIdMap(const Json &obj, const char *key, Read read) {
-    GameMap<V> out;
-    const Json *map = objectOf(obj, key);
-    if (map == nullptr) return out;
-    for (auto it = map->begin(); it != map->end(); ++it) {
-        const auto id = mapKey(it.key());
-        if (!id) continue;
-        if (auto value = read(it.value())) out.insert(*id, std::move(*value));
-    }
+template <typename Value, typename V, typename Read>
+GameMap<Value> readIdMap(const V &obj, const char *key, Read read) {
+    GameMap<Value> out;
+    const auto map = objectOf(obj, key);
+    if (!map) return out;
+    map->forEachMember([&](std::string_view name, const V &value) {
+        const auto id = mapKey(name);
+        if (!id) return;
+        if (auto read_ = read(value)) out.insert(*id, std::move(*read_));
+    });
     return out;
 }
 
-GameMap<PeriodMap> readPeriodMaps(const Json &obj, const char *key) {
-    return readIdMap<PeriodMap>(obj, key, [key](const Json &value) -> std::optional<PeriodMap> {
+template <typename V>
+GameMap<PeriodMap> readPeriodMaps(const V &obj, const char *key) {
+    return readIdMap<PeriodMap>(obj, key, [key](const V &value) -> std::optional<PeriodMap> {
         PeriodMap periods;
-        if (value.is_null()) return periods;
-        if (!value.is_object())
+        if (value.isNull()) return periods;
+        if (!value.isObject())
             throw AppStateFormatError(std::string("'") + key +
                                       "': valor por período não é um objeto");
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const auto period = mapKey(it.key());
-            const auto amount = integerText(it.value());
+        value.forEachMember([&](std::string_view name, const V &amountValue) {
+            const auto period = mapKey(name);
+            const auto amount = integerText(amountValue);
             if (period && amount) periods.insert(*period, *amount);
-        }
+        });
         return periods;
     });
 }
 
-OrderedMap<qint64, QString> readPaths(const Json &obj, const char *key) {
-    return readIdMap<QString>(obj, key, [](const Json &value) -> std::optional<QString> {
+template <typename V>
+OrderedMap<qint64, QString> readPaths(const V &obj, const char *key) {
+    return readIdMap<QString>(obj, key, [](const V &value) -> std::optional<QString> {
         QString text = textOf(value);
         if (text.isEmpty()) return std::nullopt;
         return text;
     });
 }
 
-QList<Json> readObjects(const Json &obj, const char *key) {
+template <typename V>
+QList<Json> readObjects(const V &obj, const char *key) {
     QList<Json> out;
-    const Json *arr = arrayOf(obj, key);
-    if (arr == nullptr) return out;
-    for (const Json &element : *arr)
-        if (element.is_object()) out.append(element);
+    const auto arr = arrayOf(obj, key);
+    if (!arr) return out;
+    arr->forEachElement([&](const V &element) {
+        if (element.isObject()) out.append(element.toJson());
+    });
     return out;
+}
+
+// The tolerant reading of the whole file, over either parser's view.
+template <typename V>
+AppState readState(const V &j) {
+    using namespace record_reading;
+    if (!j.isObject()) throw AppStateFormatError("o estado não é um objeto JSON");
+    AppState s;
+    s.loggedIn = boolOr(j, "loggedIn", false);
+    s.accountEmail = optionalText(j, "accountEmail");
+    s.teams = readRecords<QList<Team>>(j, "teams", always(readTeam<V>));
+    s.players = readRecords<QList<Player>>(j, "players", always(readPlayer<V>));
+    s.games = readRecords<QList<Game>>(j, "games", always(readGame<V>));
+    s.events = readRecords<ChunkedList<GameEvent>>(j, "events", readGameEvent<V>);
+    s.substitutions =
+        readRecords<QList<Substitution>>(j, "substitutions", always(readSubstitution<V>));
+    s.gameStarters = readIdMap<QList<qint64>>(j, "gameStarters", [](const V &v) {
+        QList<qint64> ids;
+        if (v.isArray())
+            v.forEachElement([&](const V &e) {
+                if (const auto id = tolerantIntOf(e)) ids.append(*id);
+            });
+        return std::optional(ids);
+    });
+    const auto strictlyTrue = [](const V &v) { return std::optional(v.isBool() && v.boolValue()); };
+    s.gameOpponentStatsEnabled = readIdMap<bool>(j, "gameOpponentStatsEnabled", strictlyTrue);
+    s.gameOpponentStartersDefined = readIdMap<bool>(j, "gameOpponentStartersDefined", strictlyTrue);
+    s.opponentPlayers =
+        readRecords<QList<OpponentPlayer>>(j, "opponentPlayers", always(readOpponentPlayer<V>));
+    s.opponentEvents =
+        readRecords<ChunkedList<OpponentEvent>>(j, "opponentEvents", readOpponentEvent<V>);
+    s.selectedTeamId = optionalInt(j, "selectedTeamId");
+    s.selectedGameId = optionalInt(j, "selectedGameId");
+    s.selectedPlayerId = optionalInt(j, "selectedPlayerId");
+    s.currentPeriod = optionalInt(j, "currentPeriod").value_or(1);
+    s.ourScore = optionalInt(j, "ourScore").value_or(0);
+    s.opponentScore = optionalInt(j, "opponentScore").value_or(0);
+    s.localeCode = optionalText(j, "localeCode");
+    s.enabledPlayerStats = readStringList(j, "enabledPlayerStats");
+    s.enabledQuarterStats = readStringList(j, "enabledQuarterStats");
+    s.opponentManualQuarterScores = readPeriodMaps(j, "opponentManualQuarterScores");
+    s.gameCurrentPeriod =
+        readIdMap<qint64>(j, "gameCurrentPeriod", [](const V &v) { return integerText(v); });
+    s.dataSchemaVersion = optionalInt(j, "dataSchemaVersion").value_or(0);
+    s.teamLogos = readPaths(j, "teamLogos");
+    s.playerAvatars = readPaths(j, "playerAvatars");
+    s.removedTeamLogoIds = readIdSet(j, "removedTeamLogoIds");
+    s.removedPlayerAvatarIds = readIdSet(j, "removedPlayerAvatarIds");
+    s.favoriteTeamIds = readIdSet(j, "favoriteTeamIds");
+    s.enabledReportTeamMetrics = readStringList(j, "enabledReportTeamMetrics");
+    s.enabledReportPlayerMetrics = readStringList(j, "enabledReportPlayerMetrics");
+    s.themePreset = optionalText(j, "themePreset");
+    s.scoutHapticsEnabled = boolOr(j, "scoutHapticsEnabled", true);
+    s.pendingSaves = readObjects(j, "pendingSaves");
+    s.pendingGamePushes = readObjects(j, "pendingGamePushes");
+    s.gameQuarterDurations = readPeriodMaps(j, "gameQuarterDurations");
+    s.scoutTimerSeconds = optionalInt(j, "scoutTimerSeconds").value_or(0);
+    s.cachedStats =
+        readRecords<QList<PlayerGameStats>>(j, "cachedStats", always(readPlayerGameStats<V>));
+    return s;
 }
 
 // ---- writing ----
@@ -355,76 +451,52 @@ Json AppState::toJson() const {
     return j;
 }
 
-AppState AppState::fromJson(const Json &j) {
-    if (!j.is_object()) throw AppStateFormatError("o estado não é um objeto JSON");
-    AppState s;
-    s.loggedIn = boolOr(j, "loggedIn", false);
-    s.accountEmail = optionalText(j, "accountEmail");
-    s.teams = readRecords<QList<Team>>(j, "teams", strictReader<Team>());
-    s.players = readRecords<QList<Player>>(j, "players", strictReader<Player>());
-    s.games = readRecords<QList<Game>>(j, "games", strictReader<Game>());
-    s.events = readRecords<ChunkedList<GameEvent>>(j, "events", &GameEvent::tryFromJson);
-    s.substitutions =
-        readRecords<QList<Substitution>>(j, "substitutions", strictReader<Substitution>());
-    s.gameStarters = readIdMap<QList<qint64>>(j, "gameStarters", [](const Json &v) {
-        QList<qint64> ids;
-        if (v.is_array())
-            for (const Json &e : v)
-                if (const auto id = tolerantInt(e)) ids.append(*id);
-        return std::optional(ids);
-    });
-    const auto strictlyTrue = [](const Json &v) {
-        return std::optional(v.is_boolean() && v.get<bool>());
-    };
-    s.gameOpponentStatsEnabled = readIdMap<bool>(j, "gameOpponentStatsEnabled", strictlyTrue);
-    s.gameOpponentStartersDefined = readIdMap<bool>(j, "gameOpponentStartersDefined", strictlyTrue);
-    s.opponentPlayers =
-        readRecords<QList<OpponentPlayer>>(j, "opponentPlayers", strictReader<OpponentPlayer>());
-    s.opponentEvents =
-        readRecords<ChunkedList<OpponentEvent>>(j, "opponentEvents", &OpponentEvent::tryFromJson);
-    s.selectedTeamId = optionalInt(j, "selectedTeamId");
-    s.selectedGameId = optionalInt(j, "selectedGameId");
-    s.selectedPlayerId = optionalInt(j, "selectedPlayerId");
-    s.currentPeriod = optionalInt(j, "currentPeriod").value_or(1);
-    s.ourScore = optionalInt(j, "ourScore").value_or(0);
-    s.opponentScore = optionalInt(j, "opponentScore").value_or(0);
-    s.localeCode = optionalText(j, "localeCode");
-    s.enabledPlayerStats = readStringList(j, "enabledPlayerStats");
-    s.enabledQuarterStats = readStringList(j, "enabledQuarterStats");
-    s.opponentManualQuarterScores = readPeriodMaps(j, "opponentManualQuarterScores");
-    s.gameCurrentPeriod = readIdMap<qint64>(j, "gameCurrentPeriod", integerText);
-    s.dataSchemaVersion = optionalInt(j, "dataSchemaVersion").value_or(0);
-    s.teamLogos = readPaths(j, "teamLogos");
-    s.playerAvatars = readPaths(j, "playerAvatars");
-    s.removedTeamLogoIds = readIdSet(j, "removedTeamLogoIds");
-    s.removedPlayerAvatarIds = readIdSet(j, "removedPlayerAvatarIds");
-    s.favoriteTeamIds = readIdSet(j, "favoriteTeamIds");
-    s.enabledReportTeamMetrics = readStringList(j, "enabledReportTeamMetrics");
-    s.enabledReportPlayerMetrics = readStringList(j, "enabledReportPlayerMetrics");
-    s.themePreset = optionalText(j, "themePreset");
-    s.scoutHapticsEnabled = boolOr(j, "scoutHapticsEnabled", true);
-    s.pendingSaves = readObjects(j, "pendingSaves");
-    s.pendingGamePushes = readObjects(j, "pendingGamePushes");
-    s.gameQuarterDurations = readPeriodMaps(j, "gameQuarterDurations");
-    s.scoutTimerSeconds = optionalInt(j, "scoutTimerSeconds").value_or(0);
-    s.cachedStats =
-        readRecords<QList<PlayerGameStats>>(j, "cachedStats", strictReader<PlayerGameStats>());
-    return s;
-}
+AppState AppState::fromJson(const Json &j) { return readState(JsonRef(j)); }
 
-QByteArray AppState::encode() const {
-    const std::string text = toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
+QByteArray AppState::encode() const { return encodeDataFile(*this); }
 
-AppState AppState::decode(const QByteArray &utf8) {
+namespace {
+
+// The reading the data file had before the fast parse, kept for texts that the fast parse
+// refuses (numbers beyond its range, nesting beyond its depth, broken JSON): whatever
+// nlohmann reads still reads the same, and what it refuses fails with its own message.
+AppState decodeWithNlohmann(const QByteArray &utf8) {
     Json j;
     try {
         j = Json::parse(utf8.cbegin(), utf8.cend());
     } catch (const Json::exception &e) {
         throw AppStateFormatError(e.what());
     }
-    return fromJson(j);
+    return AppState::fromJson(j);
+}
+
+} // namespace
+
+AppState AppState::decode(const QByteArray &utf8) {
+    try {
+        DataFileRef::Root root(utf8.constData(), size_t(utf8.size()));
+        AppState s = readState(DataFileRef::ofRoot(root));
+        root.validateRest();
+        return s;
+    } catch (const DataFileNotBatchable &) {
+    } catch (const AppStateFormatError &) {
+        // The whole-text reading decides: broken JSON elsewhere gives its parse error first.
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    simdjson::error_code error;
+    // The parser reads a few bytes past the text; a buffer with that much room is used as it
+    // is (LocalStore reads with it), any other is copied.
+    if (const_cast<QByteArray &>(utf8).data_ptr().freeSpaceAtEnd() >=
+        qsizetype(simdjson::SIMDJSON_PADDING)) {
+        error = parser.parse(utf8.constData(), size_t(utf8.size()), false).get(root);
+        if (!error) return readState(SimdJsonRef(root));
+    } else {
+        const simdjson::padded_string copy(utf8.constData(), size_t(utf8.size()));
+        error = parser.parse(copy).get(root);
+        if (!error) return readState(SimdJsonRef(root));
+    }
+    return decodeWithNlohmann(utf8);
 }
 
 } // namespace tessaly

@@ -81,6 +81,7 @@ QCoro::Task<> AppStateNotifier::whenLoaded() {
 
 void AppStateNotifier::setState(AppState next) {
     _state = std::move(next);
+    ++m_stateVersion;
     emit stateChanged(_state);
 }
 

@@ -257,6 +257,17 @@ private:
     // Ends what runs for the previous account: its synchronisation no longer holds the flag.
     void _accountChanged();
     QCoro::Task<> _runSync(bool showProgress);
+
+protected:
+    // The download merged with the state on a worker thread, so the window keeps answering
+    // through the merge of a long history. The merge starts from a copy of the state; when
+    // the state changed meanwhile (a click while scouting) it runs again from the newer one,
+    // and after kMergeRoundsOffThread such rounds it runs here, so that it always ends.
+    QCoro::Task<AppState> _mergeDownload(ServerDataState download, PushedRecords pushed,
+                                         bool showProgress);
+    static constexpr int kMergeRoundsOffThread = 4;
+
+private:
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
     void _publishSyncStatus(SyncPhase phase, double progress,
@@ -335,6 +346,8 @@ private:
 
     LocalStore _store;
     Services _services;
+    // Counts the states installed, so that work done from a copy can tell it is outdated.
+    quint64 m_stateVersion = 0;
     SaveTiming _timing;
     AppState _state;
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -217,7 +218,11 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         // state still belongs to it.
         if (!_sameAccount(ticket)) throw Abandoned{};
         if (showProgress) _publishSyncStatus(SyncPhase::fetchingData, 0.8, sync_text::merging);
-        publish(mergeServerData(_state, download, pushed, showProgress, fileExistsAt));
+        QCoro::Task<AppState> merging = _mergeDownload(download, pushed, showProgress);
+        AppState merged = co_await merging;
+        if (!self) co_return;
+        if (!_sameAccount(ticket)) throw Abandoned{};
+        publish(std::move(merged));
 
         if (showProgress) {
             co_await QCoro::sleepFor(kDoneShownFor);
@@ -258,6 +263,23 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         setState(std::move(s));
     }
     release();
+}
+
+QCoro::Task<AppState> AppStateNotifier::_mergeDownload(ServerDataState download,
+                                                       PushedRecords pushed, bool showProgress) {
+    QPointer<AppStateNotifier> self(this);
+    for (int round = 0; round < kMergeRoundsOffThread; ++round) {
+        const quint64 version = m_stateVersion;
+        QFuture<AppState> merging =
+            QtConcurrent::run([local = _state, download, pushed, showProgress] {
+                return mergeServerData(local, download, pushed, showProgress, fileExistsAt);
+            });
+        AppState merged = co_await merging;
+        if (!self) co_return AppState();
+        // Merged from the state as it still is: nothing done meanwhile is lost.
+        if (m_stateVersion == version) co_return merged;
+    }
+    co_return mergeServerData(_state, download, pushed, showProgress, fileExistsAt);
 }
 
 QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalTeams(SessionTicket ticket) {

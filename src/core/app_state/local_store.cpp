@@ -28,7 +28,20 @@ const QString kFormerProductName = QStringLiteral("Varnholt");
 std::optional<QByteArray> readUtf8File(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = f.readAll();
+    // The data file's JSON parser reads a few bytes past the text: with room for them it
+    // parses the bytes in place instead of copying tens of megabytes.
+    constexpr qsizetype kParserSlack = 64;
+    QByteArray bytes;
+    const qint64 size = f.size();
+    if (size > 0 && size < (qint64(1) << 40)) {
+        bytes.reserve(qsizetype(size) + kParserSlack);
+        bytes.resize(qsizetype(size));
+        const qint64 got = f.read(bytes.data(), size);
+        if (got < 0) return std::nullopt;
+        bytes.resize(qsizetype(got));
+    }
+    // A file that grew meanwhile (or reports no size) is read to its end.
+    if (!f.atEnd()) bytes.append(f.readAll());
     if (f.error() != QFileDevice::NoError || !bytes.isValidUtf8()) return std::nullopt;
     return bytes;
 }

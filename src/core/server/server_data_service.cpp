@@ -3,6 +3,13 @@
 #include "core/auth/auth_service.h"
 #include "core/net/errors.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <variant>
+
 namespace tessaly {
 namespace {
 
@@ -53,9 +60,21 @@ QCoro::Task<ServerDataState> ServerDataService::fetch() {
     if (answer.status == 401) throw UnauthenticatedException();
     if (!isSuccess(answer.status))
         throw GeneralFailure(QStringLiteral("Servidor retornou %1").arg(answer.status));
-    const std::optional<Json> body = answer.jsonObject();
-    if (!body) throw GeneralFailure(QStringLiteral("Resposta do servidor inválida"));
-    co_return readServerData(*body);
+    // A long history is megabytes of JSON: parsed and read on a worker, so the window keeps
+    // answering. Its failure comes back unchanged and is raised here.
+    QFuture<std::variant<ServerDataState, std::exception_ptr>> reading =
+        QtConcurrent::run([answer]() -> std::variant<ServerDataState, std::exception_ptr> {
+            try {
+                const std::optional<Json> body = answer.jsonObject();
+                if (!body) throw GeneralFailure(QStringLiteral("Resposta do servidor inválida"));
+                return readServerData(*body);
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    auto read = co_await reading;
+    if (auto *failure = std::get_if<std::exception_ptr>(&read)) std::rethrow_exception(*failure);
+    co_return std::move(std::get<ServerDataState>(read));
 }
 
 // ---- Password reset ----

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "domain/json.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <string_view>
+
+namespace tessaly {
+
+// A read-only look at one parsed JSON value. The reading rules of the records and of the
+// data file are written once against this shape, so that they read a JSON document of
+// nlohmann (server answers, queued entries) and the data file's fast parse alike:
+//
+//   isNull isBool isString isObject isArray isNumber isInteger isFloat isUnsigned
+//   boolValue intValue doubleValue unsignedValue text
+//   member(key) -> std::optional<View>      (objects only; a repeated key: its last value)
+//   forEachElement(f(View))                 (arrays)
+//   forEachMember(f(std::string_view, View)) (objects; a repeated key once, at its first
+//                                            place, with its last value)
+//   toJson() -> Json
+//
+// Integers follow nlohmann's kinds: a non-negative integer is "unsigned" too, and intValue
+// of an unsigned value above the signed range wraps as nlohmann's get<qint64> does.
+class JsonRef {
+public:
+    explicit JsonRef(const Json &value) : m_value(&value) {}
+
+    bool isNull() const { return m_value->is_null(); }
+    bool isBool() const { return m_value->is_boolean(); }
+    bool isString() const { return m_value->is_string(); }
+    bool isObject() const { return m_value->is_object(); }
+    bool isArray() const { return m_value->is_array(); }
+    bool isNumber() const { return m_value->is_number(); }
+    bool isInteger() const { return m_value->is_number_integer(); }
+    bool isFloat() const { return m_value->is_number_float(); }
+    bool isUnsigned() const { return m_value->is_number_unsigned(); }
+
+    bool boolValue() const { return m_value->get<bool>(); }
+    qint64 intValue() const { return m_value->get<qint64>(); }
+    double doubleValue() const { return m_value->get<double>(); }
+    quint64 unsignedValue() const { return m_value->get<quint64>(); }
+    std::string_view text() const { return m_value->get_ref<const std::string &>(); }
+
+    std::optional<JsonRef> member(std::string_view key) const {
+        const auto it = m_value->find(key);
+        if (it == m_value->end()) return std::nullopt;
+        return JsonRef(*it);
+    }
+    template <typename F>
+    void forEachElement(F &&f) const {
+        for (const Json &element : *m_value) f(JsonRef(element));
+    }
+    template <typename F>
+    void forEachMember(F &&f) const {
+        for (auto it = m_value->begin(); it != m_value->end(); ++it)
+            f(std::string_view(it.key()), JsonRef(it.value()));
+    }
+    Json toJson() const { return *m_value; }
+
+private:
+    const Json *m_value;
+};
+
+inline QString textOfView(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+} // namespace tessaly

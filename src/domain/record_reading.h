@@ -1,0 +1,231 @@
+#pragma once
+
+// The reading rules of the records, written once over a JSON view (domain/json_view.h) so
+// that a server answer held by nlohmann and the data file's fast parse read alike. The
+// records' fromJson functions are these rules over nlohmann; the data file reader
+// instantiates them over its own view.
+#include "domain/date_time.h"
+#include "domain/event_type.h"
+#include "domain/json_view.h"
+#include "domain/models.h"
+
+#include <cmath>
+#include <string>
+
+namespace tessaly::record_reading {
+
+[[noreturn]] inline void fail(const char *key, const char *what) {
+    throw JsonFormatError(std::string("campo '") + key + "': " + what);
+}
+
+template <typename V>
+std::optional<V> find(const V &j, const char *key) {
+    if (!j.isObject()) throw JsonFormatError("registro não é um objeto JSON");
+    return j.member(key);
+}
+
+template <typename V>
+bool missingOrNull(const std::optional<V> &v) {
+    return !v || v->isNull();
+}
+
+template <typename V>
+qint64 requireInt(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (!v || !v->isInteger()) fail(key, "esperado um inteiro");
+    return v->intValue();
+}
+
+template <typename V>
+std::optional<qint64> optionalInt(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (missingOrNull(v)) return std::nullopt;
+    if (!v->isInteger()) fail(key, "esperado um inteiro ou null");
+    return v->intValue();
+}
+
+// Any JSON number, cut toward zero.
+template <typename V>
+qint64 truncatedNumber(const V &v, const char *key) {
+    if (v.isInteger()) return v.intValue();
+    if (v.isFloat()) {
+        const double d = std::trunc(v.doubleValue());
+        if (!std::isfinite(d)) fail(key, "número inválido");
+        return qint64(d);
+    }
+    fail(key, "esperado um número");
+}
+
+template <typename V>
+std::optional<qint64> optionalNumber(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (missingOrNull(v)) return std::nullopt;
+    return truncatedNumber(*v, key);
+}
+
+template <typename V>
+QString requireString(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (!v || !v->isString()) fail(key, "esperado um texto");
+    return textOfView(v->text());
+}
+
+template <typename V>
+std::optional<QString> optionalString(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (missingOrNull(v)) return std::nullopt;
+    if (!v->isString()) fail(key, "esperado um texto ou null");
+    return textOfView(v->text());
+}
+
+template <typename V>
+DateTime requireDateTime(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (!v || !v->isString()) fail(key, "esperado um texto");
+    const auto parsed = DateTime::parseUtf8(v->text());
+    if (!parsed) fail(key, "data ISO-8601 inválida");
+    return *parsed;
+}
+
+template <typename V>
+std::optional<EventType> eventTypeOf(const V &j) {
+    const auto v = find(j, "type");
+    if (!v || !v->isString()) return eventTypeFromName(QString());
+    return eventTypeFromUtf8(v->text());
+}
+
+template <typename V>
+Team readTeam(const V &j) {
+    Team t;
+    t.id = requireInt(j, "id");
+    t.name = requireString(j, "name");
+    t.description = optionalString(j, "description");
+    return t;
+}
+
+template <typename V>
+Player readPlayer(const V &j) {
+    Player p;
+    p.id = requireInt(j, "id");
+    p.teamId = requireInt(j, "teamId");
+    p.nickname = requireString(j, "nickname");
+    p.jerseyNumber = optionalInt(j, "jerseyNumber");
+    p.position = optionalString(j, "position");
+    return p;
+}
+
+template <typename V>
+Game readGame(const V &j) {
+    Game g;
+    g.id = requireInt(j, "id");
+    g.teamId = requireInt(j, "teamId");
+    g.date = requireDateTime(j, "date");
+    g.opponent = requireString(j, "opponent");
+    g.location = optionalString(j, "location");
+    const auto competition = find(j, "competition");
+    const auto notes = find(j, "notes");
+    if (competition && competition->isString())
+        g.competition = textOfView(competition->text());
+    else if (notes && notes->isString())
+        g.competition = textOfView(notes->text());
+    const auto status = find(j, "status");
+    if (missingOrNull(status)) {
+        g.status = QStringLiteral("draft");
+    } else {
+        if (!status->isString()) fail("status", "esperado um texto");
+        g.status = textOfView(status->text());
+    }
+    g.ourScore = optionalNumber(j, "ourScore");
+    g.opponentScore = optionalNumber(j, "opponentScore");
+    g.woOurPlayers = optionalNumber(j, "woOurPlayers");
+    g.woOpponentPlayers = optionalNumber(j, "woOpponentPlayers");
+    return g;
+}
+
+// Empty when the type names no EventType; throws on any other broken rule.
+template <typename V>
+std::optional<GameEvent> readGameEvent(const V &j) {
+    const auto type = eventTypeOf(j);
+    if (!type) return std::nullopt;
+    GameEvent e;
+    e.id = requireInt(j, "id");
+    e.gameId = requireInt(j, "gameId");
+    e.playerId = requireInt(j, "playerId");
+    e.type = *type;
+    e.period = requireInt(j, "period");
+    e.timestamp = requireDateTime(j, "timestamp");
+    return e;
+}
+
+template <typename V>
+std::optional<OpponentEvent> readOpponentEvent(const V &j) {
+    const auto type = eventTypeOf(j);
+    if (!type) return std::nullopt;
+    OpponentEvent e;
+    e.id = requireInt(j, "id");
+    e.gameId = requireInt(j, "gameId");
+    e.opponentPlayerId = requireInt(j, "opponentPlayerId");
+    e.type = *type;
+    e.period = requireInt(j, "period");
+    e.timestamp = requireDateTime(j, "timestamp");
+    return e;
+}
+
+template <typename V>
+OpponentPlayer readOpponentPlayer(const V &j) {
+    OpponentPlayer p;
+    p.id = requireInt(j, "id");
+    p.gameId = requireInt(j, "gameId");
+    p.jerseyNumber = requireInt(j, "jerseyNumber");
+    p.name = optionalString(j, "name");
+    return p;
+}
+
+template <typename V>
+Substitution readSubstitution(const V &j) {
+    Substitution s;
+    s.id = requireInt(j, "id");
+    s.gameId = requireInt(j, "gameId");
+    s.period = requireInt(j, "period");
+    s.playerOutId = requireInt(j, "playerOutId");
+    s.playerInId = requireInt(j, "playerInId");
+    s.timestamp = requireDateTime(j, "timestamp");
+    return s;
+}
+
+template <typename V>
+qint64 countOrZero(const V &j, const char *key) {
+    const auto v = find(j, key);
+    if (missingOrNull(v)) return 0;
+    return truncatedNumber(*v, key);
+}
+
+// Lenient: it also serves lines downloaded from the server and written by older versions.
+template <typename V>
+PlayerGameStats readPlayerGameStats(const V &j) {
+    PlayerGameStats s;
+    const auto pid = find(j, "playerId");
+    const auto gid = find(j, "gameId");
+    if (!pid) fail("playerId", "obrigatório");
+    if (!gid) fail("gameId", "obrigatório");
+    s.playerId = truncatedNumber(*pid, "playerId");
+    s.gameId = truncatedNumber(*gid, "gameId");
+    const auto nick = find(j, "nicknameSnapshot");
+    if (!missingOrNull(nick)) {
+        if (!nick->isString()) fail("nicknameSnapshot", "esperado um texto ou null");
+        s.nicknameSnapshot = textOfView(nick->text());
+    }
+    for (const auto &c : statsCounterKeys()) s.*c.field = countOrZero(j, c.key);
+    // Lines written by older versions carry the turnovers under "tov".
+    if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov");
+
+    const auto manual = find(j, "allowManualPts");
+    s.allowManualPts = manual && ((manual->isBool() && manual->boolValue()) ||
+                                  (manual->isNumber() && manual->doubleValue() == 1.0));
+    const auto played = find(j, "didPlay");
+    s.didPlay = !(played && ((played->isBool() && !played->boolValue()) ||
+                             (played->isNumber() && played->doubleValue() == 0.0)));
+    return s;
+}
+
+} // namespace tessaly::record_reading
