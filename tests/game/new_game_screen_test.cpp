@@ -250,6 +250,7 @@ TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
 TEST_F(NewGameForm, WalkoverIsRecordedOnceEvenWhenTheSessionExpires) {
     const qint64 lions = addTeam(QStringLiteral("Leões"), false);
     NewGameWizardScreen *form = openForm(lions);
+    QPointer<NewGameWizardScreen> stillThere(form); // it leaves once the game is recorded
     type(field(QStringLiteral("opponentField")), QStringLiteral("Tigres"));
     tap(button(QStringLiteral("walkoverSwitch")));
     EXPECT_TRUE(form->isWalkover());
@@ -286,8 +287,11 @@ TEST_F(NewGameForm, WalkoverIsRecordedOnceEvenWhenTheSessionExpires) {
     EXPECT_EQ(toastAfter(),
               QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 5000));
-    (void)form->submit();
-    settle();
+    // The form may already be gone; while it is not, a second submit changes nothing.
+    if (stillThere) {
+        (void)stillThere->submit();
+        settle();
+    }
     ASSERT_EQ(state().games.size(), 1);
     const Game &wo = state().games.first();
     EXPECT_EQ(wo.status, QStringLiteral("finished"));
@@ -381,8 +385,12 @@ TEST_F(NewGameForm, TeamPickerSearchesAndKeepsFavourites) {
     QCoro::Task<> again = run(lions, false);
     d = dialog(QStringLiteral("teamPickerDialog"));
     ASSERT_NE(d, nullptr);
-    for (auto *t : tiles())
-        if (t->teamId() == lions) tap(t);
+    // Tapping closes the dialog and deletes its tiles: stop at the tapped one.
+    for (auto *t : tiles()) {
+        if (t->teamId() != lions) continue;
+        tap(t);
+        break;
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
     EXPECT_EQ(*result, std::optional<qint64>(lions));
 }

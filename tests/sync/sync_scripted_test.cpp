@@ -209,7 +209,8 @@ TEST(FinishOutcomes, EveryAnswerOfTheServerAndOfTheDisk) {
         // Whatever was written last holds the game as the user was told.
         if (c.failWritesFrom == 0) {
             rig.n->flushAndDrain();
-            const Game *stored = gameOf(rig.onDisk(), gameId);
+            const AppState disk = rig.onDisk(); // the game below points into it
+            const Game *stored = gameOf(disk, gameId);
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(stored->isFinished(), c.finished);
         }
