@@ -8,6 +8,7 @@
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_utils.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -76,6 +77,43 @@ TEST_F(ReportKitWidgets, HoveringTheChartShowsTheNearestPointsTooltip) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(canvas, &leave);
     EXPECT_EQ(canvas->hoverIndex(), std::nullopt);
+}
+
+TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOther) {
+    const QStringList opponents{"Corinthians", "Flamengo", "Pinheiros", "Paulistano",
+                                "Franca",      "Bauru",    "Minas",     "Mogi"};
+    const auto panelWith = [&](int games) {
+        EvolutionSeries points{"PTS", "PTS/jogo", {}, QColor(0xFF3A6BFF), QString("pontos"), false};
+        QList<ChartPointLabel> labels;
+        for (int i = 0; i < games; ++i) {
+            points.values.append(60 + (i * 7) % 25);
+            labels.append({opponents[i % opponents.size()],
+                           QDate(2026, 3, 1).addDays(3 * i).toString("dd/MM")});
+        }
+        return new EvolutionChartPanel({points}, labels);
+    };
+    window->resize(1280, 800);
+    auto *season = panelWith(40);
+    auto *fewGames = panelWith(5);
+    auto *both = new QWidget();
+    auto *bl = new QVBoxLayout(both);
+    bl->addWidget(season);
+    bl->addWidget(fewGames);
+    place(both, 1240);
+    const MultiMetricChartCanvas *canvas = season->chart()->canvas();
+    ASSERT_GT(canvas->width(), 1000);
+    const auto spots = canvas->xLabelSpots();
+    ASSERT_FALSE(spots.isEmpty());
+    EXPECT_EQ(spots.first().index, 0);
+    EXPECT_EQ(spots.last().index, 39);
+    for (qsizetype a = 0; a < spots.size(); ++a)
+        for (qsizetype b = a + 1; b < spots.size(); ++b)
+            EXPECT_FALSE(spots[a].box.intersects(spots[b].box))
+                << spots[a].index << " and " << spots[b].index;
+
+    QList<int> drawn;
+    for (const auto &spot : fewGames->chart()->canvas()->xLabelSpots()) drawn << spot.index;
+    EXPECT_EQ(drawn, QList<int>({0, 1, 2, 3, 4}));
 }
 
 TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {
