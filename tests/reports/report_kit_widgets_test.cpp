@@ -79,9 +79,10 @@ TEST_F(ReportKitWidgets, HoveringTheChartShowsTheNearestPointsTooltip) {
     EXPECT_EQ(canvas->hoverIndex(), std::nullopt);
 }
 
-TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOther) {
-    const QStringList opponents{"Corinthians", "Flamengo", "Pinheiros", "Paulistano",
-                                "Franca",      "Bauru",    "Minas",     "Mogi"};
+TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOtherNorPastTheEdge) {
+    // The long names fall on the last game of each season below.
+    const QStringList opponents{"Corinthians", "Flamengo", "Pinheiros", "Minas",
+                                "Paulistano",  "Bauru",    "Mogi",      "Unifacisa"};
     const auto panelWith = [&](int games) {
         EvolutionSeries points{"PTS", "PTS/jogo", {}, QColor(0xFF3A6BFF), QString("pontos"), false};
         QList<ChartPointLabel> labels;
@@ -92,6 +93,18 @@ TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOther) {
         }
         return new EvolutionChartPanel({points}, labels);
     };
+    const auto drawnLabels = [](const MultiMetricChartCanvas *canvas) {
+        QList<int> drawn;
+        const auto spots = canvas->xLabelSpots();
+        for (qsizetype a = 0; a < spots.size(); ++a) {
+            drawn << spots[a].index;
+            EXPECT_TRUE(QRectF(canvas->rect()).contains(spots[a].box)) << spots[a].index;
+            for (qsizetype b = a + 1; b < spots.size(); ++b)
+                EXPECT_FALSE(spots[a].box.intersects(spots[b].box))
+                    << spots[a].index << " and " << spots[b].index;
+        }
+        return drawn;
+    };
     window->resize(1280, 800);
     auto *season = panelWith(40);
     auto *fewGames = panelWith(5);
@@ -100,20 +113,12 @@ TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOther) {
     bl->addWidget(season);
     bl->addWidget(fewGames);
     place(both, 1240);
-    const MultiMetricChartCanvas *canvas = season->chart()->canvas();
-    ASSERT_GT(canvas->width(), 1000);
-    const auto spots = canvas->xLabelSpots();
-    ASSERT_FALSE(spots.isEmpty());
-    EXPECT_EQ(spots.first().index, 0);
-    EXPECT_EQ(spots.last().index, 39);
-    for (qsizetype a = 0; a < spots.size(); ++a)
-        for (qsizetype b = a + 1; b < spots.size(); ++b)
-            EXPECT_FALSE(spots[a].box.intersects(spots[b].box))
-                << spots[a].index << " and " << spots[b].index;
-
-    QList<int> drawn;
-    for (const auto &spot : fewGames->chart()->canvas()->xLabelSpots()) drawn << spot.index;
-    EXPECT_EQ(drawn, QList<int>({0, 1, 2, 3, 4}));
+    ASSERT_GT(season->chart()->canvas()->width(), 1000);
+    const QList<int> seasonLabels = drawnLabels(season->chart()->canvas());
+    ASSERT_FALSE(seasonLabels.isEmpty());
+    EXPECT_EQ(seasonLabels.first(), 0);
+    EXPECT_EQ(seasonLabels.last(), 39);
+    EXPECT_EQ(drawnLabels(fewGames->chart()->canvas()), QList<int>({0, 1, 2, 3, 4}));
 }
 
 TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {

@@ -176,9 +176,22 @@ QList<MultiMetricChartCanvas::XLabelSpot> MultiMetricChartCanvas::xLabelSpots() 
     constexpr double kLabelGap = 8;
     const double top = pl.bottom() + 15 - tfm.height() / 2;
     const double bottom = pl.bottom() + 26 + sfm.height() / 2;
-    for (int i : chartLabelIndices(count, n, narrow(), pl.width, widest + kLabelGap)) {
+    const QList<int> shown = chartLabelIndices(count, n, narrow(), pl.width, widest + kLabelGap);
+    for (int i : shown) {
         const double x = chartXAt(pl, i, count);
-        spots.append({i, QRectF(x - widths[i] / 2, top, widths[i], bottom - top)});
+        // A label at either end is held inside the chart rather than cut by its edge.
+        const double left = std::clamp(x - widths[i] / 2, 0.0, std::max(0.0, width() - widths[i]));
+        const QRectF box(left, top, widths[i], bottom - top);
+        const auto crowds = [&](const XLabelSpot &before) {
+            return before.box.right() + kLabelGap / 2 > box.left();
+        };
+        // Held in, an end label may come close to its neighbour: the inner one gives way.
+        if (i == shown.last()) {
+            while (!spots.isEmpty() && crowds(spots.last())) spots.removeLast();
+        } else if (!spots.isEmpty() && crowds(spots.last())) {
+            continue;
+        }
+        spots.append({i, box});
     }
     return spots;
 }
