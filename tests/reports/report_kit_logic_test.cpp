@@ -131,6 +131,40 @@ TEST(ChartGeometry, LabelsOnANarrowWindowCountBackFromTheLast) {
     EXPECT_EQ(shown(8, false).size(), 8);
 }
 
+TEST(ChartGeometry, CrowdedLabelsAreThinnedKeepingTheFirstAndTheLast) {
+    const auto every = [](int from, int to, int step) {
+        QList<int> out;
+        for (int i = from; i <= to; i += step) out << i;
+        return out;
+    };
+    struct Case {
+        const char *what;
+        int count;
+        int labelCount;
+        bool narrow;
+        double plotWidth;
+        double labelWidth;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"wide window, room for all", 5, 5, false, 1000, 60, {0, 1, 2, 3, 4}},
+        {"narrow window, room every second", 8, 8, true, 700, 60, {1, 3, 5, 7}},
+        {"narrow window, odd count", 7, 7, true, 600, 60, {0, 2, 4, 6}},
+        {"every third fits, the last falls on the stride", 40, 40, false, 390, 25, every(0, 39, 3)},
+        {"the first replaces the label that would crowd it", 41, 41, false, 400, 25,
+         QList<int>{0} + every(4, 40, 3)},
+        {"narrow window still too tight for every second", 9, 9, true, 80, 25, {0, 5, 8}},
+        {"no room for two: the last stays", 3, 3, false, 20, 50, {2}},
+        {"fewer labels than positions", 10, 4, false, 900, 30, {0, 1, 2, 3}},
+        {"one position", 1, 1, false, 10, 50, {0}},
+        {"no labels", 6, 0, false, 900, 30, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chartLabelIndices(c.count, c.labelCount, c.narrow, c.plotWidth, c.labelWidth),
+                  c.expected)
+            << c.what;
+}
+
 TEST(ChartGeometry, TooltipLinesAndPlacement) {
     ChartSeriesMap map;
     putChartSeries(map, "PTS/jogo", {10, std::nullopt, 12});

@@ -8,6 +8,7 @@
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_utils.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -76,6 +77,48 @@ TEST_F(ReportKitWidgets, HoveringTheChartShowsTheNearestPointsTooltip) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(canvas, &leave);
     EXPECT_EQ(canvas->hoverIndex(), std::nullopt);
+}
+
+TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOtherNorPastTheEdge) {
+    // The long names fall on the last game of each season below.
+    const QStringList opponents{"Corinthians", "Flamengo", "Pinheiros", "Minas",
+                                "Paulistano",  "Bauru",    "Mogi",      "Unifacisa"};
+    const auto panelWith = [&](int games) {
+        EvolutionSeries points{"PTS", "PTS/jogo", {}, QColor(0xFF3A6BFF), QString("pontos"), false};
+        QList<ChartPointLabel> labels;
+        for (int i = 0; i < games; ++i) {
+            points.values.append(60 + (i * 7) % 25);
+            labels.append({opponents[i % opponents.size()],
+                           QDate(2026, 3, 1).addDays(3 * i).toString("dd/MM")});
+        }
+        return new EvolutionChartPanel({points}, labels);
+    };
+    const auto drawnLabels = [](const MultiMetricChartCanvas *canvas) {
+        QList<int> drawn;
+        const auto spots = canvas->xLabelSpots();
+        for (qsizetype a = 0; a < spots.size(); ++a) {
+            drawn << spots[a].index;
+            EXPECT_TRUE(QRectF(canvas->rect()).contains(spots[a].box)) << spots[a].index;
+            for (qsizetype b = a + 1; b < spots.size(); ++b)
+                EXPECT_FALSE(spots[a].box.intersects(spots[b].box))
+                    << spots[a].index << " and " << spots[b].index;
+        }
+        return drawn;
+    };
+    window->resize(1280, 800);
+    auto *season = panelWith(40);
+    auto *fewGames = panelWith(5);
+    auto *both = new QWidget();
+    auto *bl = new QVBoxLayout(both);
+    bl->addWidget(season);
+    bl->addWidget(fewGames);
+    place(both, 1240);
+    ASSERT_GT(season->chart()->canvas()->width(), 1000);
+    const QList<int> seasonLabels = drawnLabels(season->chart()->canvas());
+    ASSERT_FALSE(seasonLabels.isEmpty());
+    EXPECT_EQ(seasonLabels.first(), 0);
+    EXPECT_EQ(seasonLabels.last(), 39);
+    EXPECT_EQ(drawnLabels(fewGames->chart()->canvas()), QList<int>({0, 1, 2, 3, 4}));
 }
 
 TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {

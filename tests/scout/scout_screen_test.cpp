@@ -137,7 +137,9 @@ TEST_F(ScoutScreenTest, ClicksAndRightClicksRecordAndRemoveTheRowsEvents) {
             click(target, Qt::RightButton);
             EXPECT_EQ(eventsOf(type, 101), 1) << spec.label.toStdString() << cell;
             EXPECT_EQ(screen->focusedRow(), spec.row);
-            if (isShotRow(spec.row)) EXPECT_EQ(screen->focusedCell(), cell);
+            if (isShotRow(spec.row)) {
+                EXPECT_EQ(screen->focusedCell(), cell);
+            }
             card = screen->cardFor(101);
         }
     }

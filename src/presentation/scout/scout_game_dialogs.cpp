@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -392,7 +393,8 @@ QCoro::Task<bool> finishScoutedGame(QWidget *context, AppContext &app, qint64 ga
         box->setContent(ring, QMargins(22, 0, 22, 20), false);
         return box;
     };
-    QCoro::Task<std::optional<bool>> spinner = showAppModal<bool>(context, progressBuilder, false);
+    fireAndForget(showAppModal<bool>(context, progressBuilder, false),
+                  QStringLiteral("espera ao finalizar o jogo"));
     auto closeSpinner = [&progress] {
         if (AppModalRoute *route = progress.data()) {
             progress.clear();

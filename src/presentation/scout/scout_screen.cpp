@@ -199,7 +199,7 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
     m_backButton = new GhostIconButton(
         glyph::back, QStringLiteral("Voltar"),
         [self] {
-            if (self) self->requestClose();
+            if (self) fireAndForget(self->requestClose(), QStringLiteral("voltar"));
         },
         36, 22, std::nullopt, std::nullopt, true);
     m_backButton->setObjectName(QStringLiteral("scoutBack"));
@@ -220,7 +220,8 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
     m_undoButton = new GhostIconButton(
         glyph::undo, QStringLiteral("Desfazer última substituição"),
         [self] {
-            if (self) self->undoSubstitution();
+            if (self)
+                fireAndForget(self->undoSubstitution(), QStringLiteral("desfazer substituição"));
         },
         36, 21, std::nullopt, std::nullopt, true);
     m_undoButton->setObjectName(QStringLiteral("undoSubstitution"));
@@ -366,14 +367,18 @@ void ScoutScreen::renderTopBar() {
             glyph::group, QStringLiteral("Marcando 2 times"), wide,
             finished ? BarButtonKind::off : BarButtonKind::active,
             finished ? std::function<void()>() : [self] {
-                if (self) self->openOpponentRoster(false);
+                if (self)
+                    fireAndForget(self->openOpponentRoster(false),
+                                  QStringLiteral("atletas do adversário"));
             });
     else
         m_twoTeamButton->setLook(
             glyph::groupAdd, QStringLiteral("Marcar os 2 times"), wide,
             finished ? BarButtonKind::off : BarButtonKind::ghost,
             finished ? std::function<void()>() : [self] {
-                if (self) self->promptOpponentStats();
+                if (self)
+                    fireAndForget(self->promptOpponentStats(),
+                                  QStringLiteral("marcar os dois times"));
             });
     if (finished)
         m_finishButton->setLook(glyph::lock, QStringLiteral("Encerrado"), wide, BarButtonKind::off,
@@ -704,7 +709,7 @@ void ScoutScreen::rebuildBody() {
         auto *add = new AppFilledButton(QStringLiteral("Adicionar atleta"));
         add->setObjectName(QStringLiteral("addHomePlayer"));
         add->setOnTap([self] {
-            if (self) self->addHomePlayer();
+            if (self) fireAndForget(self->addHomePlayer(), QStringLiteral("cadastrar atleta"));
         });
         bl->addWidget(add, 0, Qt::AlignHCenter);
         m_bodyLayout->addWidget(box);
@@ -782,9 +787,9 @@ QWidget *ScoutScreen::buildOurColumn() {
         button->setOnTap([self, fewPlayers, lineup] {
             if (!self) return;
             if (fewPlayers)
-                self->addHomePlayer();
+                fireAndForget(self->addHomePlayer(), QStringLiteral("cadastrar atleta"));
             else
-                self->openStartersDialog(false, lineup);
+                fireAndForget(self->openStartersDialog(false, lineup), QStringLiteral("titulares"));
         });
         chl->addWidget(button, 0, Qt::AlignLeft);
         auto *notice =
@@ -808,10 +813,10 @@ QWidget *ScoutScreen::buildOurColumn() {
             if (self) self->decrement(id, row, cell);
         };
         actions.onSubstitute = [self, id] {
-            if (self) self->openSubstitution(id);
+            if (self) fireAndForget(self->openSubstitution(id), QStringLiteral("substituição"));
         };
         actions.onReset = [self, id] {
-            if (self) self->confirmReset(id);
+            if (self) fireAndForget(self->confirmReset(id), QStringLiteral("zerar atleta"));
         };
         const bool open = m_focusedPlayerId == id && !m_focusOnOpponent;
         auto *card = new PlayerCard(id, false, open, m_view.enabledStats, actions, true);
@@ -849,7 +854,9 @@ QWidget *ScoutScreen::buildOpponentColumn() {
         add->setLeadingGlyph(glyph::plus);
         add->setObjectName(QStringLiteral("addOpponentPlayers"));
         add->setOnTap([self] {
-            if (self) self->addOpponentPlayer();
+            if (self)
+                fireAndForget(self->addOpponentPlayer(),
+                              QStringLiteral("cadastrar atleta do adversário"));
         });
         cl->addWidget(add, 0, Qt::AlignHCenter);
         return column;
@@ -879,10 +886,14 @@ QWidget *ScoutScreen::buildOpponentColumn() {
             if (n > 0) self->m_notifier.setOpponentEventCount(type, n - 1, id);
         };
         actions.onSubstitute = [self, id] {
-            if (self) self->openOpponentSubstitution(id);
+            if (self)
+                fireAndForget(self->openOpponentSubstitution(id),
+                              QStringLiteral("substituição do adversário"));
         };
         actions.onReset = [self, id] {
-            if (self) self->confirmOpponentReset(id);
+            if (self)
+                fireAndForget(self->confirmOpponentReset(id),
+                              QStringLiteral("zerar atleta do adversário"));
         };
         const bool open = m_focusOnOpponent && m_focusedPlayerId == id;
         auto *card = new PlayerCard(id, true, open, m_view.enabledStats, actions, true);
@@ -993,16 +1004,16 @@ void ScoutScreen::runAutomaticPrompts() {
         return;
     if (m_view.startersMissing && m_view.teamPlayers.size() >= 5 && !m_startersPromptShown) {
         m_startersPromptShown = true;
-        openStartersDialog(true, {});
+        fireAndForget(openStartersDialog(true, {}), QStringLiteral("titulares"));
         return;
     }
     if (!m_view.opponentEnabled || m_view.opponentStartersDefined) return;
     if (m_view.opponentPlayers.size() < 5 && !m_opponentRosterPromptShown) {
         m_opponentRosterPromptShown = true;
-        openOpponentRoster(true);
+        fireAndForget(openOpponentRoster(true), QStringLiteral("atletas do adversário"));
     } else if (m_view.opponentPlayers.size() >= 5 && !m_opponentStartersPromptShown) {
         m_opponentStartersPromptShown = true;
-        openOpponentStarters();
+        fireAndForget(openOpponentStarters(), QStringLiteral("titulares do adversário"));
     }
 }
 
@@ -1170,7 +1181,7 @@ void ScoutScreen::keyPressEvent(QKeyEvent *event) {
         bumpFocusedStat(-1);
         break;
     case Qt::Key_Escape:
-        if (!event->isAutoRepeat()) requestClose();
+        if (!event->isAutoRepeat()) fireAndForget(requestClose(), QStringLiteral("voltar"));
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -1207,7 +1218,7 @@ bool ScoutScreen::eventFilter(QObject *watched, QEvent *event) {
         AppWindow *w = AppWindow::of(this);
         if (w && w->topPage() == this) {
             event->ignore();
-            requestClose();
+            fireAndForget(requestClose(), QStringLiteral("voltar"));
             return true;
         }
     }
@@ -1301,7 +1312,7 @@ QCoro::Task<> ScoutScreen::openStartersDialog(bool exitOnCancel, QList<qint64> i
         co_return;
     }
     if (exitOnCancel)
-        self->requestClose();
+        fireAndForget(self->requestClose(), QStringLiteral("voltar"));
     else
         self->render(self->m_notifier.state());
 }
@@ -1315,7 +1326,7 @@ QCoro::Task<> ScoutScreen::openSubstitution(qint64 playerId) {
     const SheetChoice choice = co_await sheet;
     if (!self) co_return;
     if (choice.addPlayer) {
-        self->addHomePlayer();
+        fireAndForget(self->addHomePlayer(), QStringLiteral("cadastrar atleta"));
         co_return;
     }
     if (!choice.incomingId) co_return;
@@ -1392,7 +1403,7 @@ QCoro::Task<> ScoutScreen::promptOpponentStats() {
                      QStringLiteral("Marcando os dois times. Alterne na barra acima da lista."));
     } else if (!self->m_opponentRosterPromptShown) {
         self->m_opponentRosterPromptShown = true;
-        self->openOpponentRoster(true);
+        fireAndForget(self->openOpponentRoster(true), QStringLiteral("atletas do adversário"));
     }
 }
 
@@ -1407,7 +1418,7 @@ QCoro::Task<> ScoutScreen::openOpponentRoster(bool activating) {
         co_return;
     }
     if (outcome == RosterOutcome::scoutOnlyOurTeam) {
-        self->confirmScoutOnlyOurTeam();
+        fireAndForget(self->confirmScoutOnlyOurTeam(), QStringLiteral("marcar só o nosso time"));
         co_return;
     }
     self->render(self->m_notifier.state());
@@ -1458,7 +1469,7 @@ QCoro::Task<> ScoutScreen::openOpponentSubstitution(qint64 opponentPlayerId) {
     QList<OpponentPlayer> candidates = m_view.opponentPlayers.mid(5);
     candidates.removeIf([&](const OpponentPlayer &p) { return p.id == outgoing.id; });
     if (candidates.isEmpty()) {
-        addOpponentPlayer();
+        fireAndForget(addOpponentPlayer(), QStringLiteral("cadastrar atleta do adversário"));
         co_return;
     }
     QPointer<ScoutScreen> self(this);
@@ -1466,7 +1477,7 @@ QCoro::Task<> ScoutScreen::openOpponentSubstitution(qint64 opponentPlayerId) {
     const SheetChoice choice = co_await sheet;
     if (!self) co_return;
     if (choice.addPlayer) {
-        self->addOpponentPlayer();
+        fireAndForget(self->addOpponentPlayer(), QStringLiteral("cadastrar atleta do adversário"));
         co_return;
     }
     if (choice.incomingId)

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/training/training_store.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
@@ -38,17 +39,8 @@ namespace {
 constexpr int kDraftDelayMs = 400;
 constexpr int kShellMaxWidth = 1280;
 
-// Runs a task nobody waits for; its failure only reaches the debug log.
-void detach(QCoro::Task<void> task) {
-    auto runner = [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "ERRO em tarefa de treino: " << e.what();
-        }
-    };
-    runner(std::move(task));
-}
+// Runs a task nobody waits for; a failure reaches the warning log like every other one.
+void detach(QCoro::Task<void> task) { fireAndForget(std::move(task), QStringLiteral("treino")); }
 
 AppToastKind toastKindOf(TrainingToastKind kind) {
     switch (kind) {

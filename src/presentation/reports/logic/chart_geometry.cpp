@@ -122,6 +122,30 @@ bool chartLabelShown(int index, int count, bool narrow) {
     return (index % 2) != (count % 2);
 }
 
+QList<int> chartLabelIndices(int count, int labelCount, bool narrow, double plotWidth,
+                             double labelWidth) {
+    const int n = std::min(count, labelCount);
+    QList<int> out;
+    if (n <= 0) return out;
+    if (count == 1) return {0};
+    const double spacing = plotWidth / (count - 1);
+    const int base = narrow && count > 5 ? 2 : 1;
+    // A hair of tolerance keeps labels that fit exactly from being thinned by rounding.
+    const int need = spacing > 0 ? static_cast<int>(std::ceil(labelWidth / spacing - 1e-9)) : count;
+    const int step = std::max(base, need);
+    if (step == base) {
+        for (int i = 0; i < n; ++i)
+            if (chartLabelShown(i, count, narrow)) out.append(i);
+        return out;
+    }
+    for (int i = (count - 1) % step; i < count; i += step)
+        if (i < n) out.append(i);
+    // The nearest drawn label to the first lies less than a step away; the first replaces
+    // it, keeping a full step to the next one. A lone label stays the last.
+    if (out.size() > 1 && out.first() != 0) out.first() = 0;
+    return out;
+}
+
 QList<ChartTooltipLine> chartTooltipLines(const ChartSeriesMap &series, const QList<QColor> &colors,
                                           int index,
                                           const std::function<QString(qint64)> &valueFormatter,

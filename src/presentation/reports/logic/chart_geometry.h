@@ -98,6 +98,13 @@ std::optional<int> chartSnapIndex(const ChartPlot &plot, double x, int count);
 // positions draws every second one, counted back from the last).
 bool chartLabelShown(int index, int count, bool narrow);
 
+// The positions whose labels are drawn under a plot `plotWidth` wide, ascending. The narrow
+// window rule above comes first; when labels `labelWidth` wide (gap included) would still run
+// into each other, only every k-th is drawn, counted back from the last so that the latest
+// game always keeps its label, and the first takes the place of the one that would crowd it.
+QList<int> chartLabelIndices(int count, int labelCount, bool narrow, double plotWidth,
+                             double labelWidth);
+
 // One line of the tooltip; the heading has no colour.
 struct ChartTooltipLine {
     QString label;

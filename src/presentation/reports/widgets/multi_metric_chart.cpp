@@ -28,6 +28,9 @@ double windowWidthOf(const QWidget *w) {
     return top ? top->width() : 1280;
 }
 
+QFont xLabelTitleFont() { return appSansFont(9, 700); }
+QFont xLabelSubtitleFont() { return appSansFont(8, 400); }
+
 QString scaleText(double value, const std::function<QString(qint64)> &formatter) {
     if (formatter) return formatter(roundHalfAway(value));
     return formatChartValue(value);
@@ -151,6 +154,47 @@ ChartGeometry MultiMetricChartCanvas::geometry() const {
 }
 
 ChartPlot MultiMetricChartCanvas::plot() const { return chartPlotFor(QSizeF(size()), geometry()); }
+
+QList<MultiMetricChartCanvas::XLabelSpot> MultiMetricChartCanvas::xLabelSpots() const {
+    QList<XLabelSpot> spots;
+    const int count = chartPositionCount(m_input.series);
+    const ChartPlot pl = plot();
+    if (!m_input.xLabels || m_input.xLabels->isEmpty() || count <= 0 || pl.width <= 0 ||
+        pl.height <= 0)
+        return spots;
+    const QList<ChartPointLabel> &labels = *m_input.xLabels;
+    const int n = std::min<int>(count, static_cast<int>(labels.size()));
+    const QFontMetricsF tfm(xLabelTitleFont()), sfm(xLabelSubtitleFont());
+    QList<double> widths;
+    double widest = 0;
+    for (int i = 0; i < n; ++i) {
+        widths.append(std::max(tfm.horizontalAdvance(labels[i].title),
+                               sfm.horizontalAdvance(labels[i].subtitle)));
+        widest = std::max(widest, widths.last());
+    }
+    // A few pixels between neighbours keep two names from reading as one.
+    constexpr double kLabelGap = 8;
+    const double top = pl.bottom() + 15 - tfm.height() / 2;
+    const double bottom = pl.bottom() + 26 + sfm.height() / 2;
+    const QList<int> shown = chartLabelIndices(count, n, narrow(), pl.width, widest + kLabelGap);
+    for (int i : shown) {
+        const double x = chartXAt(pl, i, count);
+        // A label at either end is held inside the chart rather than cut by its edge.
+        const double left = std::clamp(x - widths[i] / 2, 0.0, std::max(0.0, width() - widths[i]));
+        const QRectF box(left, top, widths[i], bottom - top);
+        const auto crowds = [&](const XLabelSpot &before) {
+            return before.box.right() + kLabelGap / 2 > box.left();
+        };
+        // Held in, an end label may come close to its neighbour: the inner one gives way.
+        if (i == shown.last()) {
+            while (!spots.isEmpty() && crowds(spots.last())) spots.removeLast();
+        } else if (!spots.isEmpty() && crowds(spots.last())) {
+            continue;
+        }
+        spots.append({i, box});
+    }
+    return spots;
+}
 
 QList<QColor> MultiMetricChartCanvas::colors() const {
     return chartColorsFor(m_input.colors, static_cast<int>(m_input.series.size()),
@@ -317,15 +361,14 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     }
 
     // X labels.
-    if (m_input.xLabels && !m_input.xLabels->isEmpty() && count > 0) {
-        const QFont tf = appSansFont(9, 700), sf = appSansFont(8, 400);
+    const QList<XLabelSpot> spots = xLabelSpots();
+    if (!spots.isEmpty()) {
+        const QFont tf = xLabelTitleFont(), sf = xLabelSubtitleFont();
         const QFontMetricsF tfm(tf), sfm(sf);
         p.setPen(t.textMuted);
-        const bool nar = narrow();
-        for (int i = 0; i < std::min<int>(count, static_cast<int>(m_input.xLabels->size())); ++i) {
-            if (!chartLabelShown(i, count, nar)) continue;
-            const double x = chartXAt(pl, i, count);
-            const ChartPointLabel &l = (*m_input.xLabels)[i];
+        for (const XLabelSpot &spot : spots) {
+            const double x = spot.box.center().x();
+            const ChartPointLabel &l = (*m_input.xLabels)[spot.index];
             p.setFont(tf);
             p.drawText(QPointF(x - tfm.horizontalAdvance(l.title) / 2,
                                B + 15 + (tfm.ascent() - tfm.descent()) / 2),

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +46,13 @@ public:
     QList<ChartTooltipLine> tooltipLines() const;
     ChartPlot plot() const;
     ChartGeometry geometry() const;
+    // The x labels drawn at the current size: the position of each and the box its two
+    // lines take.
+    struct XLabelSpot {
+        int index = 0;
+        QRectF box;
+    };
+    QList<XLabelSpot> xLabelSpots() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
