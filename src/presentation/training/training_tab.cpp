@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/training/training_store.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_dialog_kit.h"
@@ -842,7 +843,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
         name->setMinimumWidth(60);
         tl->addWidget(name, 1, Qt::AlignVCenter);
     }
-    tl->addWidget(new AppIcon(glyph::dropDown, 20, AppColor::textMuted));
+    tl->addWidget(new AppIcon(glyph::arrowDropDown, 20, AppColor::textMuted));
     teamButton->setOnTap([self] {
         if (self) detach(self->openTeamPicker());
     });
@@ -863,7 +864,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
                           narrowStyle(wide ? 18 : 16), AppColor::text);
     exLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     el->addWidget(exLabel, 1, Qt::AlignVCenter);
-    el->addWidget(new AppIcon(glyph::upDown, 20, AppColor::textMuted));
+    el->addWidget(new AppIcon(glyph::unfoldMore, 20, AppColor::textMuted));
     exerciseButton->setOnTap([self] {
         if (self) detach(self->pickExercise());
     });
@@ -884,7 +885,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     auto *dl = new QHBoxLayout(dateButton);
     dl->setContentsMargins(10, 0, 12, 0);
     dl->setSpacing(6);
-    dl->addWidget(new AppIcon(glyph::calendar, 18, AppColor::textMuted));
+    dl->addWidget(new AppIcon(glyph::calendarMonth, 18, AppColor::textMuted));
     AppTextStyle dateStyle = plainStyle(14, 700);
     dateStyle.tabularFigures = true;
     dl->addWidget(label(tf::shortDate(m_form.date, wide), dateStyle, AppColor::text), 0,
@@ -894,7 +895,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     });
     l->addWidget(dateButton);
 
-    l->addWidget(iconButton(glyph::chart, QStringLiteral("Evolução"), 44, 19, [self] {
+    l->addWidget(iconButton(glyph::showChart, QStringLiteral("Evolução"), 44, 19, [self] {
         if (self) self->openReport();
     }));
 
