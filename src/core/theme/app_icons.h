@@ -7,7 +7,6 @@ namespace tessaly::glyph {
 
 inline constexpr char32_t add = 0xE145;
 inline constexpr char32_t arrowBack = 0xE5C4;
-inline constexpr char32_t arrowDropDown = 0xE5C5;
 inline constexpr char32_t arrowOutward = 0xF8CE;
 inline constexpr char32_t autoAwesome = 0xE65F;
 inline constexpr char32_t backHand = 0xE764;
@@ -33,6 +32,7 @@ inline constexpr char32_t description = 0xE873;
 inline constexpr char32_t done = 0xE876;
 inline constexpr char32_t doNotDisturbOn = 0xF08F;
 inline constexpr char32_t download = 0xF090;
+inline constexpr char32_t dropDown = 0xE5C5;
 inline constexpr char32_t edit = 0xE3C9;
 inline constexpr char32_t editCalendar = 0xE742;
 inline constexpr char32_t editNote = 0xE745;
@@ -49,7 +49,7 @@ inline constexpr char32_t group = 0xE7EF;
 inline constexpr char32_t groupAdd = 0xE7F0;
 inline constexpr char32_t groups = 0xF233;
 inline constexpr char32_t groupsTwo = 0xF8DF;
-inline constexpr char32_t help = 0xE8FD;
+inline constexpr char32_t helpOutline = 0xE8FD;
 inline constexpr char32_t home = 0xE88A;
 inline constexpr char32_t info = 0xE88E;
 inline constexpr char32_t insights = 0xF092;

@@ -97,7 +97,7 @@ void StatHelpIcon::paintEvent(QPaintEvent *) {
         p.setBrush(ink);
         p.drawEllipse(QRectF(rect()));
     }
-    paintGlyph(p, QRectF(rect()), glyph::help, m_size, t.color(m_color));
+    paintGlyph(p, QRectF(rect()), glyph::helpOutline, m_size, t.color(m_color));
 }
 
 void StatHelpIcon::mousePressEvent(QMouseEvent *event) {

@@ -507,13 +507,13 @@ QCoro::Task<std::optional<QString>> TrainingTab::showExerciseSheet() {
                 };
                 if (wide) {
                     auto *how = new AppOutlinedButton(QStringLiteral("Como fazer"));
-                    how->setLeadingGlyph(glyph::help, 16);
+                    how->setLeadingGlyph(glyph::helpOutline, 16);
                     how->setOnTap(openTutorial);
                     row->addWidget(how, 0, Qt::AlignVCenter);
                 } else {
-                    row->addWidget(
-                        iconButton(glyph::help, QStringLiteral("Como fazer"), 30, 17, openTutorial),
-                        0, Qt::AlignVCenter);
+                    row->addWidget(iconButton(glyph::helpOutline, QStringLiteral("Como fazer"), 30,
+                                              17, openTutorial),
+                                   0, Qt::AlignVCenter);
                 }
             }
             const QString id = e.id;
@@ -681,7 +681,7 @@ QCoro::Task<void> TrainingTab::showTutorial(TrainingExercise exercise) {
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(8, 4, 10, 4);
         cl->setSpacing(4);
-        cl->addWidget(new AppIcon(glyph::help, 14, AppColor::accentText));
+        cl->addWidget(new AppIcon(glyph::helpOutline, 14, AppColor::accentText));
         cl->addWidget(
             label(QStringLiteral("COMO FAZER"), plainStyle(11, 800), AppColor::accentText));
         top->addWidget(chip);
@@ -843,7 +843,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
         name->setMinimumWidth(60);
         tl->addWidget(name, 1, Qt::AlignVCenter);
     }
-    tl->addWidget(new AppIcon(glyph::arrowDropDown, 20, AppColor::textMuted));
+    tl->addWidget(new AppIcon(glyph::dropDown, 20, AppColor::textMuted));
     teamButton->setOnTap([self] {
         if (self) detach(self->openTeamPicker());
     });
@@ -872,9 +872,10 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
 
     if (exercise && exercise->hasComoFazer()) {
         const TrainingExercise copy = *exercise;
-        l->addWidget(iconButton(glyph::help, QStringLiteral("Como fazer"), 44, 19, [self, copy] {
-            if (self) detach(self->showTutorial(copy));
-        }));
+        l->addWidget(
+            iconButton(glyph::helpOutline, QStringLiteral("Como fazer"), 44, 19, [self, copy] {
+                if (self) detach(self->showTutorial(copy));
+            }));
     }
 
     // Date button.
@@ -1032,7 +1033,7 @@ QWidget *TrainingTab::buildShowcase(bool wide) {
         row->addLayout(col, 1);
         if (e.hasComoFazer()) {
             const TrainingExercise copy = e;
-            row->addWidget(iconButton(glyph::help, QStringLiteral("Como fazer"), 32, 17,
+            row->addWidget(iconButton(glyph::helpOutline, QStringLiteral("Como fazer"), 32, 17,
                                       [self, copy] {
                                           if (self) detach(self->showTutorial(copy));
                                       }),
