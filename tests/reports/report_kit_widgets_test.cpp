@@ -2,6 +2,7 @@
 // the date range picker, the metrics dialog, collapsible sections and filter chips.
 #include "kit/kit_fixture.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/reports/widgets/multi_metric_chart.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
@@ -315,7 +316,7 @@ TEST_F(ReportKitWidgets, MetricsDialogKeepsHiddenChoicesAndCountsShownOnes) {
 TEST_F(ReportKitWidgets, CollapsedSectionBuildsItsBodyOnFirstOpening) {
     int builds = 0;
     auto *section = new CollapsibleSection(
-        "Jogos", 0xEA26, false,
+        "Jogos", glyph::basketball, false,
         [&builds] {
             ++builds;
             return static_cast<QWidget *>(new QLabel("corpo"));

@@ -2,6 +2,7 @@
 
 // The picture taker shared by every area's pictures: one window size and theme at a time.
 #include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_tokens.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
@@ -97,8 +98,21 @@ inline void closeModals(AppWindow &window) {
     settle();
 }
 
+// Empties the round's data folder of teams, athletes and games, so an area's pictures start
+// from what it builds itself.
+inline void clearData(AppStateNotifier &n) {
+    AppState empty = n.state();
+    empty.teams.clear();
+    empty.players.clear();
+    empty.games.clear();
+    empty.selectedTeamId.reset();
+    n.publish(empty);
+}
 
-// Each area's pictures; every one starts from its own fresh data folder where it needs data.
+// Each area's pictures; every one starts from its own fresh data folder where it needs data,
+// or empties the round's folder first.
 void shootReports(Shooter &shots);
+void shootGame(Shooter &shots, AppContext &context);
+void shootTrainingEntry(Shooter &shots, AppContext &context);
 
 } // namespace tessaly::shots

@@ -82,15 +82,6 @@ void shootAuth(Shooter &shots, AppContext &context) {
     }
 }
 
-void clearData(AppStateNotifier &n) {
-    AppState empty = n.state();
-    empty.teams.clear();
-    empty.players.clear();
-    empty.games.clear();
-    empty.selectedTeamId.reset();
-    n.publish(empty);
-}
-
 QByteArray samplePicture() {
     QImage picture(900, 600, QImage::Format_ARGB32);
     picture.fill(QColor(30, 120, 200));
@@ -560,6 +551,8 @@ int main(int argc, char **argv) {
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
             shootScout(shots, *ctx.context);
+            shootGame(shots, *ctx.context);
+            shootTrainingEntry(shots, *ctx.context);
             shootTrainingReport(shots, *ctx.context);
             shootStandings(shots, *ctx.context);
             shootUpdate(shots);

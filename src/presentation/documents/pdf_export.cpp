@@ -1,6 +1,7 @@
 #include "presentation/documents/pdf_export.h"
 
 #include "core/platform/share_or_print.h"
+#include "core/theme/app_icons.h"
 #include "presentation/documents/logic/team_report_document.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
@@ -65,7 +66,7 @@ QWidget *progressDialog() {
     auto *row = new QHBoxLayout(title);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto *icon = new QLabel(appGlyph(0xE415));
+    auto *icon = new QLabel(appGlyph(glyph::pictureAsPdf));
     icon->setTextFormat(Qt::PlainText);
     icon->setFont(appIconFont(22));
     QPalette palette = icon->palette();

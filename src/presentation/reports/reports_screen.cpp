@@ -4,15 +4,11 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
 #include "domain/text.h"
-#include "presentation/kit/app_buttons.h"
-#include "presentation/kit/app_fade_up.h"
-#include "presentation/kit/app_nav.h"
-#include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/logic/report_kit_logic.h"
+#include "presentation/reports/report_screen_parts.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
@@ -29,30 +25,10 @@ namespace tessaly {
 
 namespace {
 
-bool syncRunning(const AppState &state) {
-    const SyncPhase p = state.syncStatus.phase;
-    return p != SyncPhase::idle && p != SyncPhase::done && p != SyncPhase::error;
-}
-
 template <typename T>
 QString idOf(const QList<T> &list) {
     return QString::number(reinterpret_cast<quintptr>(list.constData())) + u'/' +
            QString::number(list.size());
-}
-
-QString keyOfFilter(const ReportsFilterState &f) {
-    return QStringList{f.from ? QString::number(f.from->microsSinceEpoch()) : QString(),
-                       f.to ? QString::number(f.to->microsSinceEpoch()) : QString(),
-                       f.competition.value_or(QStringLiteral("\x01")),
-                       f.opponent.value_or(QStringLiteral("\x01")),
-                       f.lastGames ? QString::number(*f.lastGames) : QString()}
-        .join(QChar(0x1F));
-}
-
-QString keyOfMetrics(const QList<StatKey> &metrics) {
-    QStringList names;
-    for (StatKey k : metrics) names << statKeyName(k);
-    return names.join(u',');
 }
 
 void badToast(QWidget *w, const QString &text, AppToastKind kind = AppToastKind::bad) {
@@ -78,22 +54,7 @@ ReportsScreen::ReportsScreen(AppContext &context, std::optional<qint64> initialT
                                      in.mode, in.metrics, in.playerGames, in.playerName, in.jersey,
                                      in.playerStats, in.teamId, in.teamName, in.teams);
     };
-    auto *page = new QWidget();
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-    QPointer<ReportsScreen> self(this);
-    pageLayout->addWidget(
-        new AppShellBar(QStringLiteral("Relatórios"), AppNavDest::reports, [self](AppNavDest dest) {
-            if (self) requestAppNav(self, dest);
-        }));
-    m_bodyHost = new QWidget();
-    m_bodyLayout = new QVBoxLayout(m_bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(new AppFadeUp(m_bodyHost), 1);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new ScreenBackground(AppScreenBg::reports, page));
+    m_bodyLayout = buildReportScreenFrame(this);
     connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
             [this](const AppState &s) { render(s); });
     render(m_context.state().state(), true);
@@ -139,7 +100,7 @@ void ReportsScreen::render(const AppState &state, bool force) {
         m_metricsLoaded = true;
         m_metrics = metricsFromNames(state.enabledReportPlayerMetrics, m_metrics);
     }
-    if (syncRunning(state)) {
+    if (reportSyncRunning(state)) {
         const QString key =
             QStringLiteral("loading:") + state.syncStatus.message.value_or(QString());
         if (!force && key == m_bodyKey) return;
@@ -152,30 +113,11 @@ void ReportsScreen::render(const AppState &state, bool force) {
         const QString key = state.syncFailed ? QStringLiteral("offline") : QStringLiteral("empty");
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
-        QPointer<ReportsScreen> self(this);
-        if (state.syncFailed) {
-            auto *retry = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::filled);
-            retry->setLeadingGlyph(glyph::refresh);
-            connect(retry, &QAbstractButton::clicked, this, [this] { _refresh(); });
-            showBody(new ReportEmptyArt(
-                std::nullopt, glyph::cloudOff, QStringLiteral("Não deu para falar com o servidor"),
-                QStringLiteral("Os relatórios que já estiverem salvos neste aparelho aparecem "
-                               "assim que a conexão voltar."),
-                retry));
-        } else {
-            auto *home =
-                new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
-            connect(home, &QAbstractButton::clicked, this, [self] {
-                if (!self) return;
-                if (AppWindow *w = AppWindow::of(self)) w->popToFirst();
-            });
-            showBody(new ReportEmptyArt(
-                QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
-                QStringLiteral("Nenhum relatório de atleta disponível ainda"),
-                QStringLiteral("Finalize pelo menos um jogo com scout para ver os relatórios de "
-                               "atletas aqui."),
-                home));
-        }
+        showBody(reportNoTeamNotice(
+            this, state.syncFailed, QStringLiteral("Nenhum relatório de atleta disponível ainda"),
+            QStringLiteral("Finalize pelo menos um jogo com scout para ver os relatórios de "
+                           "atletas aqui."),
+            [this] { _refresh(); }));
         return;
     }
     bool knownTeam = false;
@@ -199,8 +141,8 @@ void ReportsScreen::render(const AppState &state, bool force) {
                                          idOf(state.gameQuarterDurations.keys()),
                                          QString::number(*m_teamId),
                                          m_playerId ? QString::number(*m_playerId) : QString(),
-                                         keyOfFilter(m_filter),
-                                         keyOfMetrics(m_metrics),
+                                         reportFilterKey(m_filter),
+                                         reportMetricsKey(m_metrics),
                                          QString::number(m_mode == ComparisonMode::vsSelf)}
                                  .join(QChar(0x1E));
     if (m_playerId && (modelKey != m_modelKey || !m_model)) {
@@ -380,26 +322,9 @@ QCoro::Task<> ReportsScreen::_editMetrics(QWidget *context) {
 QCoro::Task<> ReportsScreen::_openFilters() {
     QPointer<ReportsScreen> self(this);
     const ServerDataState data = m_packer.pack(m_context.state().state());
-    ReportsFiltersOptions options;
-    if (m_teamId) {
-        options.opponentOptions = opponentOptionsForTeam(data.games, data.teams, *m_teamId);
-        options.competitionOptions = competitionOptionsForTeam(data.games, data.teams, *m_teamId);
-    }
-    options.metricsSummary = [self] { return self ? self->_metricsSummary() : QString(); };
-    options.onEditMetrics = [self](QWidget *ctx) -> QCoro::Task<> {
-        if (!self) co_return;
-        auto task = self->_editMetrics(ctx);
-        co_await task;
-    };
-    if (m_exerciseHandle.isBound()) {
-        TrainingExerciseHandle *handle = &m_exerciseHandle;
-        options.exerciseSummary = [self, handle] { return self ? handle->summary() : QString(); };
-        options.onEditExercise = [self, handle](QWidget *ctx) -> QCoro::Task<> {
-            if (!self) co_return;
-            auto task = handle->edit(ctx);
-            co_await task;
-        };
-    }
+    const ReportsFiltersOptions options = reportFiltersOptions(
+        this, data, m_teamId, [this] { return _metricsSummary(); },
+        [this](QWidget *ctx) { return _editMetrics(ctx); }, m_exerciseHandle);
     auto task = showReportsFiltersDialog(this, m_filter, options);
     const std::optional<ReportsFilterState> chosen = co_await task;
     if (!self || !chosen) co_return;

@@ -102,7 +102,6 @@ private:
     bool m_exporting = false;
     ReportDataPacker m_packer;
     PlayerReportPdfExporter m_exporter;
-    QWidget *m_bodyHost = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
     QString m_bodyKey;

@@ -3,18 +3,14 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
-#include "presentation/kit/app_buttons.h"
-#include "presentation/kit/app_fade_up.h"
-#include "presentation/kit/app_nav.h"
-#include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/logic/report_kit_logic.h"
+#include "presentation/reports/report_screen_parts.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
@@ -33,26 +29,6 @@ const QList<StatKey> &defaultTeamMetrics() {
     static const QList<StatKey> keys{StatKey::pts, StatKey::tsPercent, StatKey::ast, StatKey::oreb,
                                      StatKey::dreb};
     return keys;
-}
-
-bool syncRunning(const AppState &state) {
-    const SyncPhase p = state.syncStatus.phase;
-    return p != SyncPhase::idle && p != SyncPhase::done && p != SyncPhase::error;
-}
-
-QString keyOfMetrics(const QList<StatKey> &metrics) {
-    QStringList names;
-    for (StatKey k : metrics) names << statKeyName(k);
-    return names.join(u',');
-}
-
-QString keyOfFilter(const ReportsFilterState &f) {
-    return QStringList{f.from ? QString::number(f.from->microsSinceEpoch()) : QString(),
-                       f.to ? QString::number(f.to->microsSinceEpoch()) : QString(),
-                       f.competition.value_or(QStringLiteral("\x01")),
-                       f.opponent.value_or(QStringLiteral("\x01")),
-                       f.lastGames ? QString::number(*f.lastGames) : QString()}
-        .join(QChar(0x1F));
 }
 
 } // namespace
@@ -102,23 +78,7 @@ TeamReportScreen::TeamReportScreen(AppContext &context, std::optional<qint64> in
                                    std::move(lines), std::move(games), std::move(team));
     };
 
-    auto *page = new QWidget();
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-    QPointer<TeamReportScreen> self(this);
-    pageLayout->addWidget(
-        new AppShellBar(QStringLiteral("Relatórios"), AppNavDest::reports, [self](AppNavDest dest) {
-            if (self) requestAppNav(self, dest);
-        }));
-    m_bodyHost = new QWidget();
-    m_bodyLayout = new QVBoxLayout(m_bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(new AppFadeUp(m_bodyHost), 1);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new ScreenBackground(AppScreenBg::reports, page));
-
+    m_bodyLayout = buildReportScreenFrame(this);
     connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
             [this](const AppState &state) { render(state); });
     render(m_context.state().state(), true);
@@ -159,7 +119,7 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         m_metricsLoaded = true;
         m_metrics = metricsFromNames(state.enabledReportTeamMetrics, m_metrics);
     }
-    if (syncRunning(state)) {
+    if (reportSyncRunning(state)) {
         const QString key =
             QStringLiteral("loading:") + state.syncStatus.message.value_or(QString());
         if (!force && key == m_bodyKey) return;
@@ -174,30 +134,11 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
         ++m_renders;
-        QPointer<TeamReportScreen> self(this);
-        if (state.syncFailed) {
-            auto *retry = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::filled);
-            retry->setLeadingGlyph(glyph::refresh);
-            connect(retry, &QAbstractButton::clicked, this, [this] { _refresh(); });
-            showBody(new ReportEmptyArt(
-                std::nullopt, glyph::cloudOff, QStringLiteral("Não deu para falar com o servidor"),
-                QStringLiteral("Os relatórios que já estiverem salvos neste aparelho "
-                               "aparecem assim que a conexão voltar."),
-                retry));
-        } else {
-            auto *home =
-                new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
-            connect(home, &QAbstractButton::clicked, this, [self] {
-                if (!self) return;
-                if (AppWindow *w = AppWindow::of(self)) w->popToFirst();
-            });
-            showBody(new ReportEmptyArt(
-                QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
-                QStringLiteral("Nenhum relatório de time disponível ainda"),
-                QStringLiteral("Finalize pelo menos um jogo com scout para ver os "
-                               "relatórios do time aqui."),
-                home));
-        }
+        showBody(reportNoTeamNotice(
+            this, state.syncFailed, QStringLiteral("Nenhum relatório de time disponível ainda"),
+            QStringLiteral("Finalize pelo menos um jogo com scout para ver os "
+                           "relatórios do time aqui."),
+            [this] { _refresh(); }));
         return;
     }
     bool known = false;
@@ -214,8 +155,8 @@ void TeamReportScreen::render(const AppState &state, bool force) {
     // Joined, not formatted: the filter holds text the coach typed.
     const QString key =
         QStringList{QStringLiteral("report"),          QString::number(m_cache.computeCount()),
-                    QString::number(*m_teamId),        keyOfFilter(m_filter),
-                    keyOfMetrics(m_metrics),           QString::number(m_showEvolutionChart),
+                    QString::number(*m_teamId),        reportFilterKey(m_filter),
+                    reportMetricsKey(m_metrics),       QString::number(m_showEvolutionChart),
                     QString::number(state.syncFailed), QString::number(m_exporting),
                     QString::number(canGoBack),        logo}
             .join(QChar(0x1E));
@@ -350,26 +291,9 @@ QCoro::Task<> TeamReportScreen::_editMetrics(QWidget *context) {
 QCoro::Task<> TeamReportScreen::_openFilters() {
     QPointer<TeamReportScreen> self(this);
     const ServerDataState data = m_packer.pack(m_context.state().state());
-    ReportsFiltersOptions options;
-    if (m_teamId) {
-        options.opponentOptions = opponentOptionsForTeam(data.games, data.teams, *m_teamId);
-        options.competitionOptions = competitionOptionsForTeam(data.games, data.teams, *m_teamId);
-    }
-    options.metricsSummary = [self] { return self ? self->_metricsSummary() : QString(); };
-    options.onEditMetrics = [self](QWidget *ctx) -> QCoro::Task<> {
-        if (!self) co_return;
-        auto task = self->_editMetrics(ctx);
-        co_await task;
-    };
-    if (m_exerciseHandle.isBound()) {
-        TrainingExerciseHandle *handle = &m_exerciseHandle;
-        options.exerciseSummary = [self, handle] { return self ? handle->summary() : QString(); };
-        options.onEditExercise = [self, handle](QWidget *ctx) -> QCoro::Task<> {
-            if (!self) co_return;
-            auto task = handle->edit(ctx);
-            co_await task;
-        };
-    }
+    const ReportsFiltersOptions options = reportFiltersOptions(
+        this, data, m_teamId, [this] { return _metricsSummary(); },
+        [this](QWidget *ctx) { return _editMetrics(ctx); }, m_exerciseHandle);
     auto task = showReportsFiltersDialog(this, m_filter, options);
     const std::optional<ReportsFilterState> chosen = co_await task;
     if (!self || !chosen) co_return;

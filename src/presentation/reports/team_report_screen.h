@@ -100,7 +100,6 @@ private:
     ReportDataPacker m_packer;
     TeamReportCache m_cache;
     TeamReportPdfExporter m_exporter;
-    QWidget *m_bodyHost = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
     QString m_bodyKey;

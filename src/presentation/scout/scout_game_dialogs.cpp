@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
@@ -26,17 +27,6 @@
 
 namespace tessaly {
 namespace {
-
-constexpr char32_t kTimer = 0xE425;
-constexpr char32_t kSave = 0xE161;
-constexpr char32_t kSummary = 0xE26B;
-constexpr char32_t kSwap = 0xE8D4;
-constexpr char32_t kTune = 0xE429;
-constexpr char32_t kPdf = 0xE415;
-constexpr char32_t kLock = 0xE897;
-constexpr char32_t kCheck = 0xE86C;
-constexpr char32_t kExpandMore = 0xE5CF;
-constexpr char32_t kExpandLess = 0xE5CE;
 
 AppTextStyle smallBody() {
     return currentAppTheme().text(AppTextRole::bodySmall).withLineHeight(1.45);
@@ -303,7 +293,7 @@ public:
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(14, 13, 14, 13);
         l->setSpacing(12);
-        l->addWidget(new AppIcon(enabled ? icon : kLock, 21,
+        l->addWidget(new AppIcon(enabled ? icon : glyph::lock, 21,
                                  enabled ? AppColor::accentText : AppColor::textMuted),
                      0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout();
@@ -344,7 +334,7 @@ protected:
 QCoro::Task<bool> showSavePeriodDialog(QWidget *context, qint64 period, qint64 played,
                                        qint64 ourPoints, qint64 opponentPoints) {
     QWidget *notice = noticeBox(
-        kTimer, 20, AppColor::accentText, AppColor::subtleFill, AppColor::border,
+        glyph::timer, 20, AppColor::accentText, AppColor::subtleFill, AppColor::border,
         scout::saveDialogNotice(played, ourPoints, opponentPoints), QStringLiteral("saveNotice"));
     QCoro::Task<bool> asked = askYesNo(
         context, QStringLiteral("savePeriodDialog"), scout::saveDialogTitle(period),
@@ -444,7 +434,7 @@ QCoro::Task<> showSumulaOffer(QWidget *context, AppContext &app, qint64 gameId) 
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("sumulaOffer"));
         dialog->setTitle(new AppModalTitle(text.title, text.subtitle));
-        QWidget *box = noticeBox(kCheck, 26, AppColor::success, AppColor::successSoft,
+        QWidget *box = noticeBox(glyph::checkCircle, 26, AppColor::success, AppColor::successSoft,
                                  AppColor::success, notice, QStringLiteral("sumulaNotice"));
         box->setFixedWidth(width);
         dialog->setContent(box);
@@ -453,7 +443,7 @@ QCoro::Task<> showSumulaOffer(QWidget *context, AppContext &app, qint64 gameId) 
         QObject::connect(later, &QAbstractButton::clicked, dialog, [modal] { modal.close(false); });
         auto *go = new AppFilledButton(QStringLiteral("Exportar súmula"));
         go->setObjectName(QStringLiteral("sumulaExport"));
-        go->setLeadingGlyph(kPdf, 18);
+        go->setLeadingGlyph(glyph::pictureAsPdf, 18);
         QObject::connect(go, &QAbstractButton::clicked, dialog, [modal] { modal.close(true); });
         dialog->addAction(later);
         dialog->addAction(go);
@@ -490,19 +480,20 @@ QCoro::Task<std::optional<ScoutMenuAction>> showScoutMenu(QWidget *context, Scou
                              [modal, action] { modal.close(action); });
             l->addWidget(item);
         };
-        add("menuSavePeriod", kSave, QStringLiteral("Salvar ") + scout::periodHeading(s.period),
-            saveSubtitle, s.periodOpen, ScoutMenuAction::savePeriod);
-        add("menuSummary", kSummary, QStringLiteral("Relatório do jogo"),
+        add("menuSavePeriod", glyph::save,
+            QStringLiteral("Salvar ") + scout::periodHeading(s.period), saveSubtitle, s.periodOpen,
+            ScoutMenuAction::savePeriod);
+        add("menuSummary", glyph::barChart, QStringLiteral("Relatório do jogo"),
             QStringLiteral("Placar por período e números por atleta"), true,
             ScoutMenuAction::summary);
-        add("menuStarters", kSwap, QStringLiteral("Trocar quinteto"),
+        add("menuStarters", glyph::swapHoriz, QStringLiteral("Trocar quinteto"),
             startersOpen ? QStringLiteral("Quem está em quadra agora")
                          : QStringLiteral("Só antes do primeiro lance · use a substituição"),
             startersOpen, ScoutMenuAction::changeStarters);
-        add("menuStats", kTune, QStringLiteral("Estatísticas do jogo"),
+        add("menuStats", glyph::tune, QStringLiteral("Estatísticas do jogo"),
             QStringLiteral("Escolher o que aparece na marcação"), true,
             ScoutMenuAction::chooseStats);
-        add("menuSumula", kPdf, QStringLiteral("Exportar súmula"),
+        add("menuSumula", glyph::pictureAsPdf, QStringLiteral("Exportar súmula"),
             QStringLiteral("PDF com placar por período"), true, ScoutMenuAction::exportSumula);
         dialog->setContent(body, QMargins(22, 0, 22, 20));
         return dialog;
@@ -553,7 +544,7 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         if (model->finished) {
             auto *sumula = new AppFilledButton(QStringLiteral("Exportar súmula"));
             sumula->setObjectName(QStringLiteral("summarySumula"));
-            sumula->setLeadingGlyph(kPdf, 18);
+            sumula->setLeadingGlyph(glyph::pictureAsPdf, 18);
             QObject::connect(sumula, &QAbstractButton::clicked, dialog,
                              [modal] { modal.close(true); });
             dialog->addAction(sumula);
@@ -608,7 +599,7 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
             auto *row = new QHBoxLayout(this);
             row->setContentsMargins(14, 12, 14, 12);
             row->setSpacing(9);
-            row->addWidget(new AppIcon(kLock, 19, AppColor::success), 0, Qt::AlignVCenter);
+            row->addWidget(new AppIcon(glyph::lock, 19, AppColor::success), 0, Qt::AlignVCenter);
             auto *title = new AppText(m.title, narrowStyle(17));
             title->setWordWrap(false);
             row->addWidget(title, 1, Qt::AlignVCenter);
@@ -619,10 +610,10 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
             score->setObjectName(QStringLiteral("savedPeriodScore"));
             score->setWordWrap(false);
             row->addWidget(score, 0, Qt::AlignVCenter);
-            m_chevron = new AppIcon(kExpandMore, 20, AppColor::textMuted);
+            m_chevron = new AppIcon(glyph::expandMore, 20, AppColor::textMuted);
             row->addWidget(m_chevron, 0, Qt::AlignVCenter);
         }
-        void sync() { m_chevron->setGlyph(*m_expanded ? kExpandLess : kExpandMore); }
+        void sync() { m_chevron->setGlyph(*m_expanded ? glyph::expandLess : glyph::expandMore); }
         QSize sizeHint() const override { return layout()->sizeHint(); }
 
     protected:

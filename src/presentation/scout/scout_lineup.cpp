@@ -1,6 +1,7 @@
 #include "presentation/scout/scout_lineup.h"
 
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
@@ -22,13 +23,6 @@
 #include <memory>
 
 namespace tessaly::scout {
-
-namespace {
-constexpr char32_t kCheckCircle = 0xE86C;
-constexpr char32_t kCircle = 0xEF4A;
-constexpr char32_t kChevron = 0xE5CC;
-constexpr char32_t kAdd = 0xE145;
-} // namespace
 
 std::optional<QString> normalizeAthleteName(const QString &text) {
     const QString trimmed = text.trimmed().left(kNameMaxLength).trimmed();
@@ -106,9 +100,9 @@ void PickerOption::paintEvent(QPaintEvent *) {
     if (m_showCheck) {
         QColor c = m_selected ? t.accentText : t.textMuted;
         if (!m_selected) c.setAlphaF(0.4);
-        paintGlyph(p, end, m_selected ? kCheckCircle : kCircle, 22, c);
+        paintGlyph(p, end, m_selected ? glyph::checkCircle : glyph::circle, 22, c);
     } else {
-        paintGlyph(p, end, kChevron, 22, t.textMuted);
+        paintGlyph(p, end, glyph::chevronRight, 22, t.textMuted);
     }
 }
 
@@ -377,7 +371,7 @@ QCoro::Task<SheetChoice> showOpponentSubstitutionSheet(QWidget *context, Opponen
         }
         l->addWidget(optionList(options, width));
         auto *add = new AppTextButton(QStringLiteral("Adicionar novo atleta"));
-        add->setLeadingGlyph(kAdd);
+        add->setLeadingGlyph(glyph::add);
         add->setObjectName(QStringLiteral("addOpponentNow"));
         add->setOnTap([modal] { modal.close(SheetChoice{std::nullopt, true}); });
         l->addWidget(add, 0, Qt::AlignLeft);
@@ -615,7 +609,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
         l->addLayout(fields);
         auto *addButton =
             new AppButton(QStringLiteral("Adicionar atleta"), AppButtonVariant::tonal);
-        addButton->setLeadingGlyph(kAdd);
+        addButton->setLeadingGlyph(glyph::add);
         addButton->setObjectName(QStringLiteral("rosterAdd"));
         l->addWidget(addButton, 0, Qt::AlignLeft);
         auto *countLine = new AppText(QString(), AppTextStyle{}.withSize(13), AppColor::textMuted);

@@ -1,5 +1,6 @@
 #include "presentation/scout/scout_scoreboard.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
@@ -245,7 +246,7 @@ protected:
         box.adjust(0.5, 0.5, -0.5, -0.5);
         fillRoundedRect(p, box, 9, m_plus ? t.accentSoft : t.subtleFill);
         strokeRoundedRect(p, box, 9, m_plus ? t.accent : t.border, 1.0);
-        paintGlyph(p, box, m_plus ? glyph::plus : glyph::minus, 17,
+        paintGlyph(p, box, m_plus ? glyph::add : glyph::minus, 17,
                    m_plus ? t.accentText : t.textMuted);
     }
 

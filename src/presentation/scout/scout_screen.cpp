@@ -1,5 +1,6 @@
 #include "presentation/scout/scout_screen.h"
 
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/game/game_stats_dialog.h"
 #include "presentation/scout/logic/game_summary.h"
@@ -197,7 +198,7 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
     bar->setSpacing(5);
     QPointer<ScoutScreen> self(this);
     m_backButton = new GhostIconButton(
-        glyph::back, QStringLiteral("Voltar"),
+        glyph::arrowBack, QStringLiteral("Voltar"),
         [self] {
             if (self) fireAndForget(self->requestClose(), QStringLiteral("voltar"));
         },
@@ -384,7 +385,7 @@ void ScoutScreen::renderTopBar() {
         m_finishButton->setLook(glyph::lock, QStringLiteral("Encerrado"), wide, BarButtonKind::off,
                                 {});
     else
-        m_finishButton->setLook(glyph::finishFlag, QStringLiteral("Finalizar jogo"), wide,
+        m_finishButton->setLook(glyph::sportsScore, QStringLiteral("Finalizar jogo"), wide,
                                 BarButtonKind::primary, [self] {
                                     if (self)
                                         fireAndForget(self->finishGame(),
@@ -691,7 +692,7 @@ void ScoutScreen::rebuildBody() {
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(12, 28, 12, 12);
         bl->setSpacing(8);
-        bl->addWidget(new AppIcon(0xE7FB, 48, AppColor::textMuted), 0, Qt::AlignHCenter);
+        bl->addWidget(new AppIcon(glyph::group, 48, AppColor::textMuted), 0, Qt::AlignHCenter);
         auto *title = new AppText(QStringLiteral("Elenco incompleto para começar o scout."),
                                   AppTextStyle{}.withSize(16).withWeight(700), AppColor::text);
         title->setAlignment(Qt::AlignHCenter);
@@ -792,8 +793,8 @@ QWidget *ScoutScreen::buildOurColumn() {
                 fireAndForget(self->openStartersDialog(false, lineup), QStringLiteral("titulares"));
         });
         chl->addWidget(button, 0, Qt::AlignLeft);
-        auto *notice =
-            new NoticeBox(0xE7EF, AppColor::warn, AppColor::warnSoft, std::nullopt, child, 22);
+        auto *notice = new NoticeBox(glyph::group, AppColor::warn, AppColor::warnSoft, std::nullopt,
+                                     child, 22);
         notice->setObjectName(QStringLiteral("brokenLineupNotice"));
         cl->addWidget(notice);
     }
@@ -840,7 +841,7 @@ QWidget *ScoutScreen::buildOpponentColumn() {
     if (m_view.opponentPlayers.isEmpty()) {
         cl->setContentsMargins(12, 28, 12, 12);
         cl->setSpacing(8);
-        cl->addWidget(new AppIcon(0xE7FB, 48, AppColor::textMuted), 0, Qt::AlignHCenter);
+        cl->addWidget(new AppIcon(glyph::group, 48, AppColor::textMuted), 0, Qt::AlignHCenter);
         auto *title = new AppText(QStringLiteral("Nenhum atleta do adversário cadastrado."),
                                   AppTextStyle{}.withSize(15).withWeight(700), AppColor::text);
         title->setAlignment(Qt::AlignHCenter);
@@ -851,7 +852,7 @@ QWidget *ScoutScreen::buildOpponentColumn() {
         text->setAlignment(Qt::AlignHCenter);
         cl->addWidget(text);
         auto *add = new AppFilledButton(QStringLiteral("Cadastrar atletas do adversário"));
-        add->setLeadingGlyph(glyph::plus);
+        add->setLeadingGlyph(glyph::add);
         add->setObjectName(QStringLiteral("addOpponentPlayers"));
         add->setOnTap([self] {
             if (self)

@@ -1,5 +1,6 @@
 #include "presentation/scout/scout_widgets.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
@@ -502,7 +503,7 @@ PlayerStatsContent::PlayerStatsContent(const QList<StatKey> &enabledStats,
         }
     }
     if (!singleRows.isEmpty()) {
-        l->addWidget(sectionHeader(glyph::chart, QStringLiteral("OUTRAS ESTATÍSTICAS"), nullptr,
+        l->addWidget(sectionHeader(glyph::barChart, QStringLiteral("OUTRAS ESTATÍSTICAS"), nullptr,
                                    QMargins(2, 14, 2, 8)));
         m_grid = new QWidget();
         m_gridLayout = new QGridLayout(m_grid);
@@ -676,12 +677,13 @@ PlayerCard::PlayerCard(qint64 playerId, bool opponent, bool open,
     headLayout->addWidget(m_subLine);
     hr->addWidget(m_header, 1);
     if (withButtons) {
-        m_substitute = new GhostIconButton(glyph::swap, QStringLiteral("Substituir atleta"),
+        m_substitute = new GhostIconButton(glyph::swapHoriz, QStringLiteral("Substituir atleta"),
                                            actions.onSubstitute, 34, 19, std::nullopt,
                                            AppColor::accentText, false);
         m_substitute->setObjectName(QStringLiteral("substituteButton"));
-        m_reset = new GhostIconButton(glyph::reset, QStringLiteral("Zerar atleta"), actions.onReset,
-                                      34, 19, std::nullopt, AppColor::danger, false);
+        m_reset =
+            new GhostIconButton(glyph::restartAlt, QStringLiteral("Zerar atleta"), actions.onReset,
+                                34, 19, std::nullopt, AppColor::danger, false);
         m_reset->setObjectName(QStringLiteral("resetButton"));
         hr->addWidget(m_substitute, 0, Qt::AlignVCenter);
         hr->addWidget(m_reset, 0, Qt::AlignVCenter);

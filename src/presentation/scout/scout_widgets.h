@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/help/stats_glossary.h"
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "domain/event_type.h"
@@ -26,30 +27,6 @@ class AppIcon;
 // The controls of the live scouting screen: bar buttons, notices, and the player card
 // with its statistic rows (shared by our side and the opponent's).
 namespace tessaly::scout {
-
-// Icon glyphs of the rounded symbol font, by role.
-namespace glyph {
-inline constexpr char32_t back = 0xE5C4;
-inline constexpr char32_t undo = 0xE166;
-inline constexpr char32_t groupAdd = 0xE7F0;
-inline constexpr char32_t group = 0xE7EF;
-inline constexpr char32_t finishFlag = 0xF06E;
-inline constexpr char32_t lock = 0xE897;
-inline constexpr char32_t moreVert = 0xE5D4;
-inline constexpr char32_t play = 0xE037;
-inline constexpr char32_t pause = 0xE034;
-inline constexpr char32_t save = 0xE161;
-inline constexpr char32_t swap = 0xE8D4;
-inline constexpr char32_t reset = 0xF053;
-inline constexpr char32_t basketball = 0xEA26;
-inline constexpr char32_t chart = 0xE26B;
-inline constexpr char32_t minus = 0xE15B;
-inline constexpr char32_t plus = 0xE145;
-inline constexpr char32_t done = 0xE876;
-inline constexpr char32_t cloudUpload = 0xE2C3;
-inline constexpr char32_t warning = 0xE002;
-inline constexpr char32_t info = 0xE88E;
-} // namespace glyph
 
 // Text styles of the screen: the narrow display face with tabular figures, and the small
 // heavy caption.

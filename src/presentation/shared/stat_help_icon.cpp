@@ -1,5 +1,6 @@
 #include "presentation/shared/stat_help_icon.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
@@ -12,8 +13,6 @@
 
 namespace tessaly {
 namespace {
-
-constexpr char32_t kHelpGlyph = 0xE8FD; // help (question mark in a circle)
 
 class FormulaBox final : public QWidget {
 public:
@@ -98,7 +97,7 @@ void StatHelpIcon::paintEvent(QPaintEvent *) {
         p.setBrush(ink);
         p.drawEllipse(QRectF(rect()));
     }
-    paintGlyph(p, QRectF(rect()), kHelpGlyph, m_size, t.color(m_color));
+    paintGlyph(p, QRectF(rect()), glyph::helpOutline, m_size, t.color(m_color));
 }
 
 void StatHelpIcon::mousePressEvent(QMouseEvent *event) {

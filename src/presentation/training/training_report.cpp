@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/net/errors.h"
 #include "core/platform/share_or_print.h"
+#include "core/theme/app_icons.h"
 #include "core/theme/app_tokens.h"
 #include "core/training/training_store.h"
 #include "core/utils/fire_and_forget.h"
@@ -50,19 +51,6 @@ using training::Box;
 using training::FlowLayout;
 
 namespace {
-
-constexpr char32_t kLaunchGlyph = 0xE745;
-constexpr char32_t kCompareGlyph = 0xF22B;
-constexpr char32_t kPeriodGlyph = 0xEBCC;
-constexpr char32_t kClearGlyph = 0xE5CD;
-constexpr char32_t kPdfGlyph = 0xE415;
-constexpr char32_t kInfoGlyph = 0xE88E;
-constexpr char32_t kDeleteGlyph = 0xE92E;
-constexpr char32_t kMoreGlyph = 0xE5D3;
-constexpr char32_t kSwipeGlyph = 0xE9EC;
-constexpr char32_t kTrendUp = 0xE8E5;
-constexpr char32_t kTrendDown = 0xE8E3;
-constexpr char32_t kTrendFlat = 0xE8E4;
 
 AppTextStyle textStyleOf(double size, int weight = 400, std::optional<double> lineHeight = {}) {
     AppTextStyle s;
@@ -274,7 +262,9 @@ Box *trendChip(std::optional<bool> improved, const QString &text) {
     l->setContentsMargins(10, 6, 12, 6);
     l->setSpacing(6);
     const AppColor ink = toneColor(tr::toneOf(improved), AppColor::textMuted);
-    const char32_t icon = !improved ? kTrendFlat : *improved ? kTrendUp : kTrendDown;
+    const char32_t icon = !improved   ? glyph::trendingFlat
+                          : *improved ? glyph::trendingUp
+                                      : glyph::trendingDown;
     l->addWidget(new AppIcon(icon, 17, ink));
     l->addWidget(label(text, textStyleOf(12, 700), ink, false));
     return chip;
@@ -456,7 +446,9 @@ protected:
                 const QRectF cell(x + pl, 40 + 44 * r, w - pl - pr, 44);
                 if (m.trendColumn && c == *m.trendColumn) {
                     const auto improved = m.trends.value(r);
-                    const char32_t g = !improved ? kTrendFlat : *improved ? kTrendUp : kTrendDown;
+                    const char32_t g = !improved   ? glyph::trendingFlat
+                                       : *improved ? glyph::trendingUp
+                                                   : glyph::trendingDown;
                     p.setFont(appIconFont(18));
                     p.setPen(tokenColor(toneColor(tr::toneOf(improved), AppColor::textMuted)));
                     p.drawText(QRectF(cell.left(), cell.top(), 18, 44), Qt::AlignCenter,
@@ -605,7 +597,7 @@ TrainingMeasuresTable::TrainingMeasuresTable(QWidget *parent) : QWidget(parent) 
     auto *hl = new QHBoxLayout(m_hint);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(4);
-    hl->addWidget(new AppIcon(kSwipeGlyph, 16, AppColor::textMuted));
+    hl->addWidget(new AppIcon(glyph::swipe, 16, AppColor::textMuted));
     m_hintText = label(QString(), textStyleOf(11), AppColor::textMuted, true);
     hl->addWidget(m_hintText, 1);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -620,7 +612,7 @@ void TrainingMeasuresTable::setModel(tr::TrainingTableModel model, QString actio
                                      char32_t actionIcon, std::function<void(int)> onAction) {
     m_model = std::move(model);
     m_tooltip = std::move(actionTooltip);
-    m_actionIcon = actionIcon ? actionIcon : kMoreGlyph;
+    m_actionIcon = actionIcon ? actionIcon : glyph::moreHoriz;
     m_onAction = std::move(onAction);
     m_hintText->setText(tr::swipeHint(m_model.headers));
     relayout();
@@ -1007,7 +999,7 @@ QWidget *TrainingReport::buildFilters() {
                     if (self) self->alternarKind(kind);
                 }));
     if (m_in.onLaunch) {
-        auto *b = filterButton(kLaunchGlyph, QStringLiteral("Lançar"), m_in.onLaunch);
+        auto *b = filterButton(glyph::editNote, QStringLiteral("Lançar"), m_in.onLaunch);
         b->setObjectName(QStringLiteral("reportLaunch"));
         flow->addWidget(b);
     }
@@ -1020,14 +1012,14 @@ QWidget *TrainingReport::buildFilters() {
                 m_comparedIds.isEmpty()
                     ? QStringLiteral("Comparar")
                     : QStringLiteral("Comparando ") + QString::number(1 + qualifying.size());
-            auto *b = filterButton(kCompareGlyph, text, [self] {
+            auto *b = filterButton(glyph::stackedLineChart, text, [self] {
                 if (self) fireAndForget(self->pickComparacao(), QStringLiteral("comparação"));
             });
             b->setObjectName(QStringLiteral("compareButton"));
             flow->addWidget(b);
         }
     }
-    auto *period = filterButton(kPeriodGlyph, tr::periodLabel(m_period), [self] {
+    auto *period = filterButton(glyph::calendarMonth, tr::periodLabel(m_period), [self] {
         if (self) fireAndForget(self->pickPeriod(), QStringLiteral("período do treino"));
     });
     period->setObjectName(QStringLiteral("periodButton"));
@@ -1035,7 +1027,7 @@ QWidget *TrainingReport::buildFilters() {
     if (m_period) {
         auto *clear = new AppTextButton(QStringLiteral("Limpar período"));
         clear->setObjectName(QStringLiteral("clearPeriod"));
-        clear->setLeadingGlyph(kClearGlyph, 17);
+        clear->setLeadingGlyph(glyph::close, 17);
         clear->setOnTap([self] {
             if (!self) return;
             self->m_period.reset();
@@ -1049,7 +1041,7 @@ QWidget *TrainingReport::buildFilters() {
             onPdf = [self] {
                 if (self) fireAndForget(self->exportAtual(), QStringLiteral("PDF do treino"));
             };
-        auto *pdf = filterButton(kPdfGlyph, QStringLiteral("PDF"), onPdf);
+        auto *pdf = filterButton(glyph::pictureAsPdf, QStringLiteral("PDF"), onPdf);
         pdf->setObjectName(QStringLiteral("pdfButton"));
         if (m_exporting) pdf->setBusy(true, QStringLiteral("Gerando…"));
         flow->addWidget(pdf);
@@ -1134,7 +1126,7 @@ QWidget *TrainingReport::buildPage() {
         auto *bl = new QHBoxLayout(brief);
         bl->setContentsMargins(12, 10, 12, 10);
         bl->setSpacing(8);
-        bl->addWidget(new AppIcon(kInfoGlyph, 18, AppColor::secondary), 0, Qt::AlignTop);
+        bl->addWidget(new AppIcon(glyph::info, 18, AppColor::secondary), 0, Qt::AlignTop);
         bl->addWidget(label(focus->description, textStyleOf(12, 400, 1.5), AppColor::text), 1);
         l->addWidget(brief);
     }
@@ -1243,7 +1235,7 @@ QWidget *TrainingReport::buildPage() {
         const TrainingPlayerSeries s = m_series.first();
         const TrainingExercise exercise = *focus;
         m_table->setModel(tr::athleteTable(*focus, s), QStringLiteral("Excluir esta medição"),
-                          kDeleteGlyph, [self, s, exercise](int row) {
+                          glyph::trash, [self, s, exercise](int row) {
                               if (self)
                                   fireAndForget(self->confirmarExclusaoMedicao(s, row, exercise),
                                                 QStringLiteral("exclusão de medição"));

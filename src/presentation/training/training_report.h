@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_icons.h"
 #include "presentation/training/logic/training_report_logic.h"
 
 #include <QPointer>
@@ -64,7 +65,7 @@ private:
 
     trainingreport::TrainingTableModel m_model;
     QString m_tooltip;
-    char32_t m_actionIcon = 0xE5D3;
+    char32_t m_actionIcon = glyph::moreHoriz;
     std::function<void(int)> m_onAction;
     QWidget *m_fixed;
     QScrollArea *m_scroll;

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_art.h"
 #include "presentation/kit/app_buttons.h"
@@ -60,18 +61,18 @@ struct FailureTexts {
 
 FailureTexts failureTexts(std::optional<TrainingLoadFailure> failure) {
     if (failure == TrainingLoadFailure::sessao)
-        return {0xE899,
+        return {glyph::lock,
                 QStringLiteral("Não encontrei sua credencial neste aparelho. Entre de novo e tente "
                                "outra vez — nenhum treino foi perdido."),
                 QStringLiteral("Credencial ausente: mostrando o que está salvo neste aparelho.")};
     if (failure == TrainingLoadFailure::acesso)
         return {
-            0xE629,
+            glyph::syncProblem,
             QStringLiteral("O servidor recusou o acesso aos treinos agora. Sua sessão continua "
                            "válida: toque em \"Tentar de novo\" — nenhum treino foi perdido."),
             QStringLiteral("O servidor recusou o acesso agora: mostrando o que está salvo neste "
                            "aparelho.")};
-    return {0xE2C1,
+    return {glyph::cloudOff,
             QStringLiteral("O servidor não respondeu. Verifique a conexão e tente de novo — nenhum "
                            "treino foi perdido."),
             QStringLiteral("Sem resposta do servidor: mostrando o que está salvo neste aparelho.")};
@@ -257,13 +258,13 @@ void TrainingReportSection::render() {
             al->setSpacing(8);
             auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
             again->setObjectName(QStringLiteral("retryLoad"));
-            again->setLeadingGlyph(0xE5D5, 18);
+            again->setLeadingGlyph(glyph::refresh, 18);
             again->setEnabled(!m_loading);
             again->setOnTap(retry);
             al->addWidget(again);
             if (m_onLaunch) {
                 auto *launch = new AppTextButton(QStringLiteral("Lançar"));
-                launch->setLeadingGlyph(0xE745, 18);
+                launch->setLeadingGlyph(glyph::editNote, 18);
                 launch->setOnTap(m_onLaunch);
                 al->addWidget(launch);
             }
@@ -309,7 +310,7 @@ void TrainingReportSection::render() {
         wl->setContentsMargins(12, 8, 8, 8);
         wl->setSpacing(8);
         const auto texts = failureTexts(m_failure);
-        wl->addWidget(new AppIcon(m_failure ? texts.icon : 0xE88E, 18,
+        wl->addWidget(new AppIcon(m_failure ? texts.icon : glyph::info, 18,
                                   m_failure ? AppColor::danger : AppColor::warn));
         auto *text = new AppText(
             m_failure ? texts.warning

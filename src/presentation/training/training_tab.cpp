@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/theme/app_icons.h"
 #include "core/training/training_store.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
@@ -498,13 +499,13 @@ QCoro::Task<std::optional<QString>> TrainingTab::showExerciseSheet() {
                 };
                 if (wide) {
                     auto *how = new AppOutlinedButton(QStringLiteral("Como fazer"));
-                    how->setLeadingGlyph(glyph::help, 16);
+                    how->setLeadingGlyph(glyph::helpOutline, 16);
                     how->setOnTap(openTutorial);
                     row->addWidget(how, 0, Qt::AlignVCenter);
                 } else {
-                    row->addWidget(
-                        iconButton(glyph::help, QStringLiteral("Como fazer"), 30, 17, openTutorial),
-                        0, Qt::AlignVCenter);
+                    row->addWidget(iconButton(glyph::helpOutline, QStringLiteral("Como fazer"), 30,
+                                              17, openTutorial),
+                                   0, Qt::AlignVCenter);
                 }
             }
             const QString id = e.id;
@@ -672,7 +673,7 @@ QCoro::Task<void> TrainingTab::showTutorial(TrainingExercise exercise) {
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(8, 4, 10, 4);
         cl->setSpacing(4);
-        cl->addWidget(new AppIcon(glyph::help, 14, AppColor::accentText));
+        cl->addWidget(new AppIcon(glyph::helpOutline, 14, AppColor::accentText));
         cl->addWidget(
             label(QStringLiteral("COMO FAZER"), plainStyle(11, 800), AppColor::accentText));
         top->addWidget(chip);
@@ -855,7 +856,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
                           narrowStyle(wide ? 18 : 16), AppColor::text);
     exLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     el->addWidget(exLabel, 1, Qt::AlignVCenter);
-    el->addWidget(new AppIcon(glyph::upDown, 20, AppColor::textMuted));
+    el->addWidget(new AppIcon(glyph::unfoldMore, 20, AppColor::textMuted));
     exerciseButton->setOnTap([self] {
         if (self) detach(self->pickExercise());
     });
@@ -863,9 +864,10 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
 
     if (exercise && exercise->hasComoFazer()) {
         const TrainingExercise copy = *exercise;
-        l->addWidget(iconButton(glyph::help, QStringLiteral("Como fazer"), 44, 19, [self, copy] {
-            if (self) detach(self->showTutorial(copy));
-        }));
+        l->addWidget(
+            iconButton(glyph::helpOutline, QStringLiteral("Como fazer"), 44, 19, [self, copy] {
+                if (self) detach(self->showTutorial(copy));
+            }));
     }
 
     // Date button.
@@ -876,7 +878,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     auto *dl = new QHBoxLayout(dateButton);
     dl->setContentsMargins(10, 0, 12, 0);
     dl->setSpacing(6);
-    dl->addWidget(new AppIcon(glyph::calendar, 18, AppColor::textMuted));
+    dl->addWidget(new AppIcon(glyph::calendarMonth, 18, AppColor::textMuted));
     AppTextStyle dateStyle = plainStyle(14, 700);
     dateStyle.tabularFigures = true;
     dl->addWidget(label(tf::shortDate(m_form.date, wide), dateStyle, AppColor::text), 0,
@@ -886,7 +888,7 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     });
     l->addWidget(dateButton);
 
-    l->addWidget(iconButton(glyph::chart, QStringLiteral("Evolução"), 44, 19, [self] {
+    l->addWidget(iconButton(glyph::showChart, QStringLiteral("Evolução"), 44, 19, [self] {
         if (self) self->openReport();
     }));
 
@@ -1023,7 +1025,7 @@ QWidget *TrainingTab::buildShowcase(bool wide) {
         row->addLayout(col, 1);
         if (e.hasComoFazer()) {
             const TrainingExercise copy = e;
-            row->addWidget(iconButton(glyph::help, QStringLiteral("Como fazer"), 32, 17,
+            row->addWidget(iconButton(glyph::helpOutline, QStringLiteral("Como fazer"), 32, 17,
                                       [self, copy] {
                                           if (self) detach(self->showTutorial(copy));
                                       }),

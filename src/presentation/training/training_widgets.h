@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "domain/models.h"
@@ -21,20 +22,6 @@ class AppText;
 class AppIcon;
 
 namespace training {
-
-// Glyphs of the rounded symbol font used by the training screens.
-namespace glyph {
-inline constexpr char32_t help = 0xE8FD;
-inline constexpr char32_t chart = 0xE6E1;
-inline constexpr char32_t calendar = 0xEBCC;
-inline constexpr char32_t dropDown = 0xE5C5;
-inline constexpr char32_t upDown = 0xE5D7;
-inline constexpr char32_t add = 0xE145;
-inline constexpr char32_t info = 0xE88E;
-inline constexpr char32_t minus = 0xE15B;
-inline constexpr char32_t warning = 0xE002;
-inline constexpr char32_t person = 0xE7FD;
-} // namespace glyph
 
 // Rows of widgets that wrap, each row as high as its tallest item.
 class FlowLayout final : public QLayout {

@@ -24,9 +24,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr char32_t kRadioOn = 0xE837;
-constexpr char32_t kRadioOff = 0xE836;
-
 // A period chip of the filter dialog.
 class FilterChoice final : public AppTappable {
 public:
@@ -325,9 +322,9 @@ QCoro::Task<std::optional<OptionChoice>> pickReportOption(QWidget *context, QStr
         col->setSpacing(4);
         const auto addRow = [&](const QString &label, const QString &value) {
             const bool marked = value == current;
-            auto *row =
-                new AppModalRow(marked ? kRadioOn : kRadioOff, label, std::nullopt, marked, false,
-                                [modal, value] { modal.close(OptionChoice{value}); });
+            auto *row = new AppModalRow(marked ? glyph::radioChecked : glyph::radioUnchecked, label,
+                                        std::nullopt, marked, false,
+                                        [modal, value] { modal.close(OptionChoice{value}); });
             col->addWidget(row);
         };
         addRow(allLabel, QString());

@@ -33,11 +33,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr char32_t kRadioOn = 0xE837;
-constexpr char32_t kRadioOff = 0xE836;
-constexpr char32_t kTimer = 0xE425;
-constexpr char32_t kSearch = 0xE8B6;
-
 QWidget *column(const QList<QWidget *> &items, int spacing) {
     auto *w = new QWidget();
     auto *l = new QVBoxLayout(w);
@@ -154,30 +149,6 @@ private:
     std::optional<char32_t> m_icon;
 };
 
-class BackSquare final : public AppTappable {
-public:
-    explicit BackSquare(std::function<void()> onTap) {
-        setFixedSize(38, 38);
-        setToolTip(QStringLiteral("Voltar"));
-        setAccessibleName(QStringLiteral("Voltar"));
-        setOnTap(std::move(onTap));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
-        fillRoundedRect(p, box, 12, t.subtleFill);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 12, t.border, 1.0);
-        paintGlyph(p, box, glyph::arrowBack, 21, t.textMuted);
-    }
-};
-
 // A choice of the comparison dialog.
 class ComparisonOption final : public AppTappable {
 public:
@@ -202,8 +173,9 @@ protected:
         if (m_selected) fillRoundedRect(p, box, 14, t.accentSoft);
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 14, m_selected || showsFocus() ? t.accent : t.border, 1.0);
-        paintGlyph(p, QRectF(14, (height() - 20) / 2.0, 20, 20), m_selected ? kRadioOn : kRadioOff,
-                   20, m_selected ? t.accentText : t.textMuted);
+        paintGlyph(p, QRectF(14, (height() - 20) / 2.0, 20, 20),
+                   m_selected ? glyph::radioChecked : glyph::radioUnchecked, 20,
+                   m_selected ? t.accentText : t.textMuted);
         const QFont tf = appSansFont(14, 700), sf = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), sfm(sf);
         const double top = (height() - tfm.height() - sfm.height()) / 2;
@@ -606,7 +578,7 @@ QWidget *ReportsPlayerTab::buildHeader(const Team &team, const Player *player, i
     auto *row = new QHBoxLayout(band);
     row->setSpacing(0);
     if (m_in.canGoBack) {
-        row->addWidget(new BackSquare(m_in.onBack), 0, Qt::AlignVCenter);
+        row->addWidget(new ReportBackSquare(m_in.onBack, false), 0, Qt::AlignVCenter);
         row->addSpacing(12);
     }
     if (player && player->jerseyNumber)
@@ -773,7 +745,7 @@ QWidget *ReportsPlayerTab::buildSummary() {
              {QStringLiteral("/jogo em ") + QString::number(m.gamesWithTime) +
                   (m.gamesWithTime == 1 ? QStringLiteral(" jogo") : QStringLiteral(" jogos")),
               std::nullopt, std::nullopt}});
-        lines << iconLine(kTimer, AppColor::accent, t);
+        lines << iconLine(glyph::timer, AppColor::accent, t);
         texts << t->text();
     }
     if (m.best && m.gamesById.contains(m.best->gameId)) {

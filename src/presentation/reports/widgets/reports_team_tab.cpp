@@ -30,29 +30,29 @@ namespace {
 char32_t highlightGlyph(HighlightIcon icon) {
     switch (icon) {
     case HighlightIcon::scoring:
-        return 0xF06E;
+        return glyph::sportsScore;
     case HighlightIcon::basketball:
-        return 0xEA26;
+        return glyph::basketball;
     case HighlightIcon::assist:
-        return 0xEA70;
+        return glyph::volunteerActivism;
     case HighlightIcon::rebound:
-        return 0xE8D5;
+        return glyph::swapVert;
     case HighlightIcon::lostBall:
-        return 0xF08F;
+        return glyph::doNotDisturbOn;
     case HighlightIcon::swap:
         return glyph::swapHoriz;
     case HighlightIcon::block:
-        return 0xE764;
+        return glyph::backHand;
     case HighlightIcon::hand:
-        return 0xE769;
+        return glyph::frontHand;
     case HighlightIcon::shield:
-        return 0xE9E0;
+        return glyph::shield;
     case HighlightIcon::percent:
-        return 0xEB58;
+        return glyph::percent;
     case HighlightIcon::barChart:
-        return 0xE26B;
+        return glyph::barChart;
     }
-    return 0xE26B;
+    return glyph::barChart;
 }
 
 void paintTextAt(QPainter &p, double x, double top, const QString &text, const QFont &f,
@@ -62,32 +62,6 @@ void paintTextAt(QPainter &p, double x, double top, const QString &text, const Q
     p.setPen(c);
     p.drawText(QPointF(x, top + fm.ascent()), fm.elidedText(text, Qt::ElideRight, width));
 }
-
-// A 38-square bordered back button of the header band.
-class BandBackButton final : public AppTappable {
-public:
-    explicit BandBackButton(std::function<void()> onTap, QWidget *parent = nullptr)
-        : AppTappable(parent) {
-        setFixedSize(38, 38);
-        setToolTip(QStringLiteral("Voltar"));
-        setAccessibleName(QStringLiteral("Voltar"));
-        setOnTap(std::move(onTap));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
-        fillRoundedRect(p, box, 12, t.subtleFill);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 12, showsFocus() ? t.accent : t.border, 1.0);
-        paintGlyph(p, box, glyph::arrowBack, 21, t.textMuted);
-    }
-};
 
 // "Trocar time", or the swap icon alone on a narrow window.
 class TrocarTimeButton final : public AppTappable {
@@ -514,7 +488,7 @@ QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
     auto *row = new QHBoxLayout(band);
     row->setSpacing(0);
     if (m_in.canGoBack) {
-        row->addWidget(new BandBackButton(m_in.onBack), 0, Qt::AlignVCenter);
+        row->addWidget(new ReportBackSquare(m_in.onBack, true), 0, Qt::AlignVCenter);
         row->addSpacing(12);
     }
     const QString monogram =

@@ -577,6 +577,27 @@ ReportEmptyArt::ReportEmptyArt(std::optional<QString> asset, std::optional<char3
     outer->addStretch(1);
 }
 
+ReportBackSquare::ReportBackSquare(std::function<void()> onTap, bool focusRing, QWidget *parent)
+    : AppTappable(parent), m_focusRing(focusRing) {
+    setFixedSize(38, 38);
+    setToolTip(QStringLiteral("Voltar"));
+    setAccessibleName(QStringLiteral("Voltar"));
+    setOnTap(std::move(onTap));
+}
+
+void ReportBackSquare::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(box, 12, 12);
+    fillRoundedRect(p, box, 12, t.subtleFill);
+    ink()->paint(p, shape, t.text);
+    strokeRoundedRect(p, box, 12, m_focusRing && showsFocus() ? t.accent : t.border, 1.0);
+    paintGlyph(p, box, glyph::arrowBack, 21, t.textMuted);
+}
+
 ReportEmptyFilterButton::ReportEmptyFilterButton(std::function<void()> onTap, QWidget *parent)
     : AppTappable(parent) {
     setText(QStringLiteral("Limpar filtros"));

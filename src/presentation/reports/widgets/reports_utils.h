@@ -192,6 +192,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The 38-square bordered back button of a report's header; the team report rings it in
+// the accent while it has the keyboard focus.
+class ReportBackSquare final : public AppTappable {
+    Q_OBJECT
+public:
+    ReportBackSquare(std::function<void()> onTap, bool focusRing, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_focusRing;
+};
+
 // The 48-square crest of a team or player: its picture, or a monogram on the accent
 // gradient.
 class ReportCrest final : public QWidget {

@@ -1,5 +1,7 @@
 #include "presentation/training/logic/training_catalogue.h"
 
+#include "core/theme/app_icons.h"
+
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -233,7 +235,7 @@ bool matchesTrainingExerciseIdPattern(const QString &id) {
 }
 
 char32_t trainingKindIcon(const QString &kind) {
-    return kind == kTrainingKindQuadra ? char32_t(0xEA26) : char32_t(0xEB43);
+    return kind == kTrainingKindQuadra ? glyph::basketball : glyph::fitnessCenter;
 }
 
 std::optional<double> TrainingDerivedMetric::compute(const QHash<QString, double> &latest) const {

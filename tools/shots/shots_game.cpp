@@ -1,0 +1,76 @@
+// The new game form, empty and refused as a walkover without a score, and the dialogs it
+// opens: the statistics choice, the team picker and the date picker. The scouting dialogs
+// of a game under way are pictured with the scout screen itself.
+#include "shots.h"
+
+#include "core/app_state/app_state_notifier.h"
+#include "presentation/game/game_stats_dialog.h"
+#include "presentation/game/new_game_wizard_screen.h"
+#include "presentation/kit/app_date_picker.h"
+#include "presentation/kit/team_picker_dialog.h"
+#include "support/run_task.h"
+
+#include <QAbstractButton>
+
+namespace tessaly::shots {
+
+void shootGame(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("game-"))) return;
+    AppStateNotifier &n = context.state();
+    clearData(n);
+    const qint64 lions = test::runTask(n.createTeam(QStringLiteral("Leões do Norte")));
+    for (const QString &name :
+         {QStringLiteral("Tigres"), QStringLiteral("Águias Douradas da Zona Leste"),
+          QStringLiteral("Bravos"), QStringLiteral("Cobras"), QStringLiteral("Ursos")})
+        test::runTask(n.createTeam(name));
+    AppState s = n.state();
+    s.favoriteTeamIds.insert(s.teams[1].id);
+    Game finished;
+    finished.id = 5;
+    finished.teamId = lions;
+    finished.opponent = QStringLiteral("Lobos");
+    finished.status = QStringLiteral("finished");
+    finished.date = DateTime::now();
+    s.games.append(finished);
+    n.publish(s);
+    for (int i = 0; i < 7; ++i)
+        test::runTask(
+            n.createPlayer(i + 4, QStringLiteral("Atleta %1").arg(i + 1), std::nullopt, lions));
+
+    auto window = shots.window(new QWidget());
+    auto *form = new NewGameWizardScreen(context, lions);
+    window->pushPage(form);
+    settle();
+    shots.save(window.get(), QStringLiteral("game-new"));
+    if (shots.wants(QStringLiteral("game-new-walkover"))) {
+        auto *walkover = form->findChild<QAbstractButton *>(QStringLiteral("walkoverSwitch"));
+        walkover->click();
+        form->findChild<QAbstractButton *>(QStringLiteral("mainButton"))->click();
+        shots.save(window.get(), QStringLiteral("game-new-walkover"));
+        walkover->click();
+        settle();
+    }
+    // Each dialog's task lives until the dialog is closed.
+    if (shots.wants(QStringLiteral("game-stats-dialog"))) {
+        auto task = showGameStatsDialog(form, context, {StatKey::fg2, StatKey::ast},
+                                        {StatKey::pts, StatKey::ft, StatKey::ast});
+        shots.save(window.get(), QStringLiteral("game-stats-dialog"));
+        closeModals(*window);
+    }
+    if (shots.wants(QStringLiteral("game-team-picker"))) {
+        auto task = showTeamPickerDialog(form, context, lions, true);
+        shots.save(window.get(), QStringLiteral("game-team-picker"));
+        closeModals(*window);
+    }
+    if (shots.wants(QStringLiteral("game-date-picker"))) {
+        auto task =
+            showAppDatePicker(form, QDate(2026, 12, 14), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        shots.save(window.get(), QStringLiteral("game-date-picker"));
+        closeModals(*window);
+    }
+    window.reset();
+    settle();
+    clearData(n);
+}
+
+} // namespace tessaly::shots
