@@ -142,15 +142,16 @@ Game readGame(const V &j) {
     return g;
 }
 
-// Empty when the type names no EventType; throws on any other broken rule.
-template <typename V>
-std::optional<GameEvent> readGameEvent(const V &j) {
+// An event of either team: the two differ only in who made it. Empty when the type names no
+// EventType; throws on any other broken rule.
+template <typename Event, typename V>
+std::optional<Event> readEventRecord(const V &j, const char *playerKey, qint64 Event::*player) {
     const auto type = eventTypeOf(j);
     if (!type) return std::nullopt;
-    GameEvent e;
+    Event e;
     e.id = requireInt(j, "id");
     e.gameId = requireInt(j, "gameId");
-    e.playerId = requireInt(j, "playerId");
+    e.*player = requireInt(j, playerKey);
     e.type = *type;
     e.period = requireInt(j, "period");
     e.timestamp = requireDateTime(j, "timestamp");
@@ -158,17 +159,13 @@ std::optional<GameEvent> readGameEvent(const V &j) {
 }
 
 template <typename V>
+std::optional<GameEvent> readGameEvent(const V &j) {
+    return readEventRecord<GameEvent>(j, "playerId", &GameEvent::playerId);
+}
+
+template <typename V>
 std::optional<OpponentEvent> readOpponentEvent(const V &j) {
-    const auto type = eventTypeOf(j);
-    if (!type) return std::nullopt;
-    OpponentEvent e;
-    e.id = requireInt(j, "id");
-    e.gameId = requireInt(j, "gameId");
-    e.opponentPlayerId = requireInt(j, "opponentPlayerId");
-    e.type = *type;
-    e.period = requireInt(j, "period");
-    e.timestamp = requireDateTime(j, "timestamp");
-    return e;
+    return readEventRecord<OpponentEvent>(j, "opponentPlayerId", &OpponentEvent::opponentPlayerId);
 }
 
 template <typename V>
