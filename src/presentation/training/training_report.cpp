@@ -360,7 +360,10 @@ protected:
         const int count = int(m_dates.size());
         for (int k : tr::datePicks(count, int(std::floor(width() / 72.0)))) {
             const double x = count == 1 ? m_left + w / 2 : m_left + double(k) / (count - 1) * w;
-            p.drawText(QRectF(x - 40, 0, 80, height()), Qt::AlignCenter,
+            // The boxes at either end stay inside the strip, so the first and last dates are
+            // never cut by the edge.
+            const double left = std::clamp(x - 40, 0.0, std::max(0.0, width() - 80.0));
+            p.drawText(QRectF(left, 0, 80, height()), Qt::AlignCenter,
                        m_dates[k].toString(QStringLiteral("dd/MM/yy")));
         }
     }
