@@ -153,7 +153,9 @@ TEST(TrainingCatalogue, DerivedMetrics) {
     for (const auto &c : cases) {
         const auto v = metric(c.metric).compute(c.latest);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << c.metric;
-        if (v) EXPECT_NEAR(*v, *c.value, 1e-9) << c.metric;
+        if (v) {
+            EXPECT_NEAR(*v, *c.value, 1e-9) << c.metric;
+        }
     }
 }
 

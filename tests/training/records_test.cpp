@@ -76,7 +76,9 @@ TEST(TrainingRecords, TolerantSessionReader) {
         c.change(j);
         const auto s = TrainingSession::tryFromJson(j);
         ASSERT_EQ(s.has_value(), c.date.has_value()) << c.what;
-        if (s) EXPECT_EQ(s->date, *c.date) << c.what;
+        if (s) {
+            EXPECT_EQ(s->date, *c.date) << c.what;
+        }
     }
     Json titled = base;
     titled["title"] = std::string(3000, 't');
