@@ -123,21 +123,21 @@ TEST_F(ScoutScreenTest, ClicksAndRightClicksRecordAndRemoveTheRowsEvents) {
     ASSERT_TRUE(card->isOpen());
     EXPECT_EQ(screen->focusedRow(), 0);
 
-    for (const ScoutRowSpec &spec : scoutRows()) {
+    for (const ScoutRowKind &kind : scoutRows()) {
         for (int cell : {0, 1}) {
-            if (cell == 1 && !spec.missed) continue;
-            const EventType type = cell == 1 ? *spec.missed : spec.made;
+            if (cell == 1 && !kind.missed) continue;
+            const EventType type = cell == 1 ? *kind.missed : kind.made;
             QWidget *target =
-                isShotRow(spec.row)
-                    ? static_cast<QWidget *>(card->content()->shotCell(spec.row, cell))
-                    : screen->cardFor(101)->content()->pill(spec.row)->countArea();
+                isShotRow(kind.row)
+                    ? static_cast<QWidget *>(card->content()->shotCell(kind.row, cell))
+                    : screen->cardFor(101)->content()->pill(kind.row)->countArea();
             click(target);
             click(target);
-            EXPECT_EQ(eventsOf(type, 101), 2) << spec.label.toStdString() << cell;
+            EXPECT_EQ(eventsOf(type, 101), 2) << kind.label.toStdString() << cell;
             click(target, Qt::RightButton);
-            EXPECT_EQ(eventsOf(type, 101), 1) << spec.label.toStdString() << cell;
-            EXPECT_EQ(screen->focusedRow(), spec.row);
-            if (isShotRow(spec.row)) {
+            EXPECT_EQ(eventsOf(type, 101), 1) << kind.label.toStdString() << cell;
+            EXPECT_EQ(screen->focusedRow(), kind.row);
+            if (isShotRow(kind.row)) {
                 EXPECT_EQ(screen->focusedCell(), cell);
             }
             card = screen->cardFor(101);

@@ -121,7 +121,7 @@ QWidget *kitPage() {
                                    9, std::nullopt, 260));
     col->addWidget(new ReportGameRowCard("TIGRES", "78×65", "Vitória", DateTime::now(),
                                          "Liga Regional · PTS 78 · TS% 52.1% · 10 atletas",
-                                         GameBadgeSpec{"W.O.", AppTokensOf::tokens().textMuted,
+                                         GameBadgeLook{"W.O.", AppTokensOf::tokens().textMuted,
                                                        true},
                                          false, [] {}));
     col->addWidget(

@@ -478,13 +478,13 @@ PlayerStatsContent::PlayerStatsContent(const QList<StatKey> &enabledStats,
             auto *rl = new QHBoxLayout(w);
             rl->setContentsMargins(2, 5, 2, 5);
             rl->setSpacing(0);
-            const ScoutRowSpec &spec = scoutRows().at(row);
-            auto *label = new AppText(spec.label, AppTextStyle{}.withSize(14).withWeight(600),
+            const ScoutRowKind &look = scoutRows().at(row);
+            auto *label = new AppText(look.label, AppTextStyle{}.withSize(14).withWeight(600),
                                       AppColor::text);
             label->setWordWrap(false);
             rl->addWidget(label, 0, Qt::AlignVCenter);
             rl->addSpacing(4);
-            rl->addWidget(new StatHelpIcon(spec.statKey, 13), 0, Qt::AlignVCenter);
+            rl->addWidget(new StatHelpIcon(look.statKey, 13), 0, Qt::AlignVCenter);
             rl->addStretch(1);
             rl->addSpacing(7);
             auto *made = new ShotCell(false);

@@ -1142,54 +1142,54 @@ QWidget *TrainingTab::buildRows(const TrainingExercise &exercise, const QList<Pl
     const bool hits = exercise.isHits();
     int index = 0;
     for (const Player &player : players) {
-        MeasureRowSpec spec;
-        spec.player = player;
+        MeasureRowModel model;
+        model.player = player;
         const QString key = trainingValueKey(exerciseId, cut, player.id);
         const QString totalKey = trainingPlayerTotalKey(exerciseId, cut, player.id);
         const QString *value = m_form.values.find(key);
         const QString *total = m_form.totals.find(totalKey);
-        spec.valueText = value ? *value : QString();
-        spec.decimals = hits ? 0 : exercise.decimals;
-        spec.unitSuffix = hits || exercise.unit == TrainingUnit::repeticoes
-                              ? QString()
-                              : trainingUnitSuffix(exercise.unit);
-        spec.isHits = hits;
-        spec.totalText = total ? *total : QString();
-        spec.attemptsCap = hits ? tf::totalFor(m_form, exerciseId, cut, player.id) : std::nullopt;
-        spec.error = tf::rangeErrorForKey(m_form, key);
+        model.valueText = value ? *value : QString();
+        model.decimals = hits ? 0 : exercise.decimals;
+        model.unitSuffix = hits || exercise.unit == TrainingUnit::repeticoes
+                               ? QString()
+                               : trainingUnitSuffix(exercise.unit);
+        model.isHits = hits;
+        model.totalText = total ? *total : QString();
+        model.attemptsCap = hits ? tf::totalFor(m_form, exerciseId, cut, player.id) : std::nullopt;
+        model.error = tf::rangeErrorForKey(m_form, key);
         const qint64 pid = player.id;
         const auto capNow = [self, exerciseId, cut, pid, hits]() -> std::optional<double> {
             if (!self || !hits) return std::nullopt;
             return tf::totalFor(self->m_form, exerciseId, cut, pid);
         };
-        spec.onChanged = [self, key, capNow](const QString &text) {
+        model.onChanged = [self, key, capNow](const QString &text) {
             if (!self) return;
             tf::onValueChanged(self->m_form, key, text, capNow());
             self->refresh();
             self->schedulePersist();
         };
-        spec.onStep = [self, key, capNow](int delta) {
+        model.onStep = [self, key, capNow](int delta) {
             if (!self) return;
             tf::step(self->m_form, key, delta, capNow());
             self->refresh();
             self->schedulePersist();
         };
-        spec.onClear = [self, key] {
+        model.onClear = [self, key] {
             if (!self || !tf::clearValue(self->m_form, key)) return;
             self->refresh();
             self->schedulePersist();
         };
-        spec.onTotalChanged = [self, totalKey](const QString &text) {
+        model.onTotalChanged = [self, totalKey](const QString &text) {
             if (!self) return;
             tf::setTotal(self->m_form, totalKey, text);
             self->refresh();
             self->schedulePersist();
         };
         const QString name = player.displayName();
-        spec.onTypeHits = [self, key, name, capNow] {
+        model.onTypeHits = [self, key, name, capNow] {
             if (self) detach(self->typeHits(key, name, capNow()));
         };
-        auto *row = new MeasureRow(spec);
+        auto *row = new MeasureRow(model);
         row->setObjectName(QStringLiteral("row_") + QString::number(player.id));
         m_rows.append(row);
         gl->addWidget(row, index / perRow, index % perRow, Qt::AlignTop);

@@ -278,13 +278,13 @@ void StepButton::mouseReleaseEvent(QMouseEvent *event) {
 
 // ---- MeasureRow ----
 
-MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
-    : QWidget(parent), m_player(spec.player), m_hits(spec.isHits) {
-    const QString name = spec.player.displayName();
-    setAccessibleName(spec.player.jerseyNumber
-                          ? QStringLiteral("Atleta ") + QString::number(*spec.player.jerseyNumber) +
-                                QStringLiteral(", ") + name
-                          : name);
+MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
+    : QWidget(parent), m_player(model.player), m_hits(model.isHits) {
+    const QString name = model.player.displayName();
+    setAccessibleName(model.player.jerseyNumber ? QStringLiteral("Atleta ") +
+                                                      QString::number(*model.player.jerseyNumber) +
+                                                      QStringLiteral(", ") + name
+                                                : name);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
@@ -303,9 +303,10 @@ MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
     badge->setRadius(10);
     auto *badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
-    auto *number = new AppText(spec.player.jerseyNumber ? QString::number(*spec.player.jerseyNumber)
-                                                        : QStringLiteral("–"),
-                               narrowStyle(15), AppColor::accentText, badge);
+    auto *number =
+        new AppText(model.player.jerseyNumber ? QString::number(*model.player.jerseyNumber)
+                                              : QStringLiteral("–"),
+                    narrowStyle(15), AppColor::accentText, badge);
     number->setWordWrap(false);
     number->setAlignment(Qt::AlignCenter);
     badgeLayout->addWidget(number);
@@ -319,21 +320,21 @@ MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(nameText, 1, Qt::AlignVCenter);
 
-    if (!spec.isHits) {
+    if (!model.isHits) {
         m_value = new NumberField(
-            spec.valueText, 7,
-            spec.decimals < 1 ? QStringLiteral("[0-9-]") : QStringLiteral("[0-9.,-]"), 17, m_card);
+            model.valueText, 7,
+            model.decimals < 1 ? QStringLiteral("[0-9-]") : QStringLiteral("[0-9.,-]"), 17, m_card);
         m_value->setFixedWidth(78);
         m_value->edit()->setAccessibleName(QStringLiteral("Lançamento de ") + name);
         connect(m_value, &NumberField::edited, this,
-                [cb = spec.onChanged](const QString &t) { cb(t); });
+                [cb = model.onChanged](const QString &t) { cb(t); });
         row->addWidget(m_value);
-        if (!spec.unitSuffix.isEmpty()) {
+        if (!model.unitSuffix.isEmpty()) {
             row->addSpacing(4);
             AppTextStyle unitStyle;
             unitStyle.size = 12;
             unitStyle.weight = 700;
-            auto *unit = new AppText(spec.unitSuffix, unitStyle, AppColor::textMuted, m_card);
+            auto *unit = new AppText(model.unitSuffix, unitStyle, AppColor::textMuted, m_card);
             unit->setWordWrap(false);
             unit->setFixedWidth(22);
             row->addWidget(unit, 0, Qt::AlignVCenter);
@@ -341,14 +342,14 @@ MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
     } else {
         m_minus =
             new StepButton(glyph::minus, QStringLiteral("Menos um · segure para limpar"), m_card);
-        connect(m_minus, &StepButton::tapped, this, [cb = spec.onStep] { cb(-1); });
-        connect(m_minus, &StepButton::longPressed, this, [cb = spec.onClear] { cb(); });
+        connect(m_minus, &StepButton::tapped, this, [cb = model.onStep] { cb(-1); });
+        connect(m_minus, &StepButton::longPressed, this, [cb = model.onClear] { cb(); });
         row->addWidget(m_minus);
         row->addSpacing(10);
         m_pad = new TapPad(name, m_card);
-        connect(m_pad, &TapPad::tapped, this, [cb = spec.onStep] { cb(1); });
-        connect(m_pad, &TapPad::secondaryTapped, this, [cb = spec.onStep] { cb(-1); });
-        connect(m_pad, &TapPad::longPressed, this, [cb = spec.onTypeHits] {
+        connect(m_pad, &TapPad::tapped, this, [cb = model.onStep] { cb(1); });
+        connect(m_pad, &TapPad::secondaryTapped, this, [cb = model.onStep] { cb(-1); });
+        connect(m_pad, &TapPad::longPressed, this, [cb = model.onTypeHits] {
             if (cb) cb();
         });
         row->addWidget(m_pad);
@@ -360,11 +361,11 @@ MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
         m_slash->setWordWrap(false);
         row->addWidget(m_slash, 0, Qt::AlignVCenter);
         row->addSpacing(6);
-        m_total = new NumberField(spec.totalText, 4, QStringLiteral("[0-9]"), 15, m_card);
+        m_total = new NumberField(model.totalText, 4, QStringLiteral("[0-9]"), 15, m_card);
         m_total->setFixedWidth(46);
         m_total->edit()->setAccessibleName(QStringLiteral("Tentativas de ") + name);
         connect(m_total, &NumberField::edited, this,
-                [cb = spec.onTotalChanged](const QString &t) { cb(t); });
+                [cb = model.onTotalChanged](const QString &t) { cb(t); });
         row->addWidget(m_total);
     }
 
@@ -379,7 +380,7 @@ MeasureRow::MeasureRow(const MeasureRowSpec &spec, QWidget *parent)
     m_errorText = new AppText(QString(), errorStyle, AppColor::danger, m_errorLine);
     errorRow->addWidget(m_errorText, 1);
     outer->addWidget(m_errorLine);
-    update(spec.valueText, spec.attemptsCap, spec.error);
+    update(model.valueText, model.attemptsCap, model.error);
 }
 
 void MeasureRow::update(const QString &valueText, std::optional<double> cap,

@@ -160,7 +160,7 @@ private:
 };
 
 // What one athlete's row shows and reports.
-struct MeasureRowSpec {
+struct MeasureRowModel {
     Player player;
     QString valueText;
     int decimals = 0;
@@ -179,7 +179,7 @@ struct MeasureRowSpec {
 class MeasureRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit MeasureRow(const MeasureRowSpec &spec, QWidget *parent = nullptr);
+    explicit MeasureRow(const MeasureRowModel &model, QWidget *parent = nullptr);
     // The parts that change while typing, without recreating the fields.
     void update(const QString &valueText, std::optional<double> cap,
                 const std::optional<QString> &error);

@@ -887,13 +887,13 @@ QWidget *ReportsPlayerTab::buildGames() {
         const bool didPlay = line && line->didPlay;
         const bool scouted = m.scoutedGameIds.contains(g.id);
         const GamePerspective p = gamePerspectiveFor(g, m.teamId, m_data.teams);
-        std::optional<GameBadgeSpec> badge;
+        std::optional<GameBadgeLook> badge;
         if (g.woOurPlayers || g.woOpponentPlayers)
-            badge = GameBadgeSpec{QStringLiteral("W.O."), t.textMuted, true};
+            badge = GameBadgeLook{QStringLiteral("W.O."), t.textMuted, true};
         else if (!scouted)
-            badge = GameBadgeSpec{QStringLiteral("Sem scout"), t.textMuted, true};
+            badge = GameBadgeLook{QStringLiteral("Sem scout"), t.textMuted, true};
         else if (!didPlay)
-            badge = GameBadgeSpec{QStringLiteral("Não jogou"), t.danger, false};
+            badge = GameBadgeLook{QStringLiteral("Não jogou"), t.danger, false};
         const QList<StatKey> metrics = m_in.metrics;
         const QString summary = didPlay ? playerGameSummary(*line, metrics) : QString();
         QPointer<ReportsPlayerTab> self(this);

@@ -539,11 +539,11 @@ QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
     for (const Game &g : model.games) {
         const GamePerspective p = gamePerspectiveFor(g, m_in.teamId, m_data.teams);
         const QList<PlayerGameStats> lines = model.linesOfGame(g.id);
-        std::optional<GameBadgeSpec> badge;
+        std::optional<GameBadgeLook> badge;
         if (g.woOurPlayers || g.woOpponentPlayers)
-            badge = GameBadgeSpec{QStringLiteral("W.O."), muted, true};
+            badge = GameBadgeLook{QStringLiteral("W.O."), muted, true};
         else if (lines.isEmpty())
-            badge = GameBadgeSpec{QStringLiteral("Sem scout"), muted, true};
+            badge = GameBadgeLook{QStringLiteral("Sem scout"), muted, true};
         const QList<StatKey> metrics = m_in.metrics;
         QPointer<ReportsTeamTab> self(this);
         rows.append(new ReportGameRowCard(

@@ -709,7 +709,7 @@ void GameBadge::paintEvent(QPaintEvent *) {
 
 ReportGameRowCard::ReportGameRowCard(const QString &title, const QString &score,
                                      const QString &result, const DateTime &date,
-                                     const QString &details, std::optional<GameBadgeSpec> badge,
+                                     const QString &details, std::optional<GameBadgeLook> badge,
                                      bool dimmed, std::function<void()> onTap, QWidget *parent)
     : AppTappable(parent), m_titleText(title), m_dimmed(dimmed) {
     setObjectName(QStringLiteral("ReportGameRowCard"));

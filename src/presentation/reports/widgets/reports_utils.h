@@ -258,7 +258,7 @@ private:
     bool m_outlined;
 };
 
-struct GameBadgeSpec {
+struct GameBadgeLook {
     QString label;
     QColor color;
     bool outlined = true;
@@ -270,7 +270,7 @@ class ReportGameRowCard final : public AppTappable {
 public:
     ReportGameRowCard(const QString &title, const QString &score, const QString &result,
                       const DateTime &date, const QString &details,
-                      std::optional<GameBadgeSpec> badge, bool dimmed, std::function<void()> onTap,
+                      std::optional<GameBadgeLook> badge, bool dimmed, std::function<void()> onTap,
                       QWidget *parent = nullptr);
     QString titleText() const { return m_titleText; }
     QString detailsText() const;

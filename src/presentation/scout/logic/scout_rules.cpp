@@ -4,8 +4,8 @@
 
 namespace tessaly::scout {
 
-const std::array<ScoutRowSpec, kRowCount> &scoutRows() {
-    static const std::array<ScoutRowSpec, kRowCount> rows = {{
+const std::array<ScoutRowKind, kRowCount> &scoutRows() {
+    static const std::array<ScoutRowKind, kRowCount> rows = {{
         {0, QStringLiteral("Bandeja"), StatKey::band, EventType::bandMade, EventType::bandMiss},
         {1, QStringLiteral("Arremesso de 2"), StatKey::fg2, EventType::fg2Made, EventType::fg2Miss},
         {2, QStringLiteral("Arremesso de 3"), StatKey::fg3, EventType::fg3Made, EventType::fg3Miss},
@@ -46,8 +46,8 @@ const std::array<int, kRowCount> &rowDisplayOrder() {
 StatKey statKeyForRow(int row) { return scoutRows().at(std::clamp(row, 0, kRowCount - 1)).statKey; }
 
 EventType eventTypeForStat(int row, int cell) {
-    const ScoutRowSpec &spec = scoutRows().at(std::clamp(row, 0, kRowCount - 1));
-    return cell == 1 && spec.missed ? *spec.missed : spec.made;
+    const ScoutRowKind &look = scoutRows().at(std::clamp(row, 0, kRowCount - 1));
+    return cell == 1 && look.missed ? *look.missed : look.made;
 }
 
 bool isRowEnabled(int row, const QList<StatKey> &enabledStats) {

@@ -19,7 +19,7 @@ namespace tessaly::scout {
 inline constexpr int kRowCount = 21;
 
 // One statistic row of a player card; shot rows have a missed type beside the made one.
-struct ScoutRowSpec {
+struct ScoutRowKind {
     int row;
     QString label;
     StatKey statKey;
@@ -28,7 +28,7 @@ struct ScoutRowSpec {
 };
 
 // Indexed by row number.
-const std::array<ScoutRowSpec, kRowCount> &scoutRows();
+const std::array<ScoutRowKind, kRowCount> &scoutRows();
 // Rows as the card shows them and the keys walk them: 0..5, 20, 6..19.
 const std::array<int, kRowCount> &rowDisplayOrder();
 inline bool isShotRow(int row) { return row >= 0 && row < 4; }
