@@ -416,6 +416,29 @@ void StandingsSearchField::paintEvent(QPaintEvent *) {
 
 // ---- Chips and page buttons ----
 
+namespace {
+
+// Chips and page buttons are the same rounded pill; only their colours differ.
+QSize pillSize(const QString &label) {
+    const QFontMetricsF fm(pixelFont(12, 700));
+    return QSize(int(std::ceil(12 + fm.horizontalAdvance(label) + 12)), 30);
+}
+
+void paintPill(AppTappable *pill, AppInk *ink, std::optional<QColor> fill,
+               std::optional<QColor> stroke, const QColor &textColour) {
+    QPainter p(pill);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(pill->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 11, 11);
+    if (fill) fillRoundedRect(p, box, 11, *fill);
+    ink->paint(p, shape, AppTokensOf::tokens().text);
+    if (stroke) strokeRoundedRect(p, box, 11, *stroke, 1.0);
+    drawElidedText(p, box, pill->text(), pixelFont(12, 700), textColour, Qt::AlignCenter);
+}
+
+} // namespace
+
 StandingsChip::StandingsChip(const QString &label, bool selected, std::function<void()> onTap,
                              QWidget *parent)
     : AppTappable(parent), m_selected(selected) {
@@ -423,23 +446,13 @@ StandingsChip::StandingsChip(const QString &label, bool selected, std::function<
     setOnTap(std::move(onTap));
 }
 
-QSize StandingsChip::sizeHint() const {
-    const QFontMetricsF fm(pixelFont(12, 700));
-    return QSize(int(std::ceil(12 + fm.horizontalAdvance(text()) + 12)), 30);
-}
+QSize StandingsChip::sizeHint() const { return pillSize(text()); }
 
 void StandingsChip::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 11, 11);
-    if (m_selected) fillRoundedRect(p, box, 11, t.accentSoft);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 11, m_selected || showsFocus() ? t.accent : t.border, 1.0);
-    drawElidedText(p, box, text(), pixelFont(12, 700), m_selected ? t.accentText : t.textMuted,
-                   Qt::AlignCenter);
+    paintPill(this, ink(), m_selected ? std::optional<QColor>(t.accentSoft) : std::nullopt,
+              m_selected || showsFocus() ? t.accent : t.border,
+              m_selected ? t.accentText : t.textMuted);
 }
 
 StandingsPageButton::StandingsPageButton(const QString &label, bool quiet,
@@ -449,24 +462,14 @@ StandingsPageButton::StandingsPageButton(const QString &label, bool quiet,
     setOnTap(std::move(onTap));
 }
 
-QSize StandingsPageButton::sizeHint() const {
-    const QFontMetricsF fm(pixelFont(12, 700));
-    return QSize(int(std::ceil(12 + fm.horizontalAdvance(text()) + 12)), 30);
-}
+QSize StandingsPageButton::sizeHint() const { return pillSize(text()); }
 
 void StandingsPageButton::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 11, 11);
-    if (!m_quiet) fillRoundedRect(p, box, 11, t.subtleFill);
-    ink()->paint(p, shape, t.text);
-    if (!m_quiet || showsFocus())
-        strokeRoundedRect(p, box, 11, showsFocus() ? t.accent : t.border, 1.0);
-    drawElidedText(p, box, text(), pixelFont(12, 700), m_quiet ? t.textMuted : t.text,
-                   Qt::AlignCenter);
+    std::optional<QColor> stroke;
+    if (!m_quiet || showsFocus()) stroke = showsFocus() ? t.accent : t.border;
+    paintPill(this, ink(), m_quiet ? std::nullopt : std::optional<QColor>(t.subtleFill), stroke,
+              m_quiet ? t.textMuted : t.text);
 }
 
 // ---- StandingsGrid ----
