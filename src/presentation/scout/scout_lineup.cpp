@@ -108,6 +108,22 @@ void PickerOption::paintEvent(QPaintEvent *) {
 
 namespace {
 
+// A tap adds the player to the five starters, or takes them out; a sixth is not taken.
+template <typename Refresh>
+void togglesStarter(PickerOption *option, qint64 id, std::shared_ptr<QList<qint64>> selection,
+                    Refresh refresh) {
+    option->onPrimary = [selection, option, id, refresh] {
+        if (selection->contains(id)) {
+            selection->removeAll(id);
+            option->setSelected(false);
+        } else if (selection->size() < 5) {
+            selection->append(id);
+            option->setSelected(true);
+        }
+        refresh();
+    };
+}
+
 QWidget *optionList(const QList<QWidget *> &options, int width) {
     auto *list = new QWidget();
     list->setFixedWidth(width);
@@ -225,17 +241,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
                 new PickerOption(p.jerseyNumber, p.displayName(), p.position.value_or(QString()),
                                  selection->contains(p.id), true);
             option->setObjectName(QStringLiteral("starter_%1").arg(p.id));
-            const qint64 id = p.id;
-            option->onPrimary = [selection, option, id, refresh] {
-                if (selection->contains(id)) {
-                    selection->removeAll(id);
-                    option->setSelected(false);
-                } else if (selection->size() < 5) {
-                    selection->append(id);
-                    option->setSelected(true);
-                }
-                refresh();
-            };
+            togglesStarter(option, p.id, selection, refresh);
             options.append(option);
         }
         l->addWidget(optionList(options, width - 14));
@@ -757,17 +763,7 @@ showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
             auto *option =
                 new PickerOption(p.jerseyNumber, p.displayName(), QString(), false, true);
             option->setObjectName(QStringLiteral("oppStarter_%1").arg(p.id));
-            const qint64 id = p.id;
-            option->onPrimary = [selection, option, id, refresh] {
-                if (selection->contains(id)) {
-                    selection->removeAll(id);
-                    option->setSelected(false);
-                } else if (selection->size() < 5) {
-                    selection->append(id);
-                    option->setSelected(true);
-                }
-                refresh();
-            };
+            togglesStarter(option, p.id, selection, refresh);
             options.append(option);
         }
         l->addWidget(optionList(options, width));
