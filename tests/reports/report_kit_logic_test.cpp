@@ -1,6 +1,6 @@
 // The pure parts of the report kit: chart geometry and scales, chips, tiles, switches,
 // the date range rule and the statistic breakdowns.
-#include "presentation/reports/logic/chart_geometry.h"
+#include "presentation/kit/logic/chart_geometry.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 
 #include "core/theme/app_theme.h"

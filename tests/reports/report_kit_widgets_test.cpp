@@ -4,7 +4,7 @@
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_modal.h"
-#include "presentation/reports/widgets/multi_metric_chart.h"
+#include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_utils.h"

@@ -9,7 +9,7 @@
 #include "presentation/kit/app_widgets.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
-#include "presentation/reports/widgets/multi_metric_chart.h"
+#include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_player_tab.h"

@@ -4,7 +4,7 @@
 #include "core/help/stats_glossary.h"
 #include "core/server/server_data_state.h"
 #include "domain/models.h"
-#include "presentation/reports/logic/chart_geometry.h"
+#include "presentation/kit/logic/chart_geometry.h"
 #include "presentation/reports/logic/report_stats.h"
 #include "presentation/reports/logic/reports_filter_state.h"
 

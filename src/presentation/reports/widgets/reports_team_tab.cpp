@@ -8,8 +8,8 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/logic/report_kit_logic.h"
-#include "presentation/reports/widgets/multi_metric_chart.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/training/training_report_section.h"
 

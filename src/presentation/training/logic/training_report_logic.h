@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/reports/logic/chart_geometry.h"
+#include "presentation/kit/logic/chart_geometry.h"
 #include "presentation/training/logic/training_series.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "presentation/reports/logic/chart_geometry.h"
+#include "presentation/kit/logic/chart_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "presentation/reports/widgets/multi_metric_chart.h"
+#include "presentation/kit/multi_metric_chart.h"
 
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/reports/logic/chart_geometry.h"
+#include "presentation/kit/logic/chart_geometry.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 
 #include <QColor>
