@@ -14,7 +14,6 @@ namespace tessaly {
 namespace {
 
 QString ddMM(const DateTime &d) { return d.toQDateTime().toString(QStringLiteral("dd/MM")); }
-QString ddMMyyyy(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 QString madeOfAttempts(qint64 made, qint64 attempts) {
     const QString pct = attempts < 1 ? QStringLiteral("—")
@@ -123,53 +122,6 @@ bool EvolutionSwitches::follow(const QStringList &previous, const QStringList &c
     on = next;
     return true;
 }
-
-void DateRangeSelection::tap(QDate day) {
-    if (!start || (start && end)) {
-        start = day;
-        end.reset();
-        return;
-    }
-    if (day < *start) {
-        end = start;
-        start = day;
-    } else {
-        end = day;
-    }
-}
-
-bool DateRangeSelection::inRange(QDate day) const {
-    return start && end && day >= *start && day <= *end;
-}
-
-QString DateRangeSelection::caption() const {
-    if (start && end) return ddMMyyyy(*start) + QStringLiteral(" – ") + ddMMyyyy(*end);
-    if (start)
-        return QStringLiteral("Início: ") + ddMMyyyy(*start) + QStringLiteral(" — toque no fim");
-    if (end) return ddMMyyyy(*end);
-    return {};
-}
-
-std::optional<int> monthGridDay(QDate firstOfMonth, int row, int column) {
-    const int offset = firstOfMonth.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
-    const int day = row * 7 + column - offset + 1;
-    if (day < 1 || day > firstOfMonth.daysInMonth()) return std::nullopt;
-    return day;
-}
-
-QString monthTitle(QDate firstOfMonth) {
-    QString text =
-        QLocale(QStringLiteral("pt_BR")).toString(firstOfMonth, QStringLiteral("MMMM yyyy"));
-    if (text.isEmpty()) text = QLocale().toString(firstOfMonth, QStringLiteral("MMMM yyyy"));
-    if (!text.isEmpty()) text[0] = text[0].toUpper();
-    return text;
-}
-
-DateTime dateTimeOfDay(QDate day) {
-    return DateTime::fromQDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime));
-}
-
-QDate dayOf(const DateTime &dateTime) { return dateTime.toQDateTime().toLocalTime().date(); }
 
 QString metricsSummaryText(const QList<StatKey> &available, const QList<StatKey> &chosen) {
     const qsizetype total = available.isEmpty() ? chosen.size() : available.size();

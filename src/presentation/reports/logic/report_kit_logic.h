@@ -4,6 +4,7 @@
 #include "core/theme/app_tokens.h"
 #include "domain/date_time.h"
 #include "domain/models.h"
+#include "presentation/kit/logic/date_range_logic.h"
 #include "presentation/reports/logic/reports_filter_state.h"
 
 #include <QDate>
@@ -64,30 +65,6 @@ struct EvolutionSwitches {
     // the first when nothing is left. Returns whether the set changed.
     bool follow(const QStringList &previous, const QStringList &current);
 };
-
-// The selection of the compact date range picker.
-struct DateRangeSelection {
-    std::optional<QDate> start;
-    std::optional<QDate> end;
-
-    void tap(QDate day);
-    bool inRange(QDate day) const;
-    bool isStart(QDate day) const { return start && *start == day; }
-    bool isEnd(QDate day) const { return end && *end == day; }
-    bool complete() const { return start && end; }
-    // "Início: 05/03/2025 — toque no fim", "05/03/2025 – 10/03/2025", or empty.
-    QString caption() const;
-};
-
-// The day of a cell of the six-week grid of a month (week from Sunday), or none for an
-// empty cell.
-std::optional<int> monthGridDay(QDate firstOfMonth, int row, int column);
-// "Março 2025".
-QString monthTitle(QDate firstOfMonth);
-
-// Local midnight of a day, the form in which ranges travel.
-DateTime dateTimeOfDay(QDate day);
-QDate dayOf(const DateTime &dateTime);
 
 // "5 de 6 marcadas", "Todas as 6", "Nenhuma disponível".
 QString metricsSummaryText(const QList<StatKey> &available, const QList<StatKey> &chosen);

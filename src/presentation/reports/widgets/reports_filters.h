@@ -2,6 +2,7 @@
 
 #include "domain/date_time.h"
 #include "presentation/kit/app_modal.h"
+#include "presentation/kit/date_range_picker.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/reports_filter_state.h"
 
@@ -24,48 +25,6 @@ class AppButton;
 
 // Lets a started task run on without anyone awaiting it.
 void detachReportTask(QCoro::Task<> task, const QString &label);
-
-// A period of whole days: local midnights, start never after end.
-struct ReportDateRange {
-    DateTime start;
-    DateTime end;
-};
-
-// The compact month grid in which a first tap chooses the first day and a second tap the
-// last; yields the range, or none when cancelled or dismissed.
-QCoro::Task<std::optional<ReportDateRange>>
-showCompactDateRangePicker(QWidget *context, std::optional<ReportDateRange> initial);
-
-class CompactDateRangeDialog final : public AppAlertDialog {
-    Q_OBJECT
-public:
-    CompactDateRangeDialog(std::optional<ReportDateRange> initial, AppModal<ReportDateRange> modal,
-                           QWidget *parent = nullptr);
-    const DateRangeSelection &selection() const { return m_selection; }
-    QDate displayedMonth() const { return m_month; }
-    void tapDay(QDate day);
-    void showPreviousMonth();
-    void showNextMonth();
-    QString monthTitleText() const;
-    QString captionText() const;
-    AppButton *okButton() const { return m_ok; }
-    QAbstractButton *clearButton() const;
-    QAbstractButton *cancelButton() const { return m_cancel; }
-    // The cell of a day of the displayed month, for pointer input.
-    QAbstractButton *dayCell(int day) const;
-
-private:
-    void refresh();
-    DateRangeSelection m_selection;
-    QDate m_month;
-    AppModal<ReportDateRange> m_modal;
-    QWidget *m_grid;
-    AppText *m_title;
-    AppText *m_caption;
-    AppButton *m_ok;
-    AppButton *m_clear;
-    AppButton *m_cancel;
-};
 
 // What the filter dialog is given besides the filter.
 struct ReportsFiltersOptions {
