@@ -7,12 +7,14 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_theme_change.h"
 #include "presentation/reports/widgets/reports_utils.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -36,11 +38,13 @@ QString scaleText(double value, const std::function<QString(qint64)> &formatter)
     return formatChartValue(value);
 }
 
-// A legend pill: swatch and label on the subtle fill.
+// A legend pill: swatch and label on the subtle fill. The swatch asks the chart for its
+// colour when painting, so after a change of theme it still matches the line.
 class LegendPill final : public QWidget {
 public:
-    LegendPill(const QString &label, const QColor &color, QWidget *parent = nullptr)
-        : QWidget(parent), m_label(label), m_color(color) {}
+    LegendPill(const QString &label, std::function<QColor()> color, QWidget *parent = nullptr)
+        : QWidget(parent), m_label(label), m_color(std::move(color)) {}
+    QColor swatchColor() const { return m_color(); }
     QSize sizeHint() const override {
         const QFontMetricsF fm(appSansFont(12, 700));
         return QSize(10 + 12 + 7 + static_cast<int>(std::ceil(fm.horizontalAdvance(m_label))) + 10,
@@ -55,7 +59,7 @@ protected:
         const QRectF box(rect());
         fillRoundedRect(p, box, 9, t.subtleFill);
         strokeRoundedRect(p, box, 9, t.border, 1.0);
-        fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6, m_color);
+        fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6, m_color());
         const QFont f = appSansFont(12, 700);
         const QFontMetricsF fm(f);
         p.setFont(f);
@@ -65,7 +69,7 @@ protected:
 
 private:
     QString m_label;
-    QColor m_color;
+    std::function<QColor()> m_color;
 };
 
 // A toggle chip of the evolution panel.
@@ -86,6 +90,11 @@ public:
         const QFontMetricsF fm(appSansFont(12, 700));
         return QSize(10 + 12 + 6 + static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 10,
                      12 + static_cast<int>(std::ceil(fm.height())));
+    }
+
+    void setColor(const QColor &color) {
+        m_color = color;
+        update();
     }
 
 protected:
@@ -196,7 +205,7 @@ QList<MultiMetricChartCanvas::XLabelSpot> MultiMetricChartCanvas::xLabelSpots() 
     return spots;
 }
 
-QList<QColor> MultiMetricChartCanvas::colors() const {
+QList<QColor> MultiMetricChartCanvas::seriesColors() const {
     return chartColorsFor(m_input.colors, static_cast<int>(m_input.series.size()),
                           AppTokensOf::tokens());
 }
@@ -210,7 +219,7 @@ QSize MultiMetricChartCanvas::minimumSizeHint() const { return QSize(120, 60); }
 
 QList<ChartTooltipLine> MultiMetricChartCanvas::tooltipLines() const {
     if (!m_hovering || !m_hoverIndex) return {};
-    return chartTooltipLines(m_input.series, colors(), *m_hoverIndex, m_input.valueFormatter,
+    return chartTooltipLines(m_input.series, seriesColors(), *m_hoverIndex, m_input.valueFormatter,
                              m_input.tooltipTitle);
 }
 
@@ -276,7 +285,7 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double left = pl.left, W = pl.width, H = pl.height, B = pl.bottom();
-    const QList<QColor> cols = colors();
+    const QList<QColor> cols = seriesColors();
     const int count = chartPositionCount(m_input.series);
 
     // Grid and axes.
@@ -462,6 +471,14 @@ void MultiMetricChart::setInput(MultiMetricChartInput in) {
     rebuild();
 }
 
+QList<QColor> MultiMetricChart::legendColors() const {
+    QList<QColor> out;
+    if (!m_legend) return out;
+    for (const LegendPill *pill : m_legend->findChildren<LegendPill *>())
+        out.append(pill->swatchColor());
+    return out;
+}
+
 void MultiMetricChart::rebuild() {
     const MultiMetricChartInput &in = m_canvas->input();
     m_noData = !chartHasData(in.series);
@@ -475,10 +492,14 @@ void MultiMetricChart::rebuild() {
         m_legend = new QWidget();
         auto *wrap = new WrapLayout(m_legend, 10, 6);
         wrap->setContentsMargins(0, 8, 0, 0);
-        const QList<QColor> cols =
-            chartColorsFor(in.colors, static_cast<int>(in.series.size()), AppTokensOf::tokens());
-        for (qsizetype i = 0; i < in.series.size(); ++i)
-            wrap->addWidget(new LegendPill(in.series[i].label, cols[i % cols.size()]));
+        for (qsizetype i = 0; i < in.series.size(); ++i) {
+            QPointer<MultiMetricChartCanvas> canvas(m_canvas);
+            wrap->addWidget(new LegendPill(in.series[i].label, [canvas, i] {
+                if (!canvas) return QColor();
+                const QList<QColor> cols = canvas->seriesColors();
+                return cols[i % cols.size()];
+            }));
+        }
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         m_legend->setSizePolicy(sp);
@@ -540,6 +561,30 @@ QStringList EvolutionChartPanel::visibleNames() const {
 
 QString EvolutionChartPanel::noteText() const { return m_note->text(); }
 
+// Colours are settled over every series, shown or not, so that switching a chip never
+// repaints the others; two statistics whose own colours look alike part here.
+void EvolutionChartPanel::resolveColors() {
+    QList<QColor> wanted;
+    for (const EvolutionSeries &s : m_series) wanted.append(s.color);
+    m_colors = chartColorsFor(wanted, static_cast<int>(wanted.size()), AppTokensOf::tokens());
+}
+
+bool EvolutionChartPanel::event(QEvent *event) {
+    if (event->type() == appThemeChangeEvent()) {
+        resolveColors();
+        for (qsizetype i = 0; i < m_chips.size() && i < m_colors.size(); ++i)
+            static_cast<MetricChip *>(m_chips[i])->setColor(m_colors[i]);
+        MultiMetricChartInput in = m_chart->canvas()->input();
+        QList<QColor> colors;
+        const QStringList visible = visibleNames();
+        for (qsizetype i = 0; i < m_series.size(); ++i)
+            if (visible.contains(m_series[i].name)) colors.append(m_colors[i]);
+        in.colors = colors;
+        m_chart->setInput(in);
+    }
+    return QWidget::event(event);
+}
+
 void EvolutionChartPanel::rebuild() {
     auto *wrap = static_cast<WrapLayout *>(m_chipRow->layout());
     while (QLayoutItem *item = wrap->takeAt(0)) {
@@ -557,8 +602,10 @@ void EvolutionChartPanel::rebuild() {
     heading->setWordWrap(false);
     wrap->addWidget(heading);
     const QStringList visible = visibleNames();
-    for (const EvolutionSeries &s : m_series) {
-        auto *chip = new MetricChip(s.name, s.color, visible.contains(s.name));
+    resolveColors();
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const EvolutionSeries &s = m_series[i];
+        auto *chip = new MetricChip(s.name, m_colors[i], visible.contains(s.name));
         const QString name = s.name;
         connect(chip, &QAbstractButton::clicked, this, [this, name] { toggle(name); });
         wrap->addWidget(chip);
@@ -571,10 +618,11 @@ void EvolutionChartPanel::rebuild() {
     in.showLegend = false;
     in.xLabels = m_xLabels;
     const EvolutionSeries *only = nullptr;
-    for (const EvolutionSeries &s : m_series) {
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const EvolutionSeries &s = m_series[i];
         if (!visible.contains(s.name)) continue;
         putChartSeries(in.series, s.label, s.values);
-        in.colors.append(s.color);
+        in.colors.append(m_colors[i]);
         only = &s;
     }
     if (visible.size() == 1 && only) in.unitCaption = only->unit;

@@ -45,6 +45,9 @@ public:
     // The lines of the tooltip shown, or none without a cursor.
     QList<ChartTooltipLine> tooltipLines() const;
     ChartPlot plot() const;
+    // The colour of each series as drawn now (the theme's palette fills in for missing or
+    // clashing caller colours).
+    QList<QColor> seriesColors() const;
     ChartGeometry geometry() const;
     // The x labels drawn at the current size: the position of each and the box its two
     // lines take.
@@ -73,7 +76,6 @@ private:
     void pointAt(double x);
     void clearPoint();
     bool narrow() const;
-    QList<QColor> colors() const;
 
     MultiMetricChartInput m_input;
     std::optional<int> m_hoverIndex;
@@ -94,6 +96,8 @@ public:
     void setInput(MultiMetricChartInput in);
     MultiMetricChartCanvas *canvas() const { return m_canvas; }
     bool showsNoData() const { return m_noData; }
+    // The swatch colour of each legend pill, in series order.
+    QList<QColor> legendColors() const;
 
 private:
     void rebuild();
@@ -129,10 +133,17 @@ public:
     MultiMetricChart *chart() const { return m_chart; }
     QString noteText() const;
     QList<QAbstractButton *> chips() const { return m_chips; }
+    // The colour each series takes (chip swatch and line), in series order.
+    QList<QColor> colors() const { return m_colors; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void rebuild();
+    void resolveColors();
     QList<EvolutionSeries> m_series;
+    QList<QColor> m_colors;
     std::optional<QList<ChartPointLabel>> m_xLabels;
     EvolutionSwitches m_switches;
     QWidget *m_chipRow;

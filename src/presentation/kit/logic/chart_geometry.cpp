@@ -30,17 +30,6 @@ ChartGeometry chartGeometryFor(double windowWidth, int seriesCount, bool hasXLab
     return g;
 }
 
-QList<QColor> chartSeriesPalette(const AppTokens &t) {
-    return {t.accent,     t.success, t.secondary,    t.danger,
-            t.accentText, t.warn,    t.accentStrong, t.secondaryText};
-}
-
-QList<QColor> chartColorsFor(const QList<QColor> &colors, int seriesCount,
-                             const AppTokens &tokens) {
-    if (!colors.isEmpty() && colors.size() >= seriesCount) return colors;
-    return chartSeriesPalette(tokens);
-}
-
 int chartPositionCount(const ChartSeriesMap &series) {
     qsizetype count = 0;
     for (const ChartSeries &s : series) count = std::max(count, s.values.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_tokens.h"
+#include "presentation/kit/logic/chart_palette.h"
 
 #include <QColor>
 #include <QList>
@@ -51,11 +52,6 @@ struct ChartGeometry {
 };
 
 ChartGeometry chartGeometryFor(double windowWidth, int seriesCount, bool hasXLabels = false);
-
-// The eight series colours of a theme, in drawing order.
-QList<QColor> chartSeriesPalette(const AppTokens &tokens);
-// The caller's colours when they cover every series, else the palette.
-QList<QColor> chartColorsFor(const QList<QColor> &colors, int seriesCount, const AppTokens &tokens);
 
 // Number of x positions: the length of the longest list.
 int chartPositionCount(const ChartSeriesMap &series);
