@@ -119,13 +119,13 @@ QWidget *kitPage() {
                                     tile("TS%", "51.2%"), tile("AST/JOGO", "11.0"),
                                     tile("OREB/JOGO", "7.5")},
                                    9, std::nullopt, 260));
-    col->addWidget(new ReportGameRowCard("TIGRES", "78×65", "Vitória", DateTime::now(),
+    col->addWidget(new ReportGameRowCard("TIGRES", "78×65", "Vitória", QStringLiteral("28/07"),
                                          "Liga Regional · PTS 78 · TS% 52.1% · 10 atletas",
                                          GameBadgeLook{"W.O.", AppTokensOf::tokens().textMuted,
                                                        true},
                                          false, [] {}));
     col->addWidget(
-        new ReportGameRowCard("LEÕES", "—", "", DateTime::now(), "", std::nullopt, true, [] {}));
+        new ReportGameRowCard("LEÕES", "—", "", QStringLiteral("28/07"), "", std::nullopt, true, [] {}));
     col->addWidget(new CollapsibleSection(
         "Gráficos", glyph::showChart, true,
         [] { return static_cast<QWidget *>(new EvolutionChartPanel(twentyGames(), twentyLabels())); },

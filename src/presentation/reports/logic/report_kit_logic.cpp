@@ -1,5 +1,6 @@
 #include "presentation/reports/logic/report_kit_logic.h"
 
+#include "presentation/kit/logic/short_labels.h"
 #include "presentation/reports/logic/report_stats.h"
 
 #include <QHash>
@@ -12,8 +13,6 @@
 namespace tessaly {
 
 namespace {
-
-QString ddMM(const DateTime &d) { return d.toQDateTime().toString(QStringLiteral("dd/MM")); }
 
 QString madeOfAttempts(qint64 made, qint64 attempts) {
     const QString pct = attempts < 1 ? QStringLiteral("—")
@@ -32,7 +31,7 @@ QList<FilterChipText> activeFilterChipTexts(const ReportsFilterState &f) {
                         (n == 1 ? QStringLiteral(" jogo") : QStringLiteral(" jogos"))});
     }
     if (f.from && f.to)
-        out.append({FilterChipKind::dates, ddMM(*f.from) + QStringLiteral(" – ") + ddMM(*f.to)});
+        out.append({FilterChipKind::dates, shortPeriodText(dayOf(*f.from), dayOf(*f.to))});
     if (f.opponent && !f.opponent->isEmpty())
         out.append({FilterChipKind::opponent, QStringLiteral("vs ") + *f.opponent});
     if (f.competition && !f.competition->isEmpty())

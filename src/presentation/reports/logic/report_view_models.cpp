@@ -1,5 +1,6 @@
 #include "presentation/reports/logic/report_view_models.h"
 
+#include "presentation/kit/logic/short_labels.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 
 #include <QHash>
@@ -157,9 +158,19 @@ QString teamGameDetails(const Game &game, const QList<PlayerGameStats> &lines,
     return parts.join(QStringLiteral(" · "));
 }
 
-ChartPointLabel chartPointLabelFor(const GamePerspective &perspective, const Game &game) {
-    return {perspective.opponentName.split(u' ').value(0),
-            game.date.toQDateTime().toString(QStringLiteral("dd/MM"))};
+QList<ChartPointLabel> chartPointLabelsFor(const QList<std::pair<QString, DateTime>> &games) {
+    QStringList opponents;
+    QList<QDate> days;
+    for (const auto &[opponent, date] : games) {
+        opponents.append(opponent);
+        days.append(dayOf(date));
+    }
+    const QStringList shortNames = distinctShortNames(opponents);
+    const bool withYear = spansYears(days);
+    QList<ChartPointLabel> out;
+    for (qsizetype i = 0; i < games.size(); ++i)
+        out.append({shortNames[i], shortDayText(days[i], withYear)});
+    return out;
 }
 
 QString teamReportSubtitle(const QString &teamName, qsizetype games,

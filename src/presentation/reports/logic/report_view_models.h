@@ -67,8 +67,10 @@ QString unscoutedGamesNote(qsizetype reportGames, qsizetype scoutedGames);
 QString teamGameDetails(const Game &game, const QList<PlayerGameStats> &lines,
                         const QList<StatKey> &metrics);
 
-// The opponent's first word and the date, under a chart point.
-ChartPointLabel chartPointLabelFor(const GamePerspective &perspective, const Game &game);
+// The labels under the points of a chart of games, given each game's opponent and date:
+// the word that tells each opponent from the others, and the date, with its year when the
+// games span years.
+QList<ChartPointLabel> chartPointLabelsFor(const QList<std::pair<QString, DateTime>> &games);
 
 // The subtitle of the team report's header: "LEÕES · 3 jogos · todos os campeonatos".
 QString teamReportSubtitle(const QString &teamName, qsizetype games,

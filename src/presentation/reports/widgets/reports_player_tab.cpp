@@ -12,6 +12,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/local_file_image_io.h"
+#include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/report_view_models.h"
@@ -795,12 +796,12 @@ QWidget *ReportsPlayerTab::buildCharts() {
                 series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key),
                                texts.unit, isPercentStat(c.key)});
             }
-            QList<ChartPointLabel> labels;
+            QList<std::pair<QString, DateTime>> games;
             for (const PlayerGameStats &l : m.played) {
                 const Game g = m.gamesById.value(l.gameId);
-                labels.append(chartPointLabelFor(gamePerspectiveFor(g, m.teamId, m_data.teams), g));
+                games.append({gamePerspectiveFor(g, m.teamId, m_data.teams).opponentName, g.date});
             }
-            evolution = new EvolutionChartPanel(series, labels);
+            evolution = new EvolutionChartPanel(series, chartPointLabelsFor(games));
         }
     }
     QWidget *radarCard = nullptr;
@@ -880,6 +881,9 @@ QWidget *ReportsPlayerTab::buildGames() {
         items << iconLine(glyph::info, AppColor::textMuted, text);
     }
     const AppTokens &t = AppTokensOf::tokens();
+    QList<QDate> days;
+    for (const Game &g : m.games) days.append(dayOf(g.date));
+    const bool withYear = spansYears(days);
     for (const Game &g : m.games) {
         const std::optional<PlayerGameStats> line =
             m.lineByGame.contains(g.id) ? std::optional<PlayerGameStats>(m.lineByGame.value(g.id))
@@ -898,8 +902,8 @@ QWidget *ReportsPlayerTab::buildGames() {
         const QString summary = didPlay ? playerGameSummary(*line, metrics) : QString();
         QPointer<ReportsPlayerTab> self(this);
         items << new ReportGameRowCard(
-            p.opponentName, p.scoreLabel(), p.resultLabel(), g.date, summary, badge,
-            scouted && !didPlay, [self, p, metrics, g, line] {
+            p.opponentName, p.scoreLabel(), p.resultLabel(), shortDayText(dayOf(g.date), withYear),
+            summary, badge, scouted && !didPlay, [self, p, metrics, g, line] {
                 if (self)
                     showPlayerGameDetailDialog(self, p.opponentName, p.opponentScore, p.ownScore,
                                                metrics, g, line);

@@ -8,6 +8,7 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
@@ -425,11 +426,11 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
                         series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key),
                                        texts.unit, isPercentStat(c.key)});
                     }
-                    QList<ChartPointLabel> labels;
+                    QList<std::pair<QString, DateTime>> games;
                     for (const Game &g : m_model.chronologicalGames)
-                        labels.append(chartPointLabelFor(
-                            gamePerspectiveFor(g, m_in.teamId, m_data.teams), g));
-                    return new EvolutionChartPanel(series, labels);
+                        games.append({gamePerspectiveFor(g, m_in.teamId, m_data.teams).opponentName,
+                                      g.date});
+                    return new EvolutionChartPanel(series, chartPointLabelsFor(games));
                 },
                 QStringLiteral("Evolução por jogo do time")));
         }
@@ -536,6 +537,9 @@ QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
 QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
     QList<QWidget *> rows;
     const QColor muted = AppTokensOf::tokens().textMuted;
+    QList<QDate> days;
+    for (const Game &g : model.games) days.append(dayOf(g.date));
+    const bool withYear = spansYears(days);
     for (const Game &g : model.games) {
         const GamePerspective p = gamePerspectiveFor(g, m_in.teamId, m_data.teams);
         const QList<PlayerGameStats> lines = model.linesOfGame(g.id);
@@ -547,7 +551,7 @@ QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
         const QList<StatKey> metrics = m_in.metrics;
         QPointer<ReportsTeamTab> self(this);
         rows.append(new ReportGameRowCard(
-            p.opponentName, p.scoreLabel(), p.resultLabel(), g.date,
+            p.opponentName, p.scoreLabel(), p.resultLabel(), shortDayText(dayOf(g.date), withYear),
             teamGameDetails(g, lines, metrics), badge, false, [self, p, metrics, g, lines] {
                 if (!self) return;
                 showGameDetailDialog(self, p.opponentName, p.opponentScore, p.ownScore, metrics, g,

@@ -708,7 +708,7 @@ void GameBadge::paintEvent(QPaintEvent *) {
 // ---- ReportGameRowCard ----
 
 ReportGameRowCard::ReportGameRowCard(const QString &title, const QString &score,
-                                     const QString &result, const DateTime &date,
+                                     const QString &result, const QString &dateText,
                                      const QString &details, std::optional<GameBadgeLook> badge,
                                      bool dimmed, std::function<void()> onTap, QWidget *parent)
     : AppTappable(parent), m_titleText(title), m_dimmed(dimmed) {
@@ -738,7 +738,6 @@ ReportGameRowCard::ReportGameRowCard(const QString &title, const QString &score,
     }
     first->addStretch(1);
     mid->addLayout(first);
-    const QString dateText = date.toQDateTime().toString(QStringLiteral("dd/MM"));
     const bool noDetails = details.isEmpty();
     m_details = new AppText(
         dateText + QStringLiteral(" · ") + (noDetails ? QStringLiteral("—") : details),

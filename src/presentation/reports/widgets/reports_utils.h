@@ -268,8 +268,10 @@ struct GameBadgeLook {
 class ReportGameRowCard final : public AppTappable {
     Q_OBJECT
 public:
+    // `dateText` is the game's day as the list writes it (with the year when the list
+    // spans years).
     ReportGameRowCard(const QString &title, const QString &score, const QString &result,
-                      const DateTime &date, const QString &details,
+                      const QString &dateText, const QString &details,
                       std::optional<GameBadgeLook> badge, bool dimmed, std::function<void()> onTap,
                       QWidget *parent = nullptr);
     QString titleText() const { return m_titleText; }
