@@ -2,6 +2,7 @@
 // the date range rule and the statistic breakdowns.
 #include "presentation/kit/logic/chart_geometry.h"
 #include "presentation/reports/logic/report_kit_logic.h"
+#include "presentation/reports/logic/report_view_models.h"
 
 #include "core/theme/app_theme.h"
 
@@ -110,8 +111,13 @@ TEST(ChartGeometry, PaletteOrderAndCallerColours) {
     const AppTokens t = buildAppTheme(AppThemePreset::darkBlue).tokens;
     const QList<QColor> p = chartSeriesPalette(t);
     ASSERT_EQ(p.size(), 8);
-    EXPECT_EQ(p, QList<QColor>({t.accent, t.success, t.secondary, t.danger, t.accentText, t.warn,
-                                t.accentStrong, t.secondaryText}));
+    // The theme's own colours lead in their order, less those that look like an earlier one.
+    QList<QColor> own;
+    for (const QColor &c : {t.accent, t.success, t.secondary, t.danger, t.accentText, t.warn,
+                            t.accentStrong, t.secondaryText})
+        if (p.contains(c)) own.append(c);
+    EXPECT_EQ(p.mid(0, own.size()), own);
+    EXPECT_GE(own.size(), 4);
     // Too few caller colours: every series takes the palette colour of its place.
     EXPECT_EQ(chartColorsFor({Qt::red}, 2, t), p);
     EXPECT_EQ(chartColorsFor({Qt::red, Qt::blue}, 2, t), QList<QColor>({Qt::red, Qt::blue}));
@@ -193,8 +199,10 @@ TEST(ChartGeometry, TooltipLinesAndPlacement) {
 }
 
 TEST(ReportKit, FilterChipTexts) {
-    const DateTime mar1 = dateTimeOfDay(QDate(2025, 3, 1));
-    const DateTime mar31 = dateTimeOfDay(QDate(2025, 3, 31));
+    // A period of this year goes without its year; one of another year names it.
+    const int year = QDate::currentDate().year();
+    const DateTime mar1 = dateTimeOfDay(QDate(year, 3, 1));
+    const DateTime mar31 = dateTimeOfDay(QDate(year, 3, 31));
     struct Case {
         ReportsFilterState filter;
         QStringList labels;
@@ -211,8 +219,13 @@ TEST(ReportKit, FilterChipTexts) {
     onlyFrom.from = mar1;
     ReportsFilterState blank;
     blank.competition = "";
+    ReportsFilterState lastSeason;
+    lastSeason.from = dateTimeOfDay(QDate(year - 1, 2, 1));
+    lastSeason.to = dateTimeOfDay(QDate(year - 1, 6, 30));
+    const QString yy = QString::number(year - 1).right(2);
     const Case cases[] = {
         {all, {"Últimos 5 jogos", "01/03 – 31/03", "vs TIGRES", "Liga"}},
+        {lastSeason, {"01/02/" + yy + " – 30/06/" + yy}},
         {one, {"Últimos 1 jogo"}},
         {onlyFrom, {}},
         {blank, {}},
@@ -227,6 +240,18 @@ TEST(ReportKit, FilterChipTexts) {
     EXPECT_FALSE(noDates.to);
     EXPECT_EQ(noDates.lastGames, 5);
     EXPECT_EQ(noDates.competition, "Liga");
+}
+
+TEST(ReportKit, ChartLabelsTellOpponentsApartAndDateAcrossSeasons) {
+    const auto at = [](int y, int m, int d) { return dateTimeOfDay(QDate(y, m, d)); };
+    const QList<ChartPointLabel> oneSeason =
+        chartPointLabelsFor({{QStringLiteral("CLUBE DE REGATAS DO FLAMENGO"), at(2025, 3, 2)},
+                             {QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA"), at(2025, 7, 28)}});
+    EXPECT_EQ(oneSeason, QList<ChartPointLabel>({{"FLAMENGO", "02/03"}, {"VASCO", "28/07"}}));
+    const QList<ChartPointLabel> twoSeasons =
+        chartPointLabelsFor({{QStringLiteral("ASSOCIAÇÃO DESPORTIVA UNIDOS"), at(2024, 7, 28)},
+                             {QStringLiteral("ASSOCIAÇÃO DESPORTIVA MOGI"), at(2025, 2, 1)}});
+    EXPECT_EQ(twoSeasons, QList<ChartPointLabel>({{"UNIDOS", "28/07/24"}, {"MOGI", "01/02/25"}}));
 }
 
 TEST(ReportKit, SealsTilesAndFades) {

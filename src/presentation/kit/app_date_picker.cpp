@@ -5,6 +5,7 @@
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/logic/date_range_logic.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,15 +21,6 @@ namespace {
 constexpr int kHeaderHeight = 44;
 constexpr int kWeekdayHeight = 28;
 constexpr int kCell = 40;
-
-const QStringList &monthNames() {
-    static const QStringList names = {
-        QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
-        QStringLiteral("abril"),   QStringLiteral("maio"),      QStringLiteral("junho"),
-        QStringLiteral("julho"),   QStringLiteral("agosto"),    QStringLiteral("setembro"),
-        QStringLiteral("outubro"), QStringLiteral("novembro"),  QStringLiteral("dezembro")};
-    return names;
-}
 
 QDate firstOfMonth(QDate d) { return QDate(d.year(), d.month(), 1); }
 
@@ -92,8 +84,8 @@ void AppMonthCalendar::showNextMonth() {
 }
 
 QString AppMonthCalendar::monthTitle(QDate month) {
-    return monthNames().value(month.month() - 1) + QStringLiteral(" de ") +
-           QString::number(month.year());
+    // One heading form for every month grid of the application.
+    return tessaly::monthTitle(month);
 }
 
 void AppMonthCalendar::syncHeader() {

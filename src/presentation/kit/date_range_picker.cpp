@@ -18,6 +18,10 @@ namespace tessaly {
 
 namespace {
 
+// The double chevrons of a step by year.
+constexpr char32_t kYearBack = 0xEAC3;
+constexpr char32_t kYearOn = 0xEAC9;
+
 // A day of the month grid.
 class DayCell final : public AppTappable {
 public:
@@ -82,19 +86,35 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     auto *titleRow = new QHBoxLayout();
-    auto *prev = new AppIconButton(glyph::chevronLeft, QStringLiteral("Mês anterior"));
-    auto *next = new AppIconButton(glyph::chevronRight, QStringLiteral("Próximo mês"));
-    connect(prev, &QAbstractButton::clicked, this, &CompactDateRangeDialog::showPreviousMonth);
-    connect(next, &QAbstractButton::clicked, this, &CompactDateRangeDialog::showNextMonth);
+    titleRow->setSpacing(0);
+    // A season two years back is a few taps away by year rather than dozens by month; the
+    // four steps share the width the month title leaves in the body.
+    const auto stepButton = [this](char32_t icon, const QString &tip,
+                                   void (CompactDateRangeDialog::*step)()) {
+        auto *b = new AppIconButton(icon, tip);
+        b->setFixedSize(30, 40);
+        connect(b, &QAbstractButton::clicked, this, step);
+        return b;
+    };
+    auto *prevYear = stepButton(kYearBack, QStringLiteral("Ano anterior"),
+                                &CompactDateRangeDialog::showPreviousYear);
+    auto *prev = stepButton(glyph::chevronLeft, QStringLiteral("Mês anterior"),
+                            &CompactDateRangeDialog::showPreviousMonth);
+    auto *next = stepButton(glyph::chevronRight, QStringLiteral("Próximo mês"),
+                            &CompactDateRangeDialog::showNextMonth);
+    auto *nextYear =
+        stepButton(kYearOn, QStringLiteral("Próximo ano"), &CompactDateRangeDialog::showNextYear);
     m_title =
         new AppText(QString(), currentAppTheme().text(AppTextRole::titleSmall).withWeight(700));
     m_title->setWordWrap(false);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedWidth(160);
     titleRow->addStretch(1);
+    titleRow->addWidget(prevYear);
     titleRow->addWidget(prev);
     titleRow->addWidget(m_title);
     titleRow->addWidget(next);
+    titleRow->addWidget(nextYear);
     titleRow->addStretch(1);
     col->addLayout(titleRow);
     auto *head = new QHBoxLayout();
@@ -114,6 +134,14 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
     m_caption =
         new AppText(QString(), currentAppTheme().text(AppTextRole::bodySmall).withWeight(600),
                     AppColor::accent);
+    // The caption keeps its line while empty, so that choosing a first day or a month of six
+    // weeks never moves the dialog under the pointer.
+    m_caption->setWordWrap(false);
+    m_caption->setText(QStringLiteral("Início: 00/00/0000 — toque no fim"));
+    m_caption->setFixedHeight(m_caption->sizeHint().height());
+    QSizePolicy keep = m_caption->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_caption->setSizePolicy(keep);
     col->addWidget(m_caption);
 
     setTitleText(QStringLiteral("Escolher período"));
@@ -162,6 +190,16 @@ void CompactDateRangeDialog::showPreviousMonth() {
 
 void CompactDateRangeDialog::showNextMonth() {
     m_month = m_month.addMonths(1);
+    refresh();
+}
+
+void CompactDateRangeDialog::showPreviousYear() {
+    m_month = m_month.addYears(-1);
+    refresh();
+}
+
+void CompactDateRangeDialog::showNextYear() {
+    m_month = m_month.addYears(1);
     refresh();
 }
 

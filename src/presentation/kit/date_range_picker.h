@@ -38,6 +38,8 @@ public:
     void tapDay(QDate day);
     void showPreviousMonth();
     void showNextMonth();
+    void showPreviousYear();
+    void showNextYear();
     QString monthTitleText() const;
     QString captionText() const;
     AppButton *okButton() const { return m_ok; }

@@ -1,0 +1,207 @@
+// Series colours that cannot be mistaken in any theme, legends that match their lines, and
+// the date range picker that steps by year without moving under the pointer.
+#include "kit_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "presentation/kit/app_date_picker.h"
+#include "presentation/kit/app_style.h"
+#include "presentation/kit/date_range_picker.h"
+#include "presentation/kit/logic/chart_palette.h"
+#include "presentation/kit/logic/short_labels.h"
+#include "presentation/kit/multi_metric_chart.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+namespace {
+
+const AppThemePreset kPresets[] = {AppThemePreset::darkBlue, AppThemePreset::darkPurple,
+                                   AppThemePreset::lightClean, AppThemePreset::lightWarm};
+
+double leastPairDifference(const QList<QColor> &colors) {
+    double least = 1e9;
+    for (qsizetype i = 0; i < colors.size(); ++i)
+        for (qsizetype j = i + 1; j < colors.size(); ++j)
+            least = std::min(least, colorDifference(colors[i], colors[j]));
+    return least;
+}
+
+ChartSeriesMap seriesOf(int count) {
+    ChartSeriesMap map;
+    for (int i = 0; i < count; ++i)
+        map.append({QStringLiteral("Atleta %1").arg(i + 1), {i, i + 2, i + 1}});
+    return map;
+}
+
+} // namespace
+
+TEST(ChartPalette, ColourDifferenceMeasuresWhatTheEyeSees) {
+    EXPECT_NEAR(colorDifference(QColor(40, 90, 200), QColor(40, 90, 200)), 0, 1e-9);
+    EXPECT_NEAR(colorDifference(Qt::black, Qt::white), 100, 0.5);
+    // A step of lightness reads as less than the same step across hues.
+    EXPECT_LT(colorDifference(QColor("#C9761F"), QColor("#B86A1A")),
+              colorDifference(QColor("#C9761F"), QColor("#1F72C9")));
+}
+
+TEST(ChartPalette, EverySeriesOfAChartStandsApartInEveryTheme) {
+    for (AppThemePreset preset : kPresets) {
+        const AppTokens t = buildAppTheme(preset).tokens;
+        for (int n = 2; n <= 20; ++n) {
+            const QList<QColor> colors = chartSeriesPalette(t, n);
+            ASSERT_EQ(colors.size(), n);
+            EXPECT_GE(leastPairDifference(colors), seriesColorSpacing(n))
+                << appThemePresetName(preset).toStdString() << " with " << n << " series";
+            // Every line also reads on the card it is drawn on.
+            for (const QColor &c : colors) EXPECT_GE(colorDifference(c, t.card), 25);
+        }
+        EXPECT_GE(seriesColorSpacing(12), 15);
+        EXPECT_GE(seriesColorSpacing(20), 12);
+        // The theme's own accent still leads.
+        EXPECT_EQ(chartSeriesPalette(t, 3).first(), t.accent);
+    }
+}
+
+TEST(ChartPalette, CallerColoursThatLookAlikeArePartedAndOthersKept) {
+    // Offensive and defensive rebounds' own browns, beside points and assists.
+    const QList<QColor> wanted{QColor(0xFF3A6BFF), QColor(0xFF9C5A2B), QColor(0xFFC9761F),
+                               QColor(0xFFA855F7)};
+    for (AppThemePreset preset : kPresets) {
+        const AppTokens t = buildAppTheme(preset).tokens;
+        const QList<QColor> got = chartColorsFor(wanted, 4, t);
+        ASSERT_EQ(got.size(), 4);
+        EXPECT_EQ(got[0], wanted[0]);
+        EXPECT_EQ(got[1], wanted[1]);
+        EXPECT_EQ(got[3], wanted[3]);
+        EXPECT_NE(got[2], wanted[2]);
+        EXPECT_GE(leastPairDifference(got), seriesColorSpacing(4));
+    }
+    const AppTokens t = buildAppTheme(AppThemePreset::darkBlue).tokens;
+    EXPECT_EQ(chartColorsFor({Qt::red, Qt::blue}, 2, t), QList<QColor>({Qt::red, Qt::blue}));
+    // Too few caller colours: the palette for every series.
+    EXPECT_EQ(chartColorsFor({Qt::red}, 2, t), chartSeriesPalette(t, 8));
+}
+
+TEST(ShortLabels, DatesNameTheirYearWhenTheListSpansYears) {
+    EXPECT_FALSE(spansYears({QDate(2025, 2, 1), QDate(2025, 12, 30)}));
+    EXPECT_TRUE(spansYears({QDate(2024, 12, 30), QDate(2025, 1, 2)}));
+    EXPECT_FALSE(spansYears({}));
+    EXPECT_EQ(shortDayText(QDate(2024, 7, 28), false), "28/07");
+    EXPECT_EQ(shortDayText(QDate(2024, 7, 28), true), "28/07/24");
+    const QDate today(2026, 5, 10);
+    const struct {
+        QDate from, to;
+        const char *text;
+    } periods[] = {
+        {QDate(2026, 2, 1), QDate(2026, 6, 30), "01/02 – 30/06"},
+        {QDate(2024, 2, 1), QDate(2024, 6, 30), "01/02/24 – 30/06/24"},
+        {QDate(2025, 8, 1), QDate(2026, 6, 30), "01/08/25 – 30/06/26"},
+    };
+    for (const auto &p : periods)
+        EXPECT_EQ(shortPeriodText(p.from, p.to, today), QString::fromUtf8(p.text));
+}
+
+TEST(ShortLabels, EachOpponentGetsAWordThatTellsItApart) {
+    const QStringList names{
+        QStringLiteral("CLUBE DE REGATAS DO FLAMENGO"),
+        QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA"),
+        QStringLiteral("ASSOCIAÇÃO DESPORTIVA UNIDOS"),
+        QStringLiteral("ASSOCIAÇÃO DESPORTIVA MOGI"),
+        QStringLiteral("CLUBE DE REGATAS DO FLAMENGO"),
+        QStringLiteral("Tigres"),
+        QStringLiteral("Esporte Clube"),
+    };
+    EXPECT_EQ(distinctShortNames(names), QStringList({"FLAMENGO", "VASCO", "UNIDOS", "MOGI",
+                                                      "FLAMENGO", "Tigres", "Esporte"}));
+    // Alone, a club still goes by its own name rather than by "Clube".
+    EXPECT_EQ(distinctShortNames({QStringLiteral("Clube Atlético Pinheiros")}),
+              QStringList({"Pinheiros"}));
+}
+
+class ChartWidgets : public test::KitFixture {};
+
+TEST_F(ChartWidgets, LegendSwatchesFollowTheLinesAcrossThemes) {
+    MultiMetricChartInput in;
+    in.series = seriesOf(13);
+    in.showLegend = true;
+    auto *chart = new MultiMetricChart(in, home);
+    chart->resize(700, 400);
+    chart->show();
+    settle();
+    const QList<QColor> dark = chart->canvas()->seriesColors().mid(0, 13);
+    EXPECT_EQ(chart->legendColors(), dark);
+    EXPECT_GE(leastPairDifference(dark), seriesColorSpacing(13));
+
+    window->setThemePreset(AppThemePreset::lightWarm);
+    settle();
+    const QList<QColor> warm = chart->canvas()->seriesColors().mid(0, 13);
+    EXPECT_NE(warm, dark);
+    EXPECT_EQ(chart->legendColors(), warm);
+    EXPECT_EQ(warm.first(), AppTokensOf::tokens().accent);
+}
+
+TEST_F(ChartWidgets, EvolutionChipsAndLinesShareTheirPartedColours) {
+    const QList<EvolutionSeries> series{
+        {"PTS", "PTS/jogo", {10, 12, 9}, QColor(0xFF3A6BFF), std::nullopt, false},
+        {"OREB", "OREB/jogo", {2, 3, 1}, QColor(0xFF9C5A2B), std::nullopt, false},
+        {"DREB", "DREB/jogo", {5, 4, 6}, QColor(0xFFC9761F), std::nullopt, false},
+    };
+    for (AppThemePreset preset : kPresets) {
+        window->setThemePreset(preset);
+        auto *panel = new EvolutionChartPanel(series, std::nullopt, home);
+        panel->resize(700, 500);
+        panel->show();
+        settle();
+        const QList<QColor> colors = panel->colors();
+        ASSERT_EQ(colors.size(), 3);
+        EXPECT_GE(colorDifference(colors[1], colors[2]), seriesColorSpacing(3));
+        EXPECT_EQ(panel->chart()->canvas()->seriesColors().mid(0, 3), colors);
+        delete panel;
+    }
+}
+
+TEST_F(ChartWidgets, DateRangePickerStepsByYearAndKeepsItsHeight) {
+    auto task = showCompactDateRangePicker(
+        home, ReportDateRange{dateTimeOfDay(QDate(2025, 3, 5)), dateTimeOfDay(QDate(2025, 3, 9))});
+    settle();
+    ASSERT_TRUE(window->hasOpenModal());
+    auto *picker = qobject_cast<CompactDateRangeDialog *>(window->openModals().last()->dialog());
+    ASSERT_TRUE(picker);
+    const QRect first = picker->geometry();
+    EXPECT_EQ(picker->monthTitleText(), "Março 2025");
+
+    QAbstractButton *back = nullptr;
+    for (auto *b : picker->findChildren<QAbstractButton *>())
+        if (b->toolTip() == QStringLiteral("Ano anterior")) back = b;
+    ASSERT_TRUE(back);
+    back->click();
+    back->click();
+    settle();
+    EXPECT_EQ(picker->displayedMonth(), QDate(2023, 3, 1));
+    EXPECT_EQ(picker->monthTitleText(), "Março 2023");
+    picker->showNextYear();
+    EXPECT_EQ(picker->displayedMonth(), QDate(2024, 3, 1));
+
+    // Through months of four, five and six weeks, with and without a first day chosen, the
+    // dialog keeps its place and size.
+    for (int i = 0; i < 14; ++i) {
+        picker->showNextMonth();
+        settle();
+        EXPECT_EQ(picker->geometry(), first) << picker->monthTitleText().toStdString();
+    }
+    picker->clearButton()->click();
+    settle();
+    EXPECT_EQ(picker->geometry(), first);
+    picker->dayCell(12)->click();
+    settle();
+    EXPECT_EQ(picker->geometry(), first);
+    picker->cancelButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
+}
+
+TEST(MonthHeadings, EveryPickerWritesTheMonthAlike) {
+    EXPECT_EQ(AppMonthCalendar::monthTitle(QDate(2026, 12, 1)), monthTitle(QDate(2026, 12, 1)));
+    EXPECT_EQ(AppMonthCalendar::monthTitle(QDate(2026, 12, 1)), "Dezembro 2026");
+}
