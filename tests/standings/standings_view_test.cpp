@@ -243,12 +243,16 @@ TEST(StandingsLayout, SharesTheWidthAsTheTablesNeed) {
         double width;
         double name, visible;
         bool frozen;
-    } players[] = {{900, 260, 7 * 88, false}, {400, 160, 240, true}, {200, 120, 80, true}};
+    } players[] = {{900, 900 - 7 * 88, 7 * 88, false},
+                   {1200, 1200 - 7 * 88, 7 * 88, false},
+                   {400, 160, 240, true},
+                   {200, 120, 80, true}};
     for (const auto &p : players) {
         const PlayersTableLayout l = playersTableLayout(p.width, 1, 7);
         EXPECT_DOUBLE_EQ(l.nameWidth, p.name) << p.width;
         EXPECT_DOUBLE_EQ(l.visible, p.visible) << p.width;
         EXPECT_EQ(l.frozen, p.frozen) << p.width;
+        EXPECT_DOUBLE_EQ(l.sidePad, 0) << p.width;
     }
     // Snapping: to the nearest column, a fling projected 0.15 s ahead, never past the ends.
     EXPECT_DOUBLE_EQ(*standingsSnapTarget(50, 0, 40, 0, 400), 40);
@@ -398,6 +402,21 @@ TEST_F(StandingsView, ListsEveryPlayerInTotalsOrAveragesAndSortsByTheHeaders) {
     settle();
     EXPECT_EQ(leaders->tablePage().size(), 20);
     EXPECT_EQ(leaders->rankLimit(), 10);
+
+    // Scrolled into the table, its header holds the top of the view and still sorts.
+    grid = leaders->playersGrid();
+    const int gridTop = grid->mapTo(tab->scrollArea()->widget(), QPoint(0, 0)).y();
+    ASSERT_GT(bar->maximum(), gridTop + 150);
+    bar->setValue(gridTop + 150);
+    settle();
+    EXPECT_NEAR(grid->headerShift(), 150, 1);
+    EXPECT_NEAR(grid->headerCellRect(-1).top(), 150, 1);
+    click(grid, grid->headerCellRect(int(columns.indexOf(PlayerColumn::games))).center());
+    settle();
+    EXPECT_EQ(leaders->sortColumn(), PlayerColumn::games);
+    bar->setValue(0);
+    settle();
+    EXPECT_EQ(leaders->playersGrid()->headerShift(), 0);
 }
 
 TEST(StandingsPlayers, CarriesEveryPlayersTotalsBeyondTheLeadersCap) {
@@ -494,6 +513,41 @@ TEST_F(StandingsView, OpensTheReportsOfTeamsAndPlayers) {
     player = qobject_cast<ReportsScreen *>(top());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->initialTeamId(), std::optional<qint64>(2));
+}
+
+TEST_F(StandingsView, CentresTheCampaignOfAnOpponentAndShowsEveryFigureWhole) {
+    const QString longName = QStringLiteral("Associação Desportiva e Recreativa dos Ursos do Vale");
+    AppState state = smallLeague(AppState());
+    for (Game &g : state.games)
+        if (g.opponent == QStringLiteral("Ursos")) g.opponent = longName;
+    for (const QSize size : {QSize(1280, 800), QSize(800, 700)}) {
+        open(state, size);
+        StandingsGrid *grid = tab->table()->grid();
+        click(grid, grid->rowRect(2).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topDialog<QWidget>() != nullptr; }, 3000));
+        settle();
+        QWidget *dialog = topDialog<QWidget>();
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("campaignDialog"));
+        const QRect box(dialog->mapTo(window.get(), QPoint(0, 0)), dialog->size());
+        EXPECT_LE(std::abs(box.center().x() - window->width() / 2), 1) << size.width();
+        // The eight figures stand whole inside the part of the dialog that shows them.
+        auto *area = dialog->findChild<QScrollArea *>();
+        ASSERT_NE(area, nullptr);
+        const QRect view(area->viewport()->mapTo(window.get(), QPoint(0, 0)),
+                         area->viewport()->size());
+        int figures = 0;
+        for (auto *text : area->widget()->findChildren<AppText *>()) {
+            const QRect r(text->mapTo(window.get(), QPoint(0, 0)), text->size());
+            EXPECT_TRUE(view.contains(r)) << text->text().toStdString() << " at " << size.width();
+            EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString();
+            ++figures;
+        }
+        EXPECT_EQ(figures, 14); // a label and a value for each of the seven figures (no draws)
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
+        window.reset();
+        settle();
+    }
 }
 
 TEST_F(StandingsView, ShowsItsStatesByTheGamesAndTheSynchronisation) {

@@ -110,7 +110,10 @@ QRect AppModalRoute::dialogRect() const {
         h = std::max(0, std::min(h, height() * 9 / 10));
         return QRect((width() - w) / 2, height() - h, w, h);
     }
-    const int w = std::max(0, std::min(hint.width(), width() - 2 * kHostMarginH));
+    // A dialog that caps its own width is centred at that width, not at the width its
+    // unwrapped texts would like.
+    const int w =
+        std::max(0, std::min({hint.width(), m_dialog->maximumWidth(), width() - 2 * kHostMarginH}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
     h = std::max(0, std::min(h, height() - 2 * kHostMarginV));

@@ -500,6 +500,39 @@ void StandingsGrid::relayout() {
     update();
 }
 
+void StandingsGrid::setStickyHeader(bool sticky) {
+    m_stickyHeader = sticky;
+    followPageScroll();
+    update();
+}
+
+void StandingsGrid::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    followPageScroll();
+}
+
+// The page scrolls by moving pixels already drawn; a header that holds its place has to be
+// drawn again at every step.
+void StandingsGrid::followPageScroll() {
+    if (!m_stickyHeader) return;
+    QScrollArea *area = nullptr;
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea *>(w);
+    if (area == m_page) return;
+    if (m_page) disconnect(m_page->verticalScrollBar(), nullptr, this, nullptr);
+    m_page = area;
+    if (area)
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+double StandingsGrid::headerShift() const {
+    if (!m_stickyHeader || !m_page) return 0;
+    const double hidden = -mapTo(m_page->viewport(), QPoint(0, 0)).y();
+    // It stops with the last row, so that it never covers the card below the table.
+    const double lastStop = rowTop(m_rows) - 1 - m_geometry.headerHeight;
+    return std::clamp(hidden, 0.0, std::max(0.0, lastStop));
+}
+
 double StandingsGrid::maxScroll() const {
     if (!m_geometry.frozen) return 0;
     return std::max(0.0, m_geometry.columns * m_geometry.colWidth - m_geometry.viewport);
@@ -521,11 +554,12 @@ double StandingsGrid::rowTop(int row) const {
 }
 
 QRectF StandingsGrid::headerCellRect(int column) const {
+    const double top = headerShift();
     if (column < 0)
-        return QRectF(m_geometry.frozen ? 0 : m_geometry.sidePad, 0, m_geometry.leftWidth,
+        return QRectF(m_geometry.frozen ? 0 : m_geometry.sidePad, top, m_geometry.leftWidth,
                       m_geometry.headerHeight);
     return QRectF(numericLeft() + column * m_geometry.colWidth - (m_geometry.frozen ? m_offset : 0),
-                  0, m_geometry.colWidth, m_geometry.headerHeight);
+                  top, m_geometry.colWidth, m_geometry.headerHeight);
 }
 
 QRectF StandingsGrid::rowRect(int row) const {
@@ -550,7 +584,9 @@ void StandingsGrid::resizeEvent(QResizeEvent *event) {
 }
 
 int StandingsGrid::rowAt(double y) const {
-    if (y < m_geometry.headerHeight) return -1;
+    const double shift = headerShift();
+    if (y < m_geometry.headerHeight || (y >= shift && y < shift + m_geometry.headerHeight))
+        return -1;
     const int row = int((y - m_geometry.headerHeight) / (m_geometry.rowHeight + 1));
     return row >= 0 && row < m_rows ? row : -2;
 }
@@ -579,12 +615,9 @@ void StandingsGrid::paintEvent(QPaintEvent *event) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 14, 14);
     p.setClipPath(clip);
-    // The header band behind both parts.
-    p.fillRect(QRectF(0, 0, width(), g.headerHeight), t.card2);
     const double left = g.frozen ? 0 : g.sidePad;
     const double numLeft = numericLeft();
     const QRect dirty = event->rect();
-    if (paintLeftHeader) paintLeftHeader(p, QRectF(left, 0, g.leftWidth, g.headerHeight));
 
     const auto paintNumeric = [&](const std::function<void()> &draw) {
         p.save();
@@ -597,12 +630,6 @@ void StandingsGrid::paintEvent(QPaintEvent *event) {
         p.restore();
     };
     const double shift = g.frozen ? -m_offset : 0;
-    paintNumeric([&] {
-        for (int c = 0; c < g.columns; ++c)
-            if (paintHeaderCell)
-                paintHeaderCell(
-                    p, QRectF(numLeft + c * g.colWidth + shift, 0, g.colWidth, g.headerHeight), c);
-    });
     const int first = std::max(0, int((dirty.top() - g.headerHeight) / (g.rowHeight + 1)) - 1);
     const int last =
         std::min(m_rows - 1, int((dirty.bottom() - g.headerHeight) / (g.rowHeight + 1)) + 1);
@@ -622,6 +649,18 @@ void StandingsGrid::paintEvent(QPaintEvent *event) {
                         r, c);
         });
     }
+    // The header band behind both parts, drawn last so that rows pass under it.
+    const double headerTop = headerShift();
+    p.fillRect(QRectF(0, headerTop, width(), g.headerHeight), t.card2);
+    if (paintLeftHeader) paintLeftHeader(p, QRectF(left, headerTop, g.leftWidth, g.headerHeight));
+    paintNumeric([&] {
+        for (int c = 0; c < g.columns; ++c)
+            if (paintHeaderCell)
+                paintHeaderCell(
+                    p,
+                    QRectF(numLeft + c * g.colWidth + shift, headerTop, g.colWidth, g.headerHeight),
+                    c);
+    });
     if (!g.frozen) return;
     // The seam: a hairline and, once the block has moved, a shade over its first column.
     const double seam = g.leftWidth;
@@ -757,7 +796,7 @@ bool StandingsGrid::event(QEvent *event) {
                 tip = headerTooltip(column);
             else if (leftRect().contains(pos) && headerTooltip)
                 tip = headerTooltip(-1);
-            area = QRect(0, 0, width(), int(m_geometry.headerHeight));
+            area = QRect(0, int(headerShift()), width(), int(m_geometry.headerHeight));
         } else if (row >= 0 && rowTooltip && leftRect().contains(pos)) {
             tip = rowTooltip(row);
             area = rowRect(row).toRect();
@@ -1200,6 +1239,7 @@ void StandingsLeaders::rebuildPlayers() {
         const bool descending = m_descending, perGame = m_perGame;
         auto *grid = new StandingsGrid();
         grid->setObjectName(QStringLiteral("playersGrid"));
+        grid->setStickyHeader(true);
         grid->geometryFor = [n = int(columns.size())](double w) {
             const PlayersTableLayout l = playersTableLayout(w, 1.0, n);
             StandingsGrid::Geometry g;

@@ -4,6 +4,7 @@
 #include "presentation/standings/logic/standings_view_logic.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -181,6 +182,10 @@ public:
 
     void setRowCount(int rows);
     int rowCount() const { return m_rows; }
+    // The header row stays at the top of the page's view while the rows scroll under it.
+    void setStickyHeader(bool sticky);
+    // How far the header is drawn below the table's top to stay in view.
+    double headerShift() const;
     // Recomputes the geometry for the current width and repaints.
     void relayout();
     const Geometry &geometry() const { return m_geometry; }
@@ -207,8 +212,10 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void followPageScroll();
     double numericLeft() const;
     double rowTop(int row) const;
     int rowAt(double y) const;
@@ -231,6 +238,8 @@ private:
     double m_velocity = 0;
     QVariantAnimation m_snap;
     QTimer *m_wheelSettle;
+    bool m_stickyHeader = false;
+    QPointer<QScrollArea> m_page;
 };
 
 // ---- The leaders panel ----

@@ -21,6 +21,7 @@
 #include "presentation/standings/standings_leaders.h"
 #include "presentation/standings/standings_pdf.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -536,12 +538,15 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
                   << std::pair{QStringLiteral("Saldo"),
                                standingsSigned(row.pointsFor - row.pointsAgainst)};
             dialog->setMaximumWidth(int(bodyWidth) + 44);
+            // The tiles leave the scroll bar its own strip, so that no value runs under it.
+            const double gridWidth =
+                bodyWidth - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
             auto *grid = new QWidget();
-            grid->setFixedWidth(int(bodyWidth));
+            grid->setFixedWidth(int(gridWidth));
             auto *layout = new QGridLayout(grid);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(8);
-            const int cols = std::max(1, int(std::floor((bodyWidth + 8) / 112)));
+            const int cols = std::max(1, int(std::floor((gridWidth + 8) / 112)));
             for (int c = 0; c < cols; ++c) layout->setColumnStretch(c, 1);
             for (int i = 0; i < tiles.size(); ++i) {
                 auto *tile = new AppCard();

@@ -359,8 +359,10 @@ PlayersTableLayout playersTableLayout(double width, double textScale, int column
         const StandingsColumnFit fit =
             fitStandingsColumns(columnCount, width, minCol, 260, 132, 0, 88, 64, true);
         l.colWidth = fit.colWidth;
-        l.nameWidth = fit.nameWidth;
-        l.sidePad = fit.sidePad;
+        // Room the columns cannot use goes to the names rather than to blank margins: a
+        // long Portuguese name then reads whole.
+        l.nameWidth = fit.nameWidth + 2 * fit.sidePad;
+        l.sidePad = 0;
         l.numeric = columnCount * l.colWidth;
         l.visible = l.numeric;
     }
