@@ -7,6 +7,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QApplication>
 #include <QImage>
@@ -92,10 +93,23 @@ private:
     int m_failures = 0;
 };
 
+// Takes away a toast left by the last picture, so that it does not cover the next ones.
+inline void dismissToast(AppWindow &window) {
+    if (AppToast *toast = currentAppToast(&window)) toast->hideToast();
+    QTest::qWaitFor(
+        [&] {
+            for (const AppToast *t : window.findChildren<AppToast *>())
+                if (t->isVisible()) return false;
+            return true;
+        },
+        2000);
+    settle();
+}
+
 inline void closeModals(AppWindow &window) {
     for (AppModalRoute *route : window.openModals()) route->dismiss();
     QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000);
-    settle();
+    dismissToast(window);
 }
 
 // Empties the round's data folder of teams, athletes and games, so an area's pictures start

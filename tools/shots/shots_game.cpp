@@ -48,7 +48,7 @@ void shootGame(Shooter &shots, AppContext &context) {
         form->findChild<QAbstractButton *>(QStringLiteral("mainButton"))->click();
         shots.save(window.get(), QStringLiteral("game-new-walkover"));
         walkover->click();
-        settle();
+        dismissToast(*window);
     }
     // Each dialog's task lives until the dialog is closed.
     if (shots.wants(QStringLiteral("game-stats-dialog"))) {
@@ -58,7 +58,7 @@ void shootGame(Shooter &shots, AppContext &context) {
         closeModals(*window);
     }
     if (shots.wants(QStringLiteral("game-team-picker"))) {
-        auto task = showTeamPickerDialog(form, context, lions, true);
+        auto task = showTeamPickerDialog(form, context, lions);
         shots.save(window.get(), QStringLiteral("game-team-picker"));
         closeModals(*window);
     }
