@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,11 @@ TEST_F(AuthFlowTest, WrongPasswordShowsTheInlineErrorAndKeepsTheFields) {
     openFlow(*ctx->context);
     ASSERT_TRUE(waitForView(AuthFlowView::login));
     auto *login = screen<LoginScreen>();
+    // Nothing between the backdrop and the form paints a plain fill over the photograph.
+    for (const QScrollArea *area : login->findChildren<QScrollArea *>()) {
+        EXPECT_FALSE(area->viewport()->autoFillBackground());
+        EXPECT_FALSE(area->widget()->autoFillBackground());
+    }
     enter(login->passwordField()->lineEdit());
     EXPECT_EQ(login->errorLine()->message(), QStringLiteral("Preencha email e senha"));
     login->emailField()->setText(email);

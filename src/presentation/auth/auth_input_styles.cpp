@@ -756,7 +756,6 @@ AuthScreenFrame::AuthScreenFrame(AppScreenBg bg, QWidget *parent) : QWidget(pare
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
     auto *content = new FrameContent();
-    content->setAutoFillBackground(false);
     auto *vertical = new QVBoxLayout(content);
     vertical->setContentsMargins(28, 28, 28, 28);
     vertical->setSpacing(0);
@@ -777,6 +776,9 @@ AuthScreenFrame::AuthScreenFrame(AppScreenBg bg, QWidget *parent) : QWidget(pare
     vertical->addLayout(row);
     vertical->addStretch(1);
     scroll->setWidget(content);
+    // Handing a widget to a scroll area turns its fill on: turned off again here, or the
+    // palette's plain colour hides the backdrop photograph behind the form.
+    content->setAutoFillBackground(false);
 
     auto *background = new ScreenBackground(bg, scroll, this);
     outer->addWidget(background);
