@@ -208,8 +208,8 @@ QList<QColor> chartColorsFor(const QList<QColor> &colors, int seriesCount,
             if (spare.isEmpty()) spare = distinctColors(tokens, spacing);
             QList<Lab> avoid = taken;
             for (qsizetype j = i + 1; j < seriesCount; ++j) avoid.append(labOf(colors[j]));
-            // The first spare colour clear of every other series, else the one that comes
-            // closest to being clear.
+            // The spare colour that stands furthest from every other series: the first clear
+            // one could still share a hue with a neighbour (a second green beside TS%).
             QColor best = colors[i];
             double bestDistance = -1;
             for (const QColor &s : spare) {
@@ -218,7 +218,6 @@ QList<QColor> chartColorsFor(const QList<QColor> &colors, int seriesCount,
                     best = s;
                     bestDistance = d;
                 }
-                if (d >= spacing) break;
             }
             out.append(best);
             taken.append(labOf(best));

@@ -22,8 +22,8 @@ double seriesColorSpacing(int seriesCount);
 QList<QColor> chartSeriesPalette(const AppTokens &tokens, int count = 8);
 
 // The caller's colours when they cover every series, except that a colour too close to an
-// earlier series' gives way to the first palette colour far enough from all of them; else
-// the palette.
+// earlier series' gives way to the palette colour furthest from all of them; else the
+// palette.
 QList<QColor> chartColorsFor(const QList<QColor> &colors, int seriesCount, const AppTokens &tokens);
 
 } // namespace tessaly
