@@ -36,7 +36,8 @@ TEST_F(DesktopShare, SavesWhereTheUserChoseThenOpensTheViewer) {
         bool viewerOpens;
         ShareOutcome outcome;
     };
-    for (const Case c : {Case{true, ShareOutcome::done}, Case{false, ShareOutcome::failed}}) {
+    for (const Case c :
+         {Case{true, ShareOutcome::done}, Case{false, ShareOutcome::savedNotOpened}}) {
         // A new file each time: an existing one would first ask whether to replace it.
         const QString path = dir.filePath(c.viewerOpens ? QStringLiteral("relatorio_Leões.pdf")
                                                         : QStringLiteral("outro.pdf"));
@@ -54,6 +55,8 @@ TEST_F(DesktopShare, SavesWhereTheUserChoseThenOpensTheViewer) {
         static_cast<QDialog *>(dialog)->accept(); // as the Save button does
         const ShareResult result = runTask(std::move(task));
         EXPECT_EQ(result.outcome, c.outcome);
+        // A file the viewer did not open is still there, and the answer says where.
+        EXPECT_EQ(result.savedPath, c.viewerOpens ? QString() : path);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("%PDF-1.4 bytes"));

@@ -18,6 +18,8 @@ using tessaly::test::runTask;
 
 namespace {
 
+const QString kSavedAt = QStringLiteral("/home/treinador/Documentos/relatorio_Leões_Sub_17.pdf");
+
 // Keeps what it was handed and answers as told.
 class CapturingShare final : public ShareOrPrint {
 public:
@@ -26,9 +28,11 @@ public:
         this->bytes = bytes;
         this->fileName = fileName;
         ++calls;
-        co_return ShareResult{m_answer, m_answer == ShareOutcome::failed
-                                            ? QStringLiteral("sem visualizador")
-                                            : QString()};
+        const bool saved = m_answer == ShareOutcome::savedNotOpened;
+        co_return ShareResult{m_answer,
+                              m_answer == ShareOutcome::done ? QString()
+                                                             : QStringLiteral("sem visualizador"),
+                              saved ? kSavedAt : QString()};
     }
     QByteArray bytes;
     QString fileName;
@@ -43,6 +47,11 @@ QString shownToast(QWidget *home) {
     return toast && !toast->isLeaving() ? toast->message() : QString();
 }
 
+std::optional<AppToastKind> shownKind(QWidget *home) {
+    AppToast *toast = currentAppToast(home);
+    return toast && !toast->isLeaving() ? std::optional<AppToastKind>(toast->kind()) : std::nullopt;
+}
+
 } // namespace
 
 using PdfExport = KitFixture;
@@ -51,12 +60,20 @@ TEST_F(PdfExport, HandsTheBuiltDocumentOverAndReportsHowItEnded) {
     const struct {
         ShareOutcome answer;
         PdfExportOutcome outcome;
-        const char *toast;
+        QString toast;
+        std::optional<AppToastKind> kind;
     } cases[] = {
-        {ShareOutcome::done, PdfExportOutcome::done, ""},
-        {ShareOutcome::cancelled, PdfExportOutcome::cancelled, ""},
+        {ShareOutcome::done, PdfExportOutcome::done, QString(), std::nullopt},
+        {ShareOutcome::cancelled, PdfExportOutcome::cancelled, QString(), std::nullopt},
         {ShareOutcome::failed, PdfExportOutcome::failed,
-         "O PDF foi gerado, mas este aparelho não conseguiu abri-lo."},
+         QStringLiteral("O PDF foi gerado, mas este aparelho não conseguiu abri-lo."),
+         AppToastKind::bad},
+        // Written but not opened: the coach learns where the file is, not that it failed.
+        {ShareOutcome::savedNotOpened, PdfExportOutcome::savedNotOpened,
+         QStringLiteral("O PDF foi salvo, mas este aparelho não conseguiu abri-lo. Ele está na "
+                        "pasta /home/treinador/Documentos, com o nome "
+                        "relatorio_Leões_Sub_17.pdf."),
+         AppToastKind::warn},
     };
     for (const auto &c : cases) {
         if (AppToast *t = currentAppToast(home)) t->hideToast();
@@ -73,7 +90,8 @@ TEST_F(PdfExport, HandsTheBuiltDocumentOverAndReportsHowItEnded) {
         EXPECT_TRUE(share.bytes.startsWith("%PDF"));
         EXPECT_TRUE(
             tessaly::test::readPdf(share.bytes).text.contains(QStringLiteral("LEÕES/SUB 17")));
-        EXPECT_EQ(shownToast(home), QString::fromUtf8(c.toast));
+        EXPECT_EQ(shownToast(home), c.toast);
+        EXPECT_EQ(shownKind(home), c.kind);
         // The progress dialog is gone whatever happened.
         EXPECT_TRUE(window->findChildren<AppModalRoute *>().isEmpty() ||
                     window->findChildren<AppModalRoute *>().first()->isClosing());

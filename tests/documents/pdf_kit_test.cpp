@@ -1,5 +1,7 @@
 #include "presentation/documents/logic/pdf_kit.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 using namespace tessaly;
@@ -23,7 +25,9 @@ TEST(PdfFileName, KeepsAccentsAndDropsWhatCouldLeaveTheFolder) {
 TEST(PdfText, TransliteratesOnlyOnTheFallbackFonts) {
     const QString sample = QStringLiteral("Łódź – ok… ≥ 😀 áãçéõ");
     // Before any font set the text is left alone.
-    if (!activePdfFontSet()) EXPECT_EQ(pdfText(sample), sample);
+    if (!activePdfFontSet()) {
+        EXPECT_EQ(pdfText(sample), sample);
+    }
 
     const PdfFontSet fallback =
         loadPdfFontSet({QStringLiteral(":/nada/x.ttf"), QStringLiteral(":/nada/y.ttf")});
@@ -57,4 +61,33 @@ TEST(PdfFigures, PercentagesAndAverageFooter) {
     EXPECT_EQ(avgFooterCells({StatKey::pts, StatKey::tsPercent}, {typed, freeThrows}, 4),
               (QStringList{QString(), QStringLiteral("Média"), QString(), QStringLiteral("3.0"),
                            QStringLiteral("87%")}));
+}
+
+TEST(PdfWrapLines, BreaksAtSpacesOnlyAndLosesNothing) {
+    const QFontMetricsF metrics(loadPdfFontSet().regular(9.5));
+    const QString sentence =
+        QStringLiteral("resultando em um aproveitamento de 50% sobre os 10 jogos com placar "
+                       "(-% de aproveitamento) e 18.3 pts/jogo no período");
+    const QString word = QStringLiteral("ASSOCIAÇÃODESPORTIVARIOCLAROAZUL");
+    struct Case {
+        QString text;
+        double width;
+        bool wordsWhole; // false: a word wider than the line is broken inside
+    };
+    const Case cases[] = {{sentence, 130, true},  {sentence, 200, true},
+                          {sentence, 2000, true}, {word, 40, false},
+                          {QString(), 50, true},  {QStringLiteral("a  |  b"), 500, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " @ " + std::to_string(c.width));
+        const QStringList lines = pdfWrapLines(c.text, metrics, c.width);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.join(c.wordsWhole ? QStringLiteral(" ") : QString()), c.text);
+        const QStringList words = c.text.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width + 0.01);
+            if (!c.wordsWhole) continue;
+            for (const QString &w : line.split(u' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(words.contains(w)) << w.toStdString();
+        }
+    }
 }

@@ -46,6 +46,32 @@ inline PdfReadBack readPdf(const QByteArray &bytes) {
             runTool(QStringLiteral("pdffonts"), {path})};
 }
 
+// With TESSALY_KEEP_PDFS set to a folder, the document is kept there under `name`.
+inline void keepPdf(const QByteArray &bytes, const QString &name) {
+    const QString folder = qEnvironmentVariable("TESSALY_KEEP_PDFS");
+    if (folder.isEmpty()) return;
+    QFile file(folder + u'/' + QString(name).replace(u' ', u'_') + QStringLiteral(".pdf"));
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+// One of poppler's tools run over the document.
+inline QString pdfTool(const QByteArray &bytes, const QString &tool, QStringList args) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    args << path << QStringLiteral("-");
+    return runTool(tool, args);
+}
+
+// The text in the order it was drawn, blanks collapsed: a cell whose text wrapped onto two
+// lines reads as one run, and a table row as its cells one after the other.
+inline QString drawnText(const QByteArray &bytes) {
+    return pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-raw")}).simplified();
+}
+
 // Blanks collapsed, so a test can look for a sentence that the layout wrapped.
 inline QString flattened(const QString &text) { return text.simplified(); }
 

@@ -79,7 +79,7 @@ public:
         this->bytes = bytes;
         this->fileName = fileName;
         ++calls;
-        co_return ShareResult{ShareOutcome::done, QString()};
+        co_return ShareResult{ShareOutcome::done, QString(), QString()};
     }
     QByteArray bytes;
     QString fileName;

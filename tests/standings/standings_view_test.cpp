@@ -1,5 +1,6 @@
 #include "core/platform/share_or_print.h"
 #include "documents/pdf_reader.h"
+#include "presentation/documents/desktop_share_or_print.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/reports/reports_screen.h"
@@ -11,9 +12,13 @@
 #include "reports/report_fixture.h"
 #include "standings/standings_sample.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -28,7 +33,7 @@ public:
         this->bytes = bytes;
         this->fileName = fileName;
         ++calls;
-        co_return ShareResult{m_answer, QString()};
+        co_return ShareResult{m_answer, QString(), QString()};
     }
     QByteArray bytes;
     QString fileName;
@@ -597,6 +602,44 @@ TEST_F(StandingsView, ExportsTheDocumentAndSaysSoOnlyWhenItWasHandedOver) {
         EXPECT_EQ(toast && !toast->isLeaving() ? toast->message() : QString(),
                   QString::fromUtf8(c.toast));
     }
+}
+
+TEST_F(StandingsView, ASavedDocumentThatNoViewerOpensSaysWhereItIs) {
+    open(smallLeague(AppState()));
+    QTemporaryDir folder;
+    int viewerCalls = 0;
+    context().setShareOrPrint(std::make_unique<DesktopShareOrPrint>([&](const QUrl &) {
+        ++viewerCalls;
+        return false;
+    }));
+    auto *button = tab->findChild<QAbstractButton *>(QStringLiteral("exportButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    // The real save dialog, answered as the coach would.
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QFileDialog *d : window->findChildren<QFileDialog *>())
+                if (d->isVisible()) dialog = d;
+            return dialog != nullptr;
+        },
+        20000));
+    const QString path = folder.filePath(QStringLiteral("classificacao_liga.pdf"));
+    dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewerCalls == 1 && !tab->isExporting(); }, 20000));
+    settle();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    AppToast *toast = currentAppToast(window.get());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->kind(), AppToastKind::warn);
+    EXPECT_EQ(toast->message(),
+              QStringLiteral("O PDF foi salvo, mas este aparelho não conseguiu abri-lo. Ele está "
+                             "na pasta ") +
+                  QDir::toNativeSeparators(QDir(folder.path()).absolutePath()) +
+                  QStringLiteral(", com o nome classificacao_liga.pdf."));
 }
 
 TEST(StandingsDocument, ReadsBackAsTheTableSummaryNotesAndLeaders) {

@@ -7,6 +7,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/user_feedback.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/reports_team_tab.h"
 #include "presentation/reports/widgets/reports_utils.h"
@@ -29,8 +30,9 @@ public:
         this->bytes = bytes;
         this->fileName = fileName;
         ++calls;
-        co_return ShareResult{ShareOutcome::done, QString()};
+        co_return answer;
     }
+    ShareResult answer{ShareOutcome::done, QString(), QString()};
     QByteArray bytes;
     QString fileName;
     int calls = 0;
@@ -246,6 +248,20 @@ TEST_F(TrainingReportTest, TheDocumentOfTheTeamAndOfOneAthlete) {
     EXPECT_TRUE(athlete.contains(QStringLiteral("Ana (#7) tem 2 medições de Peso")));
     EXPECT_TRUE(athlete.contains(QStringLiteral("Desde a 1ª")));
     EXPECT_TRUE(athlete.contains(QStringLiteral("08/03/24 71,0 kg +1,0 kg")));
+
+    // Saved, but no viewer opened it: the coach is told where the file is, not that it failed.
+    captured->answer = {ShareOutcome::savedNotOpened, QStringLiteral("sem visualizador"),
+                        QStringLiteral("/home/treinador/Documentos/treino_fis_peso_ana.pdf")};
+    tap(visible(report, QStringLiteral("pdfButton")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return captured->calls == 3 && !report->isExporting(); }, 20000));
+    AppToast *toast = currentAppToast(report);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->kind(), AppToastKind::warn);
+    EXPECT_EQ(toast->message(),
+              QStringLiteral("O PDF foi salvo, mas este aparelho não conseguiu abri-lo. Ele está "
+                             "na pasta /home/treinador/Documentos, com o nome "
+                             "treino_fis_peso_ana.pdf."));
 }
 
 TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {

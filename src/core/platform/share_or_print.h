@@ -8,12 +8,14 @@
 
 namespace tessaly {
 
-// How handing a document to the user ended.
-enum class ShareOutcome { done, cancelled, failed };
+// How handing a document to the user ended. `savedNotOpened`: the file is written where
+// `savedPath` says, only nothing could show it.
+enum class ShareOutcome { done, cancelled, savedNotOpened, failed };
 
 struct ShareResult {
     ShareOutcome outcome = ShareOutcome::failed;
-    QString error; // why it failed, for the debug log
+    QString error;     // why it failed or did not open, for the debug log
+    QString savedPath; // the written file, with `savedNotOpened`
 };
 
 // Hands a finished document to the user: on a desktop, a save dialog and the system viewer.

@@ -63,17 +63,17 @@ QCoro::Task<ShareResult> DesktopShareOrPrint::share(QObject *context, QByteArray
     const QStringList chosen = dialog ? dialog->selectedFiles() : QStringList();
     if (dialog) dialog->deleteLater();
     if (accepted != QDialog::Accepted || chosen.isEmpty())
-        co_return ShareResult{ShareOutcome::cancelled, {}};
+        co_return ShareResult{ShareOutcome::cancelled, {}, {}};
     const QString path = chosen.first();
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        co_return ShareResult{ShareOutcome::failed,
-                              path + QStringLiteral(": ") + file.errorString()};
+        co_return ShareResult{
+            ShareOutcome::failed, path + QStringLiteral(": ") + file.errorString(), {}};
     if (!m_viewer(QUrl::fromLocalFile(path)))
-        co_return ShareResult{ShareOutcome::failed,
-                              path + QStringLiteral(": o visualizador de PDF não abriu")};
-    co_return ShareResult{ShareOutcome::done, {}};
+        co_return ShareResult{ShareOutcome::savedNotOpened,
+                              path + QStringLiteral(": o visualizador de PDF não abriu"), path};
+    co_return ShareResult{ShareOutcome::done, {}, {}};
 }
 
 } // namespace tessaly

@@ -137,10 +137,22 @@ QCoro::Task<PdfExportOutcome> runPdfExport(PdfExportContext context,
         co_return PdfExportOutcome::failed;
     }
 
-    ShareResult shared{ShareOutcome::failed, QStringLiteral("nenhum serviço para entregar o PDF")};
+    ShareResult shared{
+        ShareOutcome::failed, QStringLiteral("nenhum serviço para entregar o PDF"), {}};
     if (context.share) {
         auto handOff = context.share->share(context.screen.data(), built.bytes, fileName);
         shared = co_await handOff;
+    }
+    if (shared.outcome == ShareOutcome::savedNotOpened) {
+        qDebug().noquote() << QStringLiteral("PDF: salvo sem abrir ") + fileName +
+                                  QStringLiteral(": ") + shared.error;
+        if (context.screen) {
+            AppToastOptions options;
+            options.kind = AppToastKind::warn;
+            options.durationMs = kPdfSavedToastMs;
+            showAppToast(context.screen, pdfSavedNotOpenedMessage(shared.savedPath), options);
+        }
+        co_return PdfExportOutcome::savedNotOpened;
     }
     if (shared.outcome == ShareOutcome::failed) {
         qDebug().noquote() << QStringLiteral("PDF: falha ao entregar ") + fileName +

@@ -1387,6 +1387,7 @@ QCoro::Task<void> TrainingReport::exportAtual() {
     ShareOrPrint *share = m_context.shareOrPrint();
     QString error;
     std::optional<ShareOutcome> outcome;
+    QString savedPath;
     QFuture<QByteArray> future = QtConcurrent::run([input, fonts]() -> QByteArray {
         try {
             return buildTrainingDocument(input, fonts);
@@ -1406,6 +1407,7 @@ QCoro::Task<void> TrainingReport::exportAtual() {
             error = result.error;
         else
             outcome = result.outcome;
+        savedPath = result.savedPath;
     }
     if (!error.isEmpty())
         qDebug().noquote() << QStringLiteral("PDF: falha ao gerar ") + fileName +
@@ -1418,6 +1420,11 @@ QCoro::Task<void> TrainingReport::exportAtual() {
     } else if (outcome == ShareOutcome::cancelled) {
         options.kind = AppToastKind::warn;
         showAppToast(this, QStringLiteral("Geração do PDF cancelada."), options);
+    } else if (outcome == ShareOutcome::savedNotOpened) {
+        // The document exists: the coach is told where, not that it failed.
+        options.kind = AppToastKind::warn;
+        options.durationMs = kPdfSavedToastMs;
+        showAppToast(this, pdfSavedNotOpenedMessage(savedPath), options);
     } else {
         options.kind = AppToastKind::bad;
         showAppToast(this, QStringLiteral("Não foi possível gerar o PDF."), options);

@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -105,18 +107,63 @@ QString fixed(double value, int decimals) {
 
 } // namespace
 
-QFont PdfFontSet::regular(double pointSize) const {
-    QFont f(regularFamily);
+namespace {
+
+// Without shaping the font's ligatures stay out of the text, so the text layer of the PDF
+// spells "fi" with two letters and a reader's search finds every word.
+QFont documentFont(const QString &family, double pointSize, QFont::Weight weight) {
+    QFont f(family);
     f.setPointSizeF(pointSize);
-    f.setWeight(QFont::Normal);
+    f.setWeight(weight);
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
+} // namespace
+
+QFont PdfFontSet::regular(double pointSize) const {
+    return documentFont(regularFamily, pointSize, QFont::Normal);
+}
+
 QFont PdfFontSet::bold(double pointSize) const {
-    QFont f(boldFamily);
-    f.setPointSizeF(pointSize);
-    f.setWeight(QFont::Bold);
-    return f;
+    return documentFont(boldFamily, pointSize, QFont::Bold);
+}
+
+QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, double width) {
+    QStringList lines;
+    QString line;
+    const auto fits = [&](const QString &candidate) {
+        return metrics.horizontalAdvance(candidate) <= width + 0.01;
+    };
+    // A word too long for any line is cut where the line ends, never mid surrogate pair.
+    const auto breakWord = [&](QString word) {
+        while (!word.isEmpty() && !fits(word)) {
+            qsizetype cut = 1;
+            while (cut < word.size() && fits(word.left(cut + 1))) ++cut;
+            if (cut < word.size() && word[cut].isLowSurrogate()) ++cut;
+            lines.append(word.left(cut));
+            word = word.mid(cut);
+        }
+        return word;
+    };
+    const QStringList words = text.split(u' ');
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &word = words[i];
+        if (i == 0) {
+            line = word;
+        } else if (fits(line + u' ' + word)) {
+            line += u' ' + word;
+            continue;
+        } else {
+            // Blanks at the end of a line are not carried to the next one.
+            while (line.endsWith(u' ')) line.chop(1);
+            lines.append(line);
+            line = word;
+        }
+        if (!fits(line)) line = breakWord(line);
+    }
+    lines.append(line);
+    return lines;
 }
 
 PdfFontSet loadPdfFontSet(const PdfFontSources &sources) {
@@ -196,6 +243,14 @@ QString pdfFileName(const QString &name) {
     if (joined.isEmpty() || QString(joined).remove(u'.').isEmpty())
         return QStringLiteral("documento");
     return joined;
+}
+
+QString pdfSavedNotOpenedMessage(const QString &path) {
+    const QFileInfo file(path);
+    return QStringLiteral("O PDF foi salvo, mas este aparelho não conseguiu abri-lo. Ele está na "
+                          "pasta ") +
+           QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral(", com o nome ") +
+           file.fileName() + u'.';
 }
 
 std::optional<QImage> loadPdfCover(const QString &name) {
@@ -294,16 +349,49 @@ void PdfDocument::startPage(double margin, std::function<void(PdfDocument &)> he
     m_y = margin;
     m_header = std::move(header);
     if (m_header) m_header(*this);
+    m_pageTop = m_y;
 }
 
 void PdfDocument::newPageOfFlow() {
     m_writer->newPage();
     m_y = m_margin;
     if (m_header) m_header(*this);
+    m_pageTop = m_y;
 }
 
 void PdfDocument::ensureSpace(double height) {
-    if (m_y + height > bottom() + 0.01) newPageOfFlow();
+    // A block taller than a whole page starts where it is: a fresh page would not hold it
+    // either.
+    if (m_y + height > bottom() + 0.01 && m_y > m_pageTop + 0.01) newPageOfFlow();
+}
+
+void PdfDocument::heading(const QString &text, const QFont &font, const QColor &color,
+                          double spaceAbove, double spaceBelow) {
+    const QFontMetricsF m(font, m_writer.get());
+    m_pending.append(
+        {pdfWrapLines(pdfText(text), m, width()), font, color, spaceAbove, spaceBelow, m.height()});
+}
+
+double PdfDocument::PendingHeading::height() const {
+    return spaceAbove + double(lines.size()) * lineHeight + spaceBelow;
+}
+
+void PdfDocument::placeBlock(double firstChunk) {
+    double total = firstChunk;
+    for (const PendingHeading &h : m_pending) total += h.height();
+    ensureSpace(total);
+    const QList<PendingHeading> pending = std::exchange(m_pending, {});
+    for (const PendingHeading &h : pending) {
+        m_y += h.spaceAbove;
+        m_painter->setFont(h.font);
+        m_painter->setPen(h.color);
+        for (const QString &line : h.lines) {
+            m_painter->drawText(QRectF(left(), m_y, width(), h.lineHeight),
+                                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+            m_y += h.lineHeight;
+        }
+        m_y += h.spaceBelow;
+    }
 }
 
 void PdfDocument::coverPage(const QImage &cover, const QString &subtitle, const QString &title,
@@ -326,20 +414,29 @@ void PdfDocument::coverPage(const QImage &cover, const QString &subtitle, const 
     const double boxWidth = leftHalf ? 240 : 380;
     const QFont titleFont = m_fonts.bold(34);
     const QFont subFont = m_fonts.regular(14);
-    const QString t = pdfText(title), s = pdfText(subtitle);
-    const QRectF titleBounds = QFontMetricsF(titleFont, m_writer.get())
-                                   .boundingRect(QRectF(0, 0, boxWidth, 1e6), Qt::TextWordWrap, t);
-    const QRectF subBounds = QFontMetricsF(subFont, m_writer.get())
-                                 .boundingRect(QRectF(0, 0, boxWidth, 1e6), Qt::TextWordWrap, s);
-    const double blockHeight = titleBounds.height() + 8 + subBounds.height();
+    const QFontMetricsF tm(titleFont, m_writer.get()), sm(subFont, m_writer.get());
+    const QStringList titleLines = pdfWrapLines(pdfText(title), tm, boxWidth);
+    const QStringList subLines = pdfWrapLines(pdfText(subtitle), sm, boxWidth);
+    const double subLine = sm.height() + 3;
+    const double blockHeight =
+        double(titleLines.size()) * tm.height() + 8 + double(subLines.size()) * subLine - 3;
     const double top = leftHalf ? (kPageHeight - blockHeight) / 2 : kPageHeight - 48 - blockHeight;
+    double y = top;
     p.setFont(titleFont);
     p.setPen(Qt::white);
-    p.drawText(QRectF(48, top, boxWidth, titleBounds.height()), Qt::TextWordWrap, t);
+    for (const QString &line : titleLines) {
+        p.drawText(QRectF(48, y, boxWidth, tm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        y += tm.height();
+    }
+    y += 8;
     p.setFont(subFont);
     p.setPen(kCoverSub);
-    p.drawText(QRectF(48, top + titleBounds.height() + 8, boxWidth, subBounds.height()),
-               Qt::TextWordWrap, s);
+    for (const QString &line : subLines) {
+        p.drawText(QRectF(48, y, boxWidth, sm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        y += subLine;
+    }
 }
 
 void PdfDocument::pageHeader(const QString &title, const QString &subtitle, const QString &info) {
@@ -347,26 +444,34 @@ void PdfDocument::pageHeader(const QString &title, const QString &subtitle, cons
     const QFont tf = m_fonts.bold(18), sf = m_fonts.regular(10), inf = m_fonts.regular(8);
     const QFontMetricsF tm(tf, m_writer.get()), sm(sf, m_writer.get()), im(inf, m_writer.get());
     const double pad = 16;
-    const double height = pad + tm.height() + 4 + sm.height() + 6 + im.height() + pad;
+    const double w = width() - 2 * pad;
+    const QStringList titleLines = pdfWrapLines(pdfText(title), tm, w);
+    const QStringList subLines = pdfWrapLines(pdfText(subtitle), sm, w);
+    const QStringList infoLines = pdfWrapLines(pdfText(info), im, w);
+    const double height = pad + double(titleLines.size()) * tm.height() + 4 +
+                          double(subLines.size()) * sm.height() + 6 +
+                          double(infoLines.size()) * im.height() + pad;
+    placeBlock(height);
     QPainterPath band;
     band.addRoundedRect(QRectF(left(), m_y, width(), height), 8, 8);
     p.fillPath(band, m_ink);
     double y = m_y + pad;
-    const double x = left() + pad, w = width() - 2 * pad;
-    p.setFont(tf);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(x, y, w, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(pdfText(title), Qt::ElideRight, w));
-    y += tm.height() + 4;
-    p.setFont(sf);
-    p.setPen(m_subInk);
-    p.drawText(QRectF(x, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(pdfText(subtitle), Qt::ElideRight, w));
-    y += sm.height() + 6;
-    p.setFont(inf);
-    p.setPen(QColor(0xBD, 0xBD, 0xBD));
-    p.drawText(QRectF(x, y, w, im.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               im.elidedText(pdfText(info), Qt::ElideRight, w));
+    const double x = left() + pad;
+    const auto lines = [&](const QStringList &texts, const QFont &font, const QFontMetricsF &m,
+                           const QColor &color) {
+        p.setFont(font);
+        p.setPen(color);
+        for (const QString &line : texts) {
+            p.drawText(QRectF(x, y, w, m.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+            y += m.height();
+        }
+    };
+    lines(titleLines, tf, tm, Qt::white);
+    y += 4;
+    lines(subLines, sf, sm, m_subInk);
+    y += 6;
+    lines(infoLines, inf, im, QColor(0xBD, 0xBD, 0xBD));
     m_y += height;
 }
 
@@ -374,18 +479,23 @@ void PdfDocument::subPageHeader(const QString &leftText, const QString &rightTex
     QPainter &p = *m_painter;
     const QFont lf = m_fonts.bold(11), rf = m_fonts.regular(8);
     const QFontMetricsF lm(lf, m_writer.get());
-    const double height = lm.height() + 6;
-    p.setFont(rf);
-    p.setPen(QColor(0x9E, 0x9E, 0x9E));
     const QString right = pdfText(rightText);
     const double rightWidth = QFontMetricsF(rf, m_writer.get()).horizontalAdvance(right) + 2;
+    const double leftWidth = width() - rightWidth - 12;
+    const QStringList leftLines = pdfWrapLines(pdfText(leftText), lm, leftWidth);
+    const double height = double(leftLines.size()) * lm.height() + 6;
+    p.setFont(rf);
+    p.setPen(QColor(0x9E, 0x9E, 0x9E));
     p.drawText(QRectF(left() + width() - rightWidth, m_y, rightWidth, height),
-               Qt::AlignRight | Qt::AlignVCenter, right);
+               Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, right);
     p.setFont(lf);
     p.setPen(m_ink);
-    const double leftWidth = width() - rightWidth - 12;
-    p.drawText(QRectF(left(), m_y, leftWidth, height), Qt::AlignLeft | Qt::AlignVCenter,
-               lm.elidedText(pdfText(leftText), Qt::ElideRight, leftWidth));
+    double y = m_y + 3;
+    for (const QString &line : leftLines) {
+        p.drawText(QRectF(left(), y, leftWidth, lm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        y += lm.height();
+    }
     m_y += height + 3;
     p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
     p.drawLine(QPointF(left(), m_y), QPointF(left() + width(), m_y));
@@ -393,16 +503,7 @@ void PdfDocument::subPageHeader(const QString &leftText, const QString &rightTex
 }
 
 void PdfDocument::sectionTitle(const QString &text) {
-    const QFont f = m_fonts.bold(12);
-    const QFontMetricsF m(f, m_writer.get());
-    // A title never ends a page alone: keep room for it and a table row or two.
-    ensureSpace(16 + m.height() + 6 + 40);
-    m_y += 16;
-    m_painter->setFont(f);
-    m_painter->setPen(m_ink);
-    m_painter->drawText(QRectF(left(), m_y, width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        m.elidedText(pdfText(text), Qt::ElideRight, width()));
-    m_y += m.height() + 6;
+    heading(text, m_fonts.bold(12), m_ink, 16, 6);
 }
 
 void PdfDocument::body(const QString &text) {
@@ -411,128 +512,283 @@ void PdfDocument::body(const QString &text) {
 
 void PdfDocument::paragraph(const QString &text, const QFont &font, const QColor &color,
                             double lineSpacing, double spaceBelow) {
-    QTextLayout layout(pdfText(text), font, m_writer.get());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double height = 0;
-    QList<QTextLine> lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width());
-        line.setPosition(QPointF(0, height));
-        height += line.height() + lineSpacing;
-        lines.append(line);
-    }
-    layout.endLayout();
-    m_painter->setPen(color);
-    for (const QTextLine &line : lines) {
-        ensureSpace(line.height());
-        line.draw(m_painter.get(), QPointF(left(), m_y - line.y()));
-        m_y += line.height() + lineSpacing;
+    const QFontMetricsF m(font, m_writer.get());
+    const QStringList lines = pdfWrapLines(pdfText(text), m, width());
+    const double lineHeight = m.height();
+    // A heading above keeps at least two lines of its paragraph.
+    placeBlock(lines.size() > 1 ? 2 * lineHeight + lineSpacing : lineHeight);
+    for (const QString &line : lines) {
+        ensureSpace(lineHeight);
+        m_painter->setFont(font);
+        m_painter->setPen(color);
+        m_painter->drawText(QRectF(left(), m_y, width(), lineHeight),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        m_y += lineHeight + lineSpacing;
     }
     m_y += spaceBelow - (lines.isEmpty() ? 0 : lineSpacing);
 }
 
+namespace {
+
+constexpr double kCellPadX = 4, kCellPadY = 3;
+// A table never starts with fewer rows than this under its header, nor leaves fewer than this
+// for its last page.
+constexpr qsizetype kKeptRows = 3;
+
+double sumOf(const QList<double> &values) {
+    double total = 0;
+    for (double v : values) total += v;
+    return total;
+}
+
+// Widths for columns whose content wants `natural` and can wrap down to `minimum` (their
+// longest word). Room to spare goes to the flexible columns (or to all, by their width); a
+// shortfall is taken from the widest texts first. None when even the longest words do not fit.
+std::optional<QList<double>> fitWidths(const QList<double> &natural, const QList<double> &minimum,
+                                       const QList<double> &flex, double available) {
+    if (natural.isEmpty() || sumOf(minimum) > available + 0.01) return std::nullopt;
+    QList<double> widths = natural;
+    const double naturalTotal = sumOf(natural);
+    if (naturalTotal <= available) {
+        const double extra = available - naturalTotal;
+        const double flexTotal = sumOf(flex);
+        for (qsizetype c = 0; c < widths.size(); ++c)
+            widths[c] +=
+                flexTotal > 0 ? extra * flex[c] / flexTotal : extra * natural[c] / naturalTotal;
+        return widths;
+    }
+    double low = 0, high = *std::max_element(natural.begin(), natural.end());
+    const auto squeezed = [&](double cap, qsizetype c) {
+        return std::max(minimum[c], std::min(natural[c], cap));
+    };
+    for (int step = 0; step < 40; ++step) {
+        const double cap = (low + high) / 2;
+        double total = 0;
+        for (qsizetype c = 0; c < widths.size(); ++c) total += squeezed(cap, c);
+        (total > available ? high : low) = cap;
+    }
+    for (qsizetype c = 0; c < widths.size(); ++c) widths[c] = squeezed(low, c);
+    const double scale = available / sumOf(widths);
+    for (double &w : widths) w *= scale;
+    return widths;
+}
+
+} // namespace
+
+struct PdfDocument::TableLayout {
+    QFont headerFont, bodyFont, highlightFont, footerFont;
+    QFontMetricsF headerMetrics, bodyMetrics, highlightMetrics, footerMetrics;
+    QStringList header;
+    QList<QStringList> rows;
+    std::optional<QStringList> footer;
+    QList<double> natural, minimum, flex;
+};
+
 void PdfDocument::table(const PdfTable &t) {
-    QPainter &p = *m_painter;
+    const qsizetype columns = t.header.size();
+    if (columns == 0) return;
     const QFont headerFont = m_fonts.bold(t.headerFontSize);
     const QFont bodyFont = t.boldBody ? m_fonts.bold(t.fontSize) : m_fonts.regular(t.fontSize);
-    const QFont footerFont = m_fonts.bold(t.fontSize);
-    const QFont highlightFont = m_fonts.bold(t.fontSize);
-    const QFontMetricsF hlm(highlightFont, m_writer.get());
-    const QFontMetricsF hm(headerFont, m_writer.get()), bm(bodyFont, m_writer.get()),
-        fm(footerFont, m_writer.get());
-    const QStringList header = pdfRow(t.header);
-    QList<QStringList> rows;
-    rows.reserve(t.rows.size());
-    for (const QStringList &r : t.rows) rows.append(pdfRow(r));
-    const std::optional<QStringList> footer =
-        t.footer ? std::optional<QStringList>(pdfRow(*t.footer)) : std::nullopt;
-    const qsizetype columns = header.size();
-    if (columns == 0) return;
+    const QFont boldFont = m_fonts.bold(t.fontSize);
+    TableLayout layout{headerFont,
+                       bodyFont,
+                       boldFont,
+                       boldFont,
+                       QFontMetricsF(headerFont, m_writer.get()),
+                       QFontMetricsF(bodyFont, m_writer.get()),
+                       QFontMetricsF(boldFont, m_writer.get()),
+                       QFontMetricsF(boldFont, m_writer.get()),
+                       pdfRow(t.header),
+                       {},
+                       std::nullopt,
+                       QList<double>(columns, 0.0),
+                       QList<double>(columns, 0.0),
+                       QList<double>(columns, 0.0)};
+    layout.rows.reserve(t.rows.size());
+    for (const QStringList &r : t.rows) layout.rows.append(pdfRow(r));
+    if (t.footer) layout.footer = pdfRow(*t.footer);
+    for (qsizetype c = 0; c < columns && c < t.flex.size(); ++c) layout.flex[c] = t.flex[c];
 
-    // Natural widths, then the leftover (or the shortfall) shared out: flexible columns take
-    // their share of what is left, the others follow their natural width.
-    const double padX = 4, padY = 3;
-    QList<double> natural(columns, 0.0);
+    // Every text measured in the face it is drawn in: the whole text, and its longest word,
+    // the narrowest the column can wrap it to.
     const auto measure = [&](const QStringList &cells, const QFontMetricsF &m) {
-        for (qsizetype c = 0; c < columns && c < cells.size(); ++c)
-            natural[c] = std::max(natural[c], m.horizontalAdvance(cells[c]) + 2 * padX);
-    };
-    measure(header, hm);
-    for (const QStringList &r : rows) measure(r, bm);
-    if (footer) measure(*footer, fm);
-    QList<double> widths = natural;
-    double flexTotal = 0, fixedTotal = 0;
-    for (qsizetype c = 0; c < columns; ++c) {
-        const double f = c < t.flex.size() ? t.flex[c] : 0;
-        if (f > 0)
-            flexTotal += f;
-        else
-            fixedTotal += natural[c];
-    }
-    const double available = width();
-    if (flexTotal > 0 && fixedTotal < available) {
-        const double rest = available - fixedTotal;
-        for (qsizetype c = 0; c < columns; ++c) {
-            const double f = c < t.flex.size() ? t.flex[c] : 0;
-            if (f > 0) widths[c] = std::max(natural[c] * 0.3, rest * f / flexTotal);
+        for (qsizetype c = 0; c < columns && c < cells.size(); ++c) {
+            layout.natural[c] =
+                std::max(layout.natural[c], m.horizontalAdvance(cells[c]) + 2 * kCellPadX);
+            for (const QString &word : cells[c].split(u' ', Qt::SkipEmptyParts))
+                layout.minimum[c] =
+                    std::max(layout.minimum[c], m.horizontalAdvance(word) + 2 * kCellPadX);
         }
-    }
-    double total = 0;
-    for (double w : widths) total += w;
-    // A table stretches across the content width like the page's other blocks.
-    const double scale = available / total;
-    for (double &w : widths) w *= scale;
+    };
+    measure(layout.header, layout.headerMetrics);
+    for (qsizetype i = 0; i < layout.rows.size(); ++i)
+        measure(layout.rows[i],
+                t.highlightedRows.contains(int(i)) ? layout.highlightMetrics : layout.bodyMetrics);
+    if (layout.footer) measure(*layout.footer, layout.footerMetrics);
 
-    const auto rowHeight = [&](const QFontMetricsF &m) { return m.height() + 2 * padY; };
-    const auto drawRow = [&](const QStringList &cells, const QFont &font, const QFontMetricsF &m,
-                             const std::optional<QColor> &fill, const QColor &textColor) {
-        const double h = rowHeight(m);
-        double x = left();
-        p.setFont(font);
-        for (qsizetype c = 0; c < columns; ++c) {
-            const QRectF cell(x, m_y, widths[c], h);
-            if (fill) p.fillRect(cell, *fill);
-            p.setPen(QPen(t.grid, t.gridWidth));
-            p.drawRect(cell);
-            p.setPen(textColor);
-            const QString text = c < cells.size() ? cells[c] : QString();
-            const QRectF inner = cell.adjusted(padX, 0, -padX, 0);
-            const bool fromLeft =
-                c == t.leftAlignedColumn || (c >= 1 && c < t.leftAlignedColumnsUntil);
-            const Qt::Alignment align =
-                (fromLeft || !t.centred) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-            p.drawText(inner, align, m.elidedText(text, Qt::ElideRight, inner.width() + 0.5));
-            x += widths[c];
-        }
-        m_y += h;
+    const auto pick = [](const QList<double> &values, const QList<int> &cols) {
+        QList<double> out;
+        for (int c : cols) out.append(values[c]);
+        return out;
     };
-    const auto drawHeader = [&] { drawRow(header, headerFont, hm, t.headerFill, t.headerText); };
-    ensureSpace(rowHeight(hm) + rowHeight(bm));
-    drawHeader();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (m_y + rowHeight(bm) > bottom() + 0.01) {
-            newPageOfFlow();
-            drawHeader();
+    const auto fitting = [&](const QList<int> &cols) {
+        return fitWidths(pick(layout.natural, cols), pick(layout.minimum, cols),
+                         pick(layout.flex, cols), width());
+    };
+    QList<int> all;
+    for (int c = 0; c < int(columns); ++c) all.append(c);
+    if (fitting(all)) {
+        tableGroup(t, layout, all);
+        return;
+    }
+
+    // Too many columns for one page width: groups of columns one under the other, each with
+    // the columns that name its rows. The groups are made even, so none is left with one
+    // column.
+    const int keys = std::clamp(t.keyColumns, 0, int(columns) - 1);
+    // The naming columns keep up to two fifths of the width, so long names wrap little.
+    double keyMinimum = 0, keyNatural = 0;
+    for (int c = 0; c < keys; ++c) {
+        keyMinimum += layout.minimum[c];
+        keyNatural += layout.natural[c];
+    }
+    const double keyWidth = std::max(keyMinimum, std::min(keyNatural, 0.4 * width()));
+    QList<QList<int>> greedy{{}};
+    double used = keyWidth;
+    for (int c = keys; c < int(columns); ++c) {
+        if (!greedy.last().isEmpty() && used + layout.natural[c] > width()) {
+            greedy.append(QList<int>());
+            used = keyWidth;
         }
-        const bool shaded = t.shadeEvenRows && i % 2 == 1;
+        greedy.last().append(c);
+        used += layout.natural[c];
+    }
+    const qsizetype spread = int(columns) - keys;
+    const qsizetype per = (spread + greedy.size() - 1) / greedy.size();
+    QList<QList<int>> even;
+    for (int c = keys; c < int(columns); c += int(per)) {
+        even.append(QList<int>());
+        for (int k = c; k < std::min<int>(int(columns), c + int(per)); ++k) even.last().append(k);
+    }
+    const auto withKeys = [&](const QList<int> &group) {
+        QList<int> cols;
+        for (int c = 0; c < keys; ++c) cols.append(c);
+        return cols + group;
+    };
+    bool evenFits = true;
+    for (const QList<int> &group : even) evenFits = evenFits && fitting(withKeys(group));
+    const QList<QList<int>> &groups = evenFits ? even : greedy;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (g > 0) m_y += 8;
+        tableGroup(t, layout, withKeys(groups[g]));
+    }
+}
+
+void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
+                             const QList<int> &columns) {
+    QList<double> natural, minimum, flex;
+    for (int c : columns) {
+        natural.append(layout.natural[c]);
+        minimum.append(layout.minimum[c]);
+        flex.append(layout.flex[c]);
+    }
+    QList<double> widths;
+    if (const auto fitted = fitWidths(natural, minimum, flex, width())) {
+        widths = *fitted;
+    } else {
+        // Not even one word a column fits: the words themselves break, nothing is dropped.
+        const double scale = width() / sumOf(minimum);
+        for (double m : minimum) widths.append(m * scale);
+    }
+
+    struct Row {
+        QList<QStringList> lines; // per column of the group
+        double height = 0;
+        const QFont *font = nullptr;
+        const QFontMetricsF *metrics = nullptr;
+        std::optional<QColor> fill;
+        QColor text = Qt::black;
+    };
+    const auto makeRow = [&](const QStringList &cells, const QFont &font, const QFontMetricsF &m,
+                             const std::optional<QColor> &fill, const QColor &text) {
+        Row row{{}, 0, &font, &m, fill, text};
+        qsizetype most = 1;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            row.lines.append(
+                pdfWrapLines(cells.value(columns[k]), m, widths[k] - 2 * kCellPadX + 0.5));
+            most = std::max(most, row.lines.last().size());
+        }
+        row.height = double(most) * m.height() + 2 * kCellPadY;
+        return row;
+    };
+    const Row header =
+        makeRow(layout.header, layout.headerFont, layout.headerMetrics, t.headerFill, t.headerText);
+    QList<Row> body;
+    body.reserve(layout.rows.size() + 1);
+    for (qsizetype i = 0; i < layout.rows.size(); ++i) {
         if (t.highlightedRows.contains(int(i))) {
-            drawRow(rows[i], highlightFont, hlm, QColor(0xE3, 0xF2, 0xFD), Qt::black);
+            body.append(makeRow(layout.rows[i], layout.highlightFont, layout.highlightMetrics,
+                                QColor(0xE3, 0xF2, 0xFD), Qt::black));
             continue;
         }
-        drawRow(rows[i], bodyFont, bm,
-                shaded ? std::optional<QColor>(QColor(0xFA, 0xFA, 0xFA)) : std::nullopt, Qt::black);
+        const bool shaded = t.shadeEvenRows && i % 2 == 1;
+        body.append(makeRow(layout.rows[i], layout.bodyFont, layout.bodyMetrics,
+                            shaded ? std::optional<QColor>(QColor(0xFA, 0xFA, 0xFA)) : std::nullopt,
+                            Qt::black));
     }
-    if (footer) {
-        if (m_y + rowHeight(fm) > bottom() + 0.01) {
-            newPageOfFlow();
-            drawHeader();
+    if (layout.footer)
+        body.append(makeRow(*layout.footer, layout.footerFont, layout.footerMetrics,
+                            QColor(0xF5, 0xF5, 0xF5), Qt::black));
+
+    QPainter &p = *m_painter;
+    const auto draw = [&](const Row &row) {
+        double x = left();
+        p.setFont(*row.font);
+        const double lineHeight = row.metrics->height();
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            const int c = columns[k];
+            const QRectF cell(x, m_y, widths[k], row.height);
+            if (row.fill) p.fillRect(cell, *row.fill);
+            p.setPen(QPen(t.grid, t.gridWidth));
+            p.drawRect(cell);
+            p.setPen(row.text);
+            const bool fromLeft =
+                c == t.leftAlignedColumn || (c >= 1 && c < t.leftAlignedColumnsUntil);
+            const Qt::Alignment align = (fromLeft || !t.centred) ? Qt::AlignLeft : Qt::AlignHCenter;
+            const QStringList &lines = row.lines[k];
+            // Shorter cells sit in the middle of a row that another cell made taller.
+            double y = m_y + (row.height - double(lines.size()) * lineHeight) / 2;
+            for (const QString &line : lines) {
+                p.drawText(QRectF(x + kCellPadX, y, widths[k] - 2 * kCellPadX, lineHeight),
+                           align | Qt::AlignVCenter | Qt::TextDontClip, line);
+                y += lineHeight;
+            }
+            x += widths[k];
         }
-        drawRow(*footer, footerFont, fm, QColor(0xF5, 0xF5, 0xF5), Qt::black);
+        m_y += row.height;
+    };
+
+    // The heading above, the header row and the first rows stay together.
+    double opening = header.height;
+    for (qsizetype i = 0; i < std::min(kKeptRows, body.size()); ++i) opening += body[i].height;
+    placeBlock(opening);
+    qsizetype next = 0;
+    while (true) {
+        draw(header);
+        if (next >= body.size()) break;
+        qsizetype fit = 0;
+        double y = m_y;
+        while (next + fit < body.size() && y + body[next + fit].height <= bottom() + 0.01)
+            y += body[next + fit++].height;
+        const qsizetype rest = body.size() - next - fit;
+        // The last page of a table carries a few rows under its repeated header, never a
+        // lone tail.
+        if (rest > 0 && rest < kKeptRows) fit -= kKeptRows - rest;
+        fit = std::max<qsizetype>(fit, 1);
+        for (qsizetype i = 0; i < fit; ++i) draw(body[next + i]);
+        next += fit;
+        if (next >= body.size()) break;
+        newPageOfFlow();
     }
 }
 
@@ -552,6 +808,7 @@ void PdfDocument::metricsTable(const QList<StatKey> &keys, const QMap<StatKey, Q
 }
 
 QByteArray PdfDocument::finish() {
+    if (!m_pending.isEmpty()) placeBlock(0);
     if (!m_pageUsed) m_pageUsed = true; // an empty document still has its one page
     m_painter->end();
     m_buffer->close();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QFontMetricsF;
 class QPainter;
 class QPdfWriter;
 class QBuffer;
@@ -58,6 +59,12 @@ QStringList pdfRow(const QStringList &cells);
 inline constexpr int kPdfFileNameMaxLength = 80;
 QString pdfFileName(const QString &name);
 
+// What the reader is told when a document was saved but nothing on the machine opened it:
+// where it is, folder and name.
+QString pdfSavedNotOpenedMessage(const QString &path);
+// A message that names a folder and a file needs longer than a plain outcome to be read.
+inline constexpr int kPdfSavedToastMs = 8000;
+
 // The generated cover art of a document, by the cover's file name; none for an unknown one.
 std::optional<QImage> loadPdfCover(const QString &name);
 
@@ -76,8 +83,14 @@ QList<StatKey> orderedStatKeys(const QList<StatKey> &metrics);
 std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
                                           const QList<PlayerGameStats> &lines, qint64 games);
 
-// A table of texts. Columns take their content's width, stretched or squeezed to the
-// content width by `weights` (a missing weight counts 1).
+// The text cut into lines no wider than `width`, at spaces only; a word wider than the whole
+// line is the one thing broken inside, so nothing is ever left out.
+QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, double width);
+
+// A table of texts. Columns take their content's width, measured in the face each row is drawn
+// in, and fill the content width; a text that does not fit its column wraps onto more lines of
+// its row. When the columns cannot fit side by side even wrapped, they are split into groups
+// drawn one under the other, each repeating the first `keyColumns` columns.
 struct PdfTable {
     QStringList header;
     QList<QStringList> rows;
@@ -87,6 +100,7 @@ struct PdfTable {
     bool boldBody = false;
     bool shadeEvenRows = true;
     QList<double> flex; // per column: 0 = natural width, >0 = a share of what is left
+    int keyColumns = 0; // the leading columns that name a row, repeated in every column group
     QColor headerFill = QColor(0x14, 0x1A, 0x24);
     QColor headerText = Qt::white;
     QColor grid = QColor(0xE0, 0xE0, 0xE0);
@@ -135,6 +149,10 @@ public:
     void gap(double points) { m_y += points; }
     // Starts a continuation page of the flow when less than `height` is left.
     void ensureSpace(double height);
+    // A heading kept with what follows it: drawn by the next block, on the page where that
+    // block's first lines or rows fit.
+    void heading(const QString &text, const QFont &font, const QColor &color, double spaceAbove,
+                 double spaceBelow);
 
     // The colour of the header band, the sub-page header's title and the section titles.
     void setInk(const QColor &ink) { m_ink = ink; }
@@ -155,7 +173,22 @@ public:
     QByteArray finish();
 
 private:
+    struct PendingHeading {
+        QStringList lines;
+        QFont font;
+        QColor color;
+        double spaceAbove = 0;
+        double spaceBelow = 0;
+        double lineHeight = 0;
+        double height() const;
+    };
+    struct TableLayout;
+
     void newPageOfFlow();
+    // Draws the waiting headings, first moving to a new page when they and `firstChunk` of
+    // the coming block do not fit on this one.
+    void placeBlock(double firstChunk);
+    void tableGroup(const PdfTable &table, const TableLayout &layout, const QList<int> &columns);
 
     PdfFontSet m_fonts;
     std::unique_ptr<QBuffer> m_buffer;
@@ -165,6 +198,8 @@ private:
     double m_margin = kReportMargin;
     double m_y = kReportMargin;
     std::function<void(PdfDocument &)> m_header;
+    double m_pageTop = kReportMargin; // where the flow's content starts on this page
+    QList<PendingHeading> m_pending;
     QColor m_ink = QColor(0x14, 0x1A, 0x24);
     QColor m_subInk = QColor(0xB4, 0xBC, 0xCB);
 };

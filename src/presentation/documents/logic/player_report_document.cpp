@@ -285,6 +285,7 @@ QByteArray buildPlayerReportDocument(const PlayerReportDocumentInput &in, const 
     for (StatKey key : f.keys) games.header.append(pdfStatCode(key));
     games.rows = playerRows(in, f.keys);
     games.footer = avgFooterCells(f.keys, f.played, f.n);
+    games.keyColumns = 3;
     doc.table(games);
     doc.gap(6);
     doc.paragraph(QStringLiteral("* = não entrou em quadra"), fonts.regular(7),

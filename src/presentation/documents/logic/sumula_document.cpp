@@ -153,76 +153,142 @@ namespace {
 
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kLightGrey(0xE0, 0xE0, 0xE0);
+const QColor kBlankInk(0xBD, 0xBD, 0xBD);
 const QColor kDarkFill(0x14, 0x1A, 0x24);
+constexpr double kGap = 10;
 
-// One labelled field: "Label: value", or a line to fill in by hand.
-void drawField(QPainter &p, const PdfFontSet &fonts, const QRectF &box, const QString &label,
-               const std::optional<QString> &value) {
+// One labelled field: "Label: value", or a line to fill in by hand. A label or value wider
+// than the box wraps and the box grows; `paint` false only measures.
+double field(QPainter &p, const PdfFontSet &fonts, const QRectF &box, const QString &label,
+             const std::optional<QString> &value, bool paint = true) {
     const QString v = value.value_or(QString()).trimmed();
-    if (!v.isEmpty()) p.fillRect(box, QColor(0xF7, 0xF7, 0xF7));
-    p.setPen(QPen(kGrey, 0.5));
-    p.drawRect(box);
     const QFont lf = fonts.bold(8);
+    const QFont vf = v.isEmpty() ? fonts.regular(8) : fonts.regular(9);
+    const QFontMetricsF lm(lf, p.device()), vm(vf, p.device());
+    const double innerWidth = box.width() - 8;
     const QString l = pdfText(label) + QStringLiteral(": ");
+    const QString shown = v.isEmpty() ? kBlank : pdfText(v);
+    // The label's lines, then the value on the label's last line when it fits there.
+    QStringList labelLines = pdfWrapLines(l.trimmed(), lm, innerWidth);
+    labelLines.last() += u' ';
+    const double lastWidth = lm.horizontalAdvance(labelLines.last());
+    const bool sameLine = lastWidth + vm.horizontalAdvance(shown) <= innerWidth;
+    const QStringList valueLines =
+        sameLine ? QStringList{shown} : pdfWrapLines(shown, vm, innerWidth);
+    const double lineHeight = std::max(lm.height(), vm.height());
+    const double lines = double(labelLines.size() + valueLines.size() - (sameLine ? 1 : 0));
+    const double height = std::max(box.height(), lines * lineHeight + 2);
+    if (!paint) return height;
+
+    const QRectF frame(box.x(), box.y(), box.width(), height);
+    if (!v.isEmpty()) p.fillRect(frame, QColor(0xF7, 0xF7, 0xF7));
+    p.setPen(QPen(kGrey, 0.5));
+    p.drawRect(frame);
+    double y = frame.y() + (height - lines * lineHeight) / 2;
+    const double x = frame.x() + 4;
+    const auto line = [&](const QString &text, double dx, double w) {
+        p.drawText(QRectF(x + dx, y, w, lineHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+    };
     p.setFont(lf);
     p.setPen(kGrey);
-    const double lw = QFontMetricsF(lf, p.device()).horizontalAdvance(l);
-    const QRectF inner = box.adjusted(4, 0, -4, 0);
-    p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, l);
-    const QRectF valueBox = inner.adjusted(lw, 0, 0, 0);
-    if (v.isEmpty()) {
-        p.setFont(fonts.regular(8));
-        p.setPen(QColor(0xBD, 0xBD, 0xBD));
-        p.drawText(valueBox, Qt::AlignLeft | Qt::AlignVCenter, kBlank);
-    } else {
-        const QFont vf = fonts.regular(9);
-        p.setFont(vf);
-        p.setPen(Qt::black);
-        p.drawText(
-            valueBox, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(vf, p.device()).elidedText(pdfText(v), Qt::ElideRight, valueBox.width()));
+    for (qsizetype i = 0; i < labelLines.size(); ++i) {
+        line(labelLines[i], 0, innerWidth);
+        if (i + 1 < labelLines.size()) y += lineHeight;
     }
+    p.setFont(vf);
+    p.setPen(v.isEmpty() ? kBlankInk : QColor(Qt::black));
+    if (sameLine) {
+        line(shown, lastWidth, innerWidth - lastWidth);
+        return height;
+    }
+    for (const QString &text : valueLines) {
+        y += lineHeight;
+        line(text, 0, innerWidth);
+    }
+    return height;
 }
 
-double drawHeading(QPainter &p, const PdfFontSet &fonts, double x, double y, double size,
-                   const QString &text) {
+double drawHeading(QPainter &p, const PdfFontSet &fonts, double x, double y, double width,
+                   double size, const QString &text) {
     const QFont f = fonts.bold(size);
-    const double h = QFontMetricsF(f, p.device()).height();
+    const QFontMetricsF m(f, p.device());
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRectF(x, y, 500, h), Qt::AlignLeft | Qt::AlignVCenter, pdfText(text));
-    return h;
+    const QStringList lines = pdfWrapLines(pdfText(text), m, width);
+    for (const QString &line : lines) {
+        p.drawText(QRectF(x, y, width, m.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        y += m.height();
+    }
+    return double(lines.size()) * m.height();
 }
 
-// A grid of cells; returns its height.
+struct Grid {
+    QList<QStringList> rows; // the first is the header
+    double size = 8;
+    QColor headerFill;
+    QColor headerText;
+    QList<int> boldColumns;
+    int nameColumn = -1;
+};
+
+// Columns as wide as their content; the name column takes what is left and wraps.
+QList<double> gridWidths(QPainter &p, const PdfFontSet &fonts, const Grid &g, double width) {
+    const QFontMetricsF m(fonts.bold(g.size), p.device());
+    const qsizetype columns = g.rows.value(0).size();
+    QList<double> widths(columns, 0.0);
+    for (const QStringList &row : g.rows)
+        for (qsizetype c = 0; c < columns; ++c)
+            if (c != g.nameColumn && row.value(c) != kBlank)
+                widths[c] = std::max(widths[c], m.horizontalAdvance(pdfText(row.value(c))) + 6);
+    double used = 0;
+    for (double w : widths) used += w;
+    if (g.nameColumn >= 0) {
+        widths[g.nameColumn] = std::max(0.0, width - used);
+        return widths;
+    }
+    for (double &w : widths) w *= width / used;
+    return widths;
+}
+
+// A grid of cells whose rows grow with their wrapped texts; returns its height. `paint`
+// false only measures.
 double drawGrid(QPainter &p, const PdfFontSet &fonts, double x, double y,
-                const QList<double> &widths, const QList<QStringList> &rows, double size,
-                const QColor &headerFill, const QColor &headerText, const QList<int> &boldColumns,
-                int nameColumn) {
-    const QFont regular = fonts.regular(size), bold = fonts.bold(size);
-    const QFontMetricsF m(bold, p.device());
-    const double h = m.height() + 4;
+                const QList<double> &widths, const Grid &g, bool paint = true) {
+    const QFont regular = fonts.regular(g.size), bold = fonts.bold(g.size);
+    const QFontMetricsF rm(regular, p.device()), bm(bold, p.device());
+    const double lineHeight = bm.height();
     double yy = y;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        double xx = x;
-        const QStringList cells = pdfRow(rows[r]);
+    for (qsizetype r = 0; r < g.rows.size(); ++r) {
+        const QStringList cells = pdfRow(g.rows[r]);
+        QList<QStringList> lines;
+        qsizetype most = 1;
         for (qsizetype c = 0; c < widths.size(); ++c) {
+            const bool isBold = r == 0 || g.boldColumns.contains(int(c));
+            lines.append(
+                pdfWrapLines(cells.value(c), isBold ? bm : rm, std::max(1.0, widths[c] - 4) + 0.5));
+            most = std::max(most, lines.last().size());
+        }
+        const double h = double(most) * lineHeight + 4;
+        double xx = x;
+        for (qsizetype c = 0; paint && c < widths.size(); ++c) {
             const QRectF cell(xx, yy, widths[c], h);
-            if (r == 0) p.fillRect(cell, headerFill);
+            if (r == 0) p.fillRect(cell, g.headerFill);
             p.setPen(QPen(kLightGrey, 0.4));
             p.drawRect(cell);
-            const bool isBold = r == 0 || boldColumns.contains(int(c));
-            p.setFont(isBold ? bold : regular);
-            p.setPen(r == 0 ? headerText : QColor(Qt::black));
-            const QString text = c < cells.size() ? cells[c] : QString();
-            const QRectF inner = cell.adjusted(2, 0, -2, 0);
-            const QColor blankColor(0xBD, 0xBD, 0xBD);
-            if (text == kBlank) p.setPen(blankColor);
-            p.drawText(
-                inner,
-                (c == nameColumn && r > 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter),
-                QFontMetricsF(p.font(), p.device())
-                    .elidedText(text, Qt::ElideRight, inner.width() + 0.5));
+            p.setFont(r == 0 || g.boldColumns.contains(int(c)) ? bold : regular);
+            p.setPen(r == 0 ? g.headerText : QColor(Qt::black));
+            if (cells.value(c) == kBlank) p.setPen(kBlankInk);
+            const Qt::Alignment align = c == g.nameColumn && r > 0
+                                            ? Qt::AlignLeft | Qt::AlignVCenter
+                                            : Qt::AlignHCenter | Qt::AlignVCenter;
+            double ly = yy + (h - double(lines[c].size()) * lineHeight) / 2;
+            for (const QString &line : lines[c]) {
+                p.drawText(QRectF(xx + 2, ly, widths[c] - 4, lineHeight), align | Qt::TextDontClip,
+                           line);
+                ly += lineHeight;
+            }
             xx += widths[c];
         }
         yy += h;
@@ -250,26 +316,58 @@ QList<QStringList> rosterCells(const QList<SumulaRosterRow> &rows, int periods) 
     return out;
 }
 
+// A roster box: the side's name on a dark bar above its table. Returns its height.
+double rosterBox(QPainter &p, const PdfFontSet &fonts, double x, double y, double width,
+                 const QString &name, const Grid &grid, bool paint = true) {
+    const QFont barFont = fonts.bold(9);
+    const QFontMetricsF bm(barFont, p.device());
+    const QStringList barLines = pdfWrapLines(pdfText(name), bm, width - 12);
+    const double barH = double(barLines.size()) * bm.height() + 6;
+    const QList<double> widths = gridWidths(p, fonts, grid, width);
+    const double gridH = drawGrid(p, fonts, x, y + barH, widths, grid, paint);
+    if (!paint) return barH + gridH;
+    p.fillRect(QRectF(x, y, width, barH), kDarkFill);
+    p.setFont(barFont);
+    p.setPen(Qt::white);
+    double ly = y + 3;
+    for (const QString &line : barLines) {
+        p.drawText(QRectF(x + 6, ly, width - 12, bm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        ly += bm.height();
+    }
+    p.setPen(QPen(kGrey, 0.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(x, y, width, barH + gridH));
+    return barH + gridH;
+}
+
 } // namespace
 
 QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &fonts) {
     const SumulaFigures f = sumulaFiguresOf(d);
     PdfDocument doc(fonts, QStringLiteral("Súmula do jogo"));
-    constexpr double margin = 20;
-    doc.startPage(margin);
+    doc.startPage(PdfDocument::kReportMargin);
     QPainter &p = doc.painter();
     const double x = doc.left(), w = doc.width();
+    const double half = (w - kGap) / 2;
     double y = doc.y();
+    // A block that does not fit under the last one starts the next page.
+    const auto room = [&](double height) {
+        doc.setY(y);
+        doc.ensureSpace(height);
+        y = doc.y();
+    };
 
     const QFont titleFont = fonts.bold(18);
     const double th = QFontMetricsF(titleFont, p.device()).height();
     p.setFont(titleFont);
     p.setPen(Qt::black);
-    p.drawText(QRectF(x, y, w, th), Qt::AlignCenter, pdfText(QStringLiteral("SÚMULA DO JOGO")));
+    p.drawText(QRectF(x, y, w, th), Qt::AlignCenter | Qt::TextDontClip,
+               pdfText(QStringLiteral("SÚMULA DO JOGO")));
     y += th + 10;
 
-    // The game and the officials.
-    const double half = (w - 10) / 2, fieldH = 14, fieldGap = 4;
+    // The game and the officials, in two columns of fields.
+    const double fieldGap = 4;
     const QList<std::pair<QString, std::optional<QString>>> left = {
         {QStringLiteral("Campeonato"), d.game.competition},
         {QStringLiteral("Data"), pdfDate(d.game.date)},
@@ -277,38 +375,54 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
          d.game.date.toQDateTime().time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("Local"), d.game.location},
     };
-    for (int i = 0; i < left.size(); ++i)
-        drawField(p, fonts, QRectF(x, y + i * (fieldH + fieldGap), half, fieldH), left[i].first,
-                  left[i].second);
+    double leftY = y, rightY = y;
+    for (const auto &[label, value] : left)
+        leftY += field(p, fonts, QRectF(x, leftY, half, 14), label, value) + fieldGap;
     for (int i = 0; i < 3; ++i)
-        drawField(p, fonts, QRectF(x + half + 10, y + i * (fieldH + fieldGap), half, fieldH),
-                  QStringLiteral("Árbitro ") + QString::number(i + 1), std::nullopt);
-    y += 4 * (fieldH + fieldGap) + 8;
+        rightY += field(p, fonts, QRectF(x + half + kGap, rightY, half, 14),
+                        QStringLiteral("Árbitro ") + QString::number(i + 1), std::nullopt) +
+                  fieldGap;
+    y = std::max(leftY, rightY) + 8;
 
-    // The two teams.
+    // The two teams, their whole names over the coach's line; both boxes as tall as the
+    // taller.
     const QFont teamFont = fonts.bold(12);
-    const double teamH = QFontMetricsF(teamFont, p.device()).height();
-    const double boxH = 6 + teamH + 4 + 12 + 6;
+    const QFontMetricsF tm(teamFont, p.device());
     const QStringList names{d.team.name.toUpper(), d.game.opponent.toUpper()};
+    QList<QStringList> nameLines;
+    double boxH = 0;
+    for (const QString &name : names) {
+        nameLines.append(pdfWrapLines(pdfText(name), tm, half - 12));
+        const double coachH = field(p, fonts, QRectF(0, 0, half - 12, 12),
+                                    QStringLiteral("Técnico"), std::nullopt, false);
+        boxH = std::max(boxH, 6 + double(nameLines.last().size()) * tm.height() + 4 + coachH + 6);
+    }
+    room(boxH);
     for (int i = 0; i < 2; ++i) {
-        const QRectF box(x + i * (half + 10), y, half, boxH);
+        const QRectF box(x + i * (half + kGap), y, half, boxH);
         p.fillRect(box, QColor(0xF5, 0xF5, 0xF5));
         p.setPen(QPen(kGrey, 0.6));
         p.drawRect(box);
         p.setFont(teamFont);
         p.setPen(Qt::black);
-        p.drawText(QRectF(box.x() + 6, box.y() + 6, box.width() - 12, teamH),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(teamFont, p.device())
-                       .elidedText(pdfText(names[i]), Qt::ElideRight, box.width() - 12));
-        drawField(p, fonts, QRectF(box.x() + 6, box.y() + 6 + teamH + 4, box.width() - 12, 12),
-                  QStringLiteral("Técnico"), std::nullopt);
+        double ly = box.y() + 6;
+        for (const QString &line : nameLines[i]) {
+            p.drawText(QRectF(box.x() + 6, ly, box.width() - 12, tm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+            ly += tm.height();
+        }
+        field(p, fonts, QRectF(box.x() + 6, ly + 4, box.width() - 12, 12),
+              QStringLiteral("Técnico"), std::nullopt);
     }
     y += boxH + 12;
 
     // Score by period.
-    y += drawHeading(p, fonts, x, y, 10, QStringLiteral("Placar por período")) + 4;
-    QList<QStringList> score;
+    Grid score;
+    score.size = 8;
+    score.headerFill = kLightGrey;
+    score.headerText = Qt::black;
+    score.boldColumns = {f.periods + 1};
+    score.nameColumn = 0;
     QStringList header{QString()};
     for (int i = 0; i < f.periods; ++i) header.append(sumulaPeriodLabel(i));
     header.append(QStringLiteral("Total"));
@@ -319,63 +433,65 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
     }
     ourRow.append(QString::number(f.ourTotal));
     theirRow.append(QString::number(f.opponentTotal));
-    score << header << ourRow << theirRow;
-    QList<double> scoreWidths{w * 0.34};
-    const double periodWidth = (w - w * 0.34) / (f.periods + 1);
-    for (int i = 0; i <= f.periods; ++i) scoreWidths.append(periodWidth);
-    y += drawGrid(p, fonts, x, y, scoreWidths, score, 8, QColor(0xE0, 0xE0, 0xE0), Qt::black,
-                  {f.periods + 1}, 0) +
-         12;
+    score.rows << header << ourRow << theirRow;
+    // The period columns share the room the names leave, at least as wide as their figures.
+    QList<double> scoreWidths = gridWidths(p, fonts, score, w);
+    const double periodWidth = std::max((w - w * 0.34) / (f.periods + 1), scoreWidths.value(1));
+    double periodsUsed = 0;
+    for (int i = 1; i < scoreWidths.size(); ++i)
+        periodsUsed += scoreWidths[i] = std::max(scoreWidths[i], periodWidth);
+    scoreWidths[0] = w - periodsUsed;
+    const QFontMetricsF hm(fonts.bold(10), p.device());
+    room(hm.height() + 4 + drawGrid(p, fonts, x, y, scoreWidths, score, false));
+    y += drawHeading(p, fonts, x, y, w, 10, QStringLiteral("Placar por período")) + 4;
+    y += drawGrid(p, fonts, x, y, scoreWidths, score) + 12;
 
-    // Both rosters side by side.
-    y += drawHeading(p, fonts, x, y, 10, QStringLiteral("Elenco e estatísticas")) + 4;
-    const QList<QStringList> ours = rosterCells(f.ourRows, f.periods);
-    const QList<QStringList> theirs = rosterCells(f.opponentRows, f.periods);
-    const QFont barFont = fonts.bold(9);
-    const double barH = QFontMetricsF(barFont, p.device()).height() + 6;
-    const double rowH = QFontMetricsF(fonts.bold(7), p.device()).height() + 4;
-    const double tableH = barH + rowH * std::max(ours.size(), theirs.size());
-    if (y + tableH > doc.bottom()) {
-        doc.ensureSpace(doc.bottom()); // a fresh page for the rosters
-        y = doc.y();
+    // Both rosters side by side, each with its side's name.
+    Grid ours, theirs;
+    ours.rows = rosterCells(f.ourRows, f.periods);
+    theirs.rows = rosterCells(f.opponentRows, f.periods);
+    for (Grid *g : {&ours, &theirs}) {
+        g->size = 7;
+        g->headerFill = QColor(0x42, 0x42, 0x42);
+        g->headerText = Qt::white;
+        g->nameColumn = 1;
     }
     const QStringList sideNames{d.team.name, d.game.opponent};
-    const QList<QList<QStringList>> sides{ours, theirs};
-    for (int i = 0; i < 2; ++i) {
-        const double bx = x + i * (half + 10);
-        p.fillRect(QRectF(bx, y, half, barH), kDarkFill);
-        p.setFont(barFont);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(bx + 6, y, half - 12, barH), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(barFont, p.device())
-                       .elidedText(pdfText(sideNames[i]), Qt::ElideRight, half - 12));
-        QList<double> widths{16, 0};
-        const double small = 21;
-        for (int c = 0; c < f.periods + 2; ++c) widths.append(small);
-        double used = 0;
-        for (double v : widths) used += v;
-        widths[1] = std::max(40.0, half - used);
-        const double gridH = drawGrid(p, fonts, bx, y + barH, widths, sides[i], 7,
-                                      QColor(0x42, 0x42, 0x42), Qt::white, {}, 1);
-        p.setPen(QPen(kGrey, 0.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(bx, y, half, barH + gridH));
-    }
-    y += tableH + 12;
+    const QList<const Grid *> sides{&ours, &theirs};
+    double rostersH = 0;
+    for (int i = 0; i < 2; ++i)
+        rostersH =
+            std::max(rostersH, rosterBox(p, fonts, 0, 0, half, sideNames[i], *sides[i], false));
+    room(hm.height() + 4 + rostersH);
+    y += drawHeading(p, fonts, x, y, w, 10, QStringLiteral("Elenco e estatísticas")) + 4;
+    for (int i = 0; i < 2; ++i)
+        rosterBox(p, fonts, x + i * (half + kGap), y, half, sideNames[i], *sides[i]);
+    y += rostersH + 12;
 
-    drawField(p, fonts, QRectF(x, y, half, 12),
-              QStringLiteral("Tempos técnicos (") + d.team.name + u')', std::nullopt);
-    drawField(p, fonts, QRectF(x + half + 10, y, half, 12),
-              QStringLiteral("Tempos técnicos (") + d.game.opponent + u')', std::nullopt);
-    y += 12 + 12;
+    const QStringList timeouts{QStringLiteral("Tempos técnicos (") + d.team.name + u')',
+                               QStringLiteral("Tempos técnicos (") + d.game.opponent + u')'};
+    double timeoutsH = 0;
+    for (const QString &label : timeouts)
+        timeoutsH = std::max(timeoutsH,
+                             field(p, fonts, QRectF(0, 0, half, 12), label, std::nullopt, false));
+    room(timeoutsH);
+    for (int i = 0; i < 2; ++i)
+        field(p, fonts, QRectF(x + i * (half + kGap), y, half, timeoutsH), timeouts[i],
+              std::nullopt);
+    y += timeoutsH + 12;
 
-    y += drawHeading(p, fonts, x, y, 9, QStringLiteral("Assinaturas")) + 4;
     const QStringList signatures{QStringLiteral("Árbitro"), QStringLiteral("Fiscal"),
                                  QStringLiteral("Apontador"), QStringLiteral("Cronometrista")};
     const double quarter = (w - 3 * 6) / 4;
+    double signaturesH = 0;
+    for (const QString &label : signatures)
+        signaturesH = std::max(
+            signaturesH, field(p, fonts, QRectF(0, 0, quarter, 20), label, std::nullopt, false));
+    room(QFontMetricsF(fonts.bold(9), p.device()).height() + 4 + signaturesH);
+    y += drawHeading(p, fonts, x, y, w, 9, QStringLiteral("Assinaturas")) + 4;
     for (int i = 0; i < 4; ++i)
-        drawField(p, fonts, QRectF(x + i * (quarter + 6), y, quarter, 20), signatures[i],
-                  std::nullopt);
+        field(p, fonts, QRectF(x + i * (quarter + 6), y, quarter, signaturesH), signatures[i],
+              std::nullopt);
     return doc.finish();
 }
 

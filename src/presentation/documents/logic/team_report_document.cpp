@@ -275,6 +275,7 @@ QByteArray buildTeamReportDocument(const TeamReportDocumentInput &in, const PdfF
     for (StatKey key : f.keys) all.header.append(pdfStatCode(key));
     all.rows = teamRows(in, f);
     all.footer = avgFooterCells(f.keys, in.teamStats, f.s);
+    all.keyColumns = 3;
     doc.table(all);
 
     if (!f.playerOrder.isEmpty()) {
@@ -291,6 +292,7 @@ QByteArray buildTeamReportDocument(const TeamReportDocumentInput &in, const PdfF
         ranking.rows = rankingRows(f);
         ranking.flex = {2};
         ranking.leftAlignedColumn = 0;
+        ranking.keyColumns = 1;
         doc.table(ranking);
     }
     return doc.finish();

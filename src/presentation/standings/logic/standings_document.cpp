@@ -137,6 +137,7 @@ QByteArray buildStandingsDocument(const StandingsDocumentInput &in, const PdfFon
                  << QStringLiteral("Pts") << QStringLiteral("%");
     while (table.flex.size() < table.header.size()) table.flex.append(1);
     table.leftAlignedColumnsUntil = 2;
+    table.keyColumns = 2;
     for (qsizetype i = 0; i < data.rows.size(); ++i) {
         const StandingsRow &r = data.rows[i];
         QStringList cells{QString::number(i + 1), r.name, QString::number(r.played),
@@ -164,17 +165,16 @@ QByteArray buildStandingsDocument(const StandingsDocumentInput &in, const PdfFon
     doc.body(QStringLiteral("Somente atletas escoutados no campeonato. Jogos de W.O. não geram "
                             "estatística e ficam de fora."));
     for (LeaderStat stat : stats) {
-        doc.ensureSpace(60);
-        doc.gap(8);
-        doc.paragraph(leaderStatTitle(stat) + QStringLiteral(" (") + leaderStatCode(stat) +
-                          QStringLiteral(")"),
-                      fonts.bold(10), kBannerDark, 2, 4);
+        doc.heading(leaderStatTitle(stat) + QStringLiteral(" (") + leaderStatCode(stat) +
+                        QStringLiteral(")"),
+                    fonts.bold(10), kBannerDark, 8, 4);
         PdfTable leaders;
         leaders.header = {QStringLiteral("#"),     QStringLiteral("Atleta"),
                           QStringLiteral("Time"),  QStringLiteral("Jogos"),
                           QStringLiteral("Total"), QStringLiteral("Média")};
         leaders.flex = {0.7, 3.0, 2.6, 1, 1, 1};
         leaders.leftAlignedColumnsUntil = 3;
+        leaders.keyColumns = 3;
         const QList<StandingsLeader> &list = data.leadersOf(stat);
         for (qsizetype i = 0; i < list.size(); ++i) {
             const StandingsLeader &l = list[i];

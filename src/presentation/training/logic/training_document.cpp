@@ -161,6 +161,7 @@ QByteArray buildTrainingDocument(const TrainingDocumentInput &in, const PdfFontS
     PdfTable t = PdfTable::withHeader(table.columns, table.rows);
     t.headerFill = kGrey;
     t.centred = true;
+    t.keyColumns = 1;
     doc.table(t);
     return doc.finish();
 }

@@ -1,0 +1,388 @@
+#include "core/help/stats_glossary.h"
+#include "domain/text.h"
+#include "pdf_reader.h"
+#include "presentation/documents/logic/player_report_document.h"
+#include "presentation/documents/logic/sumula_document.h"
+#include "presentation/documents/logic/team_report_document.h"
+#include "presentation/reports/logic/report_stats.h"
+#include "presentation/standings/logic/standings_document.h"
+#include "presentation/standings/logic/standings_engine.h"
+#include "presentation/standings/logic/standings_view_logic.h"
+#include "presentation/training/logic/training_document.h"
+#include "reports/report_season.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tessaly;
+using tessaly::test::drawnText;
+using tessaly::test::pdfTool;
+using tessaly::test::Season;
+
+namespace {
+
+// Clubs whose long names share their first words, as in a state league: a name cut short
+// would print two of them alike.
+const QString kOwn = QStringLiteral("Associação Desportiva Rio Claro Azul");
+const QStringList kOpponents = {QStringLiteral("Associação Atlética Teresina Norte"),
+                                QStringLiteral("Associação Atlética Teresina Sul"),
+                                QStringLiteral("Associação Desportiva Rio Claro Verde"),
+                                QStringLiteral("Associação Atlética Teresina Norte e Leste")};
+constexpr qint64 kOwnId = 1;
+constexpr int kGames = 10;
+
+QList<StatKey> everyMetric() {
+    const auto &all = allStatKeys();
+    return QList<StatKey>(all.begin(), all.end());
+}
+
+// A line with every counter set, different in every game and for every athlete.
+PlayerGameStats fullLine(qint64 game, qint64 player, int seed) {
+    PlayerGameStats s = Season::line(game, player, 2 + seed % 5, 1 + seed % 4, seed % 6);
+    s.bandMade = seed % 3;
+    s.bandMiss = 1 + seed % 2;
+    s.fg3Made = seed % 4;
+    s.fg3Miss = 2 + seed % 3;
+    s.ftMade = 1 + seed % 5;
+    s.ftMiss = seed % 2;
+    s.oreb = seed % 3;
+    s.dreb = 2 + seed % 6;
+    s.fouls = seed % 5;
+    s.foulsDrawn = 1 + seed % 3;
+    s.steal = seed % 4;
+    s.recoveredBall = 1 + seed % 2;
+    s.isoAtt = seed % 7;
+    s.intercept = seed % 3;
+    s.turnoverLost = 1 + seed % 4;
+    s.badPass = seed % 2;
+    s.violation = seed % 3;
+    s.forcedDecision = 1 + seed % 2;
+    s.badRead = seed % 4;
+    s.defHelp = 2 + seed % 3;
+    s.blkOrBadRebound = seed % 2;
+    s.cutAllowed = 1 + seed % 3;
+    return s;
+}
+
+struct LongSeason {
+    Team team{kOwnId, kOwn, std::nullopt};
+    QList<Team> teams;
+    QList<Player> players;
+    QList<Game> games; // newest first, as the report screen hands them over
+    QList<PlayerGameStats> stats;
+};
+
+LongSeason longSeason() {
+    LongSeason s;
+    s.teams = {s.team};
+    s.players = {{11, kOwnId, QStringLiteral("maria eduarda dos santos oliveira"), 7, std::nullopt},
+                 {12, kOwnId, QStringLiteral("ana clara"), 4, std::nullopt},
+                 {13, kOwnId, QStringLiteral("joão pedro"), 10, std::nullopt}};
+    for (int i = kGames - 1; i >= 0; --i) {
+        const qint64 id = 200 + i;
+        s.games.append(Season::game(id, kOwnId, kOpponents[i % kOpponents.size()],
+                                    QDate(2025, 2, 1).addDays(3 * i), 50 + i, 45 + 2 * i));
+        for (const Player &p : s.players) s.stats.append(fullLine(id, p.id, i * 7 + int(p.id)));
+    }
+    return s;
+}
+
+// True when the figures follow the row's key, in order, across the column groups that each
+// repeat the key.
+bool rowHolds(const QString &text, const QString &key, QStringList figures) {
+    // A figure such as "71,0 kg" is read word by word.
+    figures = figures.join(u' ').split(u' ', Qt::SkipEmptyParts);
+    qsizetype from = 0;
+    while (!figures.isEmpty()) {
+        const qsizetype at = text.indexOf(key + u' ', from);
+        if (at < 0) return false;
+        from = at + key.size() + 1;
+        const QStringList after = text.mid(from, 600).split(u' ');
+        for (qsizetype i = 0; i < after.size() && !figures.isEmpty(); ++i) {
+            if (after[i] != figures.first()) break;
+            figures.removeFirst();
+        }
+    }
+    return true;
+}
+
+QString figure(const QList<PlayerGameStats> &lines, StatKey key) {
+    return isPercentStat(key) ? pdfPct(lines, key, 0) : QString::number(statSumOf(lines, key));
+}
+
+QString average(const QList<PlayerGameStats> &lines, StatKey key, qsizetype n) {
+    return isPercentStat(key) ? pdfPct(lines, key, 0)
+                              : pdfOneDecimal(double(statSumOf(lines, key)) / double(n));
+}
+
+QList<PlayerGameStats> linesOf(const QList<PlayerGameStats> &stats,
+                               const std::function<bool(const PlayerGameStats &)> &keep) {
+    QList<PlayerGameStats> out;
+    for (const PlayerGameStats &s : stats)
+        if (keep(s)) out.append(s);
+    return out;
+}
+
+// A document as one case: its bytes, the first page that is not a cover, and the rows and
+// names a reader must find whole.
+struct Row {
+    QString key;
+    QStringList figures;
+};
+struct DocumentCase {
+    const char *name;
+    QByteArray bytes;
+    int firstMarginPage = 1;
+    QStringList names;
+    QList<Row> rows;
+};
+
+DocumentCase teamReport(const LongSeason &s, const PdfFontSet &fonts) {
+    TeamReportDocumentInput in;
+    in.team = s.team;
+    in.data.teams = s.teams;
+    in.data.players = s.players;
+    in.games = s.games;
+    in.teamStats = s.stats;
+    in.metrics = everyMetric();
+    in.today = QStringLiteral("21/03/2025");
+    in.cover = loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"));
+    DocumentCase c{"team report", buildTeamReportDocument(in, fonts), 2, {kOwn.toUpper()}, {}};
+    const QList<StatKey> keys = orderedStatKeys(in.metrics);
+    for (const Game &g : s.games) {
+        const GamePerspective view = gamePerspectiveFor(g, kOwnId, s.teams);
+        c.names.append(view.opponentName);
+        Row row{pdfShortDate(g.date) + u' ' + view.opponentName + u' ' + view.paperScoreLabel(),
+                {}};
+        const auto lines = linesOf(s.stats, [&](const auto &l) { return l.gameId == g.id; });
+        for (StatKey key : keys) row.figures.append(figure(lines, key));
+        c.rows.append(row);
+    }
+    c.rows.append({QStringLiteral("Média"), avgFooterCells(keys, s.stats, kGames)->mid(3)});
+    for (const Player &p : s.players) {
+        const QString name = capitalizeWords(p.nickname) + QStringLiteral(" (#") +
+                             QString::number(*p.jerseyNumber) + u')';
+        const auto lines = linesOf(s.stats, [&](const auto &l) { return l.playerId == p.id; });
+        Row row{name, {QString::number(lines.size())}};
+        for (StatKey key : keys) row.figures.append(average(lines, key, lines.size()));
+        c.rows.append(row);
+    }
+    return c;
+}
+
+DocumentCase playerReport(const LongSeason &s, const PdfFontSet &fonts) {
+    PlayerReportDocumentInput in;
+    in.teamGameCount = s.games.size();
+    in.teamStats = s.stats;
+    in.metrics = everyMetric();
+    in.playerGames = s.games;
+    for (const Game &g : s.games) in.gamesById.insert(g.id, g);
+    in.playerName = QStringLiteral("Maria Eduarda Dos Santos Oliveira");
+    in.jersey = 7;
+    in.playerStats = linesOf(s.stats, [](const auto &l) { return l.playerId == 11; });
+    in.teamId = kOwnId;
+    in.teamName = kOwn.toUpper();
+    in.teams = s.teams;
+    in.today = QStringLiteral("21/03/2025");
+    in.cover = loadPdfCover(QStringLiteral("cover-pdf-player-dark.jpg"));
+    DocumentCase c{"player report", buildPlayerReportDocument(in, fonts), 2, {kOwn.toUpper()}, {}};
+    const QList<StatKey> keys = orderedStatKeys(in.metrics);
+    for (const Game &g : s.games) {
+        const GamePerspective view = gamePerspectiveFor(g, kOwnId, s.teams);
+        c.names.append(view.opponentName);
+        Row row{pdfShortDate(g.date) + u' ' + view.opponentName + u' ' + view.paperScoreLabel(),
+                {}};
+        const auto lines = linesOf(in.playerStats, [&](const auto &l) { return l.gameId == g.id; });
+        for (StatKey key : keys) row.figures.append(figure(lines, key));
+        c.rows.append(row);
+    }
+    c.rows.append({QStringLiteral("Média"), avgFooterCells(keys, in.playerStats, kGames)->mid(3)});
+    return c;
+}
+
+DocumentCase standings(const LongSeason &s, const PdfFontSet &fonts) {
+    // The own club meets each rival twice.
+    QList<Game> games;
+    qint64 id = 500;
+    for (int round = 0; round < 2; ++round)
+        for (qsizetype b = 0; b < kOpponents.size(); ++b, ++id)
+            games.append(Season::game(id, kOwnId, kOpponents[b],
+                                      QDate(2025, 3, 1).addDays(int(id - 500)),
+                                      60 + round * 10 - int(b) * 4, 55 + int(b)));
+    const QList<Team> teams = s.teams;
+    const StandingsData data =
+        buildStandings(games, s.players, s.stats, teams, standingsKey(QStringLiteral("Liga")),
+                       std::nullopt, std::nullopt);
+    StandingsDocumentInput in{data, std::nullopt, std::nullopt, QStringLiteral("21/03/2025"),
+                              loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"))};
+    DocumentCase c{"standings", buildStandingsDocument(in, fonts), 2, {}, {}};
+    for (qsizetype i = 0; i < data.rows.size(); ++i) {
+        const StandingsRow &r = data.rows[i];
+        c.names.append(r.name);
+        Row row{QString::number(i + 1) + u' ' + r.name,
+                {QString::number(r.played), QString::number(r.wins), QString::number(r.losses)}};
+        if (data.hasDraws()) row.figures << QString::number(r.draws);
+        row.figures << QString::number(r.pointsFor) << QString::number(r.pointsAgainst)
+                    << standingsSigned(r.pointsFor - r.pointsAgainst) << QString::number(r.points)
+                    << standingsSuccessRate(r);
+        c.rows.append(row);
+    }
+    return c;
+}
+
+DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts) {
+    SumulaExportData d;
+    d.game = s.games.first();
+    d.game.opponent = kOpponents[0];
+    d.game.competition = QStringLiteral("Campeonato Estadual de Basquetebol Sub 17 Masculino");
+    d.game.location = QStringLiteral("Ginásio Poliesportivo Municipal Professor Aurélio Teixeira");
+    d.team = s.team;
+    d.players = s.players;
+    for (qint64 i = 0; i < 8; ++i)
+        d.opponentPlayers.append(
+            {300 + i, d.game.id, 20 + i,
+             QStringLiteral("Francisco de Assis Nascimento Filho ") + QString::number(i)});
+    qint64 event = 1;
+    for (qint64 period = 1; period <= 4; ++period) {
+        for (const Player &p : s.players)
+            d.events.append({event++, d.game.id, p.id, EventType::fg2Made, period, d.game.date});
+        d.opponentEvents.append(
+            {event++, d.game.id, 300 + period, EventType::fg3Made, period, d.game.date});
+    }
+    d.opponentStatsEnabled = true;
+    d.currentPeriod = 4;
+    const SumulaFigures f = sumulaFiguresOf(d);
+    DocumentCase c{"scoresheet",
+                   buildSumulaDocument(d, fonts),
+                   1,
+                   {kOwn.toUpper(), kOpponents[0].toUpper(), *d.game.competition, *d.game.location,
+                    QStringLiteral("Tempos técnicos (") + kOwn + u')',
+                    QStringLiteral("Tempos técnicos (") + kOpponents[0] + u')'},
+                   {}};
+    Row ours{kOwn, {}}, theirs{kOpponents[0], {}};
+    for (int p = 0; p < f.periods; ++p) {
+        ours.figures.append(QString::number(f.ourPeriodPoints[p]));
+        theirs.figures.append(QString::number(f.opponentPeriodPoints[p]));
+    }
+    ours.figures.append(QString::number(f.ourTotal));
+    theirs.figures.append(QString::number(f.opponentTotal));
+    c.rows << ours << theirs;
+    for (const SumulaRosterRow &r : f.ourRows + f.opponentRows) {
+        Row row{r.number + u' ' + r.name, {}};
+        for (qint64 v : r.periodPoints) row.figures.append(QString::number(v));
+        row.figures << QString::number(r.points) << QString::number(r.fouls);
+        c.rows.append(row);
+    }
+    return c;
+}
+
+DocumentCase training(const LongSeason &s, const PdfFontSet &fonts) {
+    const TrainingExercise exercise = *trainingExercise(QStringLiteral("fis_peso"));
+    TrainingDocumentInput in{exercise,     {},     std::nullopt,      {},
+                             std::nullopt, s.team, QDate(2025, 3, 21)};
+    for (qsizetype i = 0; i < s.players.size(); ++i) {
+        const QList<EvolutionPoint> points{
+            {QDate(2025, 3, 1), 70.0 + double(i), std::nullopt, 1 + i, std::nullopt},
+            {QDate(2025, 3, 8), 71.5 + double(i), std::nullopt, 10 + i, std::nullopt}};
+        in.series.append({s.players[i], std::nullopt, points,
+                          *summarizeTrainingEvolution(points, exercise.direction)});
+    }
+    DocumentCase c{"training", buildTrainingDocument(in, fonts), 1, {kOwn.toUpper()}, {}};
+    const TrainingDocumentTable table = trainingDocumentTable(in);
+    for (const QStringList &r : table.rows) c.rows.append({r.first(), r.mid(1)});
+    c.names.append(trainingDocumentSummary(in));
+    return c;
+}
+
+struct Box {
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString word;
+};
+
+// Every word of the document with its page and box, from pdftotext -bbox.
+QList<Box> wordBoxes(const QByteArray &bytes) {
+    const QString html = pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-bbox")});
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Box> boxes;
+    int page = 0;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == u"<page ") {
+            ++page;
+            continue;
+        }
+        boxes.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                      m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+    }
+    return boxes;
+}
+
+} // namespace
+
+TEST(DocumentFit, EveryDocumentPrintsEveryNameAndFigureWholeInsideItsMargins) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    ASSERT_TRUE(fonts.embedded);
+    const LongSeason s = longSeason();
+    const QList<DocumentCase> cases{teamReport(s, fonts), playerReport(s, fonts),
+                                    standings(s, fonts), sumula(s, fonts), training(s, fonts)};
+    constexpr double margin = PdfDocument::kReportMargin - 0.5;
+    for (const DocumentCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        tessaly::test::keepPdf(c.bytes, QString::fromUtf8(c.name));
+        const QString text = drawnText(c.bytes);
+        // Nothing cut short, and no ligature glyph in place of two letters.
+        EXPECT_FALSE(text.contains(QChar(0x2026)));
+        EXPECT_FALSE(text.contains(QStringLiteral("...")));
+        for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+            EXPECT_FALSE(text.contains(QChar(ligature)));
+        for (const QString &name : c.names) EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        for (const Row &row : c.rows)
+            EXPECT_TRUE(rowHolds(text, row.key, row.figures))
+                << row.key.toStdString() << ": " << row.figures.join(u' ').toStdString();
+        // Every word of a content page inside its 2 cm margins.
+        int outside = 0;
+        for (const Box &b : wordBoxes(c.bytes)) {
+            if (b.page < c.firstMarginPage) continue;
+            const bool inside = b.xMin >= margin && b.yMin >= margin &&
+                                b.xMax <= PdfDocument::kPageWidth - margin &&
+                                b.yMax <= PdfDocument::kPageHeight - margin;
+            if (!inside && ++outside <= 3)
+                ADD_FAILURE() << "page " << b.page << " '" << b.word.toStdString() << "' at "
+                              << b.xMin << "," << b.yMin << "-" << b.xMax << "," << b.yMax;
+        }
+        EXPECT_EQ(outside, 0);
+    }
+    // A plain search finds the word with "fi" in it.
+    const QString standingsText = pdfTool(cases[2].bytes, QStringLiteral("pdftotext"), {});
+    EXPECT_TRUE(standingsText.contains(QStringLiteral("Classificação")));
+}
+
+TEST(DocumentFit, WideTablesSplitIntoGroupsThatRepeatTheNamingColumns) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    const LongSeason s = longSeason();
+    const DocumentCase team = teamReport(s, fonts);
+    const QStringList pages =
+        pdfTool(team.bytes, QStringLiteral("pdftotext"), {QStringLiteral("-raw")})
+            .split(u'\f', Qt::SkipEmptyParts);
+    const QString all = pages.join(u' ').simplified();
+    // Each game's date, opponent and score open a row in every group of columns.
+    const Row &first = team.rows.first();
+    EXPECT_GE(all.count(first.key + u' '), 2);
+    // Every metric heads a column somewhere, and the "Últimos jogos" table never ends a page
+    // with its heading alone or starts one with a lone tail.
+    for (StatKey key : everyMetric())
+        EXPECT_TRUE(all.contains(u' ' + pdfStatCode(key) + u' ')) << pdfStatCode(key).toStdString();
+    for (const QString &page : pages) {
+        const QString flat = page.simplified();
+        if (!flat.contains(QStringLiteral("Data Adversário Placar Resultado"))) continue;
+        const qsizetype rows =
+            flat.count(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/2025 ASSOC")));
+        EXPECT_GE(rows, 3) << flat.left(200).toStdString();
+    }
+}
