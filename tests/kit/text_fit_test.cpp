@@ -111,7 +111,7 @@ TEST_F(TextFit, SqueezedWidgetsShowTheCutAndKeepTheWholeTextForTooltipAndAccessi
     row->show();
     settle();
 
-    EXPECT_EQ(textsCutWithoutTrace(row), QStringList());
+    EXPECT_EQ(textsCutWithoutTrace(row).join(QLatin1Char('\n')).toStdString(), "");
     const struct {
         QWidget *widget;
         QString whole;

@@ -5,8 +5,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QToolTip>
 #include <QStringList>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,7 +32,11 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != m_owner) return false;
-        if (event->type() == QEvent::Paint) m_fresh = true;
+        if (event->type() == QEvent::Paint) {
+            // A paint that fits no text (a button showing only its glyph) leaves none.
+            m_notes.clear();
+            refresh();
+        }
         if (event->type() == QEvent::ToolTip) {
             // A table or list that paints many texts tells the one under the pointer.
             const auto *help = static_cast<QHelpEvent *>(event);
@@ -46,10 +50,6 @@ public:
     }
 
     void add(const FittedTextNote &note) {
-        if (m_fresh) {
-            m_notes.clear();
-            m_fresh = false;
-        }
         // A widget repainted without a paint event (drawn into a picture) would otherwise
         // keep growing: the same text in the same room replaces its earlier note.
         for (FittedTextNote &n : m_notes)
@@ -88,7 +88,6 @@ private:
     QList<FittedTextNote> m_notes;
     QString m_tooltip;
     QString m_description;
-    bool m_fresh = false;
 };
 
 } // namespace

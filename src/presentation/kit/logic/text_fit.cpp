@@ -39,8 +39,21 @@ FittedText fitText(const QString &text, const QFont &font, double room, TextFitM
     // The most letters kept for which the cut text still fits (the width grows with them).
     const auto shownFor = [&](int kept) {
         if (mode == TextFitMode::end) return joinCut(text, bounds, kept, 0);
-        const int tail = kept / 2;
-        return joinCut(text, bounds, kept - tail, tail);
+        int tail = kept / 2;
+        int head = kept - tail;
+        // The end keeps its last word whole when the start can give up the letters: the
+        // word is what tells "…FLAMENGO" from "…VASCO DA GAMA".
+        int start = letters - tail;
+        while (start > 0 && start < letters && !text.at(bounds[start - 1]).isSpace() && head > 1) {
+            --start;
+            --head;
+            ++tail;
+        }
+        if (start > 0 && start < letters && !text.at(bounds[start - 1]).isSpace()) {
+            tail = kept / 2;
+            head = kept - tail;
+        }
+        return joinCut(text, bounds, head, tail);
     };
     int lo = 0, hi = letters - 1;
     while (lo < hi) {
