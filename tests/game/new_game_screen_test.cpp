@@ -7,8 +7,10 @@
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/scout/scout_screen.h"
+#include "support/text_fit_check.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -410,3 +412,21 @@ TEST_F(NewGameForm, TeamPickerWithoutTeamsShowsNothing) {
 }
 
 } // namespace
+
+TEST_F(NewGameForm, ALongClubNameAndTheMainButtonStayReadableAtBothWidths) {
+    const qint64 club = addTeam(QStringLiteral("ASSOCIAÇÃO DESPORTIVA RIO CLARO VERDE"));
+    openForm(club);
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        EXPECT_EQ(textsCutWithoutTrace(window.get()).join(QLatin1Char('\n')).toStdString(), "");
+        const QList<FittedTextNote> main = fittedTextNotes(button(QStringLiteral("mainButton")));
+        ASSERT_EQ(main.size(), 1);
+        EXPECT_EQ(main[0].whole, QStringLiteral("Criar jogo e começar o scout"));
+        EXPECT_TRUE(main[0].shown == main[0].whole || main[0].shown.endsWith(kEllipsis));
+        if (size.width() >= 1280) {
+            EXPECT_EQ(main[0].shown, main[0].whole);
+        }
+    }
+}

@@ -320,6 +320,10 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     QWidget *create = dialog(QStringLiteral("createTeamDialog"));
     auto *avatar = child<home::PhotoAvatar>(create, QStringLiteral("logoAvatar"));
     ASSERT_NE(avatar, nullptr);
+    // With no picture there is nothing to remove: the link is not offered.
+    QWidget *remove = child(create, QStringLiteral("removeLogo"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isVisible());
 
     // A file that is not a picture: a toast, and nothing else changes.
     chosen = ctx->dir.filePath(QStringLiteral("notes.png"));
@@ -347,6 +351,20 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     tap(child(crop, QStringLiteral("cropDone")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
     EXPECT_EQ(dialog(QStringLiteral("createTeamDialog")), create);
+    EXPECT_TRUE(remove->isVisible());
+    // Removed, the picture goes and so does the link; a second choice brings both back.
+    tap(remove);
+    EXPECT_TRUE(avatar->picture().isNull());
+    EXPECT_FALSE(remove->isVisible());
+    tap(avatar);
+    tap(child(dialog(QStringLiteral("photoSourceDialog")), QStringLiteral("sourceFile")));
+    crop = dialog(QStringLiteral("cropDialog"));
+    ASSERT_NE(crop, nullptr);
+    view = child<home::CropView>(crop, QStringLiteral("cropView"));
+    ASSERT_TRUE(view && QTest::qWaitFor([&] { return view->isDecoded(); }, 5000));
+    tap(child(crop, QStringLiteral("cropDone")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
+    EXPECT_TRUE(remove->isVisible());
 
     type(create, QStringLiteral("teamName"), QStringLiteral("Águias"));
     tap(child(create, QStringLiteral("submit")));

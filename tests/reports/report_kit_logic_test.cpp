@@ -262,8 +262,12 @@ TEST(ReportKit, SealsTilesAndFades) {
 
     EXPECT_EQ(statTileLayout(3, 1000, 9, std::nullopt, 260, true), (StatTileLayout{3, 260}));
     EXPECT_EQ(statTileLayout(3, 300, 9, std::nullopt, 260, true), (StatTileLayout{1, 260}));
-    EXPECT_EQ(statTileLayout(6, 700, 9, std::nullopt, 260, false), (StatTileLayout{4, 168}));
-    EXPECT_EQ(statTileLayout(5, 500, 8, 104, 220, true), (StatTileLayout{4, 119}));
+    // Rows are filled evenly instead of leaving one tile alone on the last.
+    EXPECT_EQ(statTileLayout(6, 700, 9, std::nullopt, 260, false), (StatTileLayout{3, 227}));
+    EXPECT_EQ(statTileLayout(5, 500, 8, 104, 220, true), (StatTileLayout{3, 161}));
+    EXPECT_EQ(statTileLayout(6, 760, 9, std::nullopt, 260, false), (StatTileLayout{3, 247}));
+    EXPECT_EQ(statTileLayout(7, 760, 9, std::nullopt, 260, false), (StatTileLayout{4, 183}));
+    EXPECT_EQ(statTileLayout(10, 760, 9, std::nullopt, 260, false), (StatTileLayout{5, 144}));
     EXPECT_EQ(statTileLayout(3, 0, 9, std::nullopt, 260, true), std::nullopt);
     EXPECT_EQ(statTileLayout(0, 800, 9, std::nullopt, 260, true), std::nullopt);
 

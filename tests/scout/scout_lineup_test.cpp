@@ -109,8 +109,12 @@ TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {
     ASSERT_NE(find(QStringLiteral("startersDialog")), nullptr);
     EXPECT_TRUE(screen->cards().isEmpty());
     for (int id : {207, 203, 201, 202, 204, 206}) click(QStringLiteral("starter_%1").arg(id));
-    EXPECT_EQ(window->findChild<AppText *>(QStringLiteral("startersCount"))->text(),
-              QStringLiteral("5 de 5 escolhidos"));
+    auto *count = window->findChild<AppText *>(QStringLiteral("startersCount"));
+    EXPECT_EQ(count->text(), QStringLiteral("5 de 5 escolhidos"));
+    // The count sits in the middle of its box, which takes the height of the buttons.
+    const int above = count->y(),
+              below = count->parentWidget()->height() - count->geometry().bottom() - 1;
+    EXPECT_LE(std::abs(above - below), 1);
     // Escape and a tap outside do not end this dialog.
     QTest::keyClick(window->openModals().last(), Qt::Key_Escape);
     settle(250);
@@ -219,7 +223,11 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
     ASSERT_EQ(roster.size(), 6);
     EXPECT_EQ(roster.first().name->size(), kNameMaxLength);
     click(QStringLiteral("rosterDone"));
-    ASSERT_NE(find(QStringLiteral("opponentStartersDialog")), nullptr);
+    QWidget *oppStarters = find(QStringLiteral("opponentStartersDialog"));
+    ASSERT_NE(oppStarters, nullptr);
+    // Only "Cancelar" or five players end it, so it offers no close control.
+    for (auto *close : oppStarters->findChildren<AppModalCloseButton *>())
+        EXPECT_FALSE(close->isVisible());
     for (int i : {5, 4, 3, 2, 1}) click(QStringLiteral("oppStarter_%1").arg(roster.at(i).id));
     click(QStringLiteral("confirmOpponentStarters"));
     EXPECT_TRUE(state().gameOpponentStartersDefined.value(kGame));

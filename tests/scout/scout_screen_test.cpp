@@ -3,6 +3,7 @@
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/scout/scout_game_dialogs.h"
 #include "presentation/scout/scout_scoreboard.h"
@@ -10,6 +11,7 @@
 #include "presentation/scout/scout_widgets.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
+#include "support/text_fit_check.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -671,3 +673,33 @@ TEST_F(ScoutMenuTest, EveryEntryReachesItsDialog) {
 }
 
 } // namespace
+
+TEST_F(ScoutScreenTest, LongClubNamesAndTheBarLabelsAreNeverCutWithoutATrace) {
+    seed();
+    AppState s = state();
+    s.teams = {Team{kTeam, QStringLiteral("CLUBE DE REGATAS FLAMENGO"), std::nullopt}};
+    s.games[0].opponent = QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA");
+    notifier().publish(s);
+    ScoutScreen *screen = open();
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        EXPECT_EQ(
+            tessaly::test::textsCutWithoutTrace(window.get()).join(QLatin1Char('\n')).toStdString(),
+            "");
+        QStringList labels;
+        for (auto *b : screen->findChildren<scout::ScoutBarButton *>())
+            if (b->isVisible() && b->showsLabel())
+                for (const FittedTextNote &n : fittedTextNotes(b)) {
+                    // The bar's buttons are as wide as their labels: nothing is ever cut.
+                    EXPECT_EQ(n.shown, n.whole);
+                    labels << n.shown;
+                }
+        if (size.width() >= 900) {
+            EXPECT_TRUE(labels.contains(QStringLiteral("Marcar os 2 times")))
+                << labels.join('|').toStdString();
+            EXPECT_TRUE(labels.contains(QStringLiteral("Finalizar jogo")));
+        }
+    }
+}

@@ -3,10 +3,12 @@
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/training/training_tab.h"
 #include "presentation/training/training_widgets.h"
+#include "support/text_fit_check.h"
 #include "training_fixture.h"
 
 #include <QApplication>
@@ -177,6 +179,43 @@ TEST_F(TrainingTabTest, HitsAreTappedUpToTheAttempts) {
     EXPECT_EQ(r->pad()->shownText(), QStringLiteral("1"));
     EXPECT_FALSE(r->minus()->isDisabledLook());
     EXPECT_EQ(status(), QStringLiteral("1 lançamento"));
+}
+
+TEST_F(TrainingTabTest, ClubsOfOneFamilyReadApartInTheControlBarAtBothWidths) {
+    const QString flamengo = QStringLiteral("CLUBE DE REGATAS FLAMENGO");
+    const QString vasco = QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA");
+    AppState s = app().state().state();
+    s.teams = {Team{1, flamengo, std::nullopt}, Team{2, vasco, std::nullopt}};
+    app().state().publish(s);
+    tab->selectExercise(QStringLiteral("fis_salto_vertical_corrida"));
+    for (const int width : {800, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        settle();
+        EXPECT_EQ(textsCutWithoutTrace(window.get()).join(QLatin1Char('\n')).toStdString(), "");
+        QWidget *bar = window->findChild<QWidget *>(QStringLiteral("trainingControlBar"));
+        ASSERT_TRUE(bar && bar->isVisible());
+        // The team's whole name is always there to read, even when only its crest shows.
+        QStringList tips;
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            if (w->isVisible()) tips << w->toolTip();
+        EXPECT_TRUE(tips.contains(flamengo));
+        QStringList shown;
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            for (const FittedTextNote &n : fittedTextNotes(w))
+                if (n.whole == flamengo && w->isVisible()) shown << n.shown;
+        if (width >= 900) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].endsWith(QStringLiteral("FLAMENGO"))) << shown[0].toStdString();
+        }
+        // The controls keep to the column of the rows below them on a very wide window.
+        QWidget *exercise = bar->findChild<QWidget *>(QStringLiteral("exerciseButton"));
+        ASSERT_NE(exercise, nullptr);
+        const QRect controls(exercise->parentWidget()->mapTo(window.get(), QPoint(0, 0)),
+                             exercise->parentWidget()->size());
+        EXPECT_LE(controls.width(), 1280);
+        EXPECT_NEAR(controls.center().x(), window->width() / 2, 2);
+    }
 }
 
 } // namespace

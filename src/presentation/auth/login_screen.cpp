@@ -11,6 +11,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 
 #include <QElapsedTimer>
@@ -71,8 +72,8 @@ protected:
         p.setFont(appSansFont(13));
         p.setPen(t.text);
         const QRectF caption(box.right() + 9, 0, width() - box.right() - 9, height());
-        p.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft,
-                   p.fontMetrics().elidedText(text(), Qt::ElideRight, int(caption.width())));
+        paintFittedText(p, this, caption, text(), appSansFont(13),
+                        Qt::AlignVCenter | Qt::AlignLeft);
     }
     void keyPressEvent(QKeyEvent *event) override {
         // Enter and Space both flip the box.

@@ -13,6 +13,7 @@
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
@@ -213,7 +214,7 @@ protected:
         const QFont f = appSansFont(15, 700);
         const QFontMetricsF fm(f);
         const double textW =
-            std::min(std::ceil(fm.horizontalAdvance(text())) + 2, box.width() - 80);
+            std::max(0.0, std::min(std::ceil(fm.horizontalAdvance(text())) + 2, box.width() - 80));
         const double total = 22 + 10 + textW;
         double x = (box.width() - total) / 2;
         const QRectF iconBox(x, (56 - 22) / 2.0, 22, 22);
@@ -222,10 +223,9 @@ protected:
         else
             paintGlyph(p, iconBox, m_icon, 22, Qt::white);
         x += 32;
-        p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRectF(x, 0, textW, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text(), Qt::ElideRight, textW));
+        paintFittedText(p, this, QRectF(x, 0, textW, 56), text(), f,
+                        Qt::AlignLeft | Qt::AlignVCenter);
     }
 
 private:

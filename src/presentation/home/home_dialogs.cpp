@@ -215,6 +215,12 @@ public:
         remove->setOnTap([weak] {
             if (auto e = weak.lock()) e->clear();
         });
+        // Keeps its room while hidden, so the dialog does not jump when a picture comes.
+        QSizePolicy keep = remove->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        remove->setSizePolicy(keep);
+        edit->m_remove = remove;
+        edit->showRemoveWhenItActs();
         QPointer<QWidget> dialogGuard(dialog);
         edit->m_avatar->setOnTap([weak, dialogGuard, picker] {
             auto run = [](std::weak_ptr<PictureEdit> weak, QPointer<QWidget> dialog,
@@ -300,9 +306,18 @@ private:
     }
 
     void setMessage(const std::optional<QString> &text) {
-        if (!m_message) return;
-        m_message->setText(text.value_or(QString()));
-        m_message->setVisible(text.has_value());
+        if (m_message) {
+            m_message->setText(text.value_or(QString()));
+            m_message->setVisible(text.has_value());
+        }
+        showRemoveWhenItActs();
+    }
+
+    // The remove link is offered only while there is something for it to clear.
+    void showRemoveWhenItActs() {
+        if (!m_remove) return;
+        const bool message = m_message && !m_message->isHidden();
+        m_remove->setVisible(m_storedPath.has_value() || m_newBytes.has_value() || message);
     }
 
     PictureLook m_look;
@@ -310,6 +325,7 @@ private:
     std::optional<QByteArray> m_newBytes;
     QPointer<PhotoAvatar> m_avatar;
     QPointer<AppText> m_message;
+    QPointer<QWidget> m_remove;
 };
 
 QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, QString subtitle,

@@ -8,6 +8,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 
 #include <QEasingCurve>
@@ -240,10 +241,9 @@ void PillButton::paintEvent(QPaintEvent *) {
     const QFont f = appSansFont(13, m_primary ? 700 : 600);
     p.setFont(f);
     p.setPen(fg);
-    const QRectF textBox(padH + iconSize + gap, 0, width() - padH - iconSize - gap - padH + 1,
-                         height());
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textBox.width()));
+    const QRectF textBox(padH + iconSize + gap, 0,
+                         std::max(0.0, width() - padH - iconSize - gap - padH), height());
+    paintFittedText(p, this, textBox, text(), f, Qt::AlignVCenter | Qt::AlignLeft);
 }
 
 // ---- DialogTextButton ----

@@ -19,6 +19,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
@@ -143,13 +144,11 @@ protected:
         const double y0 = (height() - total) / 2.0;
         p.setFont(titleFont);
         p.setPen(t.text);
-        p.drawText(QRectF(textX, y0, textW, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tf.elidedText(m_title, Qt::ElideRight, textW));
-        p.setFont(subFont);
+        paintFittedText(p, this, QRectF(textX, y0, textW, tf.height()), m_title, titleFont,
+                        Qt::AlignLeft | Qt::AlignVCenter);
         p.setPen(t.textMuted);
-        p.drawText(QRectF(textX, y0 + tf.height(), textW, sf.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   sf.elidedText(m_subtitle, Qt::ElideRight, textW));
+        paintFittedText(p, this, QRectF(textX, y0 + tf.height(), textW, sf.height()), m_subtitle,
+                        subFont, Qt::AlignLeft | Qt::AlignVCenter);
         paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), glyph::chevronRight,
                    20, t.textMuted);
     }

@@ -1,4 +1,5 @@
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_text_fit.h"
 
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
@@ -238,15 +239,19 @@ void AppButton::paintEvent(QPaintEvent *) {
     }
 
     // Content: optional glyph or spinner, then the label, centred as a group.
-    const QFont f = labelFont();
+    p.setFont(labelFont());
+    const QFont f = p.font();
     const QFontMetricsF fm(f);
-    const QString text = shownLabel();
-    const double textW = fm.horizontalAdvance(text);
     double leadW = 0;
     if (m_busy)
         leadW = 18 + 10;
     else if (m_glyph)
         leadW = m_glyphSize + 8;
+    // A button squeezed below its label's width keeps its padding and cuts the label.
+    const double room = std::max(0.0, box.width() - 2 * metrics().padH - leadW);
+    const QString whole = shownLabel();
+    const QString text = fitText(whole, f, room).shown;
+    const double textW = fm.horizontalAdvance(text);
     const double total = leadW + textW;
     double x = box.center().x() - total / 2;
     if (m_busy) {
@@ -262,6 +267,7 @@ void AppButton::paintEvent(QPaintEvent *) {
     p.setPen(label);
     const double baseline = box.center().y() + (fm.ascent() - fm.descent()) / 2;
     p.drawText(QPointF(x, baseline), text);
+    noteFittedText(this, whole, text, QRectF(x, box.top(), room, box.height()), textW);
 }
 
 AppDangerButton::AppDangerButton(const QString &label, std::function<void()> onTap, QWidget *parent)
@@ -339,11 +345,14 @@ void AppChip::paintEvent(QPaintEvent *) {
         paintGlyph(p, QRectF(x, (height() - 16) / 2.0, 16, 16), *m_glyph, 16, t.textMuted);
         x += 22;
     }
-    const QFont f = appSansFont(13, 600);
+    p.setFont(appSansFont(13, 600));
+    const QFont f = p.font();
     const QFontMetricsF fm(f);
-    p.setFont(f);
     p.setPen(isEnabled() ? t.text : t.textMuted);
-    p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
+    const double room = std::max(0.0, width() - x - 10);
+    const QString shown = fitText(text(), f, room).shown;
+    p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), shown);
+    noteFittedText(this, text(), shown, QRectF(x, 0, room, height()), fm.horizontalAdvance(shown));
 }
 
 } // namespace tessaly

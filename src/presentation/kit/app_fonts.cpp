@@ -56,7 +56,9 @@ QFont makeFont(const QString &family, double size, int weight, double letterSpac
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
-    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    // Set even when zero: a font that leaves it unset takes the spacing of the widget it is
+    // drawn on (the application font has some), and its text comes out wider than measured.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }
 

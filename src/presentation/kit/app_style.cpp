@@ -1,4 +1,5 @@
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_theme_change.h"
 
 #include "core/theme/app_icons.h"
@@ -136,8 +137,9 @@ public:
         p->save();
         p->setFont(appSansFont(15, current ? 600 : 500));
         p->setPen((option.state & QStyle::State_Enabled) ? t.text : t.textMuted);
-        p->drawText(row.adjusted(12, 0, -36, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    index.data(Qt::DisplayRole).toString());
+        paintFittedText(*p, const_cast<QWidget *>(option.widget), row.adjusted(12, 0, -36, 0),
+                        index.data(Qt::DisplayRole).toString(), p->font(),
+                        Qt::AlignVCenter | Qt::AlignLeft);
         p->restore();
         if (current)
             paintGlyph(*p, QRectF(row.right() - 30, row.top(), 22, row.height()), glyph::check, 18,
@@ -368,6 +370,21 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
                            const QWidget *w) const {
     const AppTokens &t = tk();
     switch (ce) {
+    case CE_ComboBoxLabel: {
+        // The closed selector's value, cut with "…" instead of clipped mid-letter.
+        const auto *cb = qstyleoption_cast<const QStyleOptionComboBox *>(opt);
+        if (!cb || cb->editable || !cb->currentIcon.isNull()) break;
+        const QRect edit = subControlRect(CC_ComboBox, cb, SC_ComboBoxEditField, w);
+        const QFont font = w ? w->font() : p->font();
+        p->save();
+        p->setPen(
+            cb->palette.color((cb->state & State_Enabled) ? QPalette::Active : QPalette::Disabled,
+                              QPalette::ButtonText));
+        paintFittedText(*p, const_cast<QWidget *>(w), QRectF(edit), cb->currentText, font,
+                        Qt::AlignLeft | Qt::AlignVCenter);
+        p->restore();
+        return;
+    }
     case CE_ShapedFrame: {
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt);
         if (isTextArea(w)) {

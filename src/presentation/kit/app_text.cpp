@@ -1,4 +1,5 @@
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
@@ -115,7 +116,7 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     // A negative width asks for the natural extent of the text on one line.
     const bool singleLine = !m_wrap || width < 0;
     if (!m_wrap && width > 0 && m_spans.size() <= 1) {
-        text = fm.elidedText(m_text, Qt::ElideRight, width);
+        text = fitText(m_text, f, width, textFitModeOf(this)).shown;
     }
     layout.setText(text);
     layout.setFont(f);
@@ -154,7 +155,8 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
             line.textStart() + line.textLength() < text.size()) {
             if (elidedOut) {
                 // The last allowed line carries the rest of the text, elided.
-                *elidedOut = fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+                *elidedOut =
+                    fitText(text.mid(line.textStart()), f, width, textFitModeOf(this)).shown;
             }
             break;
         }
@@ -195,6 +197,34 @@ QSize AppText::minimumSizeHint() const {
     return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
 }
 
+namespace {
+
+// Notes what a one-run text shows (see app_text_fit.h): the fitted line, the lines with
+// the cut last one, or the whole text when wrapping kept every word.
+void noteShown(AppText *self, const QString &whole, bool wrap, const QTextLayout &layout,
+               const QString &elided, double laidHeight) {
+    const QFontMetricsF fm(self->font());
+    QStringList lines;
+    double widest = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const bool cutLine = !elided.isEmpty() && i == layout.lineCount() - 1;
+        lines.append(cutLine ? elided
+                             : layout.text().mid(line.textStart(), line.textLength()).trimmed());
+        widest = std::max(widest, cutLine ? fm.horizontalAdvance(elided) : line.naturalTextWidth());
+    }
+    QString shown = whole;
+    if (!wrap)
+        shown = layout.text();
+    else if (!elided.isEmpty())
+        shown = lines.join(QLatin1Char(' '));
+    noteFittedText(self, whole, shown,
+                   QRectF(0, 0, self->width(), std::max<double>(self->height(), laidHeight)),
+                   widest);
+}
+
+} // namespace
+
 void AppText::paintEvent(QPaintEvent *) {
     if (m_text.isEmpty()) return;
     QPainter p(this);
@@ -212,6 +242,7 @@ void AppText::paintEvent(QPaintEvent *) {
     const QFontMetricsF fm(font());
     const double box = lineBox(fm);
     const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
+    if (m_spans.size() <= 1) noteShown(this, m_text, m_wrap, layout, elided, laid.height);
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         const bool last = i == layout.lineCount() - 1;

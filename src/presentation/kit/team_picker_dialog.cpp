@@ -1,4 +1,5 @@
 #include "presentation/kit/team_picker_dialog.h"
+#include "presentation/kit/app_text_fit.h"
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
@@ -184,32 +185,26 @@ void TeamPickerTile::paintEvent(QPaintEvent *) {
     }
     p.restore();
 
-    // The name on at most two centred lines, the second cut with an ellipsis.
-    const QFont f = appSansFont(12, 700);
+    // The name on at most two centred lines; a longer one loses letters in the middle of the
+    // second line, since clubs that share their first words differ at the end.
+    p.setFont(appSansFont(12, 700));
+    const QFont f = p.font();
     const QFontMetricsF fm(f);
     const double lineH = 12 * 1.3;
     const double textW = width() - 16;
-    QTextLayout layout(m_team.name.toUpper(), f);
-    layout.beginLayout();
-    QStringList lines;
-    const QString text = layout.text();
-    for (int i = 0; i < 2; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(textW);
-        if (i == 1)
-            lines.append(fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, textW));
-        else
-            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    p.setFont(f);
+    const QString name = m_team.name.toUpper();
+    const FittedLines fitted = fitLines(name, f, textW, 2, TextFitMode::middle);
     p.setPen(t.text);
     double y = crest.bottom() + 8;
-    for (const QString &l : lines) {
-        p.drawText(QRectF(8, y, textW, lineH), Qt::AlignHCenter | Qt::AlignVCenter, l);
+    double widest = 0;
+    for (const QString &l : fitted.lines) {
+        p.drawText(QRectF(8, y, textW, lineH),
+                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, l);
+        widest = std::max(widest, fm.horizontalAdvance(l));
         y += lineH;
     }
+    noteFittedText(this, name, fitted.cut ? fitted.lines.join(QLatin1Char(' ')) : name,
+                   QRectF(8, crest.bottom() + 8, textW, y - crest.bottom() - 8), widest);
 }
 
 // ---- TeamPickerBody ----

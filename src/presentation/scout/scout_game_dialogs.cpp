@@ -9,6 +9,7 @@
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
@@ -144,10 +145,9 @@ protected:
                        QStringLiteral("ATLETA"));
             const QList<QRectF> labels = headerLabelRects();
             for (qsizetype i = 0; i < m_columns.size(); ++i)
-                p.drawText(labels[i], Qt::AlignCenter,
-                           QFontMetricsF(headerFont())
-                               .elidedText(scout::summaryColumnLabel(m_columns[i]), Qt::ElideRight,
-                                           labels[i].width() + 1));
+                paintFittedText(p, this, labels[i].adjusted(-0.5, 0, 0.5, 0),
+                                scout::summaryColumnLabel(m_columns[i]), headerFont(),
+                                Qt::AlignCenter);
             return;
         }
         const double top = 9;
@@ -161,16 +161,15 @@ protected:
         p.setFont(nameFont);
         p.setPen(t.text);
         const double nameTextW = std::max(0.0, nameW - 30);
-        p.drawText(QRectF(x + 28, top, nameTextW, lineH), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(nameFont).elidedText(m_line->name, Qt::ElideRight, nameTextW));
+        paintFittedText(p, this, QRectF(x + 28, top, nameTextW, lineH), m_line->name, nameFont,
+                        Qt::AlignLeft | Qt::AlignVCenter);
         if (m_line->substitutionLabel) {
             QFont f = appSansFont(11, 400);
             f.setItalic(true);
             p.setFont(f);
             p.setPen(t.accentText);
-            p.drawText(
-                QRectF(x + 28, top + lineH, nameTextW, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(f).elidedText(*m_line->substitutionLabel, Qt::ElideRight, nameTextW));
+            paintFittedText(p, this, QRectF(x + 28, top + lineH, nameTextW, 14),
+                            *m_line->substitutionLabel, f, Qt::AlignLeft | Qt::AlignVCenter);
         }
         x += nameW;
         for (const scout::StatsCell &cell : m_line->cells) {

@@ -7,6 +7,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
@@ -84,17 +85,16 @@ void PickerOption::paintEvent(QPaintEvent *) {
     p.setFont(titleFont);
     p.setPen(t.text);
     const QFontMetricsF fm(titleFont);
+    const double room = std::max(0.0, right - x);
     if (m_subtitle.isEmpty()) {
-        p.drawText(QRectF(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   fm.elidedText(m_title, Qt::ElideRight, right - x));
+        paintFittedText(p, this, QRectF(x, 0, room, height()), m_title, titleFont,
+                        Qt::AlignVCenter | Qt::AlignLeft);
     } else {
-        p.drawText(QRectF(x, height() / 2.0 - 19, right - x, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                   fm.elidedText(m_title, Qt::ElideRight, right - x));
-        QFont sub = appSansFont(12);
-        p.setFont(sub);
+        paintFittedText(p, this, QRectF(x, height() / 2.0 - 19, room, 20), m_title, titleFont,
+                        Qt::AlignVCenter | Qt::AlignLeft);
         p.setPen(t.textMuted);
-        p.drawText(QRectF(x, height() / 2.0 + 1, right - x, 18), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(sub).elidedText(m_subtitle, Qt::ElideRight, right - x));
+        paintFittedText(p, this, QRectF(x, height() / 2.0 + 1, room, 18), m_subtitle,
+                        appSansFont(12), Qt::AlignVCenter | Qt::AlignLeft);
     }
     const QRectF end(width() - 36, 0, 26, height());
     if (m_showCheck) {
@@ -143,7 +143,8 @@ public:
         m_text->setWordWrap(false);
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(12, 8, 12, 8);
-        l->addWidget(m_text);
+        // The box takes the height of the buttons beside it; the count sits in its middle.
+        l->addWidget(m_text, 0, Qt::AlignVCenter);
     }
     void set(int n) {
         m_done = n == 5;
@@ -739,8 +740,9 @@ showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
     auto builder = [selection, players, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("opponentStartersDialog"));
-        auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra (adversário)"),
-                                        std::nullopt, [] {});
+        auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra (adversário)"));
+        // Only "Cancelar" or five players end this dialog: a close control would do nothing.
+        title->closeButton()->hide();
         title->setFixedWidth(width);
         dialog->setTitle(title);
         auto *body = new QWidget();

@@ -18,6 +18,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
@@ -94,9 +95,9 @@ protected:
             p.setFont(name);
             p.setPen(text);
             const QRectF nameBox = tab.adjusted(14, 0, -60, 0);
-            p.drawText(
-                nameBox, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetricsF(name).elidedText(m_names[side], Qt::ElideRight, nameBox.width()));
+            // Team names: cut in the middle, where clubs of one family differ least.
+            paintFittedText(p, this, nameBox, m_names[side], name, Qt::AlignVCenter | Qt::AlignLeft,
+                            TextFitMode::middle);
             QColor points = text;
             if (!selected) points.setAlphaF(0.7);
             p.setFont(appFont(kNarrow(22)));

@@ -5,6 +5,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/scout/logic/scout_rules.h"
 #include "presentation/shared/stat_help_icon.h"
 
@@ -102,7 +103,12 @@ void ScoutBarButton::setLook(char32_t icon, const QString &label, bool showLabel
     setToolTip(label);
     setAccessibleName(label);
     setCursor(onPrimary ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFixedWidth(sizeHint().width());
+    // The label's own width with its padding, measured again whenever the layout asks, so a
+    // font that arrives later does not leave the button narrower than its label.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    updateGeometry();
     update();
 }
 
@@ -151,10 +157,9 @@ void ScoutBarButton::paintEvent(QPaintEvent *) {
         return;
     }
     paintGlyph(p, QRectF(13, 8, 20, 20), m_icon, 20, content);
-    p.setFont(appSansFont(13, 700));
     p.setPen(content);
-    p.drawText(QRectF(13 + 20 + 7, 0, width() - 40 - 13 + 1, height()),
-               Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    paintFittedText(p, this, QRectF(13 + 20 + 7, 0, std::max(0, width() - 40 - 13), height()),
+                    m_label, appSansFont(13, 700), Qt::AlignVCenter | Qt::AlignLeft);
 }
 
 // ---- GhostIconButton

@@ -1,4 +1,5 @@
 #include "presentation/standings/standings_leaders.h"
+#include "presentation/kit/app_text_fit.h"
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
@@ -58,15 +59,14 @@ void drawFittedText(QPainter &p, const QRectF &box, const QString &text, QFont f
     }
     p.setFont(font);
     p.setPen(color);
-    p.drawText(box, align | Qt::TextSingleLine, text);
+    p.drawText(box, align | Qt::TextSingleLine | Qt::TextDontClip, text);
+    noteFittedText(paintedWidget(p), text, text, box, QFontMetricsF(font).horizontalAdvance(text));
 }
 
 void drawElidedText(QPainter &p, const QRectF &box, const QString &text, const QFont &font,
-                    const QColor &color, Qt::Alignment align) {
-    const QFontMetricsF fm(font);
-    p.setFont(font);
+                    const QColor &color, Qt::Alignment align, TextFitMode mode = TextFitMode::end) {
     p.setPen(color);
-    p.drawText(box, align | Qt::TextSingleLine, fm.elidedText(text, Qt::ElideRight, box.width()));
+    paintFittedText(p, paintedWidget(p), box, text, font, align, mode);
 }
 
 QFont pixelFont(double size, int weight, double letterSpacing = 0, bool tabular = false) {
@@ -373,6 +373,10 @@ StandingsSearchField::StandingsSearchField(const QString &hintText,
     m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
                                           "padding: 0; min-height: 28px; }"));
     m_input->setFont(pixelFont(13, 500));
+    // The field is at most 220 wide, so its hint can end in "…": it is whole in the tooltip
+    // and for accessibility, since it says the search looks at teams too.
+    m_input->setToolTip(hintText);
+    m_input->setAccessibleDescription(hintText);
     connect(m_input, &QLineEdit::textEdited, this,
             [onChanged = std::move(onChanged)](const QString &text) { onChanged(text); });
     row->addWidget(m_input, 1);

@@ -9,6 +9,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/image_decode_cache.h"
@@ -72,7 +73,7 @@ void drawFitted(QPainter &p, const QRectF &box, const QString &text, QFont font,
         font.setPointSizeF(std::max(4.0, font.pointSizeF() * box.width() / w));
     p.setFont(font);
     p.setPen(color);
-    p.drawText(box, align | Qt::TextSingleLine, text);
+    p.drawText(box, align | Qt::TextSingleLine | Qt::TextDontClip, text);
 }
 
 // The logos of the table, decoded at the crest's size; the least recently used leaves
@@ -160,11 +161,9 @@ public:
         const QRectF box = QRectF(option.rect).adjusted(12, 0, -12, 0);
         const QRectF text = box.adjusted(0, 0, current ? -26 : 0, 0);
         const QFont font = pixelFont(14, current ? 700 : 500);
-        p->setFont(font);
         p->setPen(t.text);
-        p->drawText(
-            text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetricsF(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        paintFittedText(*p, const_cast<QWidget *>(option.widget), text, index.data().toString(),
+                        font, Qt::AlignLeft | Qt::AlignVCenter);
         if (current)
             paintGlyph(*p, QRectF(box.right() - 20, box.center().y() - 10, 20, 20), glyph::check,
                        20, t.accentText);
@@ -317,11 +316,11 @@ StandingsTable::StandingsTable(std::function<void(const StandingsRow &)> onOpenT
         const QString name = row.name.toUpper();
         const double available = std::max(0.0, nameRight - x - (walkovers ? badgeW + 4 : 0));
         const QFontMetricsF fm(nameFont);
-        const QString shown = fm.elidedText(name, Qt::ElideRight, available);
-        p.setFont(nameFont);
         p.setPen(row.teamId ? t.text : t.textMuted);
-        p.drawText(QRectF(x, r.top(), available, r.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        // Club names share their first words: the cut falls in the middle.
+        const QString shown =
+            paintFittedText(p, paintedWidget(p), QRectF(x, r.top(), available, r.height()), name,
+                            nameFont, Qt::AlignLeft | Qt::AlignVCenter, TextFitMode::middle);
         if (walkovers) {
             const double bx = x + std::min(available, fm.horizontalAdvance(shown)) + 4;
             const QRectF badge(bx, cy - 8, badgeW, 16);
@@ -685,9 +684,8 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
     m_competitionField = new QComboBox();
     m_competitionField->setObjectName(QStringLiteral("competitionField"));
     m_competitionField->setMinimumWidth(220);
-    m_competitionField->setMaximumWidth(360);
-    m_competitionField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_competitionField->setMinimumContentsLength(18);
+    // As wide as its longest label needs; the filter row cuts it to the room it has.
+    m_competitionField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QFont bold = m_competitionField->font();
     bold.setBold(true);
     m_competitionField->setFont(bold);

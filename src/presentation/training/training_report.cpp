@@ -1,4 +1,5 @@
 #include "presentation/training/training_report.h"
+#include "presentation/kit/app_text_fit.h"
 
 #include "core/app_context.h"
 #include "core/net/errors.h"
@@ -490,10 +491,16 @@ protected:
                 }
                 p.setFont(f);
                 p.setPen(ink);
-                const QString shown =
-                    c == 0 ? QFontMetricsF(f).elidedText(text, Qt::ElideRight, textRect.width())
-                           : text;
-                p.drawText(textRect, alignFor(c), shown);
+                if (c == 0) {
+                    // A session note shows as "…" after the date; the tooltip has it whole.
+                    const FittedText fit = fitText(text, p.font(), textRect.width());
+                    const bool cut = fit.cut || text != m.rows[r].value(c);
+                    p.drawText(textRect, alignFor(c) | Qt::TextDontClip, fit.shown);
+                    noteFittedText(this, cut ? m.rows[r].value(c) : text, fit.shown, textRect,
+                                   QFontMetricsF(p.font()).horizontalAdvance(fit.shown));
+                } else {
+                    p.drawText(textRect, alignFor(c), text);
+                }
             }
             x += w;
         }

@@ -210,7 +210,14 @@ QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const 
     auto *m = new AppText(message, textStyleOf(13, 400, 1.5), AppColor::textMuted);
     m->setAlignment(Qt::AlignHCenter);
     m->setMaximumWidth(330);
-    l->addWidget(m, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment: an aligned item gets the height of one
+    // line, which cut the second line of the message.
+    auto *centre = new QHBoxLayout();
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(m, 100);
+    centre->addStretch(1);
+    l->addLayout(centre);
     if (action) {
         l->addSpacing(6);
         l->addWidget(action, 0, Qt::AlignHCenter);

@@ -12,6 +12,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/team_picker_dialog.h"
@@ -789,8 +790,17 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     bar->setObjectName(QStringLiteral("trainingControlBar"));
     bar->setFill(AppColor::card2);
     bar->setRadius(0);
-    auto *l = new QHBoxLayout(bar);
-    l->setContentsMargins(wide ? 20 : 14, wide ? 12 : 10, wide ? 20 : 14, wide ? 12 : 10);
+    auto *band = new QHBoxLayout(bar);
+    band->setContentsMargins(wide ? 20 : 14, wide ? 12 : 10, wide ? 20 : 14, wide ? 12 : 10);
+    band->setSpacing(0);
+    // The band spans the window; its controls keep to the column of the rows below them.
+    auto *controls = new QWidget();
+    controls->setMaximumWidth(kShellMaxWidth);
+    band->addStretch(1);
+    band->addWidget(controls, 1000);
+    band->addStretch(1);
+    auto *l = new QHBoxLayout(controls);
+    l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(wide ? 10 : 6);
     QPointer<TrainingTab> self(this);
 
@@ -831,6 +841,8 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     tl->addWidget(new Crest(teamName));
     if (wide) {
         auto *name = label(teamName, narrowStyle(16), AppColor::text);
+        // Clubs often share their first words; the end of the name tells them apart.
+        setTextFitMode(name, TextFitMode::middle);
         name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         name->setMinimumWidth(60);
         tl->addWidget(name, 1, Qt::AlignVCenter);

@@ -74,6 +74,9 @@ std::optional<StatTileLayout> statTileLayout(int tileCount, double w, double spa
     const double base = minTileWidth.value_or(wideWindow ? 168.0 : 140.0);
     int columns = static_cast<int>(std::floor((w + spacing) / (base + spacing)));
     columns = std::clamp(columns, 1, tileCount);
+    // As many rows, but filled evenly: a tile alone under a full row reads as an orphan.
+    const int rows = (tileCount + columns - 1) / columns;
+    columns = (tileCount + rows - 1) / rows;
     const double width = std::min(maxTileWidth, (w - (columns - 1) * spacing) / columns);
     return StatTileLayout{columns, static_cast<int>(std::floor(width))};
 }

@@ -8,6 +8,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/reports/widgets/reports_filters.h"
 
@@ -217,8 +218,8 @@ protected:
         p.setFont(nf);
         p.setPen(t.text);
         const double x = 12 + 20 + 10;
-        p.drawText(QPointF(x, height() / 2.0 + (nfm.ascent() - nfm.descent()) / 2),
-                   nfm.elidedText(text(), Qt::ElideRight, width() - x - codeW - 12));
+        paintFittedTextAt(p, this, QPointF(x, height() / 2.0 + (nfm.ascent() - nfm.descent()) / 2),
+                          width() - x - codeW - 12, text(), nf);
         if (!code.isEmpty()) {
             p.setFont(cf);
             p.setPen(t.textMuted);

@@ -8,6 +8,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/reports/widgets/reports_utils.h"
 
@@ -102,11 +103,10 @@ protected:
         const double top = (height() - total) / 2;
         p.setFont(lf);
         p.setPen(t.textMuted);
-        p.drawText(QPointF(x, top + lfm.ascent()), lfm.elidedText(m_label, Qt::ElideRight, w));
-        p.setFont(vf);
+        paintFittedTextAt(p, this, QPointF(x, top + lfm.ascent()), w, m_label, lf);
         p.setPen(t.text);
-        p.drawText(QPointF(x, top + lfm.height() + 2 + vfm.ascent()),
-                   vfm.elidedText(m_value, Qt::ElideRight, w));
+        paintFittedTextAt(p, this, QPointF(x, top + lfm.height() + 2 + vfm.ascent()), w, m_value,
+                          vf);
         paintGlyph(p, QRectF(width() - 14 - 20, (height() - 20) / 2.0, 20, 20), glyph::chevronRight,
                    20, t.textMuted);
     }

@@ -10,6 +10,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/logic/short_labels.h"
@@ -182,12 +183,10 @@ protected:
         const double top = (height() - tfm.height() - sfm.height()) / 2;
         p.setFont(tf);
         p.setPen(m_selected ? t.accentText : t.text);
-        p.drawText(QPointF(46, top + tfm.ascent()),
-                   tfm.elidedText(text(), Qt::ElideRight, width() - 60));
-        p.setFont(sf);
+        paintFittedTextAt(p, this, QPointF(46, top + tfm.ascent()), width() - 60, text(), tf);
         p.setPen(t.textMuted);
-        p.drawText(QPointF(46, top + tfm.height() + sfm.ascent()),
-                   sfm.elidedText(m_subtitle, Qt::ElideRight, width() - 60));
+        paintFittedTextAt(p, this, QPointF(46, top + tfm.height() + sfm.ascent()), width() - 60,
+                          m_subtitle, sf);
     }
 
 private:
@@ -257,8 +256,8 @@ protected:
         const QFontMetricsF nfm(nf);
         p.setFont(nf);
         p.setPen(t.text);
-        p.drawText(QRectF(6, y, width() - 12, nfm.height()), Qt::AlignCenter,
-                   nfm.elidedText(text(), Qt::ElideRight, width() - 12));
+        paintFittedText(p, this, QRectF(6, y, std::max(0, width() - 12), nfm.height()), text(), nf,
+                        Qt::AlignCenter);
         y += nfm.height();
         if (m_player.jerseyNumber) {
             p.setFont(appSansFont(10, 700));

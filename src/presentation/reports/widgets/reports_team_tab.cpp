@@ -7,6 +7,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
@@ -61,7 +62,7 @@ void paintTextAt(QPainter &p, double x, double top, const QString &text, const Q
     const QFontMetricsF fm(f);
     p.setFont(f);
     p.setPen(c);
-    p.drawText(QPointF(x, top + fm.ascent()), fm.elidedText(text, Qt::ElideRight, width));
+    paintFittedTextAt(p, paintedWidget(p), QPointF(x, top + fm.ascent()), width, text, f);
 }
 
 // "Trocar time", or the swap icon alone on a narrow window.
@@ -144,8 +145,8 @@ protected:
         const QFontMetricsF fm(f);
         p.setFont(f);
         p.setPen(t.text);
-        p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
-                   fm.elidedText(text(), Qt::ElideRight, width() - x - 10));
+        paintFittedTextAt(p, this, QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
+                          width() - x - 10, text(), f);
     }
 
 private:

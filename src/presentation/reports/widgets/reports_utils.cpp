@@ -8,6 +8,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
 
@@ -394,8 +395,8 @@ void ActiveFilterChip::paintEvent(QPaintEvent *) {
     const QFont f = appSansFont(12, 700);
     const QFontMetricsF fm(f);
     p.setFont(f);
-    p.drawText(QPointF(12, height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
-               fm.elidedText(m_label, Qt::ElideRight, width() - 12 - 34));
+    paintFittedTextAt(p, this, QPointF(12, height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
+                      width() - 12 - 34, m_label, f);
 }
 
 // ---- ActiveFilterChips ----

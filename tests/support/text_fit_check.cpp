@@ -1,0 +1,67 @@
+#include "support/text_fit_check.h"
+
+#include "presentation/kit/app_text_fit.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QWidget>
+
+namespace tessaly::test {
+
+namespace {
+
+QList<QWidget *> shownWidgets(QWidget *root) {
+    QList<QWidget *> out{root};
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (w->isVisibleTo(root) && w->width() > 0 && w->height() > 0) out.append(w);
+    return out;
+}
+
+QString describe(const QWidget *w, const FittedTextNote &n) {
+    return QStringLiteral("%1 \"%2\" shows \"%3\" (%4 px in %5 px)")
+        .arg(QString::fromLatin1(w->metaObject()->className()), n.whole, n.shown)
+        .arg(n.shownWidth, 0, 'f', 1)
+        .arg(n.room.width(), 0, 'f', 1);
+}
+
+} // namespace
+
+QStringList textsCutWithoutTrace(QWidget *root) {
+    // Rendering sends each widget its paint event, which is when texts are fitted.
+    (void)root->grab();
+    QStringList faults;
+    for (QWidget *w : shownWidgets(root)) {
+        const QRectF inside = QRectF(w->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const FittedTextNote &n : fittedTextNotes(w)) {
+            const bool traced = n.shown == n.whole || n.shown.contains(kEllipsis);
+            if (!traced) faults << QStringLiteral("cut without …: ") + describe(w, n);
+            if (n.shownWidth > n.room.width() + 0.5)
+                faults << QStringLiteral("wider than its room: ") + describe(w, n);
+            const double l = n.room.left(),
+                         r = n.room.left() + std::min(n.room.width(), n.shownWidth);
+            if (!n.shown.isEmpty() && (l < inside.left() || r > inside.right()))
+                faults << QStringLiteral("outside its widget: ") + describe(w, n);
+            if (n.shown != n.whole && !w->toolTip().contains(n.whole) &&
+                !w->accessibleDescription().contains(n.whole))
+                faults << QStringLiteral("cut with no whole text to read: ") + describe(w, n);
+        }
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() &&
+                                                     label->textFormat() != Qt::RichText &&
+                                                     label->pixmap().isNull()) {
+            const double need = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+            const QRect room = label->contentsRect();
+            if (!label->text().contains(QLatin1Char('\n')) && need > room.width() + 0.5)
+                faults << QStringLiteral("label cut: \"%1\"").arg(label->text());
+        }
+    }
+    return faults;
+}
+
+QStringList fittedWholeTexts(QWidget *root) {
+    QStringList out;
+    for (QWidget *w : shownWidgets(root))
+        for (const FittedTextNote &n : fittedTextNotes(w)) out << n.whole;
+    return out;
+}
+
+} // namespace tessaly::test
