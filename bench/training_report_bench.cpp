@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -104,14 +105,26 @@ BENCHMARK(BM_AthleteRedraw)->Unit(benchmark::kMillisecond);
 
 // Filter changes as the coach makes them, each alternating between two values: the parts
 // that read the filter are built again, laid out and painted; the others stay.
+// The machine is shared: besides the wall time, the time the UI thread itself spent (the
+// painter hands large fills to pool threads) is printed as ui_thread_ms.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 void change(benchmark::State &st, std::optional<qint64> athlete,
             const std::function<void(TrainingReport &, bool)> &set) {
     Shown shown(athlete);
     bool flip = false;
+    double uiMs = 0;
     for (auto _ : st) {
+        const double before = threadCpuMs();
         set(*shown.report, flip = !flip);
         QApplication::processEvents();
+        uiMs += threadCpuMs() - before;
     }
+    st.counters["ui_thread_ms"] = benchmark::Counter(uiMs, benchmark::Counter::kAvgIterations);
 }
 
 // The team's report narrowed to one athlete and back to another.
