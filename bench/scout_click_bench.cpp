@@ -9,6 +9,7 @@
 #include "large_state.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/reports/reports_screen.h"
 #include "presentation/scout/scout_screen.h"
 
 #include <QApplication>
@@ -79,6 +80,18 @@ void BM_ClickRecord(benchmark::State &st) {
     st.counters["events"] = double(scouting.context->state().state().events.size());
 }
 BENCHMARK(BM_ClickRecord)->Unit(benchmark::kMicrosecond);
+
+// The same click while a player report of the scouting team stays open under the scouting
+// screen: it hears every change of the state too.
+void BM_ClickRecordWithReportOpen(benchmark::State &st) {
+    Scouting scouting;
+    ReportsScreen report(*scouting.context, kTeamId, scouting.starters.first());
+    QApplication::processEvents();
+    for (auto _ : st)
+        scouting.context->state().addEvent(EventType::fg2Made, scouting.starters.first());
+    st.counters["events"] = double(scouting.context->state().state().events.size());
+}
+BENCHMARK(BM_ClickRecordWithReportOpen)->Unit(benchmark::kMicrosecond);
 
 // A right click: one event of the player's type taken back.
 void BM_RightClickRemove(benchmark::State &st) {

@@ -91,18 +91,15 @@ void BM_CompetitionList(benchmark::State &st) {
 BENCHMARK(BM_CompetitionList)->Unit(benchmark::kMillisecond);
 
 // One competition of 10 000 games between 100 teams with 3 000 players, 60 000 lines.
-const StandingsData &bigCompetition() {
-    static const StandingsData data = [] {
+const History &bigHistory() {
+    static const History h = [] {
         std::mt19937_64 rng(11);
-        QList<Team> teams;
-        QList<Player> players;
-        QList<Game> games;
-        QList<PlayerGameStats> stats;
+        History h;
         for (qint64 t = 1; t <= 100; ++t)
-            teams.append({t, QStringLiteral("Clube %1").arg(t), std::nullopt});
+            h.teams.append({t, QStringLiteral("Clube %1").arg(t), std::nullopt});
         for (qint64 p = 1; p <= 3000; ++p)
-            players.append({10000 + p, (p - 1) / 30 + 1, QStringLiteral("Atleta %1 Silva").arg(p),
-                            p % 30, std::nullopt});
+            h.players.append({10000 + p, (p - 1) / 30 + 1, QStringLiteral("Atleta %1 Silva").arg(p),
+                              p % 30, std::nullopt});
         const qint64 base = 1700000000000;
         for (qint64 g = 1; g <= 10000; ++g) {
             Game game;
@@ -114,7 +111,7 @@ const StandingsData &bigCompetition() {
             game.status = QStringLiteral("finished");
             game.ourScore = qint64(rng() % 40) + 50;
             game.opponentScore = qint64(rng() % 40) + 50;
-            games.append(game);
+            h.games.append(game);
             for (int i = 0; i < 6; ++i) {
                 PlayerGameStats line;
                 line.gameId = g;
@@ -126,13 +123,38 @@ const StandingsData &bigCompetition() {
                 line.dreb = qint64(rng() % 6);
                 line.steal = qint64(rng() % 2);
                 line.blkOrBadRebound = qint64(rng() % 2);
-                stats.append(line);
+                h.stats.append(line);
             }
         }
-        return buildStandings(games, players, stats, teams, QStringLiteral("liga grande"), {}, {});
+        return h;
+    }();
+    return h;
+}
+
+const StandingsData &bigCompetition() {
+    static const StandingsData data = [] {
+        const History &h = bigHistory();
+        return buildStandings(h.games, h.players, h.stats, h.teams, QStringLiteral("liga grande"),
+                              {}, {});
     }();
     return data;
 }
+
+// One table of the 10 000 games of one competition, as the view asks for it when the period
+// changes: the games and lines are indexed already, the table itself is computed.
+void BM_TenThousandGamesTable(benchmark::State &st) {
+    const History &h = bigHistory();
+    StandingsCache cache;
+    cache.competitions(h.games);
+    int key = 0;
+    for (auto _ : st) {
+        const DateTime from = DateTime::fromMicrosSinceEpoch(qint64(key++ % 2) * 1000, false);
+        benchmark::DoNotOptimize(cache.standings(h.games, h.players, h.stats, h.teams,
+                                                 QStringLiteral("liga grande"), from,
+                                                 std::nullopt));
+    }
+}
+BENCHMARK(BM_TenThousandGamesTable)->Unit(benchmark::kMillisecond);
 
 // The queries a coach types, one keystroke at a time.
 const QStringList &keystrokes() {

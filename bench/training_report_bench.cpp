@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <functional>
 #include <memory>
 
 using namespace tessaly;
@@ -84,8 +86,8 @@ BENCHMARK(BM_TeamRerenderUnchanged)->Unit(benchmark::kMillisecond);
 void BM_AthleteRerenderUnchanged(benchmark::State &st) { rerender(st, 3); }
 BENCHMARK(BM_AthleteRerenderUnchanged)->Unit(benchmark::kMillisecond);
 
-// A redraw of everything the report shows (what a filter change costs): the series come from
-// the memo, the widgets are built again and laid out.
+// A filter set to the value it already has: nothing the report shows changes, so no part is
+// built again.
 void redraw(benchmark::State &st, std::optional<qint64> athlete) {
     Shown shown(athlete);
     for (auto _ : st) {
@@ -100,6 +102,55 @@ BENCHMARK(BM_TeamRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_AthleteRedraw(benchmark::State &st) { redraw(st, 3); }
 BENCHMARK(BM_AthleteRedraw)->Unit(benchmark::kMillisecond);
+
+// Filter changes as the coach makes them, each alternating between two values: the parts
+// that read the filter are built again, laid out and painted; the others stay.
+// The machine is shared: besides the wall time, the time the UI thread itself spent (the
+// painter hands large fills to pool threads) is printed as ui_thread_ms.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void change(benchmark::State &st, std::optional<qint64> athlete,
+            const std::function<void(TrainingReport &, bool)> &set) {
+    Shown shown(athlete);
+    bool flip = false;
+    double uiMs = 0;
+    for (auto _ : st) {
+        const double before = threadCpuMs();
+        set(*shown.report, flip = !flip);
+        QApplication::processEvents();
+        uiMs += threadCpuMs() - before;
+    }
+    st.counters["ui_thread_ms"] = benchmark::Counter(uiMs, benchmark::Counter::kAvgIterations);
+}
+
+// The team's report narrowed to one athlete and back to another.
+void BM_TeamAthleteChange(benchmark::State &st) {
+    change(st, std::nullopt, [](TrainingReport &r, bool flip) { r.setFocusPlayer(flip ? 3 : 4); });
+}
+BENCHMARK(BM_TeamAthleteChange)->Unit(benchmark::kMillisecond);
+
+// A period set and cleared on the team's report.
+void BM_TeamPeriodChange(benchmark::State &st) {
+    change(st, std::nullopt, [](TrainingReport &r, bool flip) {
+        r.setPeriod(flip ? std::optional<TrainingPeriod>(
+                               TrainingPeriod{QDate(2023, 3, 1), QDate(2023, 12, 31)})
+                         : std::nullopt);
+    });
+}
+BENCHMARK(BM_TeamPeriodChange)->Unit(benchmark::kMillisecond);
+
+// A kind of exercise hidden and shown again on the team's report.
+void BM_TeamKindToggle(benchmark::State &st) {
+    change(st, std::nullopt, [](TrainingReport &r, bool) {
+        const QString kind = r.availableExercises().last().kind;
+        r.alternarKind(kind);
+    });
+}
+BENCHMARK(BM_TeamKindToggle)->Unit(benchmark::kMillisecond);
 
 // The widgets alone, without the layout and painting that follow.
 void BM_TeamRebuildOnly(benchmark::State &st) {

@@ -1,4 +1,5 @@
 #include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/preferences.h"
 #include "presentation/app/tessaly_app.h"
@@ -15,6 +16,9 @@ int main(int argc, char *argv[]) {
     tessaly::installStandardTexts(app);
 
     tessaly::AppContext context({});
+    // The data file is read on a worker while the window is built, so the home screen can
+    // show the data as soon as both are ready.
+    context.state().build();
     context.setShareOrPrint(std::make_unique<tessaly::DesktopShareOrPrint>());
     tessaly::TessalyApp root(context);
     root.window().resize(1280, 800);

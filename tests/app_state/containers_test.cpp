@@ -1,8 +1,10 @@
 #include "core/app_state/chunked_list.h"
 #include "core/app_state/ordered_map.h"
+#include "core/app_state/state_versions.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace tessaly;
@@ -93,4 +95,55 @@ TEST(ChunkedList, EditsNearTheEndLeaveEarlierChunksShared) {
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(after.last(), 99);
     EXPECT_EQ(before.last(), int(4 * ChunkedList<int>::kChunkSize + 2));
+}
+
+TEST(StateVersions, EachCounterMovesOnlyWhenItsListChanges) {
+    AppState base;
+    base.teams.append(Team{1, "Leões", std::nullopt});
+    base.gameStarters.insert(10, {1, 2, 3, 4, 5});
+    base.gameQuarterDurations.insert(10, PeriodMap{{1, 600}, {2, 600}});
+    const StateVersions before = StateVersions{}.advanced(AppState{}, base);
+    using Edit = std::function<void(AppState &)>;
+    struct Case {
+        const char *name;
+        Edit edit;
+        quint64 StateVersions::*moved; // none when null
+    };
+    const Case cases[] = {
+        {"nothing", [](AppState &) {}, nullptr},
+        {"an event", [](AppState &s) { s.ourScore += 2; }, nullptr},
+        {"a team",
+         [](AppState &s) {
+             s.teams.append(Team{2, "Tigres", std::nullopt});
+         },
+         &StateVersions::teams},
+        // A new value under a key that was there: the key list stays as it was.
+        {"starters of a game",
+         [](AppState &s) {
+             s.gameStarters.insert(10, {1, 2, 3, 4, 6});
+         },
+         &StateVersions::starters},
+        {"a period length",
+         [](AppState &s) {
+             PeriodMap periods = s.gameQuarterDurations.value(10);
+             periods.insert(1, 300);
+             s.gameQuarterDurations.insert(10, periods);
+         },
+         &StateVersions::quarterDurations},
+    };
+    for (const Case &c : cases) {
+        AppState next = base;
+        c.edit(next);
+        const StateVersions after = before.advanced(base, next);
+        StateVersions expected = before;
+        if (c.moved) {
+            EXPECT_NE(after.*c.moved, before.*c.moved) << c.name;
+            expected.*c.moved = after.*c.moved;
+        }
+        EXPECT_EQ(after, expected) << c.name;
+    }
+    // Counters are never handed out twice, so two histories never look alike.
+    AppState other = base;
+    other.gameStarters.insert(10, {1, 2, 3, 4, 6});
+    EXPECT_NE(before.advanced(base, other).starters, before.advanced(base, other).starters);
 }

@@ -145,6 +145,27 @@ TEST_F(PlayerReportPage, FewGamesForSelfComparisonFallBackToTheTeam) {
     EXPECT_TRUE(screen->tab()->summaryText().startsWith("Poucos jogos para evolução individual"));
 }
 
+// An open report follows edits that keep a game's entry where it was: a period length and
+// the starters given new values.
+TEST_F(PlayerReportPage, ChangedPeriodLengthsAndStartersShowAtOnce) {
+    open();
+    auto minutesLine = [&] { return screen->tab()->summaryText().section(u'\n', 0, 0); };
+    ASSERT_EQ(minutesLine(), "40m total · 40m/jogo em 1 jogo");
+    notifier().setQuarterDuration(Season::g1, 1, 600);
+    settle();
+    ASSERT_EQ(minutesLine(), "40m total · 40m/jogo em 1 jogo");
+    notifier().setQuarterDuration(Season::g1, 1, 300);
+    const QString shorter = "35m total · 35m/jogo em 1 jogo";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minutesLine() == shorter; }, 5000))
+        << minutesLine().toStdString();
+    notifier().setGameStarters(Season::g1, {Season::bia, 31, 32, 33, 34});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minutesLine().contains("35m"); }, 5000))
+        << minutesLine().toStdString();
+    notifier().setGameStarters(Season::g1, {Season::ana, Season::bia, 31, 32, 33});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minutesLine() == shorter; }, 5000))
+        << minutesLine().toStdString();
+}
+
 TEST_F(PlayerReportPage, PickerSwitchesPlayerAndPdfNeedsAnAthlete) {
     open();
     screen->tab()->pickPlayerButton()->click();

@@ -1,7 +1,10 @@
 #include "presentation/reports/logic/report_stats.h"
+#include "presentation/reports/logic/report_view_models.h"
 #include "report_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -291,4 +294,66 @@ TEST(ReportText, GameCountAndContentPadding) {
     EXPECT_EQ(reportContentPadding(1600), QMarginsF(160, 10, 160, 10));
     EXPECT_EQ(reportContentPadding(900), QMarginsF(20, 10, 20, 10));
     EXPECT_EQ(reportContentPadding(std::nan("")), QMarginsF(20, 10, 20, 10));
+}
+
+TEST(ReportDataPacker, PacksAgainOnlyWhatTheCountersSayChanged) {
+    AppState state;
+    for (qint64 id : {10, 11, 12}) {
+        Game g;
+        g.id = id;
+        g.teamId = 1;
+        g.status = id == 12 ? QStringLiteral("in_progress") : QStringLiteral("finished");
+        state.games.append(g);
+        state.gameStarters.insert(id, {1, 2, 3, 4, 5});
+        state.gameQuarterDurations.insert(id, PeriodMap{{1, 600}, {2, 600}});
+    }
+    ReportDataPacker packer;
+    auto repack = [&](const std::function<void(AppState &)> &edit) -> const ServerDataState & {
+        AppState next = state;
+        edit(next);
+        state = next;
+        return packer.pack(state);
+    };
+    const QList<Game> finished = packer.pack(state).games;
+    EXPECT_EQ(finished.size(), 2);
+    const StateVersions first = packer.versions();
+
+    // A click: nothing the reports read changed, and the finished games stay the same list.
+    const ServerDataState &afterClick = repack([](AppState &s) {
+        s.ourScore += 2;
+        s.events.append(GameEvent{});
+    });
+    EXPECT_TRUE(afterClick.games.isSharedWith(finished));
+    EXPECT_EQ(packer.versions(), first);
+
+    // New values under existing keys reach the packed maps.
+    const ServerDataState &edited = repack([](AppState &s) {
+        s.gameStarters.insert(11, {1, 2, 3, 4, 9});
+        PeriodMap periods = s.gameQuarterDurations.value(10);
+        periods.insert(2, 300);
+        s.gameQuarterDurations.insert(10, periods);
+    });
+    EXPECT_EQ(edited.gameStarters.value(11), (QList<qint64>{1, 2, 3, 4, 9}));
+    EXPECT_EQ(edited.gameStarters.value(10), (QList<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(edited.quarterDurations.value(10), (QMap<qint64, qint64>{{1, 600}, {2, 300}}));
+    EXPECT_EQ(edited.quarterDurations.value(11), (QMap<qint64, qint64>{{1, 600}, {2, 600}}));
+    EXPECT_NE(packer.versions().starters, first.starters);
+    EXPECT_NE(packer.versions().quarterDurations, first.quarterDurations);
+    EXPECT_EQ(packer.versions().games, first.games);
+
+    // Games that leave take their entries with them; a new game's come in.
+    const ServerDataState &replaced = repack([](AppState &s) {
+        s.gameStarters.remove(12);
+        s.gameQuarterDurations.remove(12);
+        s.gameStarters.insert(13, {5, 6, 7, 8, 9});
+        s.gameQuarterDurations.insert(13, PeriodMap{{1, 480}});
+    });
+    EXPECT_EQ(replaced.gameStarters.keys(), (QList<qint64>{10, 11, 13}));
+    EXPECT_EQ(replaced.quarterDurations.keys(), (QList<qint64>{10, 11, 13}));
+    EXPECT_EQ(replaced.quarterDurations.value(13), (QMap<qint64, qint64>{{1, 480}}));
+
+    // A finished game changes the list the reports read.
+    const ServerDataState &finishedMore =
+        repack([](AppState &s) { s.games[2].status = QStringLiteral("finished"); });
+    EXPECT_EQ(finishedMore.games.size(), 3);
 }

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,6 +108,44 @@ protected:
     qint64 base = 0;
     std::unique_ptr<AppWindow> window;
 };
+
+// Columns that do not fit scroll sideways with a scroll bar under them, above the hint; a
+// table that fits shows neither.
+TEST(TrainingMeasuresTableBar, ShownOnlyWhileTheColumnsOverflow) {
+    setAppAnimationsEnabled(false);
+    trainingreport::TrainingTableModel model;
+    model.headers = {QStringLiteral("Atleta")};
+    for (int c = 1; c <= 8; ++c) model.headers << QStringLiteral("Medida %1").arg(c);
+    for (int r = 0; r < 3; ++r) {
+        QStringList row{QStringLiteral("atleta %1").arg(r)};
+        for (int c = 1; c <= 8; ++c) row << QStringLiteral("%1,0 kg").arg(100 + c);
+        model.rows << row;
+    }
+    TrainingMeasuresTable table;
+    table.setModel(model, QString(), 0, {});
+    const int rowsHeight = 40 + 44 * 3;
+    struct Case {
+        int width;
+        bool overflows;
+    };
+    for (const Case c : {Case{260, true}, Case{1400, false}, Case{260, true}}) {
+        table.resize(c.width, table.heightForWidth(c.width));
+        table.show();
+        QApplication::processEvents();
+        ASSERT_EQ(table.overflows(), c.overflows) << c.width;
+        QScrollBar *bar = table.horizontalBar();
+        EXPECT_EQ(bar->isVisible(), c.overflows) << c.width;
+        if (!c.overflows) {
+            EXPECT_EQ(table.heightForWidth(c.width), rowsHeight);
+            continue;
+        }
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_GE(bar->mapTo(&table, QPoint(0, 0)).y(), rowsHeight) << "under the rows";
+        EXPECT_GT(table.heightForWidth(c.width), rowsHeight + bar->height());
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+}
 
 TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {
     TrainingReportSection *section = open(1);

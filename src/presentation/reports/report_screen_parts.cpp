@@ -22,21 +22,6 @@ bool reportSyncRunning(const AppState &state) {
     return p != SyncPhase::idle && p != SyncPhase::done && p != SyncPhase::error;
 }
 
-QString reportFilterKey(const ReportsFilterState &f) {
-    return QStringList{f.from ? QString::number(f.from->microsSinceEpoch()) : QString(),
-                       f.to ? QString::number(f.to->microsSinceEpoch()) : QString(),
-                       f.competition.value_or(QStringLiteral("\x01")),
-                       f.opponent.value_or(QStringLiteral("\x01")),
-                       f.lastGames ? QString::number(*f.lastGames) : QString()}
-        .join(QChar(0x1F));
-}
-
-QString reportMetricsKey(const QList<StatKey> &metrics) {
-    QStringList names;
-    for (StatKey k : metrics) names << statKeyName(k);
-    return names.join(u',');
-}
-
 QVBoxLayout *buildReportScreenFrame(QWidget *screen) {
     auto *page = new QWidget();
     auto *pageLayout = new QVBoxLayout(page);

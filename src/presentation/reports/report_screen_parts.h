@@ -27,9 +27,6 @@ struct TrainingExerciseHandle;
 // A synchronisation under way: the screens show their loading state meanwhile.
 bool reportSyncRunning(const AppState &state);
 
-QString reportFilterKey(const ReportsFilterState &filter);
-QString reportMetricsKey(const QList<StatKey> &metrics);
-
 // Fills `screen` with the shell bar over a fading host on the reports backdrop; the screen's
 // bodies go into the returned layout.
 QVBoxLayout *buildReportScreenFrame(QWidget *screen);

@@ -25,12 +25,6 @@ namespace tessaly {
 
 namespace {
 
-template <typename T>
-QString idOf(const QList<T> &list) {
-    return QString::number(reinterpret_cast<quintptr>(list.constData())) + u'/' +
-           QString::number(list.size());
-}
-
 void badToast(QWidget *w, const QString &text, AppToastKind kind = AppToastKind::bad) {
     AppToastOptions options;
     options.kind = kind;
@@ -101,8 +95,9 @@ void ReportsScreen::render(const AppState &state, bool force) {
         m_metrics = metricsFromNames(state.enabledReportPlayerMetrics, m_metrics);
     }
     if (reportSyncRunning(state)) {
-        const QString key =
-            QStringLiteral("loading:") + state.syncStatus.message.value_or(QString());
+        BodyKey key;
+        key.kind = BodyKind::loading;
+        key.syncMessage = state.syncStatus.message.value_or(QString());
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
         showBody(new ReportLoadingState(state.syncStatus.message));
@@ -110,7 +105,8 @@ void ReportsScreen::render(const AppState &state, bool force) {
     }
     const ServerDataState &data = m_packer.pack(state);
     if (data.teams.isEmpty()) {
-        const QString key = state.syncFailed ? QStringLiteral("offline") : QStringLiteral("empty");
+        BodyKey key;
+        key.kind = state.syncFailed ? BodyKind::offline : BodyKind::empty;
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
         showBody(reportNoTeamNotice(
@@ -131,40 +127,35 @@ void ReportsScreen::render(const AppState &state, bool force) {
     if (!knownPlayer)
         m_playerId = players.isEmpty() ? std::nullopt : std::optional<qint64>(players.first().id);
 
-    // The model is computed once per set of inputs.
-    const QString modelKey = QStringList{idOf(data.games),
-                                         idOf(data.stats),
-                                         idOf(data.players),
-                                         idOf(data.teams),
-                                         idOf(state.substitutions),
-                                         idOf(state.gameStarters.keys()),
-                                         idOf(state.gameQuarterDurations.keys()),
-                                         QString::number(*m_teamId),
-                                         m_playerId ? QString::number(*m_playerId) : QString(),
-                                         reportFilterKey(m_filter),
-                                         reportMetricsKey(m_metrics),
-                                         QString::number(m_mode == ComparisonMode::vsSelf)}
-                                 .join(QChar(0x1E));
-    if (m_playerId && (modelKey != m_modelKey || !m_model)) {
+    // The model is computed once per set of inputs: the lists by their counters, the
+    // coach's choices by value.
+    ModelInputs inputs;
+    inputs.versions = m_packer.versions();
+    inputs.teamId = *m_teamId;
+    inputs.playerId = m_playerId;
+    inputs.filter = m_filter;
+    inputs.metrics = m_metrics;
+    inputs.mode = m_mode;
+    if (m_playerId && (inputs != m_modelInputs || !m_model)) {
         const QList<Game> games = filterGamesForTeam(data.games, data.teams, m_filter, *m_teamId);
         m_model =
             computePlayerReport(data, *m_playerId, games, m_metrics, m_mode, state.gameStarters,
                                 state.substitutions, state.gameQuarterDurations);
-        m_modelKey = modelKey;
+        m_modelInputs = inputs;
     }
     const AppWindow *window = AppWindow::of(this);
     const bool canGoBack =
         window && window->pageCount() > 1 && window->topPage() != window->firstPage();
     const QString logo = state.teamLogos.value(*m_teamId);
-    const QString key = QStringList{QStringLiteral("report"),
-                                    modelKey,
-                                    QString::number(m_showEvolutionChart),
-                                    QString::number(m_showRadarChart),
-                                    QString::number(state.syncFailed),
-                                    QString::number(m_exporting),
-                                    QString::number(canGoBack),
-                                    logo}
-                            .join(QChar(0x1E));
+    BodyKey key;
+    key.kind = BodyKind::report;
+    key.model = inputs;
+    key.showEvolutionChart = m_showEvolutionChart;
+    key.showRadarChart = m_showRadarChart;
+    key.syncFailed = state.syncFailed;
+    key.exporting = m_exporting;
+    key.canGoBack = canGoBack;
+    key.logo = logo;
     if (!force && key == m_bodyKey) return;
     m_bodyKey = key;
 

@@ -104,9 +104,33 @@ private:
     PlayerReportPdfExporter m_exporter;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
-    QString m_bodyKey;
+    // What the model is computed from.
+    struct ModelInputs {
+        StateVersions versions;
+        qint64 teamId = 0;
+        std::optional<qint64> playerId;
+        ReportsFilterState filter;
+        QList<StatKey> metrics;
+        ComparisonMode mode = ComparisonMode::vsTeam;
+        friend bool operator==(const ModelInputs &, const ModelInputs &) = default;
+    };
+    // What the shown body was built from; an equal key keeps the body.
+    enum class BodyKind { none, loading, offline, empty, report };
+    struct BodyKey {
+        BodyKind kind = BodyKind::none;
+        QString syncMessage;
+        ModelInputs model;
+        bool showEvolutionChart = false;
+        bool showRadarChart = false;
+        bool syncFailed = false;
+        bool exporting = false;
+        bool canGoBack = false;
+        QString logo;
+        friend bool operator==(const BodyKey &, const BodyKey &) = default;
+    };
+    BodyKey m_bodyKey;
     // The last model and what it was computed from, so unchanged inputs cost nothing.
-    QString m_modelKey;
+    ModelInputs m_modelInputs;
     std::optional<PlayerReportModel> m_model;
 };
 

@@ -120,8 +120,9 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         m_metrics = metricsFromNames(state.enabledReportTeamMetrics, m_metrics);
     }
     if (reportSyncRunning(state)) {
-        const QString key =
-            QStringLiteral("loading:") + state.syncStatus.message.value_or(QString());
+        BodyKey key;
+        key.kind = BodyKind::loading;
+        key.syncMessage = state.syncStatus.message.value_or(QString());
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
         ++m_renders;
@@ -130,7 +131,8 @@ void TeamReportScreen::render(const AppState &state, bool force) {
     }
     const ServerDataState &data = m_packer.pack(state);
     if (data.teams.isEmpty()) {
-        const QString key = state.syncFailed ? QStringLiteral("offline") : QStringLiteral("empty");
+        BodyKey key;
+        key.kind = state.syncFailed ? BodyKind::offline : BodyKind::empty;
         if (!force && key == m_bodyKey) return;
         m_bodyKey = key;
         ++m_renders;
@@ -152,14 +154,17 @@ void TeamReportScreen::render(const AppState &state, bool force) {
     const bool canGoBack =
         window && window->pageCount() > 1 && window->topPage() != window->firstPage();
     const QString logo = state.teamLogos.value(*m_teamId);
-    // Joined, not formatted: the filter holds text the coach typed.
-    const QString key =
-        QStringList{QStringLiteral("report"),          QString::number(m_cache.computeCount()),
-                    QString::number(*m_teamId),        reportFilterKey(m_filter),
-                    reportMetricsKey(m_metrics),       QString::number(m_showEvolutionChart),
-                    QString::number(state.syncFailed), QString::number(m_exporting),
-                    QString::number(canGoBack),        logo}
-            .join(QChar(0x1E));
+    BodyKey key;
+    key.kind = BodyKind::report;
+    key.computeCount = m_cache.computeCount();
+    key.teamId = *m_teamId;
+    key.filter = m_filter;
+    key.metrics = m_metrics;
+    key.showEvolutionChart = m_showEvolutionChart;
+    key.syncFailed = state.syncFailed;
+    key.exporting = m_exporting;
+    key.canGoBack = canGoBack;
+    key.logo = logo;
     if (!force && key == m_bodyKey) return;
     m_bodyKey = key;
     ++m_renders;

@@ -102,7 +102,23 @@ private:
     TeamReportPdfExporter m_exporter;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
-    QString m_bodyKey;
+    // What the shown body was built from; an equal key keeps the body.
+    enum class BodyKind { none, loading, offline, empty, report };
+    struct BodyKey {
+        BodyKind kind = BodyKind::none;
+        QString syncMessage;
+        int computeCount = 0;
+        qint64 teamId = 0;
+        ReportsFilterState filter;
+        QList<StatKey> metrics;
+        bool showEvolutionChart = false;
+        bool syncFailed = false;
+        bool exporting = false;
+        bool canGoBack = false;
+        QString logo;
+        friend bool operator==(const BodyKey &, const BodyKey &) = default;
+    };
+    BodyKey m_bodyKey;
     int m_lastCompute = -1;
     int m_renders = 0;
 };

@@ -575,47 +575,39 @@ QCoro::Task<> ScoutScreen::openScoutMenu() {
     }
 }
 
-QString ScoutScreen::bodyShapeKey() const {
-    QString key;
-    key += m_view.finished ? u'F' : u'-';
-    key += m_finishedQueued ? u'Q' : u'-';
-    key += periodOpen() ? u'O' : u'-';
-    key += m_view.shortRoster ? u'S' : u'-';
-    key += m_view.brokenLineup ? u'B' : u'-';
-    key += m_view.startersMissing ? u'M' : u'-';
-    key += m_view.opponentEnabled ? u'E' : u'-';
-    key += QString::number(m_view.period);
-    key += u'|';
-    for (const Player &p : m_view.onCourt) key += QString::number(p.id) + u',';
-    key += u'|';
-    if (m_focusedPlayerId) key += QString::number(*m_focusedPlayerId);
-    key += m_focusOnOpponent ? u'o' : u'u';
-    key += u'|';
-    for (StatKey k : m_view.enabledStats) key += QString::number(int(k)) + u',';
-    key += u'|';
-    for (StatKey k : m_view.enabledQuarterStats) key += QString::number(int(k)) + u',';
-    key += u'|';
-    QList<qint64> saved(m_savedPeriods.cbegin(), m_savedPeriods.cend());
-    std::sort(saved.begin(), saved.end());
-    for (qint64 p : saved) key += QString::number(p) + u',';
-    key += u'|' + QString::number(width() >= 900);
-    key += m_showOpponentSide ? u'x' : u'y';
-    for (const OpponentPlayer &p : opponentOnCourt()) key += QString::number(p.id) + u',';
-    key += u'|' + QString::number(m_view.teamPlayers.size());
+ScoutScreen::BodyShape ScoutScreen::bodyShape() const {
+    BodyShape shape;
+    shape.finished = m_view.finished;
+    shape.finishedQueued = m_finishedQueued;
+    shape.periodOpen = periodOpen();
+    shape.shortRoster = m_view.shortRoster;
+    shape.brokenLineup = m_view.brokenLineup;
+    shape.startersMissing = m_view.startersMissing;
+    shape.opponentEnabled = m_view.opponentEnabled;
+    shape.period = m_view.period;
+    for (const Player &p : m_view.onCourt) shape.onCourt.append(p.id);
+    shape.focusedPlayerId = m_focusedPlayerId;
+    shape.focusOnOpponent = m_focusOnOpponent;
+    shape.enabledStats = m_view.enabledStats;
+    shape.enabledQuarterStats = m_view.enabledQuarterStats;
+    shape.savedPeriods = QList<qint64>(m_savedPeriods.cbegin(), m_savedPeriods.cend());
+    std::sort(shape.savedPeriods.begin(), shape.savedPeriods.end());
+    shape.wide = width() >= 900;
+    shape.showOpponentSide = m_showOpponentSide;
+    for (const OpponentPlayer &p : opponentOnCourt()) shape.opponentOnCourt.append(p.id);
     // The saved-period cards name both rosters: a renamed player rebuilds them.
-    size_t names = 0;
     for (const Player &p : std::as_const(m_view.teamPlayers))
-        names = qHashMulti(names, p.id, p.nickname, p.jerseyNumber.value_or(-1));
+        shape.names.append({p.id, p.nickname, p.jerseyNumber.value_or(-1)});
+    shape.opponentNames.reserve(m_view.opponentPlayers.size());
     for (const OpponentPlayer &p : std::as_const(m_view.opponentPlayers))
-        names = qHashMulti(names, p.id, p.name.value_or(QString()), p.jerseyNumber);
-    key += u'|' + QString::number(names);
-    return key;
+        shape.opponentNames.append({p.id, p.name.value_or(QString()), p.jerseyNumber});
+    return shape;
 }
 
 void ScoutScreen::renderBody() {
-    const QString key = bodyShapeKey();
-    if (key != m_shapeKey) {
-        m_shapeKey = key;
+    BodyShape shape = bodyShape();
+    if (shape != m_shape) {
+        m_shape = std::move(shape);
         rebuildBody();
     }
     updateCards();
@@ -1197,7 +1189,7 @@ void ScoutScreen::resizeEvent(QResizeEvent *event) {
     if (m_view.gameFound && m_view.teamFound) {
         renderTopBar();
         renderScoreboard();
-        m_shapeKey.clear();
+        m_shape.reset();
         renderBody();
     }
 }

@@ -103,7 +103,36 @@ private:
     void renderBody();
     void rebuildBody();
     void updateCards();
-    QString bodyShapeKey() const;
+    // What decides which cards the body holds; the numbers on them are updated in place.
+    struct NamedPlayer {
+        qint64 id = 0;
+        QString name;
+        qint64 jersey = 0;
+        friend bool operator==(const NamedPlayer &, const NamedPlayer &) = default;
+    };
+    struct BodyShape {
+        bool finished = false;
+        bool finishedQueued = false;
+        bool periodOpen = false;
+        bool shortRoster = false;
+        bool brokenLineup = false;
+        bool startersMissing = false;
+        bool opponentEnabled = false;
+        qint64 period = 0;
+        QList<qint64> onCourt;
+        std::optional<qint64> focusedPlayerId;
+        bool focusOnOpponent = false;
+        QList<StatKey> enabledStats;
+        QList<StatKey> enabledQuarterStats;
+        QList<qint64> savedPeriods;
+        bool wide = false;
+        bool showOpponentSide = false;
+        QList<qint64> opponentOnCourt;
+        QList<NamedPlayer> names;
+        QList<NamedPlayer> opponentNames;
+        friend bool operator==(const BodyShape &, const BodyShape &) = default;
+    };
+    BodyShape bodyShape() const;
     void scheduleAfterFrame(const AppState &state);
 
     void toggleCard(qint64 playerId);
@@ -176,7 +205,7 @@ private:
     bool m_promptsScheduled = false;
     bool m_closing = false;
     int m_renderCount = 0;
-    QString m_shapeKey;
+    std::optional<BodyShape> m_shape;
     QTimer m_periodClock;
 
     // Widgets.

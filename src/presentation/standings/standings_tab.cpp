@@ -633,7 +633,7 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
             m_competitionField = nullptr;
             m_summary = nullptr;
         }
-        m_headerSignature.clear();
+        m_headerInputs.reset();
         return;
     }
     CompetitionOption option = m_competitions.first();
@@ -641,12 +641,11 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
         if (o.key == m_effectiveKey) option = o;
     const QString summary =
         standingsScopeSummary(option, m_data ? m_data->countedGames : 0, periodInForce());
-    QStringList signature{m_effectiveKey, summary, m_exporting ? QStringLiteral("x") : QString(),
-                          periodInForce() ? standingsPeriodLabel(*m_from, *m_to) : QString()};
-    for (const CompetitionOption &o : m_competitions) signature << o.key << o.label;
-    const QString joined = signature.join(QChar(0x1F));
-    if (m_header && joined == m_headerSignature) return;
-    m_headerSignature = joined;
+    HeaderInputs inputs{m_effectiveKey, summary, m_exporting,
+                        periodInForce() ? standingsPeriodLabel(*m_from, *m_to) : QString(),
+                        m_competitions};
+    if (m_header && m_headerInputs == inputs) return;
+    m_headerInputs = std::move(inputs);
 
     QPointer<StandingsTab> self(this);
     auto *inner = new QWidget();
@@ -765,11 +764,12 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
 
 void StandingsTab::showContent(Content content, const AppState &state) {
     QPointer<StandingsTab> self(this);
-    QString signature = QString::number(int(content));
-    if (content == Content::loading) signature += state.syncStatus.message.value_or(QString());
+    ContentInputs inputs;
+    inputs.content = content;
+    if (content == Content::loading) inputs.detail = state.syncStatus.message.value_or(QString());
     if (content == Content::empty && periodInForce())
-        signature += standingsPeriodLabel(*m_from, *m_to);
-    const bool same = m_contentWidget && signature == m_contentSignature;
+        inputs.detail = standingsPeriodLabel(*m_from, *m_to);
+    const bool same = m_contentWidget && inputs == m_contentInputs;
     if (!same) {
         QWidget *next = nullptr;
         switch (content) {
@@ -834,7 +834,7 @@ void StandingsTab::showContent(Content content, const AppState &state) {
             m_notes = nullptr;
         }
         m_contentWidget = next;
-        m_contentSignature = signature;
+        m_contentInputs = inputs;
         if (next) m_layout->addWidget(next, 1);
     }
     m_content = content;

@@ -113,8 +113,22 @@ private:
     QString m_effectiveKey;
     std::shared_ptr<const StandingsData> m_data;
     Content m_content = Content::none;
-    QString m_headerSignature;
-    QString m_contentSignature;
+    // What the header and the content were built from; equal inputs keep the widgets.
+    struct HeaderInputs {
+        QString competitionKey;
+        QString summary;
+        bool exporting = false;
+        QString period;
+        QList<CompetitionOption> competitions;
+        friend bool operator==(const HeaderInputs &, const HeaderInputs &) = default;
+    };
+    std::optional<HeaderInputs> m_headerInputs;
+    struct ContentInputs {
+        Content content = Content::none;
+        QString detail;
+        friend bool operator==(const ContentInputs &, const ContentInputs &) = default;
+    };
+    ContentInputs m_contentInputs;
 
     QVBoxLayout *m_layout;
     QWidget *m_header = nullptr;

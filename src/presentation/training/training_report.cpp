@@ -691,8 +691,14 @@ void TrainingMeasuresTable::relayout() {
     const double fixedW = m_widths.value(0);
     m_overflow = rest > w - fixedW + 0.5;
     const int h = fixed->contentHeight();
+    // The scrolled columns carry a scroll bar under them when they do not fit, for a mouse
+    // without a sideways wheel; dragging the rows still works.
+    m_scroll->setHorizontalScrollBarPolicy(m_overflow ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
+    const int bar = barHeight();
     m_fixed->setGeometry(0, 0, int(std::round(fixedW)), h);
-    m_scroll->setGeometry(int(std::round(fixedW)), 0, std::max(0, int(w - std::round(fixedW))), h);
+    m_scroll->setGeometry(int(std::round(fixedW)), 0, std::max(0, int(w - std::round(fixedW))),
+                          h + bar);
     m_moving->resize(int(std::ceil(rest)), h);
     m_fadeLeft->setGeometry(m_scroll->x(), 0, 24, h);
     m_fadeRight->setGeometry(m_scroll->x() + m_scroll->width() - 24, 0, 24, h);
@@ -703,7 +709,7 @@ void TrainingMeasuresTable::relayout() {
     m_fadeLeft->raise();
     m_fadeRight->raise();
     m_hint->setVisible(m_overflow);
-    if (m_overflow) m_hint->setGeometry(0, h + 8, int(w), m_hint->heightForWidth(int(w)));
+    if (m_overflow) m_hint->setGeometry(0, h + bar + 8, int(w), m_hint->heightForWidth(int(w)));
     m_fixed->update();
     m_moving->update();
 }
@@ -715,10 +721,16 @@ QRect TrainingMeasuresTable::actionRect(int row) const {
     return QRect(m_moving->mapTo(this, r.topLeft()), r.size());
 }
 
+QScrollBar *TrainingMeasuresTable::horizontalBar() const { return m_scroll->horizontalScrollBar(); }
+
+int TrainingMeasuresTable::barHeight() const {
+    return m_overflow ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
+}
+
 int TrainingMeasuresTable::heightForWidth(int width) const {
     const int h = 40 + 44 * int(m_model.rows.size());
     if (!m_overflow || width <= 0) return h;
-    return h + 8 + m_hint->heightForWidth(width);
+    return h + barHeight() + 8 + m_hint->heightForWidth(width);
 }
 
 QSize TrainingMeasuresTable::sizeHint() const { return QSize(400, heightForWidth(width())); }
@@ -777,6 +789,7 @@ void TrainingReport::setInputs(TrainingReportInputs inputs) {
         idOfPlayer(old.player) == idOfPlayer(m_in.player) && old.period == m_in.period &&
         bool(old.onLaunch) == bool(m_in.onLaunch) && old.exerciseHandle == m_in.exerciseHandle)
         return;
+    ++m_inputsGeneration;
     if (old.exerciseHandle != m_in.exerciseHandle) {
         unbindHandle(old.exerciseHandle);
         bindHandle(m_in.exerciseHandle);
@@ -974,28 +987,114 @@ void TrainingReport::render() {
             m_series += m_index.series(people, athlete, m_period, e,
                                        e.hasCuts() ? e.cuts.first() : QString(), e.label);
     }
-    QWidget *old = m_body;
-    auto *body = new QWidget();
-    auto *l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(buildFilters());
-    l->addWidget(buildPage());
-    if (old)
-        m_root->replaceWidget(old, body);
-    else
-        m_root->addWidget(body);
+    if (!m_body) {
+        m_body = new QWidget();
+        m_bodyLayout = new QVBoxLayout(m_body);
+        m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+        m_bodyLayout->setSpacing(0);
+        m_root->addWidget(m_body);
+    }
+    // Each part is built again only when what it shows changed: a filter change touches the
+    // parts that read it and leaves the others (and their painting) alone.
+    const FiltersInputs filters = filtersInputs();
+    if (m_filtersInputs != filters) {
+        placePart(Part::filters, buildFilters());
+        m_filtersInputs = filters;
+    } else {
+        syncFilterChoices();
+    }
+    const SeriesInputs series = seriesInputs();
+    const HeaderInputs header{m_inputsGeneration, series.focus, series.cut, m_period, series.wide};
+    if (m_headerInputs != header) {
+        placePart(Part::header, buildHeader());
+        m_headerInputs = header;
+    }
+    if (m_summaryInputs != series) {
+        placePart(Part::summary, buildSummary());
+        m_summaryInputs = series;
+    }
+    const int chartWidth = window() ? window()->width() : width();
+    const ChartInputs chart{series, chartWidth};
+    if (m_chartInputs != chart) {
+        placePart(Part::chart, buildChart());
+        m_chartInputs = chart;
+    }
+    if (m_measuresInputs != series) {
+        placePart(Part::measures, buildMeasures());
+        m_measuresInputs = series;
+    }
+    emit rendered();
+}
+
+void TrainingReport::placePart(Part part, QWidget *next) {
+    QPointer<QWidget> &slot = m_parts[size_t(part)];
+    QWidget *old = slot;
+    // The measures table outlives the cards that show it.
+    if (old && old->isAncestorOf(m_table) && !(next && next->isAncestorOf(m_table))) {
+        m_table->hide();
+        m_table->setParent(this);
+    }
     if (old) {
+        // A part's own handler may be running: the old widget goes later.
+        m_bodyLayout->removeWidget(old);
         old->hide();
         old->deleteLater();
     }
-    m_body = body;
-    body->show();
-    emit rendered();
+    slot = next;
+    if (!next) return;
+    int position = 0;
+    for (size_t i = 0; i < size_t(part); ++i)
+        if (m_parts[i]) ++position;
+    m_bodyLayout->insertWidget(position, next);
+    next->show();
+}
+
+TrainingReport::SeriesInputs TrainingReport::seriesInputs() {
+    SeriesInputs in;
+    in.generation = m_inputsGeneration;
+    in.period = m_period;
+    in.wide = isWideLayout(this);
+    if (const auto athlete = focusAthlete()) in.athlete = athlete->id;
+    if (const auto focus = focusExercise()) {
+        in.focus = focus->id;
+        in.cut = focusCut(*focus);
+        in.compared = QStringList(m_comparedIds.cbegin(), m_comparedIds.cend());
+        in.compared.sort();
+    }
+    return in;
+}
+
+TrainingReport::FiltersInputs TrainingReport::filtersInputs() {
+    FiltersInputs in;
+    in.generation = m_inputsGeneration;
+    in.shownKinds = QStringList(m_shownKinds.cbegin(), m_shownKinds.cend());
+    in.shownKinds.sort();
+    if (const auto focus = focusExercise()) in.focus = focus->id;
+    in.compared = QStringList(m_comparedIds.cbegin(), m_comparedIds.cend());
+    in.compared.sort();
+    in.period = m_period;
+    in.pdfReady = !m_series.isEmpty();
+    in.exporting = m_exporting;
+    in.wide = isWideLayout(this);
+    return in;
+}
+
+// The choices a kept filter bar shows follow the report without building the bar again.
+void TrainingReport::syncFilterChoices() {
+    if (m_athleteSelect) {
+        const int index =
+            m_focusPlayerId ? m_athleteSelect->findData(QVariant(*m_focusPlayerId)) : 0;
+        m_athleteSelect->setCurrentIndex(std::max(0, index));
+    }
+    if (m_cutSelect)
+        if (const auto focus = focusExercise())
+            m_cutSelect->setCurrentIndex(std::max(0, m_cutSelect->findData(focusCut(*focus))));
 }
 
 QWidget *TrainingReport::buildFilters() {
     QPointer<TrainingReport> self(this);
+    m_athleteSelect = nullptr;
+    m_cutSelect = nullptr;
     auto *bar = new QWidget();
     bar->setObjectName(QStringLiteral("reportFilters"));
     auto *flow = new FlowLayout(7, 7, bar);
@@ -1058,6 +1157,7 @@ QWidget *TrainingReport::buildFilters() {
     }
     if (!m_in.player) {
         auto *athletes = filterSelect(wide);
+        m_athleteSelect = athletes;
         athletes->setObjectName(QStringLiteral("athleteFilter"));
         athletes->addItem(QStringLiteral("Time todo"), QVariant());
         for (const Player &p : roster()) athletes->addItem(tr::playerLabel(p), QVariant(p.id));
@@ -1093,6 +1193,7 @@ QWidget *TrainingReport::buildFilters() {
     }
     if (focus && focus->hasCuts()) {
         auto *cuts = filterSelect(wide);
+        m_cutSelect = cuts;
         cuts->setObjectName(QStringLiteral("cutFilter"));
         for (const QString &c : focus->cuts) cuts->addItem(trainingCutLabel(c), c);
         cuts->setCurrentIndex(std::max(0, cuts->findData(focusCut(*focus))));
@@ -1104,16 +1205,21 @@ QWidget *TrainingReport::buildFilters() {
     return bar;
 }
 
-QWidget *TrainingReport::buildPage() {
-    QPointer<TrainingReport> self(this);
-    auto *page = new QWidget();
-    auto *l = new QVBoxLayout(page);
+namespace {
+// A part of the page: a column without margins.
+QVBoxLayout *partColumn(QWidget *part) {
+    auto *l = new QVBoxLayout(part);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
+    return l;
+}
+} // namespace
+
+QWidget *TrainingReport::buildHeader() {
+    auto *page = new QWidget();
+    auto *l = partColumn(page);
     const auto focus = focusExercise();
     if (!focus) {
-        m_table->hide();
-        m_table->setParent(this);
         l->addSpacing(24);
         l->addWidget(emptyCard(QStringLiteral("Nenhum treino registrado para este time.")));
         return page;
@@ -1141,9 +1247,15 @@ QWidget *TrainingReport::buildPage() {
         l->addWidget(brief);
     }
     l->addSpacing(14);
+    return page;
+}
+
+QWidget *TrainingReport::buildSummary() {
+    const auto focus = focusExercise();
+    if (!focus) return nullptr;
+    auto *page = new QWidget();
+    auto *l = partColumn(page);
     if (m_series.isEmpty()) {
-        m_table->hide();
-        m_table->setParent(this);
         l->addWidget(emptyCard(QStringLiteral("Nenhuma medição de ") + focus->label +
                                QStringLiteral(" no período filtrado. Troque o exercício ou "
                                               "amplie o período nos filtros.")));
@@ -1171,6 +1283,14 @@ QWidget *TrainingReport::buildPage() {
             *focus, m_series, tr::volumeTile(m_in.team.id, m_in.sessions, m_period))));
     }
     l->addSpacing(14);
+    return page;
+}
+
+QWidget *TrainingReport::buildChart() {
+    const auto focus = focusExercise();
+    if (!focus || m_series.isEmpty()) return nullptr;
+    auto *page = new QWidget();
+    auto *l = partColumn(page);
     // Chart.
     const QList<QDate> dates = tr::dateAxis(m_series);
     if (dates.size() < 2) {
@@ -1232,7 +1352,14 @@ QWidget *TrainingReport::buildPage() {
         }
     }
     l->addSpacing(14);
-    // Measures.
+    return page;
+}
+
+QWidget *TrainingReport::buildMeasures() {
+    const auto focus = focusExercise();
+    if (!focus || m_series.isEmpty()) return nullptr;
+    QPointer<TrainingReport> self(this);
+    const auto athlete = focusAthlete();
     auto *tableCard = card(20);
     tableCard->setObjectName(QStringLiteral("measuresCard"));
     auto *tl = new QVBoxLayout(tableCard);
@@ -1264,8 +1391,7 @@ QWidget *TrainingReport::buildPage() {
     }
     tl->addWidget(m_table);
     m_table->show();
-    l->addWidget(tableCard);
-    return page;
+    return tableCard;
 }
 
 QCoro::Task<void> TrainingReport::escolherExercicio(QWidget *context) {

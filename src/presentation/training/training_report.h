@@ -9,10 +9,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace tessaly {
@@ -46,6 +49,8 @@ public:
     const trainingreport::TrainingTableModel &model() const { return m_model; }
     QList<double> columnWidths() const { return m_widths; }
     bool overflows() const { return m_overflow; }
+    // The bar that scrolls the columns sideways; shown while they overflow.
+    QScrollBar *horizontalBar() const;
     // Where row `row`'s action sits, in this widget's coordinates (empty without actions).
     QRect actionRect(int row) const;
     // How many times the widths were measured (the memo's misses).
@@ -62,6 +67,7 @@ protected:
 private:
     void relayout();
     QList<double> computeWidths(double available);
+    int barHeight() const;
 
     trainingreport::TrainingTableModel m_model;
     QString m_tooltip;
@@ -152,8 +158,15 @@ private:
     void bindHandle(TrainingExerciseHandle *handle);
     void unbindHandle(TrainingExerciseHandle *handle);
     void render();
+    // The parts of the report, top to bottom; each is built again only when its inputs change.
+    enum class Part { filters, header, summary, chart, measures, count };
+    void placePart(Part part, QWidget *next);
     QWidget *buildFilters();
-    QWidget *buildPage();
+    QWidget *buildHeader();
+    QWidget *buildSummary();
+    QWidget *buildChart();
+    QWidget *buildMeasures();
+    void syncFilterChoices();
     QCoro::Task<void> pickPeriod();
     QCoro::Task<void> pickComparacao();
 
@@ -171,6 +184,56 @@ private:
     QList<TrainingPlayerSeries> m_series;
     QVBoxLayout *m_root;
     QWidget *m_body = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    std::array<QPointer<QWidget>, size_t(Part::count)> m_parts;
+
+    // What each part was built from. The lists handed by the section count by a generation
+    // that moves whenever they are replaced; the coach's choices are kept as they are.
+    quint64 m_inputsGeneration = 0;
+    struct SeriesInputs {
+        quint64 generation = 0;
+        std::optional<qint64> athlete;
+        std::optional<TrainingPeriod> period;
+        std::optional<QString> focus;
+        QString cut;
+        QStringList compared;
+        bool wide = false;
+        friend bool operator==(const SeriesInputs &, const SeriesInputs &) = default;
+    };
+    struct FiltersInputs {
+        quint64 generation = 0;
+        QStringList shownKinds;
+        std::optional<QString> focus;
+        QStringList compared;
+        std::optional<TrainingPeriod> period;
+        bool pdfReady = false;
+        bool exporting = false;
+        bool wide = false;
+        friend bool operator==(const FiltersInputs &, const FiltersInputs &) = default;
+    };
+    struct HeaderInputs {
+        quint64 generation = 0;
+        std::optional<QString> focus;
+        QString cut;
+        std::optional<TrainingPeriod> period;
+        bool wide = false;
+        friend bool operator==(const HeaderInputs &, const HeaderInputs &) = default;
+    };
+    struct ChartInputs {
+        SeriesInputs series;
+        int width = 0;
+        friend bool operator==(const ChartInputs &, const ChartInputs &) = default;
+    };
+
+    SeriesInputs seriesInputs();
+    FiltersInputs filtersInputs();
+    std::optional<FiltersInputs> m_filtersInputs;
+    std::optional<HeaderInputs> m_headerInputs;
+    std::optional<SeriesInputs> m_summaryInputs;
+    std::optional<ChartInputs> m_chartInputs;
+    std::optional<SeriesInputs> m_measuresInputs;
+    QPointer<QComboBox> m_athleteSelect;
+    QPointer<QComboBox> m_cutSelect;
     TrainingMeasuresTable *m_table = nullptr;
     QPointer<QWidget> m_comparisonDialog;
     std::function<void()> m_refreshComparison;

@@ -10,33 +10,70 @@
 namespace tessaly {
 
 const ServerDataState &ReportDataPacker::pack(const AppState &state) {
-    const bool sameGames = m_packed && m_sourceGames.isSharedWith(state.games) &&
-                           m_sourceGames.constData() == state.games.constData() &&
-                           m_sourceGames.size() == state.games.size();
-    if (!sameGames) {
+    const StateVersions next =
+        m_packed ? m_versions.advanced(m_source, state) : StateVersions::fresh();
+    if (m_packed && next == m_versions) return m_data;
+    if (!m_packed || next.games != m_versions.games) {
         QList<Game> finished;
         for (const Game &g : state.games)
             if (g.status == u"finished") finished.append(g);
         m_data.games = finished;
-        m_sourceGames = state.games;
     }
     m_data.teams = state.teams;
     m_data.players = state.players;
     m_data.stats = state.cachedStats;
-    QMap<qint64, QList<qint64>> starters;
-    for (qint64 id : state.gameStarters.keys()) starters.insert(id, state.gameStarters.value(id));
-    m_data.gameStarters = starters;
     m_data.substitutions = state.substitutions;
-    QMap<qint64, QMap<qint64, qint64>> durations;
-    for (qint64 id : state.gameQuarterDurations.keys()) {
-        const PeriodMap stored = state.gameQuarterDurations.value(id);
-        QMap<qint64, qint64> periods;
-        for (qint64 period : stored.keys()) periods.insert(period, stored.value(period));
-        durations.insert(id, periods);
-    }
-    m_data.quarterDurations = durations;
+    if (!m_packed || next.starters != m_versions.starters) packStarters(state.gameStarters);
+    if (!m_packed || next.quarterDurations != m_versions.quarterDurations)
+        packDurations(state.gameQuarterDurations);
+    m_source.teams = state.teams;
+    m_source.players = state.players;
+    m_source.games = state.games;
+    m_source.cachedStats = state.cachedStats;
+    m_source.substitutions = state.substitutions;
+    m_source.gameStarters = state.gameStarters;
+    m_source.gameQuarterDurations = state.gameQuarterDurations;
+    m_versions = next;
     m_packed = true;
     return m_data;
+}
+
+namespace {
+
+bool sameEntry(const QList<qint64> &a, const QList<qint64> &b) { return a.isSharedWith(b); }
+bool sameEntry(const PeriodMap &a, const PeriodMap &b) { return isSameMap(a, b); }
+
+// Brings `packed` to the entries of `next`, converting only the games whose entry is not the
+// one `previous` held, and dropping the games `next` no longer has.
+template <typename V, typename P, typename Convert>
+void packChangedEntries(QMap<qint64, P> &packed, const GameMap<V> &previous, const GameMap<V> &next,
+                        Convert convert) {
+    if (isSameMap(previous, next)) return;
+    for (const auto &[gameId, value] : next) {
+        const V *old = previous.find(gameId);
+        if (!old || !sameEntry(*old, value) || !packed.contains(gameId))
+            packed.insert(gameId, convert(value));
+    }
+    if (packed.size() != next.size())
+        for (auto it = packed.begin(); it != packed.end();)
+            it = next.contains(it.key()) ? std::next(it) : packed.erase(it);
+}
+
+} // namespace
+
+void ReportDataPacker::packStarters(const GameMap<QList<qint64>> &starters) {
+    packChangedEntries(m_data.gameStarters, m_source.gameStarters, starters,
+                       [](const QList<qint64> &players) { return players; });
+}
+
+void ReportDataPacker::packDurations(const GameMap<PeriodMap> &durations) {
+    packChangedEntries(m_data.quarterDurations, m_source.gameQuarterDurations, durations,
+                       [](const PeriodMap &stored) {
+                           QMap<qint64, qint64> periods;
+                           for (const auto &[period, seconds] : stored)
+                               periods.insert(period, seconds);
+                           return periods;
+                       });
 }
 
 QColor statSeriesColor(StatKey key) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "core/app_state/state_versions.h"
 #include "core/help/stats_glossary.h"
 #include "core/server/server_data_state.h"
 #include "domain/models.h"
@@ -16,17 +17,26 @@
 
 namespace tessaly {
 
-// Packs the local state the way the reports read it, once per change of the lists it
-// takes: an unchanged game list gives back the very same finished-games list, so the
-// report caches downstream see nothing new.
+// Packs the local state the way the reports read it. Only the lists whose counters moved
+// since the last pack are packed again, and of the starters and period lengths only the
+// games whose entry changed: an unchanged game list gives back the very same finished-games
+// list, so the report caches downstream see nothing new.
 class ReportDataPacker final {
 public:
     const ServerDataState &pack(const AppState &state);
+    // The counters of the lists last packed; a report's model is computed again only when
+    // they move.
+    const StateVersions &versions() const { return m_versions; }
 
 private:
-    QList<Game> m_sourceGames;
-    ServerDataState m_data;
+    void packStarters(const GameMap<QList<qint64>> &starters);
+    void packDurations(const GameMap<PeriodMap> &durations);
+
     bool m_packed = false;
+    // The lists last packed, kept so that no other list can take their place unseen.
+    AppState m_source;
+    StateVersions m_versions;
+    ServerDataState m_data;
 };
 
 // The fixed colour of a statistic's series in both reports.

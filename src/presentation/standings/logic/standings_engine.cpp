@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace tessaly {
 namespace {
@@ -55,6 +56,17 @@ QChar foldedLetter(QChar c) {
 DateTime epochLocal() { return DateTime::fromMicrosSinceEpoch(0, false); }
 
 QDate calendarDay(const DateTime &d) { return d.toQDateTime().date(); }
+
+// Each conversion to a local day asks the system for the time zone again, so a table turns
+// each game's date and each bound into a day number once.
+qint64 localDayNumber(const DateTime &d) { return calendarDay(d).toJulianDay(); }
+
+QList<qint64> localDaysOf(const QList<const Game *> &games) {
+    QList<qint64> days;
+    days.reserve(games.size());
+    for (const Game *g : games) days.append(localDayNumber(g->date));
+    return days;
+}
 
 enum class Outcome { win, loss, draw, walkoverWin, walkoverLoss };
 
@@ -249,14 +261,20 @@ void buildLeaders(StandingsData &out, const QList<Player> &players,
         for (LeaderStat s : allLeaderStats()) t.values[size_t(s)] += leaderValue(*l, s);
     }
 
-    const auto leaderOf = [&](const Totals &t, qint64 value) {
+    // Each player's entry is written once; the lists below copy it with their own value.
+    QList<StandingsLeader> entries;
+    entries.reserve(totals.size());
+    for (const Totals &t : totals) {
         const Team *team = teamsById.value(t.player->teamId);
-        return StandingsLeader{t.player->id,
-                               capitalizeWords(t.player->nickname),
-                               team ? std::optional<qint64>(team->id) : std::nullopt,
-                               team ? team->name.toUpper() : QString(),
-                               value,
-                               qint64(t.games.size())};
+        entries.append(StandingsLeader{t.player->id, capitalizeWords(t.player->nickname),
+                                       team ? std::optional<qint64>(team->id) : std::nullopt,
+                                       team ? team->name.toUpper() : QString(), 0,
+                                       qint64(t.games.size())});
+    }
+    const auto leaderOf = [&](const Totals &t, qint64 value) {
+        StandingsLeader leader = entries.at(&t - totals.constData());
+        leader.value = value;
+        return leader;
     };
     for (LeaderStat s : allLeaderStats()) {
         QList<StandingsLeader> list;
@@ -291,16 +309,12 @@ void buildLeaders(StandingsData &out, const QList<Player> &players,
     }
 }
 
-QString dayText(const DateTime &d) {
-    const QDate day = calendarDay(d);
-    return QString::number(day.year()) + u'-' + QString::number(day.month()) + u'-' +
-           QString::number(day.day());
-}
-
-// The table over the finished games of one competition (any date, sorted by id).
+// The table over the finished games of one competition (any date, sorted by id), each with
+// its local day number at the same place in `localDays`.
 StandingsData
-standingsOf(const QList<const Game *> &competitionGames, const QSet<qint64> &owningTeamIds,
-            const QList<Player> &players, const QList<Team> &teams, const QString &competitionKey,
+standingsOf(const QList<const Game *> &competitionGames, const QList<qint64> &localDays,
+            const QSet<qint64> &owningTeamIds, const QList<Player> &players,
+            const QList<Team> &teams, const QString &competitionKey,
             const std::optional<DateTime> &from, const std::optional<DateTime> &to,
             const std::function<QList<const PlayerGameStats *>(const QSet<qint64> &)> &linesOf) {
     StandingsData out;
@@ -320,9 +334,17 @@ standingsOf(const QList<const Game *> &competitionGames, const QSet<qint64> &own
     for (qint64 id : owningTeamIds)
         if (teamsById.contains(id)) ownKeys.insert(teamKeys.value(id));
 
+    const qint64 fromDay = from ? localDayNumber(*from) : std::numeric_limits<qint64>::min();
+    const qint64 toDay = to ? localDayNumber(*to) : std::numeric_limits<qint64>::max();
     QList<const Game *> selected;
-    for (const Game *g : competitionGames)
-        if (standingsInDateRange(g->date, from, to)) selected.append(g);
+    QList<qint64> selectedDays;
+    for (qsizetype i = 0; i < competitionGames.size(); ++i) {
+        const qint64 day = localDays.at(i);
+        if (day >= fromDay && day <= toDay) {
+            selected.append(competitionGames.at(i));
+            selectedDays.append(day);
+        }
+    }
 
     QList<RowAcc> accs;
     QHash<QString, int> accIndex;
@@ -338,7 +360,8 @@ standingsOf(const QList<const Game *> &competitionGames, const QSet<qint64> &own
         accs[*it].add(s);
         sides.append(s);
     };
-    for (const Game *g : selected) {
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const Game *g = selected.at(i);
         const Team *owner = teamsById.value(g->teamId);
         const QString ownKey = owner ? teamKeys.value(owner->id) : QString();
         const QString otherKey = standingsKey(g->opponent);
@@ -347,7 +370,7 @@ standingsOf(const QList<const Game *> &competitionGames, const QSet<qint64> &own
             ++out.skippedGames;
             continue;
         }
-        const QString day = dayText(g->date);
+        const QString day = QString::number(selectedDays.at(i));
         const QString our = QString::number(*g->ourScore);
         const QString their = QString::number(*g->opponentScore);
         const QString text = day + u'|' + ownKey + u'|' + otherKey + u'|' + our + u'|' + their;
@@ -464,9 +487,9 @@ QString standingsKey(const QString &name) {
 
 bool standingsInDateRange(const DateTime &date, const std::optional<DateTime> &from,
                           const std::optional<DateTime> &to) {
-    const QDate day = calendarDay(date);
-    if (from && day < calendarDay(*from)) return false;
-    if (to && day > calendarDay(*to)) return false;
+    const qint64 day = localDayNumber(date);
+    if (from && day < localDayNumber(*from)) return false;
+    if (to && day > localDayNumber(*to)) return false;
     return true;
 }
 
@@ -526,8 +549,9 @@ StandingsData buildStandings(const QList<Game> &games, const QList<Player> &play
                              const QString &competitionKey, const std::optional<DateTime> &from,
                              const std::optional<DateTime> &to) {
     const GameGroups groups = groupGames(games);
-    return standingsOf(groups.finishedByKey.value(competitionKey), groups.owningTeamIds, players,
-                       teams, competitionKey, from, to, [&](const QSet<qint64> &ids) {
+    const QList<const Game *> competitionGames = groups.finishedByKey.value(competitionKey);
+    return standingsOf(competitionGames, localDaysOf(competitionGames), groups.owningTeamIds,
+                       players, teams, competitionKey, from, to, [&](const QSet<qint64> &ids) {
                            QList<const PlayerGameStats *> lines;
                            for (const PlayerGameStats &l : stats)
                                if (ids.contains(l.gameId)) lines.append(&l);
@@ -549,6 +573,7 @@ void StandingsCache::indexGames(const QList<Game> &games) {
     m_competitionOrder = groups.order;
     m_owningTeamIds = groups.owningTeamIds;
     m_competitions.reset();
+    m_localDays.clear();
     m_lastRequest.reset();
     m_gamesIndexed = true;
 }
@@ -557,7 +582,7 @@ void StandingsCache::indexStats(const QList<PlayerGameStats> &stats) {
     if (m_statsIndexed && sameList(m_stats, stats)) return;
     m_stats = stats;
     m_linesByGame.clear();
-    for (int i = 0; i < m_stats.size(); ++i) m_linesByGame[m_stats[i].gameId].append(i);
+    for (int i = 0; i < m_stats.size(); ++i) m_linesByGame[m_stats.at(i).gameId].append(i);
     m_lastRequest.reset();
     m_statsIndexed = true;
 }
@@ -593,8 +618,11 @@ StandingsCache::standings(const QList<Game> &games, const QList<Player> &players
     QList<const Game *> competitionGames;
     for (int i : m_finishedByCompetition.value(competitionKey))
         competitionGames.append(&m_games.constData()[i]);
-    m_last = standingsOf(competitionGames, m_owningTeamIds, players, teams, competitionKey, from,
-                         to, [&](const QSet<qint64> &ids) {
+    auto days = m_localDays.constFind(competitionKey);
+    if (days == m_localDays.constEnd())
+        days = m_localDays.insert(competitionKey, localDaysOf(competitionGames));
+    m_last = standingsOf(competitionGames, *days, m_owningTeamIds, players, teams, competitionKey,
+                         from, to, [&](const QSet<qint64> &ids) {
                              QList<int> indexes;
                              for (qint64 id : ids) indexes += m_linesByGame.value(id);
                              std::sort(indexes.begin(), indexes.end());

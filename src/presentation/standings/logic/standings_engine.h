@@ -116,6 +116,9 @@ private:
     QList<QString> m_competitionOrder;                  // keys in order of first appearance
     QSet<qint64> m_owningTeamIds;
     std::optional<QList<CompetitionOption>> m_competitions;
+    // Local day numbers of a competition's finished games, in the order of their indexes;
+    // they hold as long as the game list does.
+    QHash<QString, QList<qint64>> m_localDays;
 
     QList<PlayerGameStats> m_stats;
     bool m_statsIndexed = false;
