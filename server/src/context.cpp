@@ -20,16 +20,41 @@ void Throttle::dropExpired(std::deque<std::int64_t> &events, std::int64_t now) c
     while (!events.empty() && events.front() + m_window <= now) events.pop_front();
 }
 
+std::int64_t Throttle::countLocked(const std::string &key, std::int64_t now) {
+    const auto it = m_events.find(key);
+    if (it == m_events.end()) return 0;
+    dropExpired(it->second, now);
+    return std::int64_t(it->second.size());
+}
+
 bool Throttle::allows(const std::string &key, std::int64_t now) {
     std::lock_guard lock(m_mutex);
-    const auto it = m_events.find(key);
-    if (it == m_events.end()) return m_limit > 0;
-    dropExpired(it->second, now);
-    return std::int64_t(it->second.size()) < m_limit;
+    return countLocked(key, now) < m_limit;
 }
 
 void Throttle::record(const std::string &key, std::int64_t now) {
     std::lock_guard lock(m_mutex);
+    recordLocked(key, now);
+}
+
+bool Throttle::acquire(const std::string &key, std::int64_t now) {
+    std::lock_guard lock(m_mutex);
+    if (countLocked(key, now) >= m_limit) return false;
+    recordLocked(key, now);
+    return true;
+}
+
+void Throttle::release(const std::string &key, std::int64_t at) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_events.find(key);
+    if (it == m_events.end()) return;
+    auto &events = it->second;
+    const auto found = std::find(events.rbegin(), events.rend(), at);
+    if (found != events.rend()) events.erase(std::next(found).base());
+    if (events.empty()) m_events.erase(it);
+}
+
+void Throttle::recordLocked(const std::string &key, std::int64_t now) {
     // Keys come from outside (addresses, e-mails): keys whose events have all expired go, so
     // the table stays as small as the traffic of one window.
     if (m_events.size() > 10000) {

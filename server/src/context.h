@@ -31,7 +31,8 @@ struct AccountLimits {
     int codesPerHour = 6; // codes sent to one account within an hour
     std::int64_t loginWindowSeconds = 15 * 60;
     int loginFailuresPerAccount = 10; // failed logins of one e-mail within the window
-    // Failed logins and registrations from one address: both run the slow password hash.
+    // Failed logins, registrations and password resets from one address: all run the slow
+    // password hash.
     int passwordTriesPerAddress = 30;
 };
 
@@ -44,10 +45,18 @@ public:
     // Whether another event may happen now (fewer than the limit within the window).
     bool allows(const std::string &key, std::int64_t now);
     void record(const std::string &key, std::int64_t now);
+    // Records an event when another one is allowed, in one step: parallel requests that each
+    // checked and then recorded would all pass the check before any of them counted.
+    bool acquire(const std::string &key, std::int64_t now);
+    // Takes back one event recorded at `at`, for an attempt that turned out not to count.
+    void release(const std::string &key, std::int64_t at);
     void forget(const std::string &key);
 
 private:
     void dropExpired(std::deque<std::int64_t> &events, std::int64_t now) const;
+    // Call with m_mutex held.
+    void recordLocked(const std::string &key, std::int64_t now);
+    std::int64_t countLocked(const std::string &key, std::int64_t now);
 
     std::mutex m_mutex;
     const int m_limit;

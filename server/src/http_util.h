@@ -21,6 +21,9 @@ public:
     int status;
 };
 
+// The answer to a body or a list over what the server takes in one request.
+inline const std::string kRequestTooLarge = "A requisição é grande demais.";
+
 [[noreturn]] inline void fail(int status, const std::string &message) {
     throw HttpError(status, message);
 }

@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
             sendError(res, 404, "Endereço não encontrado.");
             break;
         case 413:
-            sendError(res, 413, "A requisição é grande demais.");
+            sendError(res, 413, kRequestTooLarge);
             break;
         default:
             sendError(res, res.status, "Requisição inválida.");

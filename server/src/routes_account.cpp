@@ -28,6 +28,8 @@ const std::string kTooManyGuesses =
     "Tentativas demais com código errado. Aguarde alguns minutos e tente de novo.";
 const std::string kTooManyLogins = "Muitas tentativas de login. Aguarde alguns minutos e tente de "
                                    "novo.";
+const std::string kTooManyResets = "Muitas tentativas de redefinir a senha. Aguarde alguns "
+                                   "minutos e tente de novo.";
 const std::string kWrongLogin = "E-mail ou senha incorretos.";
 const std::string kSessionEnded = "Sessão inválida ou expirada. Entre de novo.";
 
@@ -53,11 +55,17 @@ bool plausibleEmail(const std::string &email) {
     return dot != std::string::npos && dot > 0 && domain.back() != '.';
 }
 
+// Hashing time grows with the length, so no password longer than any that could be set is
+// hashed.
+void checkPasswordSize(const std::string &password, const std::string &subject) {
+    if (password.size() > kMaxPasswordBytes) fail(400, subject + " é longa demais.");
+}
+
 // Counted like the client counts (UTF-16 code units), so both agree on "at least 6".
 void checkNewPassword(const std::string &password, const std::string &subject) {
     if (utf16Length(password) < kMinPasswordLength)
         fail(400, subject + " precisa de pelo menos 6 caracteres.");
-    if (password.size() > kMaxPasswordBytes) fail(400, subject + " é longa demais.");
+    checkPasswordSize(password, subject);
 }
 
 struct AccountRow {
@@ -84,7 +92,7 @@ bool mayIssueCode(ServerContext &ctx, std::int64_t accountId) {
 }
 
 // Replaces any earlier code of that kind and writes the line the mail would carry. The count
-// of wrong guesses stays with the account, not with the code (see consumeCode).
+// of wrong guesses stays with the account, not with the code (see checkCode).
 void issueCode(ServerContext &ctx, std::int64_t accountId, const std::string &email,
                const std::string &kind) {
     const std::string code = newSixDigitCode();
@@ -108,8 +116,9 @@ void issueCode(ServerContext &ctx, std::int64_t accountId, const std::string &em
 
 // A wrong guess uses up one of a few attempts, so six digits cannot be walked through. The
 // attempts are counted per window of a code's lifetime, begun by the first wrong guess; a
-// fresh code within the window starts with what is left.
-void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const std::string &code) {
+// fresh code within the window starts with what is left. Returns the stored hash of the code.
+std::string checkCode(Db &db, std::int64_t accountId, const std::string &kind,
+                      const std::string &code) {
     Statement st(db, "SELECT code_hash, expires_at, attempts, budget_ends FROM codes "
                      "WHERE account_id = ? AND kind = ?");
     st.bind(1, accountId).bind(2, kind);
@@ -131,9 +140,20 @@ void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const 
         bump.run();
         fail(400, kBadCode);
     }
-    Statement drop(db, "DELETE FROM codes WHERE account_id = ? AND kind = ?");
-    drop.bind(1, accountId).bind(2, kind);
+    return stored;
+}
+
+// Uses the code up when it is still the one checked; false when it was used or replaced since.
+bool dropCode(Db &db, std::int64_t accountId, const std::string &kind,
+              const std::string &storedHash) {
+    Statement drop(db, "DELETE FROM codes WHERE account_id = ? AND kind = ? AND code_hash = ?");
+    drop.bind(1, accountId).bind(2, kind).bind(3, storedHash);
     drop.run();
+    return db.changes() == 1;
+}
+
+void consumeCode(Db &db, std::int64_t accountId, const std::string &kind, const std::string &code) {
+    if (!dropCode(db, accountId, kind, checkCode(db, accountId, kind, code))) fail(400, kBadCode);
 }
 
 std::string openSession(Db &db, std::int64_t accountId) {
@@ -168,9 +188,8 @@ void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::R
         std::lock_guard lock(ctx.dbMutex);
         if (findAccount(ctx.db, email)) fail(409, "Este e-mail já está cadastrado. Faça login.");
     }
-    const std::int64_t now = nowSeconds();
-    if (!ctx.passwordTriesByAddress.allows(req.remote_addr, now)) fail(429, kTooManyLogins);
-    ctx.passwordTriesByAddress.record(req.remote_addr, now);
+    if (!ctx.passwordTriesByAddress.acquire(req.remote_addr, nowSeconds()))
+        fail(429, kTooManyLogins);
     const std::string hash = hashPassword(password);
 
     std::lock_guard lock(ctx.dbMutex);
@@ -234,10 +253,15 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
     const std::string email = normaliseEmail(requireText(body, "email"));
     const std::string password = requireText(body, "password");
     const std::string &address = req.remote_addr;
-    // Refused before the slow hash: that is what the guesser would otherwise spend.
-    if (!ctx.loginFailuresByAccount.allows(email, nowSeconds()) ||
-        !ctx.passwordTriesByAddress.allows(address, nowSeconds()))
+    checkPasswordSize(password, "A senha");
+    // Counted as a failure before the slow hash, which is what the guesser would otherwise
+    // spend; a success takes its count back.
+    const std::int64_t attemptAt = nowSeconds();
+    if (!ctx.loginFailuresByAccount.acquire(email, attemptAt)) fail(429, kTooManyLogins);
+    if (!ctx.passwordTriesByAddress.acquire(address, attemptAt)) {
+        ctx.loginFailuresByAccount.release(email, attemptAt);
         fail(429, kTooManyLogins);
+    }
     std::optional<AccountRow> account;
     {
         std::lock_guard lock(ctx.dbMutex);
@@ -247,17 +271,14 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
     static const std::string decoy = hashPassword("decoy password");
     const bool matches =
         verifyPassword(password, account ? account->passwordHash : decoy) && account;
-    if (!matches) {
-        ctx.loginFailuresByAccount.record(email, nowSeconds());
-        ctx.passwordTriesByAddress.record(address, nowSeconds());
-        fail(401, kWrongLogin);
-    }
+    if (!matches) fail(401, kWrongLogin);
 
     std::lock_guard lock(ctx.dbMutex);
     const auto current = findAccount(ctx.db, email);
     if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
         fail(401, kWrongLogin);
     ctx.loginFailuresByAccount.forget(email);
+    ctx.passwordTriesByAddress.release(address, attemptAt);
     if (!current->verified) {
         const bool sent = mayIssueCode(ctx, current->id);
         if (sent) issueCode(ctx, current->id, email, "verify");
@@ -290,22 +311,31 @@ void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Res
     const std::string code = requireText(body, "code");
     const std::string password = requireText(body, "password");
     checkNewPassword(password, "A nova senha");
+    const std::string &address = req.remote_addr;
+    const std::int64_t attemptAt = nowSeconds();
+    if (!ctx.passwordTriesByAddress.acquire(address, attemptAt)) fail(429, kTooManyResets);
+
+    // The account and the code are checked before the slow hash, so a wrong guess costs nothing
+    // to answer; the hash runs outside the lock.
+    std::int64_t accountId = 0;
+    std::string checkedCode;
+    {
+        std::lock_guard lock(ctx.dbMutex);
+        const auto account = findAccount(ctx.db, email);
+        if (!account) fail(400, kBadCode);
+        accountId = account->id;
+        checkedCode = checkCode(ctx.db, accountId, "reset", code);
+    }
     const std::string hash = hashPassword(password);
 
     std::lock_guard lock(ctx.dbMutex);
-    const auto account = findAccount(ctx.db, email);
-    if (!account) fail(400, kBadCode);
     Transaction tx(ctx.db);
-    try {
-        consumeCode(ctx.db, account->id, "reset", code);
-    } catch (const HttpError &) {
-        tx.commit();
-        throw;
-    }
+    if (!dropCode(ctx.db, accountId, "reset", checkedCode)) fail(400, kBadCode);
     // The code proves the mailbox, so the address counts as confirmed from now on.
-    setPassword(ctx.db, account->id, hash);
-    endAllSessions(ctx.db, account->id);
+    setPassword(ctx.db, accountId, hash);
+    endAllSessions(ctx.db, accountId);
     tx.commit();
+    ctx.passwordTriesByAddress.release(address, attemptAt);
     sendJson(
         res, 200,
         Json{{"ok", true}, {"message", "Senha alterada. As outras sessões foram desconectadas."}});

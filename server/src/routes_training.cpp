@@ -12,6 +12,9 @@ namespace {
 // The download stops here and says so with "truncated".
 constexpr int kMaxSessions = 5000;
 constexpr int kMaxMeasures = 100000;
+// Measures taken in one push: the application sends at most 500, and the whole push is stored
+// under the database lock that every other request waits for.
+constexpr std::size_t kMaxMeasuresPerPush = 1000;
 
 struct Session {
     std::int64_t id = 0, teamId = 0;
@@ -186,6 +189,8 @@ void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Respo
     if (!session) fail(400, "Sessão de treino inválida.");
     const auto measuresIt = body.find("measures");
     if (measuresIt != body.end() && !measuresIt->is_array()) failField("measures");
+    if (measuresIt != body.end() && measuresIt->size() > kMaxMeasuresPerPush)
+        fail(413, kRequestTooLarge);
     requireFreeOrOwn(ctx.db, OwnedTable::TrainingSessions, session->id, account,
                      "Esta sessão de treino pertence a outra conta.");
     requireFreeOrOwn(ctx.db, OwnedTable::Teams, session->teamId, account,

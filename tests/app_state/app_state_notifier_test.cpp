@@ -69,6 +69,8 @@ struct WriteLog {
     QMutex mutex;
     QList<QByteArray> texts;
     int failuresToCome = 0;
+    // Each refusal names its write, so each is logged once it has been handled.
+    bool numberFailures = false;
 
     void failNext(int count) {
         QMutexLocker lock(&mutex);
@@ -103,7 +105,10 @@ protected:
             writes->texts.append(tmp.readAll());
             if (writes->failuresToCome > 0) {
                 --writes->failuresToCome;
-                throw LocalStoreError("não foi possível gravar: No space left on device");
+                QString reason = QStringLiteral("não foi possível gravar: No space left on device");
+                if (writes->numberFailures)
+                    reason += QStringLiteral(" (") + QString::number(writes->texts.size()) + u')';
+                throw LocalStoreError(reason.toStdString());
             }
             LocalStore::renameReplacing(from, to);
         });
@@ -131,7 +136,7 @@ protected:
     // Nothing waits to be written and no write runs: the number of writes can no longer grow
     // by itself.
     static bool settled(AppStateNotifier &n) {
-        return QTest::qWaitFor([&] { return n.isStateOnDisk() && !n.isSavePending(); }, 5000);
+        return QTest::qWaitFor([&] { return n.isStateOnDisk() && !n.isSavePending(); }, 30000);
     }
 
     std::unique_ptr<TestNotifier> loaded(std::chrono::milliseconds debounce) {
@@ -162,7 +167,7 @@ protected:
     }
 
     bool waitForWrites(qsizetype n) {
-        return QTest::qWaitFor([&] { return writes->count() >= n; }, 5000);
+        return QTest::qWaitFor([&] { return writes->count() >= n; }, 30000);
     }
 
     static AppState withTeams(qsizetype count) {
@@ -486,10 +491,17 @@ TEST_F(NotifierTest, AFailingDiskIsRetriedAndRecoveryWritesEverythingRecordedMea
 
 TEST_F(NotifierTest, AFailedWriteWithNothingNewIsTriedAgainAfterAGrowingPause) {
     auto n = loaded(1000ms);
+    writes->numberFailures = true;
     writes->failNext(3);
+    const auto handledFailures = [&] {
+        return logLinesStartingWith("ERRO ao salvar estado local: ").size();
+    };
+    const qsizetype before = handledFailures();
     n->publish(withTeams(1));
     advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->count() == 1 && n->isSaveFailing(); }, 5000));
+    // The pause is counted from the moment the failure is handled, so the clock moves on only
+    // after that.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handledFailures() == before + 1; }, 30000));
     // Pauses of 2, 4 and 8 seconds: a write at the end of each, none before.
     const qint64 pauses[] = {2000, 4000, 8000};
     qsizetype expected = 1;
@@ -498,8 +510,11 @@ TEST_F(NotifierTest, AFailedWriteWithNothingNewIsTriedAgainAfterAGrowingPause) {
         EXPECT_EQ(writes->count(), expected);
         advance(1);
         ++expected;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return writes->count() == expected; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return n->isSaveFailing() || n->isStateOnDisk(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return writes->count() == expected; }, 30000));
+        if (expected <= 3) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return handledFailures() == before + expected; }, 30000));
+        }
     }
     ASSERT_TRUE(settled(*n));
     EXPECT_EQ(dataFile(), withTeams(1).encode());

@@ -1,35 +1,14 @@
 #include "domain/date_time.h"
+#include "support/in_time_zone.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 using namespace tessaly;
+using tessaly::test::InTimeZone;
 
 namespace {
-
-// Runs the body with the process in another time zone, restoring the previous one.
-class InZone {
-public:
-    explicit InZone(const char *zone)
-        : _previous(qgetenv("TZ")), _had(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~InZone() {
-        if (_had)
-            qputenv("TZ", _previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray _previous;
-    bool _had;
-};
 
 QString qtLocalText(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime)
@@ -41,7 +20,7 @@ QString qtLocalText(qint64 ms) {
 // Local times are converted with a per-hour offset cache; around daylight-saving changes
 // it must agree with Qt's own conversion minute by minute, both ways.
 TEST(DateTimeZone, LocalConversionsAgreeWithQtAcrossDaylightSavingChanges) {
-    InZone berlin("Europe/Berlin");
+    InTimeZone berlin("Europe/Berlin");
     for (const char *day :
          {"2021-03-28T00:00:00Z", "2021-10-31T00:00:00Z", "2021-07-01T00:00:00Z"}) {
         const qint64 start =

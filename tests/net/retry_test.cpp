@@ -78,9 +78,10 @@ TEST(Retry, FailuresOfTheRequestAreRetriedAfterBackoff) {
         ASSERT_TRUE(t.response.has_value());
         EXPECT_EQ(t.response->status, 200);
         EXPECT_EQ(s.calls, 3);
-        // Two waits: 300..900 ms, then 600..1800 ms.
+        // Two waits: 300..900 ms, then 600..1800 ms. The upper bound only catches a wait far too
+        // long; it leaves room for a loaded machine.
         EXPECT_GE(t.elapsedMs, 880);
-        EXPECT_LT(t.elapsedMs, 4000);
+        EXPECT_LT(t.elapsedMs, 10000);
     }
 }
 

@@ -206,7 +206,8 @@ TEST_F(Fetch, TheOverallDeadlineEndsTheRetries) {
     EXPECT_THROW(runTask(service.fetch()), TimeoutException);
     EXPECT_EQ(server.count("GET", "/api/data"), 2);
     EXPECT_GE(timer.elapsed(), 1300);
-    EXPECT_LT(timer.elapsed(), 4000);
+    // A third try is caught by the count; this bound leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/report_stats.h"
 #include "presentation/reports/logic/report_view_models.h"
 #include "report_fixtures.h"
+#include "support/in_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,37 @@ TEST(GameSelection, FiltersByPeriodCompetitionOpponentAndNumberOfGames) {
     for (const Case &c : cases)
         EXPECT_EQ(idsOf(filterGamesForTeam(s.games, s.teams, c.filter, c.teamId)), c.expected)
             << c.what;
+}
+
+// The last day of a period ends at the next local midnight, also on the days the clock is put
+// back (25 hours) or forward (23 hours), with the last day chosen as the date picker gives it.
+TEST(GameSelection, TheLastDayIsIncludedWholeAcrossDaylightSavingChanges) {
+    struct Case {
+        const char *zone;
+        QDate lastDay;
+        const char *game; // local, or UTC where the local time is repeated
+        bool included;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", {2021, 10, 31}, "2021-10-31T23:30:00", true},
+        {"Europe/Berlin", {2021, 10, 31}, "2021-11-01T00:00:00", false},
+        {"Europe/Berlin", {2021, 3, 28}, "2021-03-28T23:30:00", true},
+        {"Europe/Berlin", {2021, 3, 28}, "2021-03-29T00:30:00", false},
+        // In 2018 the clock went back at midnight of 18 February, so 17 February ended at
+        // 03:00 UTC, and went forward at midnight of 4 November, which began at 01:00.
+        {"America/Sao_Paulo", {2018, 2, 17}, "2018-02-18T02:30:00Z", true},
+        {"America/Sao_Paulo", {2018, 2, 17}, "2018-02-18T03:30:00Z", false},
+        {"America/Sao_Paulo", {2018, 11, 4}, "2018-11-04T23:30:00", true},
+        {"America/Sao_Paulo", {2018, 11, 4}, "2018-11-05T00:30:00", false},
+    };
+    const QList<Team> teams{{1, QStringLiteral("Leões"), std::nullopt}};
+    for (const Case &c : cases) {
+        const tessaly::test::InTimeZone zone(c.zone);
+        const QList<Game> games{finishedGame(1, 1, c.game, "Águias", 70, 60)};
+        const ReportsFilterState filter{.to = dateTimeOfDay(c.lastDay)};
+        EXPECT_EQ(filterGamesForTeam(games, teams, filter, 1).size(), c.included ? 1 : 0)
+            << c.zone << ' ' << c.game;
+    }
 }
 
 TEST(GameSelection, OptionListsAreTrimmedDistinctAndInCodeUnitOrder) {

@@ -6,7 +6,13 @@
 #include <QDateTime>
 #include <QNetworkAccessManager>
 
+#include <httplib.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <latch>
+#include <thread>
 
 namespace tessaly::test {
 namespace {
@@ -146,6 +152,130 @@ TEST(AccountLimits, FailedLoginsAreLimitedPerAccountAndPerAddress) {
         runTask(auth.login(QStringLiteral("bia@exemplo.com"), QStringLiteral("senha123"), false));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.error.value_or(QString()).toStdString(), locked.error());
+}
+
+// Sends the bodies to path all at once, one connection and thread each, and gives back the
+// status of each answer in order (0 when none came).
+std::vector<int> burst(quint16 port, const std::string &path, const std::vector<Json> &bodies) {
+    std::vector<int> statuses(bodies.size(), 0);
+    std::latch ready(std::ptrdiff_t(bodies.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(60, 0);
+            const std::string body = bodies[i].dump();
+            ready.arrive_and_wait();
+            // A connection dropped from the crowded listening queue gets no answer; it is sent
+            // again, as a client would.
+            for (int tries = 0; tries < 10 && statuses[i] == 0; ++tries) {
+                if (const auto answer = client.Post(path, body, "application/json"))
+                    statuses[i] = answer->status;
+            }
+        });
+    }
+    for (std::thread &t : threads) t.join();
+    return statuses;
+}
+
+int countOf(const std::vector<int> &statuses, int status) {
+    return int(std::count(statuses.begin(), statuses.end(), status));
+}
+
+// Parallel attempts are each counted before the slow hash runs: of a burst, only as many as
+// the limit allows get an answer that needed the hash (a wrong password or code), the others
+// are refused at once, and afterwards even the right password or code waits.
+TEST(AccountLimits, ParallelAttemptsAreCountedBeforeTheHash) {
+    struct Case {
+        const char *name;
+        QStringList limits;
+        const char *path;
+        std::function<Json(int)> attempt;
+        int checkStatus; // the answer of an attempt that reached the check
+        int checked;     // attempts allowed in the burst
+    };
+    const auto wrongLogin = [](int) {
+        return Json{{"email", "ana@exemplo.com"}, {"password", "errada1"}};
+    };
+    const auto unknownLogin = [](int i) {
+        return Json{{"email", "x" + std::to_string(i) + "@exemplo.com"}, {"password", "errada1"}};
+    };
+    const auto unknownReset = [](int i) {
+        return Json{{"email", "x" + std::to_string(i) + "@exemplo.com"},
+                    {"code", "123456"},
+                    {"password", "nova1234"}};
+    };
+    // Each server has one registration behind it, which is one of the address's tries.
+    const Case cases[] = {
+        {"per account",
+         {QStringLiteral("--login-failures-per-account"), QStringLiteral("3")},
+         "/auth/login",
+         wrongLogin,
+         401,
+         3},
+        {"per address",
+         {QStringLiteral("--password-tries-per-address"), QStringLiteral("5")},
+         "/auth/login",
+         unknownLogin,
+         401,
+         4},
+        {"reset per address",
+         {QStringLiteral("--password-tries-per-address"), QStringLiteral("5")},
+         "/auth/reset-password",
+         unknownReset,
+         400,
+         4},
+    };
+    for (const Case &c : cases) {
+        ServerProcess server(c.limits);
+        ApiClient api(server.baseUrl());
+        const std::string email = "ana@exemplo.com";
+        ASSERT_EQ(
+            api.post("/auth/register", Json{{"email", email}, {"password", "senha123"}}).status,
+            200)
+            << c.name;
+        const QString verification =
+            server.lastCode(QStringLiteral("verification"), QString::fromStdString(email));
+        ASSERT_EQ(api.post("/auth/verify-email",
+                           Json{{"email", email}, {"code", verification.toStdString()}})
+                      .status,
+                  200)
+            << c.name;
+        ASSERT_EQ(api.post("/auth/forgot-password", Json{{"email", email}}).status, 200) << c.name;
+        const std::string resetCode =
+            server.lastCode(QStringLiteral("reset"), QString::fromStdString(email)).toStdString();
+
+        std::vector<Json> bodies;
+        for (int i = 0; i < 24; ++i) bodies.push_back(c.attempt(i));
+        const std::vector<int> statuses = burst(server.port(), c.path, bodies);
+        EXPECT_EQ(countOf(statuses, c.checkStatus), c.checked) << c.name;
+        EXPECT_EQ(countOf(statuses, 429), int(bodies.size()) - c.checked)
+            << c.name << ": " << ::testing::PrintToString(statuses);
+
+        const ApiReply login =
+            api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}});
+        EXPECT_EQ(login.status, 429) << c.name << ": even the right password waits";
+        EXPECT_FALSE(login.error().empty()) << c.name;
+        if (c.limits.contains(QStringLiteral("--password-tries-per-address"))) {
+            const ApiReply reset =
+                api.post("/auth/reset-password",
+                         Json{{"email", email}, {"code", resetCode}, {"password", "nova1234"}});
+            EXPECT_EQ(reset.status, 429) << c.name << ": even the right code waits";
+            EXPECT_NE(reset.error().find("Muitas tentativas"), std::string::npos) << reset.error();
+        }
+    }
+}
+
+// A password longer than any that registration takes is refused before it is hashed.
+TEST_F(AccountLimitTest, ALoginWithAPasswordLongerThanRegistrationTakesIsRefused) {
+    const QString email = uniqueEmail();
+    signUp(email);
+    const ApiReply longest = login(email, QString(1024, u'a'));
+    EXPECT_EQ(longest.status, 401) << longest.body.toStdString();
+    const ApiReply tooLong = login(email, QString(1025, u'a'));
+    EXPECT_EQ(tooLong.status, 400);
+    EXPECT_EQ(tooLong.error(), "A senha é longa demais.");
+    EXPECT_EQ(login(email, QStringLiteral("senha123")).status, 200);
 }
 
 // The server's database, opened beside the running server as a second connection.

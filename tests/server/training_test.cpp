@@ -128,5 +128,34 @@ TEST_F(TrainingTest, AnotherAccountCanNeitherReadChangeNorDelete) {
     EXPECT_EQ(api.get("/api/training/sessions?teamId=520", a).json(), before);
 }
 
+// The application sends at most 500 measures a request; a push far over that is refused whole
+// before it can hold the database for long.
+TEST_F(TrainingTest, APushOfMoreThanAThousandMeasuresIsRefusedWhole) {
+    const QString token = signUp();
+    api.post("/api/teams", teamJson(540, "Leões"), token);
+    struct Case {
+        qint64 sessionId;
+        int measures;
+        int status;
+    };
+    const Case cases[] = {{640, 1000, 200}, {641, 1001, 413}};
+    for (const Case &c : cases) {
+        Json measures = Json::array();
+        for (int i = 0; i < c.measures; ++i)
+            measures.push_back(measureJson(c.sessionId * 10000 + i, c.sessionId, i % 12, i));
+        const ApiReply reply = api.post(
+            "/api/training/sessions",
+            Json{{"session", sessionJson(c.sessionId, 540)}, {"measures", measures}}, token);
+        ASSERT_EQ(reply.status, c.status) << c.measures << ' ' << reply.body.toStdString();
+        if (c.status == 413) {
+            EXPECT_EQ(reply.error(), "A requisição é grande demais.");
+        }
+    }
+    const Json f = api.get("/api/training/sessions?teamId=540", token).json();
+    ASSERT_EQ(f["sessions"].size(), 1u) << "nothing of the refused push is stored";
+    EXPECT_EQ(f["sessions"][0]["id"], 640);
+    EXPECT_EQ(f["measures"].size(), 1000u);
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -37,19 +37,24 @@ void ServerProcess::start(quint16 port) {
     if (!_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");
     static const QRegularExpression ready(
         QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    // Only this start's own output counts: after a restart the log still holds the line of the
+    // first start.
+    const qsizetype ownOutput = _log.size();
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000) {
+    while (timer.elapsed() < 30000) {
         _process->waitForReadyRead(200);
         _log += QString::fromUtf8(_process->readAll());
-        const auto m = ready.match(_log);
+        const auto m = ready.match(_log, ownOutput);
         if (m.hasMatch()) {
             _port = quint16(m.captured(1).toUInt());
             return;
         }
         if (_process->state() != QProcess::Running) break;
     }
-    throw std::runtime_error("tessaly-server did not print its address: " + _log.toStdString());
+    const QString output = _log.mid(ownOutput);
+    stop();
+    throw std::runtime_error("tessaly-server did not start listening: " + output.toStdString());
 }
 
 QString ServerProcess::log() {

@@ -164,6 +164,23 @@ TEST_F(TrainingScripted, RefusedTokenIsTriedOnceMore) {
     EXPECT_EQ(int(server.requests().size()), before) << "nothing is sent without a token";
 }
 
+// The training endpoints take JSON with the token on every request, those without a body too.
+TEST_F(TrainingScripted, EveryRequestCarriesTheJsonTypeAndTheToken) {
+    server.on("GET", "/api/training/sessions", ScriptedServer::json(200, "{}"));
+    server.on("POST", "/api/training/sessions", ScriptedServer::json(200, "{}"));
+    server.on("DELETE", "/api/training/measures/8", ScriptedServer::json(200, "{}"));
+    runTask(store().api().fetch(2));
+    runTask(store().api().pushSession(trainingSession(9, 2), {trainingMeasure(8, 9, 1, 1)}));
+    runTask(store().api().deleteMeasure(8));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto &r : requests) {
+        const std::string type = r.header("content-type");
+        EXPECT_EQ(type.substr(0, type.find(';')), "application/json") << r.method;
+        EXPECT_EQ(r.header("authorization"), "Bearer tok") << r.method;
+    }
+}
+
 TEST_F(TrainingScripted, DeletingDuringASendWaitsAndDeletesOnTheServerToo) {
     std::atomic<bool> releasePost{false};
     server.on("POST", "/api/training/sessions",

@@ -85,7 +85,8 @@ protected:
     }
     QWidget *dialog(const QString &name) {
         QWidget *found = nullptr;
-        QTest::qWaitFor([&] { return (found = visible(window.get(), name)) != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (found = visible(window.get(), name)) != nullptr; }, 10000));
         return found;
     }
     // Lets the layouts run, as the event loop does between a render and the next tap.
@@ -184,7 +185,8 @@ TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {
     // Cancelling deletes nothing; confirming takes the measure out of the table and chart.
     tapRow(table, 1);
     tap(visible(dialog(QStringLiteral("deleteMeasureDialog")), QStringLiteral("cancelDelete")));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !visible(window.get(), QStringLiteral("deleteMeasureDialog")); }));
     EXPECT_EQ(report->series()[0].points.size(), 2);
     QSignalSpy reloaded(section, &TrainingReportSection::loaded);
     tapRow(table, 1);
@@ -215,11 +217,13 @@ TEST_F(TrainingReportTest, OnlyTheNewestLoadOfTheCurrentTeamIsShown) {
     EXPECT_TRUE(visible(section, QStringLiteral("registrarTreino")));
     // A load for team 1 starts, then the team changes back before it answers.
     QSignalSpy loaded(section, &TrainingReportSection::loaded);
+    QSignalSpy ended(section, &TrainingReportSection::loadEnded);
     section->setTeam(1);
     section->setTeam(2);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return loaded.count() > 0 && !section->isLoading(); }, 20000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 2; }, 20000))
+        << "both loads, team 1's included, have their answers";
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(section->isLoading());
     EXPECT_TRUE(section->measures().isEmpty()) << "team 1's answer is never shown under team 2";
     EXPECT_FALSE(section->report());
 }
@@ -337,7 +341,7 @@ TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
     EXPECT_EQ(visible<AppButton>(report, QStringLiteral("compareButton"))->text(),
               QStringLiteral("Comparando 2"));
     for (AppModalRoute *route : window->openModals()) route->dismiss();
-    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 10000));
 
     // A neutral focus keeps the ticked exercise without drawing it.
     report->selectExercise(*trainingExercise(c));

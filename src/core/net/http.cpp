@@ -109,10 +109,9 @@ HttpClient::HttpClient(ServerConfig config, QNetworkAccessManager *network)
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
     QNetworkRequest req(_config.endpoint(request.path));
     QByteArray payload;
-    if (request.body) {
-        payload = QByteArray::fromStdString(request.body->dump());
+    if (request.body) payload = QByteArray::fromStdString(request.body->dump());
+    if (request.body || request.jsonContentType)
         req.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    }
     if (request.bearerToken)
         req.setRawHeader("Authorization",
                          QByteArrayLiteral("Bearer ") + request.bearerToken->toUtf8());

@@ -40,6 +40,9 @@ struct HttpRequest {
     QByteArray method = "GET";
     QString path;             // appended to the server base address; may carry a query
     std::optional<Json> body; // sent as UTF-8 JSON with Content-Type application/json
+    // Content-Type application/json also on a request without a body, for a server that
+    // expects the header on every request.
+    bool jsonContentType = false;
     std::optional<QString> bearerToken;
     std::chrono::milliseconds timeLimit{15000};
     // The largest answer body read; a longer one fails the call (GeneralFailure) instead of

@@ -59,6 +59,7 @@ TrainingApi::TrainingApi(ServerConfig config, QNetworkAccessManager *network, Au
 
 QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request) const {
     request.timeLimit = kTimeLimit;
+    request.jsonContentType = true;
     QCoro::Task<QString> first = requireToken(m_auth);
     request.bearerToken = co_await first;
     QCoro::Task<HttpResponse> sending = m_http.send(request);

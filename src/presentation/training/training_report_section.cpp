@@ -175,7 +175,11 @@ QCoro::Task<void> TrainingReportSection::carregar() {
     if (email && !email->trimmed().isEmpty()) owner = email->trimmed().toLower();
     QCoro::Task<TrainingData> loading = m_context.training().all(owner, teamId);
     TrainingData data = co_await loading;
-    if (!self || !m_gate.isCurrent(ticket, m_teamId)) co_return;
+    if (!self) co_return;
+    if (!m_gate.isCurrent(ticket, m_teamId)) {
+        emit loadEnded();
+        co_return;
+    }
     if (!data.failure || !m_sessions) {
         m_sessions = data.sessions;
         m_measures = data.measures;
@@ -185,6 +189,7 @@ QCoro::Task<void> TrainingReportSection::carregar() {
     m_loading = false;
     render();
     emit loaded();
+    emit loadEnded();
 }
 
 QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const QString &title,

@@ -63,6 +63,8 @@ public:
 signals:
     // A load's answer was applied (an overtaken one is not).
     void loaded();
+    // A load ended, whether its answer was applied or overtaken by a newer load.
+    void loadEnded();
 
 private:
     void render();

@@ -1,6 +1,7 @@
 #include "presentation/reports/logic/report_stats.h"
 
 #include "domain/scoring.h"
+#include "presentation/reports/logic/report_kit_logic.h"
 
 #include <QHash>
 
@@ -9,8 +10,6 @@
 
 namespace tessaly {
 namespace {
-
-constexpr qint64 kMicrosPerDay = 24LL * 3600 * 1000 * 1000;
 
 template <typename Lines>
 qint64 sumOf(const Lines &lines, StatKey key) {
@@ -209,12 +208,17 @@ QList<Game> filterGamesForTeam(const QList<Game> &games, const QList<Team> &team
         filter.competition ? filter.competition->trimmed().toLower() : QString();
     const QString opponent = filter.opponent ? filter.opponent->trimmed().toLower() : QString();
 
+    // The last day is included whole: up to the next day's local midnight, which is not 24
+    // hours later on the days the clock is put forward or back.
+    std::optional<qint64> end;
+    if (filter.to) end = dayOf(*filter.to).addDays(1).startOfDay().toMSecsSinceEpoch() * 1000;
+
     QList<Game> out;
     for (const Game *g : picked) {
         if (!g->isFinished()) continue;
         const qint64 when = g->date.microsSinceEpoch();
         if (filter.from && when < filter.from->microsSinceEpoch()) continue;
-        if (filter.to && when >= filter.to->microsSinceEpoch() + kMicrosPerDay) continue;
+        if (end && when >= *end) continue;
         if (!competition.isEmpty() &&
             g->competition.value_or(QString()).trimmed().toLower() != competition)
             continue;
