@@ -533,8 +533,7 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
             if (showDraws) tiles.append({QStringLiteral("Empates"), QString::number(row.draws)});
             tiles << std::pair{QStringLiteral("Pontos pró"), QString::number(row.pointsFor)}
                   << std::pair{QStringLiteral("Pontos contra"), QString::number(row.pointsAgainst)}
-                  << std::pair{QStringLiteral("Saldo"),
-                               standingsSigned(row.pointsFor - row.pointsAgainst)};
+                  << std::pair{QStringLiteral("Saldo"), standingsSigned(row.difference())};
             dialog->setMaximumWidth(int(bodyWidth) + 44);
             auto *grid = new QWidget();
             grid->setFixedWidth(int(bodyWidth));
