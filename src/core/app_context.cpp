@@ -35,6 +35,11 @@ AppContext::AppContext(Options options, QObject *parent)
     _state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
     _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
     _training = std::make_unique<TrainingStore>(_dataFolder, _config, _network.get(), _auth.get());
+    _training->setOwnerSource([state = _state.get()]() -> std::optional<QString> {
+        const auto &email = state->state().accountEmail;
+        if (!email || email->trimmed().isEmpty()) return std::nullopt;
+        return email->trimmed().toLower();
+    });
 
     _processLauncher = options.processLauncher ? std::move(options.processLauncher)
                                                : std::make_unique<SystemProcessLauncher>();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -63,6 +64,26 @@ public:
 private:
     const Json *m_value;
 };
+
+// An integer value (isInteger) as a signed 64-bit number; none for an unsigned value beyond
+// that range, which intValue would wrap.
+template <typename V>
+std::optional<qint64> int64Of(const V &v) {
+    if (v.isUnsigned()) {
+        const quint64 u = v.unsignedValue();
+        if (u > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    return v.intValue();
+}
+
+// Any number cut toward zero; none for another kind of value or a number beyond the range.
+template <typename V>
+std::optional<qint64> truncatedInt64Of(const V &v) {
+    if (v.isInteger()) return int64Of(v);
+    if (v.isFloat()) return truncatedToInt64(v.doubleValue());
+    return std::nullopt;
+}
 
 inline QString textOfView(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));

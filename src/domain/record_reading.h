@@ -9,7 +9,6 @@
 #include "domain/json_view.h"
 #include "domain/models.h"
 
-#include <cmath>
 #include <string>
 
 namespace tessaly::record_reading {
@@ -29,11 +28,19 @@ bool missingOrNull(const std::optional<V> &v) {
     return !v || v->isNull();
 }
 
+// An integer beyond the 64-bit range breaks the rule as a wrong kind of value does.
+template <typename V>
+qint64 inRange(const V &v, const char *key) {
+    const auto n = int64Of(v);
+    if (!n) fail(key, "número fora da faixa");
+    return *n;
+}
+
 template <typename V>
 qint64 requireInt(const V &j, const char *key) {
     const auto v = find(j, key);
     if (!v || !v->isInteger()) fail(key, "esperado um inteiro");
-    return v->intValue();
+    return inRange(*v, key);
 }
 
 template <typename V>
@@ -41,19 +48,16 @@ std::optional<qint64> optionalInt(const V &j, const char *key) {
     const auto v = find(j, key);
     if (missingOrNull(v)) return std::nullopt;
     if (!v->isInteger()) fail(key, "esperado um inteiro ou null");
-    return v->intValue();
+    return inRange(*v, key);
 }
 
-// Any JSON number, cut toward zero.
+// Any JSON number, cut toward zero; one that does not fit in 64 bits fails.
 template <typename V>
 qint64 truncatedNumber(const V &v, const char *key) {
-    if (v.isInteger()) return v.intValue();
-    if (v.isFloat()) {
-        const double d = std::trunc(v.doubleValue());
-        if (!std::isfinite(d)) fail(key, "número inválido");
-        return qint64(d);
-    }
-    fail(key, "esperado um número");
+    if (!v.isNumber()) fail(key, "esperado um número");
+    const auto n = truncatedInt64Of(v);
+    if (!n) fail(key, "número fora da faixa");
+    return *n;
 }
 
 template <typename V>

@@ -287,7 +287,8 @@ TEST_F(NotifierTest, AnUndecodableFileIsKeptInTheCorruptCopyAndNotRewritten) {
         const qsizetype before = logLinesStartingWith("ERRO ao carregar dados locais: ").size();
         auto n = loaded(20ms);
         EXPECT_EQ(n->state().encode(), AppState().encode());
-        QFile corrupt(store().corruptCopyPath());
+        ASSERT_FALSE(store().corruptCopies().isEmpty());
+        QFile corrupt(store().corruptCopies().last());
         ASSERT_TRUE(corrupt.open(QIODevice::ReadOnly));
         EXPECT_EQ(corrupt.readAll(), text);
         EXPECT_EQ(logLinesStartingWith("ERRO ao carregar dados locais: ").size(), before + 1);
@@ -306,6 +307,95 @@ TEST_F(NotifierTest, AnUndecodableFileIsKeptInTheCorruptCopyAndNotRewritten) {
     ASSERT_TRUE(waitForWrites(1));
     n->flushAndDrain();
     EXPECT_EQ(dataFile(), withTeams(1).encode());
+}
+
+TEST_F(NotifierTest, HostileTextsLoadAndUndecodableOnesAreKeptEachInACopyOfItsOwn) {
+    const auto nested = [](int depth, const std::string &open, const std::string &close,
+                           const std::string &inner = "1") {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const auto game = [](const std::string &field, const std::string &number) {
+        return R"({"id":7,"teamId":1,"date":"2024-05-01T10:00:00.000","opponent":"X",)"
+               R"("status":"finished",")" +
+               field + "\":" + number + "}";
+    };
+    const std::string line = R"({"playerId":1,"gameId":7,"ast":)";
+    struct Case {
+        const char *name;
+        std::string text;
+        bool undecodable;
+        std::function<void(const AppState &)> check = [](const AppState &) {};
+    };
+    const std::vector<Case> cases = {
+        {"arrays 200,000 deep", nested(200000, "[", "]"), true},
+        {"objects 200,000 deep", nested(200000, R"({"a":)", "}"), true},
+        {"a queued game 200,000 deep",
+         R"({"dataSchemaVersion":4,"pendingSaves":[)" + nested(200000, R"({"a":)", "}") + "]}",
+         true},
+        {"a queued game too deep by one",
+         R"({"pendingSaves":[)" + nested(kMaxJsonDepth - 1, "[", "]") + "]}", true},
+        {"a queued game as deep as allowed",
+         R"({"pendingSaves":[)" + nested(kMaxJsonDepth - 2, R"({"a":)", "}") + "]}", false,
+         [](const AppState &s) { EXPECT_EQ(s.pendingSaves.size(), 1); }},
+        {"bytes that are not UTF-8", "{\"teams\":[{\"id\":1,\"name\":\"\xff\xfe\"}]}", true},
+        {"fractional numbers beyond 64 bits in record fields",
+         R"({"dataSchemaVersion":4,"games":[)" + game("ourScore", "1e300") + "," +
+             game("opponentScore", "-1e300") + "," + game("ourScore", "71.9") +
+             R"(],"cachedStats":[)" + line + "1e300}," + line + "2.7}]}",
+         false,
+         [](const AppState &s) {
+             ASSERT_EQ(s.games.size(), 1) << "a game whose score does not fit is dropped";
+             EXPECT_EQ(s.games[0].ourScore, 71);
+             ASSERT_EQ(s.cachedStats.size(), 1);
+             EXPECT_EQ(s.cachedStats[0].ast, 2);
+         }},
+        {"integers beyond 64 bits in record fields",
+         R"({"teams":[{"id":18446744073709551615,"name":"A"},{"id":9223372036854775808,"name":"B"},)"
+         R"({"id":-9223372036854775808,"name":"C"}]})",
+         false,
+         [](const AppState &s) {
+             ASSERT_EQ(s.teams.size(), 1);
+             EXPECT_EQ(s.teams[0].name, QStringLiteral("C"));
+         }},
+        {"numbers beyond 64 bits in tolerant fields",
+         R"({"dataSchemaVersion":4,"ourScore":1e300,"opponentScore":-1e300,"currentPeriod":1e19,)"
+         R"("selectedTeamId":18446744073709551615,"scoutTimerSeconds":9.3e18,)"
+         R"("favoriteTeamIds":[1e300,3,18446744073709551615]})",
+         false,
+         [](const AppState &s) {
+             EXPECT_EQ(s.ourScore, 0);
+             EXPECT_EQ(s.opponentScore, 0);
+             EXPECT_EQ(s.currentPeriod, 1);
+             EXPECT_EQ(s.selectedTeamId, std::nullopt);
+             EXPECT_EQ(s.scoutTimerSeconds, 0);
+             EXPECT_EQ(s.favoriteTeamIds.values(), (QList<qint64>{3}));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray::fromStdString(c.text);
+        putDataFile(text);
+        const QStringList copiesBefore = store().corruptCopies();
+        auto n = loaded(20ms);
+        const QStringList copies = store().corruptCopies();
+        if (c.undecodable) {
+            EXPECT_EQ(n->state().encode(), AppState().encode());
+            ASSERT_EQ(copies.size(), copiesBefore.size() + 1);
+            QFile corrupt(copies.last());
+            ASSERT_TRUE(corrupt.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(corrupt.readAll() == text) << "the copy holds the file as it was";
+        } else {
+            EXPECT_EQ(copies, copiesBefore);
+            c.check(n->state());
+        }
+        n.reset();
+    }
+    // Every damage kept its own copy; none replaced another.
+    EXPECT_EQ(store().corruptCopies().size(), 5);
 }
 
 // ---- saving ----

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -125,12 +126,20 @@ TEST_F(LocalStoreTest, AFolderThatCannotBeWrittenFailsTheWriteAndIsReportedByIt)
     EXPECT_EQ(store.readBlocking(), std::nullopt);
 }
 
-TEST_F(LocalStoreTest, CorruptCopyKeepsTheLastText) {
-    store.backupCorruptBlocking("first");
-    store.backupCorruptBlocking("second");
-    EXPECT_EQ(store.corruptCopyPath(), store.filePath() + ".corrupt");
-    EXPECT_EQ(contentOf(store.corruptCopyPath()), QByteArray("second"));
-    EXPECT_EQ(store.readBlocking(), std::nullopt); // the corrupt copy is never read back
+TEST_F(LocalStoreTest, EachDamageKeepsACopyOfItsOwn) {
+    const QString first = store.backupCorruptBlocking("first");
+    const QString second = store.backupCorruptBlocking("second");
+    EXPECT_EQ(store.backupCorruptBlocking("second"), second) << "the same damage is kept once";
+    EXPECT_EQ(store.corruptCopies(), (QStringList{first, second}));
+    EXPECT_EQ(contentOf(first), QByteArray("first"));
+    EXPECT_EQ(contentOf(second), QByteArray("second"));
+    // The file path, a dot, the UTC time to the microsecond and ".corrupt".
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(store.filePath()) +
+                                   QStringLiteral("\\.\\d{8}-\\d{6}-\\d{6}(_\\d+)?\\.corrupt"))
+                    .match(first)
+                    .hasMatch())
+        << first.toStdString();
+    EXPECT_EQ(store.readBlocking(), std::nullopt); // a corrupt copy is never read back
 }
 
 TEST_F(LocalStoreTest, TheMissingFileFallsBackToTheNewestSiblingThatTheCallerAccepts) {
@@ -198,6 +207,7 @@ TEST_F(LocalStoreTest, StaleTemporarySiblingsGoAfterASaveAndAfterReadingTheFileI
     seed();
     put(path, "{\"cut");
     EXPECT_THROW(store.readBlocking(acceptWhole), std::runtime_error);
-    EXPECT_EQ(contentOf(store.corruptCopyPath()), QByteArray("{\"cut"));
+    ASSERT_EQ(store.corruptCopies().size(), 1);
+    EXPECT_EQ(contentOf(store.corruptCopies().last()), QByteArray("{\"cut"));
     EXPECT_EQ(store.temporarySiblings().size(), 2);
 }

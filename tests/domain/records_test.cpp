@@ -1,7 +1,11 @@
 #include "domain/models.h"
+#include "domain/scoring.h"
 #include "domain/text.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace tessaly;
 
@@ -161,4 +165,69 @@ TEST(Records, DisplayNames) {
 
     Team t{1, QStringLiteral("Tigres do Sul"), std::nullopt};
     EXPECT_EQ(t.displayName(), QStringLiteral("TIGRES DO SUL"));
+}
+
+TEST(NumberRange, ANumberBeyond64BitsFollowsTheRuleOfItsField) {
+    struct Case {
+        const char *name;
+        std::string text;
+        bool reads;
+    };
+    const auto team = [](const std::string &id) {
+        return R"({"id":)" + id + R"(,"name":"A","description":null})";
+    };
+    const auto game = [](const std::string &score) {
+        return R"({"id":1,"teamId":5,"date":"2024-03-05T14:07:09.123Z","opponent":"X",)"
+               R"("status":"finished","ourScore":)" +
+               score + "}";
+    };
+    const auto line = [](const std::string &count) {
+        return R"({"playerId":1,"gameId":2,"fg2Made":)" + count + "}";
+    };
+    const Case cases[] = {
+        {"id at the top of the range", team("9223372036854775807"), true},
+        {"id at the bottom of the range", team("-9223372036854775808"), true},
+        {"id one above the range", team("9223372036854775808"), false},
+        {"id far above the range", team("18446744073709551615"), false},
+        {"score 1e300", game("1e300"), false},
+        {"score -1e300", game("-1e300"), false},
+        {"score 9.3e18", game("9.3e18"), false},
+        {"score 9.2e18", game("9.2e18"), true},
+        {"score 71.9", game("71.9"), true},
+        {"count 1e300", line("1e300"), false},
+        {"count 18446744073709551615", line("18446744073709551615"), false},
+        {"count 2.7", line("2.7"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json j = Json::parse(c.text);
+        const auto read = [&] {
+            if (j.contains("name")) return Team::fromJson(j).id;
+            if (j.contains("opponent")) return *Game::fromJson(j).ourScore;
+            return PlayerGameStats::fromJson(j).fg2Made;
+        };
+        if (c.reads)
+            EXPECT_NO_THROW(read());
+        else
+            EXPECT_THROW(read(), JsonFormatError);
+    }
+    EXPECT_EQ(*Game::fromJson(Json::parse(game("9.2e18"))).ourScore, 9200000000000000000LL);
+    EXPECT_EQ(truncatedToInt64(-9223372036854775808.0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(truncatedToInt64(9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(truncatedToInt64(std::nan("")), std::nullopt);
+    EXPECT_EQ(scoreForMade(0, std::numeric_limits<qint64>::max(), 1, 0),
+              std::numeric_limits<qint64>::max());
+}
+
+TEST(NumberRange, NestingIsMeasuredWithoutRecursionAndStringsDoNotCount) {
+    const auto nested = [](int depth) {
+        return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+    };
+    EXPECT_TRUE(jsonNestingWithinLimit(nested(kMaxJsonDepth)));
+    EXPECT_FALSE(jsonNestingWithinLimit(nested(kMaxJsonDepth + 1)));
+    EXPECT_FALSE(jsonNestingWithinLimit(nested(1000000)));
+    EXPECT_TRUE(jsonNestingWithinLimit("[\"" + std::string(1000, '[') + "\\\"[\"]"));
+    EXPECT_TRUE(parseJsonOrDiscarded(nested(1000000)).is_discarded());
+    EXPECT_THROW(parseJson(nested(kMaxJsonDepth + 1)), JsonFormatError);
+    EXPECT_EQ(parseJson(nested(kMaxJsonDepth)).dump().size(), size_t(2 * kMaxJsonDepth));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 // Lines are written with designated initializers naming only the counters a case needs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -265,6 +267,35 @@ TEST(StandingsLeaders, RankTotalsThenAveragesThenNames) {
         buildStandings(games, players, many, teams, QStringLiteral("liga"), {}, {});
     EXPECT_EQ(big.leadersOf(LeaderStat::stl).size(), 500);
     EXPECT_EQ(big.allPlayers.size(), 600);
+}
+
+TEST(StandingsTable, SumsOfHugeScoresStopAtTheLimitsInsteadOfOverflowing) {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const QList<Team> teams{team(1, "Leões")};
+    const QList<Game> games{game(1, 1, "2024-01-01", "Tigres", kMax, kMin),
+                            game(2, 1, "2024-01-02", "Tigres", kMax, kMin),
+                            game(3, 1, "2024-01-03", "Águias", 5, 3)};
+    const QList<Player> players{{1, 1, QStringLiteral("ana"), 4, std::nullopt}};
+    const QList<PlayerGameStats> stats{
+        {.playerId = 1, .gameId = 1, .fg3Made = kMax / 2, .oreb = kMax, .dreb = kMax},
+        {.playerId = 1, .gameId = 2, .fg3Made = kMax / 2, .oreb = kMax}};
+    const StandingsData d =
+        buildStandings(games, players, stats, teams, QStringLiteral("liga"), {}, {});
+    ASSERT_EQ(d.rows.size(), 3);
+    const StandingsRow &leoes = d.rows[0];
+    EXPECT_EQ(leoes.name, u"LEÕES");
+    EXPECT_EQ(leoes.pointsFor, kMax);
+    EXPECT_EQ(leoes.pointsAgainst, kMin + 3);
+    EXPECT_EQ(leoes.difference(), kMax);
+    const StandingsRow &tigres = d.rows[1];
+    EXPECT_EQ(tigres.name, u"TIGRES");
+    EXPECT_EQ(tigres.pointsFor, kMin);
+    EXPECT_EQ(tigres.pointsAgainst, kMax);
+    EXPECT_EQ(tigres.difference(), kMin);
+    EXPECT_EQ(d.leadersOf(LeaderStat::pts).value(0).value, kMax);
+    EXPECT_EQ(d.leadersOf(LeaderStat::reb).value(0).value, kMax);
+    EXPECT_EQ(d.leadersOf(LeaderStat::fg3).value(0).value, kMax - 1);
 }
 
 TEST(StandingsCache, ReusesTheIndexAndTheLastTableWhileTheListsAreTheSame) {

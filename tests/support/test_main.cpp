@@ -1,3 +1,5 @@
+#include "support/child_process.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -11,6 +13,11 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Tessaly"));
+    // Started again by a test as a helper process: run that instead of the tests.
+    if (const auto code = tessaly::test::runChildRoutineIfAsked(QApplication::arguments())) {
+        QThreadPool::globalInstance()->waitForDone();
+        return *code;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Pictures are drawn on pool threads; none may outlive the application object.

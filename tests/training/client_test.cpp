@@ -112,6 +112,7 @@ class TrainingScripted : public ::testing::Test {
 protected:
     TrainingScripted() : ctx(server.baseUrl()) {
         runTask(ctx.context->auth().saveToken(QStringLiteral("tok"), kOwner, true));
+        ctx.context->state().onLoggedIn(kOwner);
     }
     TrainingStore &store() { return ctx.context->training(); }
 

@@ -171,16 +171,16 @@ TEST(TrainingForm, SaveBatchesAndMessages) {
         TrainingDrainResult result;
         std::optional<QString> text;
     } drains[] = {
-        {{true, 0, 1, 1, 0, TrainingLoadFailure::rede},
+        {{true, 0, 1, 1, 0, TrainingLoadFailure::rede, false, {}},
          QStringLiteral("Sem conexão: 1 treino está salvo neste aparelho e sobe sozinho quando a "
                         "rede voltar.")},
-        {{true, 0, 2, 2, 0, TrainingLoadFailure::sessao},
+        {{true, 0, 2, 2, 0, TrainingLoadFailure::sessao, false, {}},
          QStringLiteral("Sua sessão expirou: 2 treinos estão salvos neste aparelho e sobem quando "
                         "você entrar de novo.")},
-        {{true, 0, 1, 0, 2, std::nullopt},
+        {{true, 0, 1, 0, 2, std::nullopt, false, {}},
          QStringLiteral("2 medidas não foram aceitas pelo servidor por estar fora dos limites. O "
                         "resto do treino subiu normalmente.")},
-        {{true, 0, 1, 0, 0, std::nullopt}, std::nullopt},
+        {{true, 0, 1, 0, 0, std::nullopt, false, {}}, std::nullopt},
     };
     for (const auto &c : drains) EXPECT_EQ(tf::drainMessage(c.result), c.text);
 }

@@ -69,16 +69,23 @@ TEST_F(TrainingLocalFile, UnreadableFileIsKeptAsideBeforeTheNextSave) {
         {"a list", QByteArray("[1, 2]")},
         {"sessions of the wrong kind", QByteArray(R"({"sessions": {"a": 1}})")},
         {"not UTF-8", QByteArray("{\"sessions\": [\"\xff\xfe\"]}")},
+        {"nested 200,000 deep",
+         "{\"sessions\": [" + QByteArray(200000, '[') + QByteArray(200000, ']') + "]}"},
     };
+    QStringList seen;
     for (const auto &c : cases) {
-        QFile::remove(store().fileStore().corruptCopyPath());
         store().fileStore().writeBlocking(c.bytes);
         EXPECT_TRUE(runTask(store().localAll(std::nullopt)).sessions.isEmpty()) << c.what;
         runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
-        QFile copy(store().fileStore().corruptCopyPath());
+        const QStringList copies = store().fileStore().corruptCopies();
+        ASSERT_EQ(copies.size(), seen.size() + 1)
+            << c.what << ": one copy, read twice, and none replaced";
+        EXPECT_EQ(copies.mid(0, seen.size()), seen) << c.what;
+        QFile copy(copies.last());
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << c.what;
         EXPECT_EQ(copy.readAll(), c.bytes) << c.what;
         EXPECT_EQ(file()["sessions"].size(), 1u) << c.what;
+        seen = copies;
     }
 }
 

@@ -152,6 +152,51 @@ TEST_F(TrainingTabTest, SavedOnlineIsSentAndOfflineWaitsUntilSentOnce) {
     EXPECT_EQ(runTask(store().drainPending(email)).waiting, 0) << "nothing is left to send again";
 }
 
+TEST_F(TrainingTabTest, ARefusedSessionIsShownWithItsReasonWhileTheNextIsSent) {
+    // Session 970 is another account's on the server: this account's copy is refused.
+    TestContext other(server->baseUrl());
+    const QString otherEmail = QStringLiteral("outra-conta@exemplo.com");
+    ASSERT_TRUE(
+        runTask(other.context->auth().registerAccount(otherEmail, QStringLiteral("senha123")))
+            .success);
+    ASSERT_TRUE(
+        runTask(other.context->auth().verifyEmail(
+                    otherEmail, server->lastCode(QStringLiteral("verification"), otherEmail)))
+            .success);
+    runTask(other.context->training().api().pushSession(trainingSession(970, 1),
+                                                        {trainingMeasure(9700, 970, 10, 60)}));
+
+    Json entries = Json::array();
+    for (qint64 id : {970, 971})
+        entries.push_back(store().newEntry(trainingSession(id, 1),
+                                           {trainingMeasure(id * 10, id, 10, 60)}, email));
+    runTask(store().appendSaved(entries, Json::object()));
+    // A run started by the window's activation may still be going; the next one sees the file.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }));
+    runTask(tab->drainPending());
+
+    const QString line = QStringLiteral(
+        "Treino físico de 10/03 recusado pelo servidor e guardado neste aparelho: Esta sessão de "
+        "treino pertence a outra conta.");
+    EXPECT_EQ(tab->refusalLines(), QStringList{line});
+    EXPECT_EQ(tab->pendingCount(), 0) << "a refused session is not waiting to be sent";
+    EXPECT_EQ(toastText(), QString()) << "no network failure is reported";
+    const QWidget *box = tab->findChild<QWidget *>(QStringLiteral("trainingRefusals"));
+    ASSERT_TRUE(box && box->isVisible());
+    QStringList shown;
+    for (const AppText *t : box->findChildren<AppText *>())
+        if (t->isVisible()) shown << t->text();
+    EXPECT_EQ(shown, QStringList{line});
+    QList<qint64> onServer;
+    for (const auto &s : runTask(store().api().fetch(1)).sessions) onServer << s.id;
+    EXPECT_EQ(onServer, QList<qint64>{971});
+
+    // After a restart the refusal is still shown and nothing is sent again.
+    openTab();
+    EXPECT_EQ(tab->refusalLines(), QStringList{line});
+    EXPECT_TRUE(tab->findChild<QWidget *>(QStringLiteral("trainingRefusals"))->isVisible());
+}
+
 TEST_F(TrainingTabTest, AFailedDraftWriteAfterASavedFileIsStillASave) {
     tab->selectExercise(QStringLiteral("fis_peso"));
     type(10, QStringLiteral("70"));

@@ -47,6 +47,8 @@ protected:
         const AuthResult ok = runTask(app().auth().verifyEmail(
             email, server->lastCode(QStringLiteral("verification"), email)));
         EXPECT_TRUE(ok.success);
+        // Signed in as the application does it: the state names the account too.
+        app().state().onLoggedIn(email);
         return email;
     }
 

@@ -40,22 +40,10 @@ std::optional<qint64> parseDecimalInt(const QString &text) {
 
 namespace {
 
+// A number beyond the 64-bit range reads as none, like a text of digits beyond it.
 template <typename V>
 std::optional<qint64> tolerantIntOf(const V &value) {
-    if (value.isUnsigned()) {
-        const quint64 u = value.unsignedValue();
-        if (u > quint64(std::numeric_limits<qint64>::max()))
-            return std::numeric_limits<qint64>::max();
-        return qint64(u);
-    }
-    if (value.isInteger()) return value.intValue();
-    if (value.isFloat()) {
-        const double d = std::trunc(value.doubleValue());
-        if (std::isnan(d)) return std::nullopt;
-        if (d >= 9.2233720368547758e18) return std::numeric_limits<qint64>::max();
-        if (d <= -9.2233720368547758e18) return std::numeric_limits<qint64>::min();
-        return qint64(d);
-    }
+    if (value.isNumber()) return truncatedInt64Of(value);
     if (value.isString()) return parseDecimalInt(textOfView(value.text()));
     return std::nullopt;
 }
@@ -463,8 +451,10 @@ namespace {
 AppState decodeWithNlohmann(const QByteArray &utf8) {
     Json j;
     try {
-        j = Json::parse(utf8.cbegin(), utf8.cend());
+        j = parseJson(std::string_view(utf8.constData(), size_t(utf8.size())));
     } catch (const Json::exception &e) {
+        throw AppStateFormatError(e.what());
+    } catch (const JsonFormatError &e) {
         throw AppStateFormatError(e.what());
     }
     return AppState::fromJson(j);
@@ -483,6 +473,7 @@ AppState AppState::decode(const QByteArray &utf8) {
         // The whole-text reading decides: broken JSON elsewhere gives its parse error first.
     }
     simdjson::dom::parser parser;
+    limitNesting(parser, size_t(utf8.size()), kMaxJsonDepth);
     simdjson::dom::element root;
     simdjson::error_code error;
     // The parser reads a few bytes past the text; a buffer with that much room is used as it

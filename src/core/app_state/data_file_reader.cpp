@@ -62,6 +62,8 @@ const char *skipValue(const char *p, const char *end) {
 } // namespace
 
 DataFileRef::Root::Root(const char *text, size_t size) : m_text(text, size) {
+    // A batch is a list's elements in a list of its own, as deep as the list in the file.
+    limitNesting(m_batchParser, kBatchBytes, kMaxJsonDepth - 1);
     const char *end = text + size;
     const char *p = skipSpace(text, end);
     if (p == end || *p != '{') notBatchable();
@@ -128,8 +130,9 @@ DataFileRef::Root::batches(std::string_view list) {
     }
 }
 
-DataFileRef DataFileRef::Root::parseAlone(std::string_view value) {
+DataFileRef DataFileRef::Root::parseAlone(std::string_view value, size_t maxDepth) {
     auto parser = std::make_shared<simdjson::dom::parser>();
+    limitNesting(*parser, value.size(), maxDepth);
     simdjson::dom::element parsed;
     if (parser->parse(value.data(), value.size(), true).get(parsed)) notBatchable();
     return DataFileRef(SimdJsonRef(parsed), std::move(parser));
@@ -160,7 +163,7 @@ std::optional<DataFileRef> DataFileRef::member(std::string_view key) const {
 
 DataFileRef DataFileRef::parsedWhole() const {
     if (m_list) return Root::parseAlone(m_root->m_members[*m_list].value);
-    return Root::parseAlone(m_root->m_text);
+    return Root::parseAlone(m_root->m_text, kMaxJsonDepth);
 }
 
 void DataFileRef::Root::validateRest() {

@@ -1,5 +1,6 @@
 #include "core/app_state/local_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,9 +62,12 @@ std::string systemReason(int error) { return std::generic_category().message(err
 // because the reason of a failure (a full disk, a read-only folder) is what the log must say.
 // Failures name `shown`: the store's file rather than a temporary name that changes with
 // every try, so that a failure that repeats reads the same.
-void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown) {
+// With `fresh` the file must not exist yet (EEXIST otherwise), so nothing is ever replaced.
+void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
+                      bool fresh = false) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(native.constData(),
+                          O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0644);
     if (fd < 0) fail("abrir", shown, systemReason(errno));
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -99,9 +103,10 @@ void syncFolder(const QString &folder) {
 
 #else
 
-void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown) {
+void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
+                      bool fresh = false) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | (fresh ? QIODevice::NewOnly : QIODevice::Truncate)))
         fail("abrir", shown, f.errorString().toStdString());
     bool ok = f.write(bytes) == bytes.size() && f.flush();
 #if defined(Q_OS_WIN)
@@ -130,6 +135,14 @@ void keepAsCorrupt(const QString &path) {
 }
 
 } // namespace
+
+void LocalStore::keepUnreadableText(const QString &path) const {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray raw = f.readAll();
+    // Bytes that are not UTF-8 read as no file at all: the next write would replace them.
+    if (f.error() == QFileDevice::NoError && !raw.isValidUtf8()) backupCorruptBlocking(raw);
+}
 
 LocalStore::LocalStore(QString folder, QString fileName)
     : m_folder(std::move(folder)), m_fileName(std::move(fileName)) {}
@@ -169,6 +182,7 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
     const QString path = filePath();
     const auto readFile = [&]() -> std::optional<QByteArray> {
         std::optional<QByteArray> bytes = readUtf8File(path);
+        if (!bytes && accept) keepUnreadableText(path);
         if (!bytes || !accept) return bytes;
         try {
             accept(*bytes);
@@ -229,11 +243,55 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
     removeStaleTemporaries();
 }
 
-void LocalStore::backupCorruptBlocking(const QByteArray &utf8) const {
-    try {
-        QDir().mkpath(m_folder);
-        writeFileThrough(corruptCopyPath(), utf8, corruptCopyPath());
-    } catch (const LocalStoreError &) {}
+QStringList LocalStore::corruptCopies() const {
+    QStringList copies;
+    const QDir dir(m_folder);
+    if (!dir.exists()) return copies;
+    const QString prefix = filePath() + u'.';
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString full = m_folder + u'/' + entry.fileName();
+        // Only time-stamped names: siblings cut short by an interrupted write (".tmp.corrupt")
+        // are not copies of the file, and the one unstamped copy of earlier versions is left.
+        if (full.startsWith(prefix) && full.endsWith(u".corrupt") &&
+            !full.endsWith(u".tmp.corrupt") && full.size() > prefix.size() &&
+            full.at(prefix.size()).isDigit())
+            copies.append(full);
+    }
+    // The names carry the time of the copy, so the order of the text is the order of time.
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
+    const QStringList earlier = corruptCopies();
+    if (!earlier.isEmpty()) {
+        QFile newest(earlier.last());
+        // A damaged file read again and again (the training file is read by every step) is
+        // the same damage: one copy of it is enough.
+        if (newest.size() == bytes.size() && newest.open(QIODevice::ReadOnly) &&
+            newest.readAll() == bytes)
+            return earlier.last();
+    }
+    const qint64 now = microsSinceEpoch();
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(now / 1000, Qt::UTC)
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+                          QString::number(now % 1000).rightJustified(3, u'0');
+    QDir().mkpath(m_folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = filePath() + u'.' + stamp +
+                             (attempt == 0 ? QString() : u'_' + QString::number(attempt)) +
+                             QStringLiteral(".corrupt");
+        if (QFileInfo::exists(path)) continue;
+        try {
+            writeFileThrough(path, bytes, path, /*fresh=*/true);
+            return path;
+        } catch (const LocalStoreError &) {
+            // A copy cut short by a full disk is no copy.
+            QFile::remove(path);
+            break;
+        }
+    }
+    return QString();
 }
 
 } // namespace tessaly

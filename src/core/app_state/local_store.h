@@ -40,7 +40,9 @@ public:
     QString folder() const { return m_folder; }
     QString fileName() const { return m_fileName; }
     QString filePath() const;
-    QString corruptCopyPath() const { return filePath() + QStringLiteral(".corrupt"); }
+    // Copies of damaged text kept aside, oldest first: the file path, a dot, the time of the
+    // copy (UTC, to the microsecond) and ".corrupt". Each damage gets its own copy.
+    QStringList corruptCopies() const;
 
     // The file's bytes when they are valid UTF-8; none when there is nothing to read or it
     // cannot be read. With `accept`:
@@ -53,8 +55,13 @@ public:
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
     // Once the new file is in place the folder is synced and stale temporary siblings go.
     void writeBlocking(const QByteArray &utf8) const;
-    // Keeps the text in the corrupt copy; errors are ignored.
-    void backupCorruptBlocking(const QByteArray &utf8) const;
+    // Keeps the text in a corrupt copy of its own, never replacing an earlier one; the same
+    // text as the newest copy is not kept twice. The copy's path, or empty when it could not
+    // be written (errors are ignored).
+    QString backupCorruptBlocking(const QByteArray &bytes) const;
+
+    // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8.
+    void keepUnreadableText(const QString &path) const;
 
     // Temporary siblings left by interrupted writes, newest first.
     QStringList temporarySiblings() const;

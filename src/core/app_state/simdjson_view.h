@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace tessaly {
+
+// Makes the parser refuse texts nested deeper than `depth` levels, so that whatever it takes
+// nests no deeper than the reading allows (simdjson counts an empty innermost array or object
+// one level short, which keeps what it takes within the bound). The parser keeps the bound
+// when it later grows for a longer text. A failed allocation shows in the parse that follows.
+inline void limitNesting(simdjson::dom::parser &parser, size_t capacity, size_t depth) {
+    (void)parser.allocate(std::max<size_t>(capacity, 1), depth);
+}
 
 class SimdJsonRef {
 public:
@@ -240,8 +249,9 @@ private:
         bool checked = false;
     };
 
-    // The value parsed on its own, with the parser that holds it.
-    static DataFileRef parseAlone(std::string_view value);
+    // The value parsed on its own, with the parser that holds it. A member's value sits one
+    // level inside the top object, so it may nest one level less than the whole text.
+    static DataFileRef parseAlone(std::string_view value, size_t maxDepth = kMaxJsonDepth - 1);
     // The list's elements in groups of whole elements: [first element's start, last's end).
     static std::vector<std::pair<const char *, const char *>> batches(std::string_view list);
 

@@ -59,7 +59,7 @@ QString HttpResponse::text() const {
 }
 
 std::optional<Json> HttpResponse::jsonObject() const {
-    const Json parsed = Json::parse(text().toStdString(), nullptr, /*allow_exceptions=*/false);
+    const Json parsed = parseJsonOrDiscarded(text().toStdString());
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
 }

@@ -1,6 +1,7 @@
 #include "core/server/server_data_state.h"
 
 #include "core/net/errors.h"
+#include "domain/json_view.h"
 
 #include <cmath>
 
@@ -21,21 +22,20 @@ const Json *find(const Json &obj, const char *key) {
 
 bool absent(const Json *v) { return v == nullptr || v->is_null(); }
 
-// Any JSON number cut toward zero; none for anything else.
-std::optional<qint64> truncated(const Json &v) {
-    if (v.is_number_integer()) return v.get<qint64>();
-    if (v.is_number_float()) {
-        const double d = std::trunc(v.get<double>());
-        if (!std::isfinite(d)) return std::nullopt;
-        return qint64(d);
-    }
-    return std::nullopt;
+// Any JSON number cut toward zero; none for anything else and for a number beyond 64 bits.
+std::optional<qint64> truncated(const Json &v) { return truncatedInt64Of(JsonRef(v)); }
+
+// An integer beyond 64 bits breaks the rule as a wrong kind of value does.
+qint64 inRange(const Json &v) {
+    const auto n = int64Of(JsonRef(v));
+    if (!n) throw BadRow{};
+    return *n;
 }
 
 qint64 requireInt(const Json &row, const char *key) {
     const Json *v = find(row, key);
     if (v == nullptr || !v->is_number_integer()) throw BadRow{};
-    return v->get<qint64>();
+    return inRange(*v);
 }
 
 QString requireText(const Json &row, const char *key) {
@@ -55,7 +55,7 @@ std::optional<qint64> optionalInt(const Json &row, const char *key) {
     const Json *v = find(row, key);
     if (absent(v)) return std::nullopt;
     if (!v->is_number_integer()) throw BadRow{};
-    return v->get<qint64>();
+    return inRange(*v);
 }
 
 std::optional<qint64> optionalNumber(const Json &row, const char *key) {

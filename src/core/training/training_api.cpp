@@ -1,6 +1,7 @@
 #include "core/training/training_api.h"
 
 #include "core/auth/auth_service.h"
+#include "domain/saturating.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,7 +16,7 @@ namespace {
 const QString kSessionsPath = QStringLiteral("/api/training/sessions");
 
 Json parseUtf8(const QByteArray &body) {
-    return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    return parseJsonOrDiscarded(std::string_view(body.constData(), size_t(body.size())));
 }
 
 std::optional<QString> errorText(const QByteArray &body) {
@@ -57,11 +58,15 @@ TrainingAccessDeniedException::TrainingAccessDeniedException()
 TrainingApi::TrainingApi(ServerConfig config, QNetworkAccessManager *network, AuthService *auth)
     : m_http(std::move(config), network), m_auth(auth) {}
 
-QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request) const {
+TrainingOwnerChangedException::TrainingOwnerChangedException()
+    : AppException(QStringLiteral("A conta mudou durante o envio dos treinos.")) {}
+
+QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request, RequestGuard guard) const {
     request.timeLimit = kTimeLimit;
     request.jsonContentType = true;
     QCoro::Task<QString> first = requireToken(m_auth);
     request.bearerToken = co_await first;
+    if (guard && !guard(*request.bearerToken)) throw TrainingOwnerChangedException();
     QCoro::Task<HttpResponse> sending = m_http.send(request);
     HttpResponse response = co_await sending;
     if (response.status != 401) co_return response;
@@ -69,6 +74,7 @@ QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request) const {
     co_await QCoro::sleepFor(m_retryDelay);
     QCoro::Task<QString> second = requireToken(m_auth);
     request.bearerToken = co_await second;
+    if (guard && !guard(*request.bearerToken)) throw TrainingOwnerChangedException();
     QCoro::Task<HttpResponse> again = m_http.send(request);
     HttpResponse retried = co_await again;
     if (retried.status != 401) co_return retried;
@@ -76,7 +82,7 @@ QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request) const {
 }
 
 TrainingFetchResult TrainingApi::decodeFetch(const QByteArray &body) {
-    const Json j = Json::parse(body.constData(), body.constData() + body.size());
+    const Json j = parseJson(std::string_view(body.constData(), size_t(body.size())));
     TrainingFetchResult out;
     if (!j.is_object()) return out;
     if (const auto it = j.find("sessions"); it != j.end() && it->is_array()) {
@@ -117,8 +123,8 @@ QCoro::Task<TrainingFetchResult> TrainingApi::fetch(qint64 teamId) const {
     co_return std::move(std::get<TrainingFetchResult>(decoded));
 }
 
-QCoro::Task<int> TrainingApi::pushSession(TrainingSession session,
-                                          QList<TrainingMeasure> measures) const {
+QCoro::Task<int> TrainingApi::pushSession(TrainingSession session, QList<TrainingMeasure> measures,
+                                          RequestGuard guard) const {
     int discarded = 0;
     const Json sessionJson = session.toJson();
     qsizetype start = 0;
@@ -130,11 +136,11 @@ QCoro::Task<int> TrainingApi::pushSession(TrainingSession session,
         request.method = "POST";
         request.path = kSessionsPath;
         request.body = Json{{"session", sessionJson}, {"measures", std::move(chunk)}};
-        QCoro::Task<HttpResponse> sending = authed(request);
+        QCoro::Task<HttpResponse> sending = authed(request, guard);
         const HttpResponse response = co_await sending;
         if (!isSuccess(response.status))
             failWith(response, QStringLiteral("Erro ao enviar treino "));
-        discarded += discardedOf(response.body);
+        discarded = saturatingAdd(discarded, discardedOf(response.body));
         start = end;
     } while (start < measures.size());
     co_return discarded;

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -20,6 +21,12 @@ class AuthService;
 class TrainingAccessDeniedException final : public AppException {
 public:
     TrainingAccessDeniedException();
+};
+
+// The account a run of sends works for is no longer the one signed in: nothing more is sent.
+class TrainingOwnerChangedException final : public AppException {
+public:
+    TrainingOwnerChangedException();
 };
 
 // An error status of a training endpoint; the message is the server's "error" text or a
@@ -51,9 +58,14 @@ public:
 
     TrainingApi(ServerConfig config, QNetworkAccessManager *network, AuthService *auth);
 
+    // Asked with the token about to be sent, before every request (the retry after a 401
+    // included); false stops the call with TrainingOwnerChangedException.
+    using RequestGuard = std::function<bool(const QString &token)>;
+
     QCoro::Task<TrainingFetchResult> fetch(qint64 teamId) const;
     // The number of measures the server did not accept.
-    QCoro::Task<int> pushSession(TrainingSession session, QList<TrainingMeasure> measures) const;
+    QCoro::Task<int> pushSession(TrainingSession session, QList<TrainingMeasure> measures,
+                                 RequestGuard guard = {}) const;
     QCoro::Task<void> deleteMeasure(qint64 id) const;
 
     void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
@@ -62,7 +74,7 @@ public:
     static TrainingFetchResult decodeFetch(const QByteArray &body);
 
 private:
-    QCoro::Task<HttpResponse> authed(HttpRequest request) const;
+    QCoro::Task<HttpResponse> authed(HttpRequest request, RequestGuard guard = {}) const;
 
     HttpClient m_http;
     AuthService *m_auth;

@@ -1,5 +1,8 @@
 #include "core/training/training_store.h"
 
+#include "core/auth/auth_service.h"
+#include "domain/saturating.h"
+
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +31,34 @@ bool isPending(const Json &entry) {
     return it != entry.end() && it->is_boolean() && it->get<bool>();
 }
 
+// The server's reason when it refused the entry's session; such an entry is not sent again.
+std::optional<QString> refusalOf(const Json &entry) {
+    const auto it = entry.find("rejected");
+    if (it == entry.end() || !it->is_string()) return std::nullopt;
+    return fromStd(it->get<std::string>());
+}
+
+// Waiting to be sent: saved here, not sent yet and not refused by the server.
+bool isWaiting(const Json &entry) { return isPending(entry) && !refusalOf(entry); }
+
+// A status that refuses this session itself: sending it again would be refused again. An
+// expired login (401), a request that took too long (408) and a busy server (429) are not.
+bool isRefusal(int status) {
+    return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
+}
+
 const Json &sessionOf(const Json &entry) {
     static const Json empty = Json::object();
     const auto it = entry.find("session");
     return it == entry.end() ? empty : *it;
+}
+
+QList<TrainingMeasure> validMeasuresOf(const Json &entry) {
+    QList<TrainingMeasure> measures;
+    if (const auto it = entry.find("measures"); it != entry.end() && it->is_array())
+        for (const Json &m : *it)
+            if (auto measure = TrainingMeasure::tryFromJson(m)) measures.append(*measure);
+    return measures;
 }
 
 Json *measuresOf(Json &entry) {
@@ -114,7 +141,8 @@ TrainingStore::TrainingStore(QString folder, ServerConfig config, QNetworkAccess
                              AuthService *auth, QObject *parent)
     : QObject(parent), m_store(folder, QString::fromLatin1(kFileName)),
       m_draftStore(folder, QString::fromLatin1(kDraftFileName)),
-      m_api(std::move(config), network, auth), m_clock([] { return QDateTime::currentDateTime(); }),
+      m_api(std::move(config), network, auth), m_auth(auth),
+      m_clock([] { return QDateTime::currentDateTime(); }),
       m_latestDraft(std::make_shared<std::atomic<qint64>>(0)) {
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1);
@@ -129,16 +157,11 @@ Json TrainingStore::readRawBlocking() const {
     const std::optional<QByteArray> bytes = m_store.readBlocking();
     if (!bytes) {
         // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy.
-        const QString path = m_store.filePath();
-        if (QFileInfo::exists(path)) {
-            QFile::remove(m_store.corruptCopyPath());
-            QFile::copy(path, m_store.corruptCopyPath());
-        }
+        m_store.keepUnreadableText(m_store.filePath());
         return Json::object();
     }
     if (bytes->trimmed().isEmpty()) return Json::object();
-    Json parsed =
-        Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    Json parsed = parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
     const bool readable =
         parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array());
     if (!readable) {
@@ -432,11 +455,25 @@ QCoro::Task<int> TrainingStore::pendingCount(std::optional<QString> owner) {
         const auto it = file.find("sessions");
         if (it == file.end() || !it->is_array()) return;
         for (const Json &entry : *it)
-            if (entry.is_object() && isPending(entry) && trainingEntryBelongsTo(entry, owner))
+            if (entry.is_object() && isWaiting(entry) && trainingEntryBelongsTo(entry, owner))
                 ++*count;
     });
     co_await step;
     co_return *count;
+}
+
+QCoro::Task<void> TrainingStore::editWaitingEntry(std::optional<QString> owner, qint64 id,
+                                                  std::function<void(Json &entry)> edit) {
+    QCoro::Task<void> step = queue([owner, id, edit](Json &file, bool &write) {
+        for (Json &e : sessionsOf(file)) {
+            if (!e.is_object() || !isWaiting(e) || entrySessionId(e) != id ||
+                !trainingEntryBelongsTo(e, owner))
+                continue;
+            edit(e);
+            write = true;
+        }
+    });
+    co_await step;
 }
 
 QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QString> owner) {
@@ -462,68 +499,107 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         const auto it = file.find("sessions");
         if (it == file.end() || !it->is_array()) return;
         for (const Json &entry : *it)
-            if (entry.is_object() && isPending(entry) && trainingEntryBelongsTo(entry, owner))
+            if (entry.is_object() && isWaiting(entry) && trainingEntryBelongsTo(entry, owner))
                 waiting->append(entry);
     });
     co_await reading;
     result.waiting = int(waiting->size());
-    if (waiting->isEmpty()) co_return result;
+
+    // The run sends for this account with the token it has now. Signing in to another account
+    // replaces the token before the state hears of it, so both are asked before each request.
+    std::optional<QString> runToken;
+    if (!waiting->isEmpty()) {
+        QCoro::Task<std::optional<QString>> tokenReading = m_auth->getToken();
+        runToken = co_await tokenReading;
+    }
+    const TrainingApi::RequestGuard stillOwner = [this, owner, runToken](const QString &token) {
+        return runToken && token == *runToken && (!m_ownerSource || m_ownerSource() == owner);
+    };
 
     QSet<qint64> sent;
     for (const Json &entry : *waiting) {
         const auto session = TrainingSession::tryFromJson(sessionOf(entry));
         if (!session) continue;
-        QList<TrainingMeasure> measures;
-        if (const auto it = entry.find("measures"); it != entry.end() && it->is_array())
-            for (const Json &m : *it)
-                if (auto measure = TrainingMeasure::tryFromJson(m)) measures.append(*measure);
+        const QList<TrainingMeasure> measures = validMeasuresOf(entry);
+        const qint64 sessionId = session->id;
         if (measures.isEmpty()) {
-            sent.insert(session->id);
+            sent.insert(sessionId);
             continue;
         }
+        QCoro::Task<std::optional<QString>> tokenNow = m_auth->getToken();
+        const std::optional<QString> token = co_await tokenNow;
+        if (token && !stillOwner(*token)) {
+            result.ownerChanged = true;
+            break;
+        }
+        std::optional<QString> refusal;
+        std::exception_ptr error;
         try {
             // Marked before the first request: from here on the server may hold part of it,
             // and an ownerless entry becomes this account's.
-            const qint64 sessionId = session->id;
-            QCoro::Task<void> marking = queue([sessionId, owner](Json &file, bool &write) {
-                for (Json &e : sessionsOf(file)) {
-                    if (!e.is_object() || !isPending(e) || entrySessionId(e) != sessionId ||
-                        !trainingEntryBelongsTo(e, owner))
-                        continue;
-                    e["sendStarted"] = true;
-                    if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
-                        e["accountEmail"].get<std::string>().empty())
-                        e["accountEmail"] = toStd(*owner);
-                    write = true;
-                }
+            QCoro::Task<void> marking = editWaitingEntry(owner, sessionId, [owner](Json &e) {
+                e["sendStarted"] = true;
+                if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
+                    e["accountEmail"].get<std::string>().empty())
+                    e["accountEmail"] = toStd(*owner);
             });
             co_await marking;
-            QCoro::Task<int> pushing = m_api.pushSession(*session, measures);
-            result.discarded += co_await pushing;
-            sent.insert(session->id);
+            QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
+            const int discarded = co_await pushing;
+            result.discarded = saturatingAdd(result.discarded, discarded);
+        } catch (const TrainingOwnerChangedException &) {
+            result.ownerChanged = true;
+            break;
+        } catch (const TrainingRequestError &e) {
+            if (isRefusal(e.status()))
+                refusal = e.message();
+            else
+                error = std::current_exception();
         } catch (...) {
-            result.failure = classify(std::current_exception());
+            error = std::current_exception();
+        }
+        if (error) {
+            result.failure = classify(error);
             break;
         }
+        // On disk before the next request, so that a run killed from here on never sends this
+        // session again; the next run skips a refused one.
+        try {
+            QCoro::Task<void> marking =
+                refusal ? editWaitingEntry(
+                              owner, sessionId,
+                              [reason = toStd(*refusal)](Json &e) { e["rejected"] = reason; })
+                        : editWaitingEntry(owner, sessionId, [](Json &e) { e["pending"] = false; });
+            co_await marking;
+        } catch (const std::exception &) {
+            // The mark could not be written: sending on would risk sending twice.
+            if (!refusal) sent.insert(sessionId);
+            break;
+        }
+        if (!refusal) sent.insert(sessionId);
     }
 
     auto still = std::make_shared<int>(0);
+    auto refused = std::make_shared<QList<TrainingRefusal>>();
     try {
-        QCoro::Task<void> update = queue([sent, owner, still](Json &file, bool &write) {
+        QCoro::Task<void> update = queue([sent, owner, still, refused](Json &file, bool &write) {
             for (Json &e : sessionsOf(file)) {
                 if (!e.is_object() || !isPending(e) || !trainingEntryBelongsTo(e, owner)) continue;
-                if (!TrainingSession::tryFromJson(sessionOf(e))) {
-                    e["pending"] = false;
-                    write = true;
-                    continue;
-                }
+                const auto session = TrainingSession::tryFromJson(sessionOf(e));
                 const auto id = entrySessionId(e);
-                if (id && sent.contains(*id)) {
+                const auto reason = refusalOf(e);
+                // Unreadable, sent, or refused with nothing left in it (its measures deleted
+                // here): nothing is waiting any more.
+                if (!session || (id && sent.contains(*id)) ||
+                    (reason && validMeasuresOf(e).isEmpty())) {
                     e["pending"] = false;
                     write = true;
                     continue;
                 }
-                ++*still;
+                if (reason)
+                    refused->append(TrainingRefusal{*session, *reason});
+                else
+                    ++*still;
             }
         });
         co_await update;
@@ -532,6 +608,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         // replacement.
     }
     result.stillPending = *still;
+    result.refused = *refused;
     co_return result;
 }
 
@@ -561,7 +638,7 @@ QCoro::Task<Json> TrainingStore::readDraft() {
         const auto bytes = draftStore.readBlocking();
         if (!bytes || bytes->trimmed().isEmpty()) return nullptr;
         Json parsed =
-            Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+            parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
         return parsed.is_object() ? parsed : Json(nullptr);
     });
     Json draft = co_await reading;

@@ -44,6 +44,12 @@ public:
     TrainingLocalWriteException();
 };
 
+// A session the server refused, kept on this machine with the server's reason.
+struct TrainingRefusal {
+    TrainingSession session;
+    QString reason;
+};
+
 // What one run of sending the waiting sessions did.
 struct TrainingDrainResult {
     bool ran = false;     // false: another run was going
@@ -52,18 +58,26 @@ struct TrainingDrainResult {
     int stillPending = 0; // of the owner, at the end (saves made meanwhile included)
     int discarded = 0;
     std::optional<TrainingLoadFailure> failure;
+    // Another account signed in while the run went on: it stopped before the next request.
+    bool ownerChanged = false;
+    // The owner's refused sessions, in file order (those of earlier runs included).
+    QList<TrainingRefusal> refused;
 };
 
 // The training sessions saved on this machine and their road to the server. The training
 // file holds one entry per saved session ({session, measures, pending, savedAt,
-// accountEmail}); every read-modify-write of it runs on one worker thread in order, so steps
-// never interleave and the UI thread never decodes or writes the file.
+// accountEmail}, and "rejected" with the server's reason once the server refused it: such an
+// entry stays waiting but is not sent again); every read-modify-write of it runs on one
+// worker thread in order, so steps never interleave and the UI thread never decodes or writes
+// the file.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *kFileName = "quorvel_training.json";
     static constexpr const char *kDraftFileName = "quorvel_training_draft.json";
     using Clock = std::function<QDateTime()>;
+    // The signed-in account (trimmed, lower case), or none.
+    using OwnerSource = std::function<std::optional<QString>()>;
 
     TrainingStore(QString folder, ServerConfig config, QNetworkAccessManager *network,
                   AuthService *auth, QObject *parent = nullptr);
@@ -74,6 +88,8 @@ public:
     TrainingApi &api() { return m_api; }
     // Local time; tests move it to see entries expire.
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Where a run of sends checks, before every request, that its account is still signed in.
+    void setOwnerSource(OwnerSource source) { m_ownerSource = std::move(source); }
 
     // One read-modify-write step on the worker: `edit` changes the file's object and sets
     // `write` when it must be written. A write failure throws LocalStoreError.
@@ -89,7 +105,9 @@ public:
     // Appends the new entries as waiting and keeps `draft` as the file's "draft"; then
     // replaces the draft file. A failure of the draft file alone is not a failed save.
     QCoro::Task<void> appendSaved(Json entries, Json draft);
-    // Sends the owner's waiting sessions, one after another, stopping at the first error.
+    // Sends the owner's waiting sessions, one after another. Each is marked sent on disk as
+    // soon as the server took it; one the server refuses is marked with its reason and the
+    // others go on; any other error, or another account signing in, ends the run.
     QCoro::Task<TrainingDrainResult> drainPending(std::optional<QString> owner);
     QCoro::Task<int> pendingCount(std::optional<QString> owner);
     bool draining() const { return m_draining; }
@@ -120,9 +138,15 @@ private:
     QCoro::Task<void> acquireNetwork();
     void releaseNetwork();
 
+    // One step of the queue on the entries of `owner` that are waiting for session `id`.
+    QCoro::Task<void> editWaitingEntry(std::optional<QString> owner, qint64 id,
+                                       std::function<void(Json &entry)> edit);
+
     LocalStore m_store;
     LocalStore m_draftStore;
     TrainingApi m_api;
+    AuthService *m_auth;
+    OwnerSource m_ownerSource;
     Clock m_clock;
     QThreadPool m_worker;
     std::shared_ptr<std::atomic<qint64>> m_latestDraft;

@@ -109,7 +109,7 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
     try {
         const HttpResponse answer = co_await http.send(request);
         if (!isSuccess(answer.status)) co_return std::nullopt;
-        const Json body = Json::parse(answer.text().toStdString(), nullptr, false);
+        const Json body = parseJsonOrDiscarded(answer.text().toStdString());
         if (!body.is_object()) throw BadAnswer{QStringLiteral("resposta não é um objeto JSON")};
         const auto entry = body.find(toStd(platformKey));
         if (entry == body.end() || entry->is_null()) co_return std::nullopt;

@@ -534,8 +534,7 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
             if (showDraws) tiles.append({QStringLiteral("Empates"), QString::number(row.draws)});
             tiles << std::pair{QStringLiteral("Pontos pró"), QString::number(row.pointsFor)}
                   << std::pair{QStringLiteral("Pontos contra"), QString::number(row.pointsAgainst)}
-                  << std::pair{QStringLiteral("Saldo"),
-                               standingsSigned(row.pointsFor - row.pointsAgainst)};
+                  << std::pair{QStringLiteral("Saldo"), standingsSigned(row.difference())};
             dialog->setMaximumWidth(int(bodyWidth) + 44);
             // The tiles leave the scroll bar its own strip, so that no value runs under it.
             const double gridWidth =

@@ -736,6 +736,7 @@ void TrainingTab::rebuild() {
     m_sharedTotal = nullptr;
     m_barTitle = nullptr;
     m_barStatus = nullptr;
+    m_refusalBox = nullptr;
     m_saveButton = nullptr;
     // Keep the typing field's focus across the rebuild when its row comes back.
     QWidget *old = m_body;
@@ -1252,6 +1253,13 @@ QWidget *TrainingTab::buildBottomBar(const std::optional<TrainingExercise> &exer
     m_barStatus = label(QString(), plainStyle(12, 400, 1.45), AppColor::textMuted, 2);
     m_barStatus->setObjectName(QStringLiteral("trainingStatus"));
     ll->addWidget(m_barStatus);
+    m_refusalBox = new QWidget();
+    m_refusalBox->setObjectName(QStringLiteral("trainingRefusals"));
+    auto *rl = new QVBoxLayout(m_refusalBox);
+    rl->setContentsMargins(0, 2, 0, 0);
+    rl->setSpacing(2);
+    ll->addWidget(m_refusalBox);
+    refreshRefusals();
 
     class SaveButton final : public AppButton {
     public:
@@ -1546,10 +1554,34 @@ QCoro::Task<void> TrainingTab::drainPending() {
     m_draining = false;
     if (result.ran) {
         m_pendingCount = result.stillPending;
+        m_refusals = tf::refusalLines(result);
         refresh();
+        refreshRefusals();
         if (const auto message = tf::drainMessage(result)) toast(*message, TrainingToastKind::warn);
     }
     emit drainFinished();
+    // The run stopped for the account that left; the one signed in now has its own sessions.
+    if (result.ownerChanged) detach(drainPending());
+}
+
+void TrainingTab::refreshRefusals() {
+    if (!m_refusalBox) return;
+    QLayout *layout = m_refusalBox->layout();
+    QStringList shown;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto *t = qobject_cast<AppText *>(layout->itemAt(i)->widget())) shown << t->text();
+    if (shown == m_refusals) return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // Whole, wrapped: the server's reason is what the coach needs to read.
+    for (const QString &line : std::as_const(m_refusals)) {
+        AppText *text = label(line, plainStyle(12, 400, 1.45), AppColor::danger, 0);
+        layout->addWidget(text);
+        text->show();
+    }
+    m_refusalBox->setVisible(!m_refusals.isEmpty());
 }
 
 } // namespace tessaly

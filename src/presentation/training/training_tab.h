@@ -41,6 +41,8 @@ public:
     bool isSaving() const { return m_saving; }
     bool isDraining() const { return m_draining; }
     int pendingCount() const { return m_pendingCount; }
+    // The sessions the server refused, one line each with its reason, as the tab shows them.
+    QStringList refusalLines() const { return m_refusals; }
     bool isShowingReport() const { return m_showingReport; }
     QList<training::MeasureRow *> rows() const { return m_rows; }
     training::NumberField *sharedTotalField() const { return m_sharedTotal; }
@@ -80,6 +82,7 @@ private:
 
     void rebuild();
     void refresh();
+    void refreshRefusals();
     QWidget *buildControlBar(const std::optional<Team> &team,
                              const std::optional<TrainingExercise> &exercise, bool wide);
     QWidget *buildForm(const std::optional<TrainingExercise> &exercise, const QList<Player> &roster,
@@ -107,6 +110,7 @@ private:
     bool m_saving = false;
     bool m_draining = false;
     int m_pendingCount = 0;
+    QStringList m_refusals;
     bool m_showingReport = false;
     bool m_reportOpened = false;
     int m_reportKey = 0;
@@ -123,6 +127,7 @@ private:
     training::NumberField *m_sharedTotal = nullptr;
     AppText *m_barTitle = nullptr;
     AppText *m_barStatus = nullptr;
+    QWidget *m_refusalBox = nullptr;
     AppButton *m_saveButton = nullptr;
 };
 

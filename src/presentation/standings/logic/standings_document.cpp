@@ -146,7 +146,7 @@ QByteArray buildStandingsDocument(const StandingsDocumentInput &in, const PdfFon
         if (walkovers)
             cells << QString::number(r.woWins) + QStringLiteral("/") + QString::number(r.woLosses);
         cells << QString::number(r.pointsFor) << QString::number(r.pointsAgainst)
-              << standingsSigned(r.pointsFor - r.pointsAgainst) << QString::number(r.points)
+              << standingsSigned(r.difference()) << QString::number(r.points)
               << standingsSuccessRate(r);
         table.rows.append(cells);
         if (r.isOwn) table.highlightedRows.insert(int(i));

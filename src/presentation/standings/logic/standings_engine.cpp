@@ -1,5 +1,6 @@
 #include "presentation/standings/logic/standings_engine.h"
 
+#include "domain/saturating.h"
 #include "domain/text.h"
 
 #include <QDate>
@@ -101,8 +102,8 @@ struct RowAcc {
 
     void add(const Side &s) {
         ++row.played;
-        row.pointsFor += s.pointsFor;
-        row.pointsAgainst += s.pointsAgainst;
+        row.pointsFor = saturatingAdd(row.pointsFor, s.pointsFor);
+        row.pointsAgainst = saturatingAdd(row.pointsAgainst, s.pointsAgainst);
         row.points += s.tablePoints();
         switch (s.outcome) {
         case Outcome::win:
@@ -139,7 +140,7 @@ std::pair<Outcome, Outcome> outcomesFor(const Game &g) {
 // Negative when a ranks above b.
 int compareRows(const StandingsRow &a, const StandingsRow &b) {
     if (a.points != b.points) return a.points > b.points ? -1 : 1;
-    const qint64 da = a.pointsFor - a.pointsAgainst, db = b.pointsFor - b.pointsAgainst;
+    const qint64 da = a.difference(), db = b.difference();
     if (da != db) return da > db ? -1 : 1;
     if (a.pointsFor != b.pointsFor) return a.pointsFor > b.pointsFor ? -1 : 1;
     if (a.woLosses != b.woLosses) return a.woLosses < b.woLosses ? -1 : 1;
@@ -157,8 +158,8 @@ QList<StandingsRow> sortByHeadToHead(const QList<StandingsRow> &run, const QList
         const auto it = mini.find(s.key);
         if (it == mini.end() || !mini.contains(s.opponentKey)) continue;
         it->points += s.tablePoints();
-        it->difference += s.pointsFor - s.pointsAgainst;
-        it->pointsFor += s.pointsFor;
+        it->difference = saturatingAdd(it->difference, saturatingSub(s.pointsFor, s.pointsAgainst));
+        it->pointsFor = saturatingAdd(it->pointsFor, s.pointsFor);
         ++it->games;
     }
     for (const Mini &m : mini)
@@ -215,7 +216,7 @@ qint64 leaderValue(const PlayerGameStats &l, LeaderStat stat) {
     case LeaderStat::pts:
         return l.points();
     case LeaderStat::reb:
-        return l.oreb + l.dreb;
+        return saturatingAdd(l.oreb, l.dreb);
     case LeaderStat::ast:
         return l.ast;
     case LeaderStat::stl:
@@ -258,7 +259,8 @@ void buildLeaders(StandingsData &out, const QList<Player> &players,
         }
         Totals &t = totals[*it];
         t.games.insert(l->gameId);
-        for (LeaderStat s : allLeaderStats()) t.values[size_t(s)] += leaderValue(*l, s);
+        for (LeaderStat s : allLeaderStats())
+            t.values[size_t(s)] = saturatingAdd(t.values[size_t(s)], leaderValue(*l, s));
     }
 
     // Each player's entry is written once; the lists below copy it with their own value.

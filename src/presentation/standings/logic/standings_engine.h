@@ -2,6 +2,7 @@
 
 #include "domain/date_time.h"
 #include "domain/models.h"
+#include "domain/saturating.h"
 
 #include <QHash>
 #include <QList>
@@ -59,6 +60,9 @@ struct StandingsRow {
     qint64 pointsFor = 0;
     qint64 pointsAgainst = 0;
     qint64 points = 0;
+
+    // Points for less points against; the sums may be huge, so it stops at the 64-bit bounds.
+    qint64 difference() const { return saturatingSub(pointsFor, pointsAgainst); }
 };
 
 struct StandingsData {

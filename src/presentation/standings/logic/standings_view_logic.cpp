@@ -74,7 +74,7 @@ qint64 standingsColumnSortValue(StandingsColumn column, const StandingsRow &row)
     case StandingsColumn::draws:
         return row.draws;
     case StandingsColumn::diff:
-        return row.pointsFor - row.pointsAgainst;
+        return row.difference();
     case StandingsColumn::pointsFor:
         return row.pointsFor;
     case StandingsColumn::pointsAgainst:

@@ -421,6 +421,21 @@ std::optional<QString> drainMessage(const TrainingDrainResult &r) {
     return std::nullopt;
 }
 
+QStringList refusalLines(const TrainingDrainResult &r) {
+    QStringList lines;
+    for (const TrainingRefusal &refusal : r.refused) {
+        const QString &kind = refusal.session.kind;
+        const QString kindText = kind == kTrainingKindFisico   ? QStringLiteral("físico")
+                                 : kind == kTrainingKindQuadra ? QStringLiteral("de quadra")
+                                                               : kind;
+        lines << QStringLiteral("Treino ") + kindText + QStringLiteral(" de ") +
+                     shortDate(refusal.session.date, false) +
+                     QStringLiteral(" recusado pelo servidor e guardado neste aparelho: ") +
+                     refusal.reason.trimmed();
+    }
+    return lines;
+}
+
 TrainingSaveSummary saveSummary(const TrainingFormState &form, const QList<Player> &roster) {
     TrainingSaveSummary s;
     QSet<qint64> rosterIds;

@@ -96,6 +96,8 @@ buildSave(const TrainingFormState &form, const QList<Player> &roster, QSet<qint6
 QString savedMessage(const TrainingSaveBatch &batch);
 // The warning after sending waiting sessions; none when there is nothing to say.
 std::optional<QString> drainMessage(const TrainingDrainResult &result);
+// One line per session the server refused, with its reason, for the tab to show.
+QStringList refusalLines(const TrainingDrainResult &result);
 
 // The save confirmation's figures.
 struct TrainingSaveSummary {

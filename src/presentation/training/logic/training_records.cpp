@@ -1,5 +1,6 @@
 #include "presentation/training/logic/training_records.h"
 
+#include "domain/json_view.h"
 #include "presentation/training/logic/training_catalogue.h"
 
 #include <cmath>
@@ -45,12 +46,11 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text) {
 } // namespace
 
 qint64 trainingIdFromJson(const Json &value) {
-    if (value.is_number_integer()) return value.get<qint64>();
     if (!value.is_number()) throw JsonFormatError("id não é número");
-    const double d = value.get<double>();
-    // Beyond this range the conversion is undefined; such an id reads as no id at all.
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) throw JsonFormatError("id fora da faixa");
-    return qint64(std::trunc(d));
+    // Beyond the 64-bit range an id reads as no id at all.
+    const auto id = truncatedInt64Of(JsonRef(value));
+    if (!id) throw JsonFormatError("id fora da faixa");
+    return *id;
 }
 
 QString TrainingSession::dateIso() const { return trainingDateToIso(date); }

@@ -1,0 +1,245 @@
+// Sending waiting sessions against a real tessaly-server: a run killed half-way, a session the
+// server refuses, and another account signing in while a run goes on. A scripted server
+// stands between the client and the real one where a test must count or hold requests.
+#include "core/platform/memory_credential_store.h"
+#include "core/platform/settings_preferences.h"
+#include "support/child_process.h"
+#include "support/scripted_server.h"
+#include "training_fixture.h"
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+
+namespace tessaly::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// As the application after a start: a context over the folder, the stored token, the account
+// signed in; it sends the waiting sessions and ends.
+const bool kSendRoutine =
+    registerChildRoutine(QStringLiteral("send-training"), [](const QStringList &args) {
+        // folder, server address, token, owner
+        if (args.size() != 4) return 2;
+        AppContext::Options options;
+        options.serverUrl = args[1];
+        options.dataFolder = args[0];
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        credentials->put(QString::fromLatin1(AuthService::kTokenKey), args[2]);
+        options.credentials = std::move(credentials);
+        options.preferences =
+            std::make_unique<SettingsPreferences>(args[0] + QStringLiteral("/settings.ini"));
+        AppContext context(std::move(options));
+        context.state().onLoggedIn(args[3]);
+        const TrainingDrainResult result = runTask(context.training().drainPending(args[3]));
+        return result.failure ? 1 : 0;
+    });
+
+qint64 sessionIdOf(const std::string &body) {
+    const Json j = Json::parse(body, nullptr, false);
+    if (!j.is_object() || !j.contains("session")) return -1;
+    return j["session"].value("id", qint64(-1));
+}
+
+// Passes training sends on to the real server and counts, per session, those that reached it.
+// The send of session `holdId` is held until `release` is set; then it is passed on, or with
+// `dropHeld` answered 503 without reaching the server.
+class CountingRelay {
+public:
+    CountingRelay(quint16 realPort, qint64 holdFirst, bool dropHeld)
+        : holdId(holdFirst), m_port(realPort), m_dropHeld(dropHeld) {
+        relay.on("POST", "/api/training/sessions",
+                 [this](const httplib::Request &req, httplib::Response &res) {
+                     const qint64 id = sessionIdOf(req.body);
+                     qint64 expected = id;
+                     if (holdId.compare_exchange_strong(expected, -1)) {
+                         held = true;
+                         while (!release.load()) std::this_thread::sleep_for(5ms);
+                         if (m_dropHeld) {
+                             res.status = 503;
+                             return;
+                         }
+                     }
+                     pass(req, res, id);
+                 });
+    }
+    ~CountingRelay() { release = true; }
+
+    std::map<qint64, int> reached() const {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+    QString baseUrl() const { return relay.baseUrl(); }
+    int sends() const { return relay.count("POST", "/api/training/sessions"); }
+    // Holds the send of this session next.
+    void holdNext(qint64 id) {
+        held = false;
+        release = false;
+        holdId = id;
+    }
+
+    std::atomic<qint64> holdId;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+
+private:
+    void pass(const httplib::Request &req, httplib::Response &res, qint64 id) {
+        httplib::Client real("127.0.0.1", m_port);
+        const httplib::Headers headers{{"Authorization", req.get_header_value("Authorization")}};
+        const auto answer = real.Post(req.path.c_str(), headers, req.body, "application/json");
+        if (!answer) {
+            res.status = 502;
+            return;
+        }
+        if (answer->status >= 200 && answer->status <= 299) {
+            std::lock_guard lock(m_mutex);
+            ++m_reached[id];
+        }
+        res.status = answer->status;
+        res.set_content(answer->body, "application/json");
+    }
+
+    quint16 m_port;
+    bool m_dropHeld;
+    mutable std::mutex m_mutex;
+    std::map<qint64, int> m_reached;
+    ScriptedServer relay;
+};
+
+Json entriesFor(TrainingStore &store, qint64 firstId, int count, qint64 teamId,
+                const QString &owner) {
+    Json entries = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = firstId + i;
+        entries.push_back(store.newEntry(trainingSession(id, teamId),
+                                         {trainingMeasure(id * 10, id, 1, 50 + i)}, owner));
+    }
+    return entries;
+}
+
+QList<qint64> sessionIds(const TrainingFetchResult &r) {
+    QList<qint64> ids;
+    for (const auto &s : r.sessions) ids << s.id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgain) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    runTask(store().appendSaved(entriesFor(store(), 930, 6, 55, owner), Json::object()));
+
+    // The fourth send is held: three sessions are on the server when the process dies.
+    CountingRelay relay(server->port(), 933, /*dropHeld=*/true);
+    const QStringList args{app().dataFolder(), relay.baseUrl(), token, owner};
+    auto first = startChildRoutine(QStringLiteral("send-training"), args);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    relay.release = true;
+    EXPECT_EQ(relay.reached(), (std::map<qint64, int>{{930, 1}, {931, 1}, {932, 1}}));
+
+    // Started again, the application sends only what the server has not taken.
+    auto second = startChildRoutine(QStringLiteral("send-training"), args);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(relay.reached(),
+              (std::map<qint64, int>{{930, 1}, {931, 1}, {932, 1}, {933, 1}, {934, 1}, {935, 1}}))
+        << "every session reached the server exactly once";
+    for (const Json &entry : fileJson()["sessions"]) EXPECT_EQ(entry["pending"], false);
+    EXPECT_EQ(sessionIds(runTask(store().api().fetch(55))),
+              (QList<qint64>{930, 931, 932, 933, 934, 935}));
+}
+
+TEST_F(TrainingLive, ARefusedSessionKeepsItsReasonWhileTheOthersGoOn) {
+    // Session 950 belongs to another account on the server: this account's copy is refused.
+    signUp();
+    runTask(
+        store().api().pushSession(trainingSession(950, 60), {trainingMeasure(9500, 950, 1, 5)}));
+    const QString owner = signUp().toLower();
+    Json entries = entriesFor(store(), 950, 3, 61, owner);
+    runTask(store().appendSaved(entries, Json::object()));
+
+    const TrainingDrainResult run = runTask(store().drainPending(owner));
+    EXPECT_FALSE(run.failure) << "a refusal is no network failure";
+    EXPECT_EQ(run.stillPending, 0);
+    ASSERT_EQ(run.refused.size(), 1);
+    EXPECT_EQ(run.refused[0].session.id, 950);
+    EXPECT_EQ(run.refused[0].reason,
+              QStringLiteral("Esta sessão de treino pertence a outra conta."));
+    const Json file = fileJson();
+    EXPECT_EQ(file["sessions"][0]["pending"], true) << "kept: it never reached the server";
+    EXPECT_EQ(file["sessions"][0]["rejected"], "Esta sessão de treino pertence a outra conta.");
+    EXPECT_EQ(file["sessions"][1]["pending"], false);
+    EXPECT_EQ(file["sessions"][2]["pending"], false);
+    EXPECT_EQ(sessionIds(runTask(store().api().fetch(61))), (QList<qint64>{951, 952}));
+    EXPECT_EQ(runTask(store().pendingCount(owner)), 0);
+
+    const TrainingDrainResult again = runTask(store().drainPending(owner));
+    EXPECT_EQ(again.waiting, 0) << "a refused session is not sent again";
+    EXPECT_EQ(again.refused.size(), 1) << "and is still shown";
+
+    // With its measures deleted here, nothing of it is left to show.
+    runTask(store().deleteMeasure(9500));
+    EXPECT_TRUE(runTask(store().drainPending(owner)).refused.isEmpty());
+    EXPECT_EQ(fileJson()["sessions"][0]["pending"], false);
+}
+
+TEST_F(TrainingLive, AnotherAccountSigningInStopsTheRunBeforeItsNextRequest) {
+    const QString first = signUp().toLower();
+    const QString firstToken = runTask(app().auth().getToken()).value_or(QString());
+    const QString second = signUp().toLower();
+    const QString secondToken = runTask(app().auth().getToken()).value_or(QString());
+
+    CountingRelay relay(server->port(), 960, /*dropHeld=*/false);
+    TestContext viaRelay(relay.baseUrl());
+    AppContext &other = *viaRelay.context;
+    runTask(other.auth().saveToken(firstToken, first, true));
+    other.state().onLoggedIn(first);
+    runTask(other.training().appendSaved(entriesFor(other.training(), 960, 3, 70, first),
+                                         Json::object()));
+    // Named, so that its captures live as long as the runs it starts.
+    const auto drainFirst =
+        [&other, first](std::optional<TrainingDrainResult> *result) -> QCoro::Task<void> {
+        QCoro::Task<TrainingDrainResult> run = other.training().drainPending(first);
+        *result = co_await run;
+    };
+
+    // Signing in replaces the token first; the state hears of the new account afterwards.
+    std::optional<TrainingDrainResult> byToken;
+    auto sending = drainFirst(&byToken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+    runTask(other.auth().saveToken(secondToken, second, true));
+    relay.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byToken.has_value(); }, 20000));
+    EXPECT_TRUE(byToken->ownerChanged);
+    EXPECT_FALSE(byToken->failure);
+    EXPECT_EQ(relay.sends(), 1) << "the request in flight ends; no other one starts";
+    EXPECT_EQ(runTask(other.training().pendingCount(first)), 2);
+
+    // The same when the state is the first to change.
+    runTask(other.auth().saveToken(firstToken, first, true));
+    relay.holdNext(961);
+    std::optional<TrainingDrainResult> byState;
+    auto sending2 = drainFirst(&byState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+    other.state().onLoggedIn(second);
+    relay.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byState.has_value(); }, 20000));
+    EXPECT_TRUE(byState->ownerChanged);
+    EXPECT_EQ(relay.sends(), 2);
+    EXPECT_EQ(runTask(other.training().pendingCount(first)), 1);
+
+    EXPECT_EQ(relay.reached(), (std::map<qint64, int>{{960, 1}, {961, 1}}));
+    EXPECT_TRUE(runTask(store().api().fetch(70)).sessions.isEmpty())
+        << "the second account holds none of the first one's sessions";
+    runTask(app().auth().saveToken(firstToken, first, true));
+    EXPECT_EQ(sessionIds(runTask(store().api().fetch(70))), (QList<qint64>{960, 961}));
+}
+
+} // namespace
+} // namespace tessaly::test
