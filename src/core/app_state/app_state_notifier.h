@@ -242,6 +242,10 @@ protected:
     QCoro::Task<bool> _enqueueGamePush(Game game);
     // Publishes the cache with these lines; requests no save.
     void _mergeStatsIntoCache(const QList<PlayerGameStats> &lines);
+    // Takes back a finish that could not be kept: the state it replaced when nothing was
+    // published since (the state is still at finishedVersion), else only the finish's own
+    // change, so that a merge or a click that came meanwhile is kept.
+    void _undoFinish(const AppState &remembered, quint64 finishedVersion, const FinishUndo &undo);
 
 private:
     // The account a synchronisation or queue pass works for.
