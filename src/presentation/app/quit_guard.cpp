@@ -20,9 +20,8 @@ QuitGuard::QuitGuard(AppContext &context, QWidget *window)
 QString QuitGuard::titleText() { return QStringLiteral("Alterações não salvas"); }
 
 QString QuitGuard::bodyText() {
-    return QStringLiteral("Não foi possível gravar as últimas alterações no disco: a pasta de "
-                          "dados não aceita gravação ou o disco está cheio. Se sair agora, essas "
-                          "alterações serão perdidas.");
+    return QStringLiteral("O disco não aceitou as últimas alterações. Se sair agora, elas serão "
+                          "perdidas.");
 }
 
 QString QuitGuard::stillFailingText() {
