@@ -20,8 +20,12 @@ namespace {
 class QuitGuardTest : public AppTest {
 protected:
     TessalyApp &startLoaded() {
-        TessalyApp &root =
-            start(withCheck(heldCheck(UpdateCheckResult{std::nullopt, QStringLiteral("1.0.0")})));
+        // No update and a plain page behind the gate: nothing runs on after the test.
+        TessalyApp::Options options = withCheck([]() -> QCoro::Task<UpdateCheckResult> {
+            co_return UpdateCheckResult{std::nullopt, QStringLiteral("1.0.0")};
+        });
+        options.makeAuthFlow = [] { return new QWidget(); };
+        TessalyApp &root = start(std::move(options));
         runTask(notifier().whenLoaded());
         return root;
     }
