@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -266,6 +267,76 @@ TEST(FinishOutcomes, NothingToFinish) {
     rig.n->publish(s);
     EXPECT_TRUE(rig.finish().success);
     EXPECT_EQ(rig.state().selectedGameId, ids.game);
+}
+
+// A finish that cannot be kept takes back its own change only: a merge or a click published
+// while it waited for the disk or the server stays.
+TEST(FinishOutcomes, ATakenBackFinishKeepsWhatWasPublishedWhileItWaited) {
+    const Seed ids;
+    const qint64 scoutlessId = freshId();
+    struct Case {
+        const char *name;
+        bool scoutless;
+        ScriptedServer::Handler answer;
+        int failWritesFrom;
+    };
+    const Case cases[] = {
+        {"offline, file not written", false, ScriptedServer::json(503, "{}"), 1},
+        {"scoutless, file not written", true, okJson(), 1},
+        {"scoutless, expired session", true, ScriptedServer::json(401, "{}"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.server.on("POST", "/api/games/save-stats", c.answer);
+        rig.server.on("POST", "/api/games", c.answer);
+        const qint64 gameId = c.scoutless ? scoutlessId : ids.game;
+        AppState seeded = scoutedState(rig.state(), ids);
+        if (c.scoutless) seeded = withScoutlessGame(seeded, ids.team, scoutlessId);
+        PlayerGameStats earlier;
+        earlier.playerId = ids.ze;
+        earlier.gameId = freshId();
+        earlier.nicknameSnapshot = QStringLiteral("Zé");
+        earlier.fg2Made = 4;
+        seeded.cachedStats = {earlier};
+        rig.n->publish(seeded);
+        if (c.failWritesFrom > 0) rig.failWritesFrom(c.failWritesFrom);
+
+        // Once the finished game is out, a merge brings a team and the coach marks a favourite,
+        // before the disk or the server has answered the finish.
+        const qint64 mergedTeam = freshId();
+        bool publishedMeanwhile = false;
+        QObject::connect(
+            rig.n.get(), &AppStateNotifier::stateChanged, rig.n.get(), [&](const AppState &s) {
+                const Game *g = gameOf(s, gameId);
+                if (publishedMeanwhile || g == nullptr || !g->isFinished()) return;
+                publishedMeanwhile = true;
+                QMetaObject::invokeMethod(
+                    rig.n.get(),
+                    [&] {
+                        AppState next = rig.state();
+                        next.teams.append(Team{mergedTeam, QStringLiteral("Onças"), std::nullopt});
+                        next.favoriteTeamIds.insert(ids.team);
+                        rig.n->publish(next);
+                    },
+                    Qt::QueuedConnection);
+            });
+
+        EXPECT_FALSE(rig.finish().success);
+        ASSERT_TRUE(publishedMeanwhile);
+        const AppState &after = rig.state();
+        const Game *g = gameOf(after, gameId);
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->isFinished());
+        EXPECT_EQ(g->status, QStringLiteral("in_progress"));
+        EXPECT_FALSE(g->ourScore.has_value());
+        EXPECT_TRUE(after.pendingSaves.isEmpty());
+        ASSERT_EQ(after.cachedStats.size(), 1);
+        EXPECT_EQ(after.cachedStats.first().toJson(), earlier.toJson());
+        EXPECT_TRUE(std::any_of(after.teams.cbegin(), after.teams.cend(),
+                                [&](const Team &t) { return t.id == mergedTeam; }));
+        EXPECT_TRUE(after.favoriteTeamIds.contains(ids.team));
+    }
 }
 
 TEST(FinishOutcomes, TheOpponentGetsATeamOfItsOwnForItsLines) {

@@ -9,6 +9,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/app/quit_guard.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/auth/auth_input_styles.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -174,6 +176,25 @@ void shootSettings(Shooter &shots, AppContext &context) {
             closeModals(*window);
         }
     }
+}
+
+// The question asked when the window closes while the data file cannot be replaced (a folder
+// stands where it goes).
+void shootQuitGuard(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("quit-guard"))) return;
+    auto window = shots.window(new QWidget());
+    new QuitGuard(context, window.get());
+    AppStateNotifier &n = context.state();
+    const QString file = n.store().filePath();
+    QFile::remove(file);
+    QDir().mkpath(file + QStringLiteral("/ocupado"));
+    n.publish(n.state());
+    window->close();
+    QTest::qWaitFor([&] { return window->hasOpenModal(); }, 2000);
+    shots.save(window.get(), QStringLiteral("quit-guard"));
+    closeModals(*window);
+    QDir(file).removeRecursively();
+    n.flushAndDrain();
 }
 
 // A game in its third period, both teams scouted, two periods saved; then the same game
@@ -550,6 +571,7 @@ int main(int argc, char **argv) {
             shootAuth(shots, *ctx.context);
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
+            shootQuitGuard(shots, *ctx.context);
             shootScout(shots, *ctx.context);
             shootGame(shots, *ctx.context);
             shootTrainingEntry(shots, *ctx.context);

@@ -152,7 +152,7 @@ void AppStateNotifier::clockAdvanced() {
     if (m_debounceDue && now >= *m_debounceDue) {
         m_debounceDue.reset();
         _firstPendingSaveAt.reset();
-        _enqueueWrite(_state);
+        _enqueueWrite(_snapshotForWrite());
     }
     if (m_retryDue && now >= *m_retryDue) {
         m_retryDue.reset();
@@ -186,7 +186,28 @@ QFuture<bool> AppStateNotifier::_writeCurrentNow() {
     _firstPendingSaveAt.reset();
     ++m_requestedVersion;
     _armWakeTimer();
-    return _enqueueWrite(_state);
+    return _enqueueWrite(_snapshotForWrite());
+}
+
+AppState AppStateNotifier::_snapshotForWrite() const {
+    if (!m_scoutTimerSource) return _state;
+    const std::optional<qint64> live = m_scoutTimerSource();
+    if (!live || *live == _state.scoutTimerSeconds) return _state;
+    AppState snapshot = _state;
+    snapshot.scoutTimerSeconds = *live;
+    return snapshot;
+}
+
+void AppStateNotifier::setScoutTimerSource(const QObject *owner,
+                                           std::function<std::optional<qint64>()> source) {
+    m_scoutTimerOwner = owner;
+    m_scoutTimerSource = std::move(source);
+}
+
+void AppStateNotifier::clearScoutTimerSource(const QObject *owner) {
+    if (owner != m_scoutTimerOwner) return;
+    m_scoutTimerOwner = nullptr;
+    m_scoutTimerSource = nullptr;
 }
 
 QCoro::Task<bool> AppStateNotifier::_saveNow() {
@@ -302,7 +323,7 @@ void AppStateNotifier::flushAndDrain() {
     m_debounceDue.reset();
     _firstPendingSaveAt.reset();
     _armWakeTimer();
-    QueuedWrite newest{_state, m_requestedVersion, {}};
+    QueuedWrite newest{_snapshotForWrite(), m_requestedVersion, {}};
     if (waiting) newest.waiters = std::move(waiting->waiters);
     _startWrite(std::move(newest));
     _settleRunningWriteBlocking();

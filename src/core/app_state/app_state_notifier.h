@@ -142,6 +142,12 @@ public:
     void setPeriod(qint64 period);
     void setQuarterDuration(qint64 gameId, qint64 period, qint64 seconds);
     void setScoutTimerState(qint64 seconds);
+    // While a scouting screen runs the period clock, every write of the data file carries the
+    // clock's remaining seconds as the source gives them (none: the state's own value), so a
+    // crash costs no more played time than the last save. One source at a time; `owner`
+    // names it so that only its owner clears it.
+    void setScoutTimerSource(const QObject *owner, std::function<std::optional<qint64>()> source);
+    void clearScoutTimerSource(const QObject *owner);
 
     // Own team's events and substitutions in the active game (app_state_notifier_events.cpp).
     void addEvent(EventType type, qint64 playerId);
@@ -242,6 +248,10 @@ protected:
     QCoro::Task<bool> _enqueueGamePush(Game game);
     // Publishes the cache with these lines; requests no save.
     void _mergeStatsIntoCache(const QList<PlayerGameStats> &lines);
+    // Takes back a finish that could not be kept: the state it replaced when nothing was
+    // published since (the state is still at finishedVersion), else only the finish's own
+    // change, so that a merge or a click that came meanwhile is kept.
+    void _undoFinish(const AppState &remembered, quint64 finishedVersion, const FinishUndo &undo);
 
 private:
     // The account a synchronisation or queue pass works for.
@@ -326,6 +336,8 @@ private:
     void _installLifecycleFlusher();
     void _onApplicationStateChanged(Qt::ApplicationState appState);
     QFuture<bool> _writeCurrentNow();
+    // The state as a write stores it: the current one with the live scouting clock.
+    AppState _snapshotForWrite() const;
 
     // A write and whoever waits for it.
     struct QueuedWrite {
@@ -381,6 +393,9 @@ private:
     int m_failedRetries = 0;
     bool m_failureAnnounced = false;
     QString m_lastLoggedError;
+
+    const QObject *m_scoutTimerOwner = nullptr;
+    std::function<std::optional<qint64>()> m_scoutTimerSource;
 
     // One thread: the load and then every write, strictly in the order queued.
     QThreadPool _worker;

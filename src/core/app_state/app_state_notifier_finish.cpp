@@ -137,18 +137,29 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeGameLocally(Game game, qint
     co_return FinishResult{true, written ? finish_text::saved : finish_text::savedButNotCached};
 }
 
+void AppStateNotifier::_undoFinish(const AppState &remembered, quint64 finishedVersion,
+                                   const FinishUndo &undo) {
+    // Nothing published since the finish: the remembered state is exactly what it replaced.
+    if (m_stateVersion == finishedVersion)
+        setState(remembered);
+    else
+        setState(undoGameFinished(_state, undo));
+}
+
 QCoro::Task<FinishResult> AppStateNotifier::_saveGameOffline(FinishPlan plan, Game game) {
     QPointer<AppStateNotifier> self(this);
     const AppState remembered = _state;
     const Json entry = pendingSaveEntry(plan, DateTime::now());
+    const FinishUndo undo = finishUndoFor(_state, game.id, plan.lines, entry);
     _mergeStatsIntoCache(plan.lines);
     AppState s = applyGameFinished(_state, game.id, plan.ourScore, plan.opponentScore);
     s.pendingSaves.append(entry);
     setState(std::move(s));
+    const quint64 finishedVersion = m_stateVersion;
     QCoro::Task<bool> saving = _saveNow();
     const bool written = co_await saving;
     if (written) co_return FinishResult{true, finish_text::savedOffline};
-    if (self) setState(remembered);
+    if (self) _undoFinish(remembered, finishedVersion, undo);
     co_return FinishResult{false, finish_text::offlineNotWritten};
 }
 
@@ -156,11 +167,13 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
                                                                    qint64 opponentPoints) {
     QPointer<AppStateNotifier> self(this);
     const AppState remembered = _state;
+    const FinishUndo undo = finishUndoFor(_state, game.id, {}, std::nullopt);
     const Game finished = game.copyWith(QStringLiteral("finished"), 0, opponentPoints);
     setState(applyGameFinished(_state, game.id, 0, opponentPoints));
+    const quint64 finishedVersion = m_stateVersion;
     QCoro::Task<bool> saving = _saveNow();
     if (!co_await saving) {
-        if (self) setState(remembered);
+        if (self) _undoFinish(remembered, finishedVersion, undo);
         co_return FinishResult{false, finish_text::scoutlessNotWritten};
     }
     if (!self) co_return FinishResult{};
@@ -180,7 +193,7 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
     case Outcome::sent:
         co_return FinishResult{true, finish_text::saved};
     case Outcome::unauthenticated: {
-        setState(remembered);
+        _undoFinish(remembered, finishedVersion, undo);
         QCoro::Task<bool> restoring = _saveNow();
         co_await restoring;
         co_return FinishResult{false, finish_text::sessionExpired};

@@ -311,4 +311,71 @@ AppState applyGameFinished(const AppState &state, qint64 gameId, qint64 ourScore
     return s;
 }
 
+FinishUndo finishUndoFor(const AppState &before, qint64 gameId, const QList<PlayerGameStats> &lines,
+                         std::optional<Json> queuedSave) {
+    FinishUndo undo;
+    for (const Game &g : before.games)
+        if (g.id == gameId) {
+            undo.gameBefore = g;
+            break;
+        }
+    undo.addedLines = lines;
+    QSet<QString> keys;
+    for (const PlayerGameStats &line : lines) keys.insert(statsCacheKey(line));
+    for (const PlayerGameStats &line : before.cachedStats)
+        if (keys.contains(statsCacheKey(line))) undo.replacedLines.append(line);
+    undo.queuedSave = std::move(queuedSave);
+    return undo;
+}
+
+AppState undoGameFinished(const AppState &state, const FinishUndo &undo) {
+    AppState s = state;
+    const Game &before = undo.gameBefore;
+    for (qsizetype i = 0; i < state.games.size(); ++i) {
+        const Game &g = state.games.at(i);
+        if (g.id != before.id) continue;
+        if (g.isFinished()) {
+            QList<Game> games = state.games;
+            games[i] = g.copyWith(before.status, before.ourScore, before.opponentScore);
+            s.games = std::move(games);
+        }
+        break;
+    }
+
+    if (undo.queuedSave) {
+        const qsizetype at = state.pendingSaves.lastIndexOf(*undo.queuedSave);
+        if (at >= 0) {
+            QList<Json> queue = state.pendingSaves;
+            queue.removeAt(at);
+            s.pendingSaves = std::move(queue);
+        }
+    }
+
+    if (!undo.addedLines.isEmpty()) {
+        QHash<QString, Json> added;
+        for (const PlayerGameStats &line : undo.addedLines)
+            added.insert(statsCacheKey(line), line.toJson());
+        QHash<QString, PlayerGameStats> replaced;
+        for (const PlayerGameStats &line : undo.replacedLines)
+            replaced.insert(statsCacheKey(line), line);
+        QList<PlayerGameStats> cache;
+        cache.reserve(state.cachedStats.size());
+        bool changed = false;
+        for (const PlayerGameStats &line : state.cachedStats) {
+            const QString key = statsCacheKey(line);
+            const auto ours = added.constFind(key);
+            // A line that a download has replaced meanwhile is the newer truth: it stays.
+            if (ours == added.cend() || line.toJson() != *ours) {
+                cache.append(line);
+                continue;
+            }
+            changed = true;
+            if (const auto old = replaced.constFind(key); old != replaced.cend())
+                cache.append(*old);
+        }
+        if (changed) s.cachedStats = std::move(cache);
+    }
+    return s;
+}
+
 } // namespace tessaly

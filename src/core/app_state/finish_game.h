@@ -108,4 +108,25 @@ Json pendingSaveEntry(const FinishPlan &plan, const DateTime &savedAt);
 AppState applyGameFinished(const AppState &state, qint64 gameId, qint64 ourScore,
                            qint64 opponentScore);
 
+// What one finish put into the state, so that its failure path can take back exactly that.
+struct FinishUndo {
+    // The game as it was before the finish: its status and scores come back.
+    Game gameBefore;
+    // The cache lines the finish added, and the lines of the same keys it replaced.
+    QList<PlayerGameStats> addedLines;
+    QList<PlayerGameStats> replacedLines;
+    // The entry the finish queued, if any.
+    std::optional<Json> queuedSave;
+};
+
+// The record of a finish that changes `before` by merging `lines` into the cache and queueing
+// `queuedSave`.
+FinishUndo finishUndoFor(const AppState &before, qint64 gameId, const QList<PlayerGameStats> &lines,
+                         std::optional<Json> queuedSave);
+
+// The state with that finish taken back and nothing else: whatever was published after it
+// (a synchronisation merge, a click) stays. A game, line or entry that something else has
+// changed or removed meanwhile is left as it now is.
+AppState undoGameFinished(const AppState &state, const FinishUndo &undo);
+
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "domain/saturating.h"
 
 #include <QCoroFuture>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -441,11 +442,14 @@ QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
     co_await append;
     // The sessions are safe now; a stale draft file must not bring their values back, but
     // failing to replace it does not undo the save.
+    const qint64 draftNumber = *m_latestDraft + 1;
     try {
         QCoro::Task<void> drafting = writeDraft(draft);
         co_await drafting;
     } catch (const std::exception &) {
-        QFile::remove(m_draftStore.filePath());
+        // No draft file says the same as the emptied form: nothing is left unwritten then.
+        if (QFile::remove(m_draftStore.filePath()) || !QFile::exists(m_draftStore.filePath()))
+            noteDraftOutcome(draftNumber, draft, true);
     }
 }
 
@@ -669,13 +673,42 @@ QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
             }
         });
     const std::exception_ptr error = co_await writing;
+    noteDraftOutcome(mine, draft, !error);
     if (error) std::rethrow_exception(error);
 }
 
 void TrainingStore::writeDraftNow(const Json &draft) {
-    ++*m_latestDraft;
+    const qint64 mine = ++*m_latestDraft;
     m_worker.waitForDone();
-    m_draftStore.writeBlocking(QByteArray::fromStdString(draft.dump()));
+    try {
+        m_draftStore.writeBlocking(QByteArray::fromStdString(draft.dump()));
+    } catch (...) {
+        noteDraftOutcome(mine, draft, false);
+        throw;
+    }
+    noteDraftOutcome(mine, draft, true);
+}
+
+void TrainingStore::noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written) {
+    // A write skipped or ended after a newer draft was given says nothing about the newest.
+    if (m_latestDraft->load() != draftNumber) return;
+    if (written)
+        m_unwrittenDraft.reset();
+    else
+        m_unwrittenDraft = draft;
+}
+
+bool TrainingStore::flushDraftBlocking() {
+    emit draftFlushRequested();
+    if (m_unwrittenDraft) {
+        const Json draft = *m_unwrittenDraft;
+        try {
+            writeDraftNow(draft);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "ERRO ao salvar rascunho de treino: " << e.what();
+        }
+    }
+    return isDraftOnDisk();
 }
 
 } // namespace tessaly

@@ -119,6 +119,12 @@ public:
     QCoro::Task<void> writeDraft(Json draft);
     // For quitting: waits for queued work and writes the draft on the calling thread.
     void writeDraftNow(const Json &draft);
+    // False while the newest draft given to writeDraft or writeDraftNow has failed to reach
+    // the disk (a folder that became read-only, a full disk) and no newer one has reached it.
+    bool isDraftOnDisk() const { return !m_unwrittenDraft.has_value(); }
+    // For quitting: asks the open entry form to write its draft now (draftFlushRequested),
+    // then writes again a draft that had failed; whether the draft is on disk.
+    bool flushDraftBlocking();
 
     // An entry of the training file, stamped now by `owner`.
     Json newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,
@@ -133,8 +139,13 @@ public:
                               std::optional<TrainingLoadFailure> failure);
     static QString isoNow(const QDateTime &now);
 
+signals:
+    // Whoever holds unsaved input of the entry form writes its draft now, on this thread.
+    void draftFlushRequested();
+
 private:
     Json readRawBlocking() const;
+    void noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written);
     QCoro::Task<void> acquireNetwork();
     void releaseNetwork();
 
@@ -150,6 +161,7 @@ private:
     Clock m_clock;
     QThreadPool m_worker;
     std::shared_ptr<std::atomic<qint64>> m_latestDraft;
+    std::optional<Json> m_unwrittenDraft;
     bool m_draining = false;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/app/quit_guard.h"
 #include "presentation/app/update_aware_home.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/home/home_screen.h"
@@ -45,6 +46,9 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     m_updateCheck = std::make_unique<UpdateCheckProvider>(m_options.updateCheck);
     m_window = std::make_unique<AppWindow>();
     m_window->setWindowTitle(QStringLiteral("Tessaly"));
+    // Installed before any screen watches the window: the filter installed last runs first,
+    // so a screen's own exit confirmation comes before this guard.
+    m_quitGuard = new QuitGuard(m_context, m_window.get());
 
     // The state is loaded on first use; until then it is the empty state.
     AppStateNotifier &notifier = m_context.state();
@@ -65,7 +69,12 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     m_window->setFirstPage(m_home);
 }
 
-TessalyApp::~TessalyApp() = default;
+TessalyApp::~TessalyApp() {
+    // Screens still write as they go (the scouting screen stores its clock); the window they
+    // sit in is half destroyed by then and must not follow the state they publish.
+    disconnect(&m_context.state(), nullptr, this, nullptr);
+    m_window.reset();
+}
 
 QString TessalyApp::saveFailureText() {
     return QStringLiteral("Não foi possível salvar os dados no disco. Eles continuam na memória "

@@ -16,6 +16,7 @@
 namespace tessaly {
 
 class AppContext;
+class QuitGuard;
 
 // The root of the application: the one window with the theme preset and the language the
 // state names, and the update gate as its first page. It follows the state as it changes.
@@ -40,6 +41,7 @@ public:
     AppWindow &window() const { return *m_window; }
     detail::UpdateAwareHome *home() const { return m_home; }
     UpdateCheckProvider &updateCheck() const { return *m_updateCheck; }
+    QuitGuard &quitGuard() const { return *m_quitGuard; }
 
     // The toasts of a save failure that lasts and of its recovery.
     static QString saveFailureText();
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<UpdateCheckProvider> m_updateCheck;
     std::unique_ptr<AppWindow> m_window;
     QPointer<detail::UpdateAwareHome> m_home;
+    QuitGuard *m_quitGuard = nullptr;
     std::optional<QString> m_reportedPreset;
 };
 

@@ -277,6 +277,12 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
     m_periodClock.setInterval(kClockPollMs);
     connect(&m_periodClock, &QTimer::timeout, this, &ScoutScreen::tickClock);
     m_periodClock.start();
+    // Whatever the notifier writes while this screen is open carries the clock's time, so that
+    // a crash brings the game back at the time played, not at the period's full length.
+    m_notifier.setScoutTimerSource(this, [this]() -> std::optional<qint64> {
+        if (!storesClock()) return std::nullopt;
+        return clockSeconds();
+    });
 
     connect(&m_notifier, &AppStateNotifier::stateChanged, this,
             [this](const AppState &state) { render(state); });
@@ -287,10 +293,14 @@ ScoutScreen::~ScoutScreen() {
     m_periodClock.stop();
     // The write below publishes a state; this half-destroyed screen must not render it.
     disconnect(&m_notifier, nullptr, this, nullptr);
-    // The stored clock belongs to the unfinished game; viewing a finished one, or a game
-    // that is gone, leaves it alone.
-    if (m_view.gameFound && m_view.teamFound && !m_view.finished)
-        m_notifier.setScoutTimerState(clockSeconds());
+    m_notifier.clearScoutTimerSource(this);
+    if (storesClock()) m_notifier.setScoutTimerState(clockSeconds());
+}
+
+// The stored clock belongs to the unfinished game; viewing a finished one, or a game that is
+// gone, leaves it alone.
+bool ScoutScreen::storesClock() const {
+    return m_view.gameFound && m_view.teamFound && !m_view.finished;
 }
 
 qint64 ScoutScreen::clockSeconds() const {
@@ -455,6 +465,9 @@ void ScoutScreen::startOrPauseClock() {
     else
         m_clock.start(now);
     tickClock();
+    // On disk as it starts and as it stops: a crash while it runs comes back to the last of
+    // these moments or of the saves that counting causes.
+    if (storesClock()) m_notifier.setScoutTimerState(clockSeconds());
 }
 
 void ScoutScreen::showTimeUpDialog() {
@@ -1205,14 +1218,14 @@ void ScoutScreen::showEvent(QShowEvent *event) {
 }
 
 // Closing the window while a game is being scouted goes through the same confirmation as
-// the back button.
+// the back button, and then ends the application.
 bool ScoutScreen::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_watchedWindow && event->type() == QEvent::Close && !m_closing &&
-        needsExitConfirmation()) {
+        !m_quitConfirmed && needsExitConfirmation()) {
         AppWindow *w = AppWindow::of(this);
         if (w && w->topPage() == this) {
             event->ignore();
-            fireAndForget(requestClose(), QStringLiteral("voltar"));
+            fireAndForget(quitAfterConfirmation(), QStringLiteral("sair"));
             return true;
         }
     }
@@ -1227,6 +1240,25 @@ QCoro::Task<> ScoutScreen::requestClose() {
         closeNow();
         co_return;
     }
+    QPointer<ScoutScreen> self(this);
+    auto asking = confirmExit();
+    const bool leave = co_await asking;
+    if (!self || !leave) co_return;
+    self->closeNow();
+}
+
+QCoro::Task<> ScoutScreen::quitAfterConfirmation() {
+    QPointer<ScoutScreen> self(this);
+    auto asking = confirmExit();
+    const bool leave = co_await asking;
+    if (!self || !leave || m_closing) co_return;
+    // Once confirmed, a close held back by unsaved data and tried again does not ask twice.
+    m_quitConfirmed = true;
+    if (storesClock()) m_notifier.setScoutTimerState(clockSeconds());
+    if (m_watchedWindow) m_watchedWindow->close();
+}
+
+QCoro::Task<bool> ScoutScreen::confirmExit() {
     QPointer<ScoutScreen> self(this);
     const int bodyWidth = int(modalBodyWidth(this, 440));
     auto builder = [bodyWidth](const AppModal<bool> &modal) {
@@ -1250,8 +1282,7 @@ QCoro::Task<> ScoutScreen::requestClose() {
     };
     auto dialog = showAppModal<bool>(this, builder);
     const std::optional<bool> answer = co_await dialog;
-    if (!self || answer != true) co_return;
-    self->closeNow();
+    co_return !self.isNull() && answer == true;
 }
 
 void ScoutScreen::closeNow() {

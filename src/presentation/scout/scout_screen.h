@@ -154,6 +154,11 @@ private:
     QCoro::Task<> openScoutMenu();
     QWidget *buildSavedPeriodCard(const AppState &gameOnly, qint64 period, bool wideBody);
     void closeNow();
+    // The exit confirmation; true when the coach chose to leave.
+    QCoro::Task<bool> confirmExit();
+    // The window's close request: confirmed, it closes the window and so the application.
+    QCoro::Task<> quitAfterConfirmation();
+    bool storesClock() const;
     QCoro::Task<> confirmReset(qint64 playerId);
 
     // Line-ups, substitutions and two-team scouting.
@@ -204,6 +209,7 @@ private:
     bool m_periodSyncScheduled = false;
     bool m_promptsScheduled = false;
     bool m_closing = false;
+    bool m_quitConfirmed = false;
     int m_renderCount = 0;
     std::optional<BodyShape> m_shape;
     QTimer m_periodClock;

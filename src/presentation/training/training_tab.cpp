@@ -203,6 +203,8 @@ TrainingTab::TrainingTab(AppContext &context, std::function<void()> onOpenTeams,
                 }
             });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TrainingTab::persistBlocking);
+    connect(&m_context.training(), &TrainingStore::draftFlushRequested, this,
+            &TrainingTab::persistBlocking);
     connect(&m_context.state(), &AppStateNotifier::stateChanged, this,
             &TrainingTab::onStateChanged);
 
@@ -1522,6 +1524,8 @@ QCoro::Task<void> TrainingTab::save() {
     if (!self) co_return;
     m_saving = false;
     if (!written) {
+        // The typed values stay in the form; the draft keeps them on disk if the disk takes it.
+        persistNow();
         refresh();
         toast(
             QStringLiteral("Não foi possível salvar o treino neste aparelho. Libere espaço e tente "

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace tessaly {
+
+class AppContext;
+
+// Holds back the closing of the window while the latest data is not on disk (the data folder
+// became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
+// again, to quit anyway and lose the latest changes, or to stay.
+class QuitGuard final : public QObject {
+    Q_OBJECT
+public:
+    enum class Choice { retry, quitAnyway, stay };
+
+    // Watches the closing of `window`.
+    QuitGuard(AppContext &context, QWidget *window);
+
+    // Writes what is waiting (the state's queue and the training form's draft) and tells
+    // whether all of it is on disk. Blocks on the disk, as the drain at quit does.
+    bool everythingOnDisk();
+    bool isAsking() const { return m_asking; }
+
+    static QString titleText();
+    static QString bodyText();
+    static QString stillFailingText();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> askBeforeQuitting();
+
+    AppContext &m_context;
+    QPointer<QWidget> m_window;
+    bool m_asking = false;
+    bool m_quitChosen = false;
+};
+
+} // namespace tessaly

@@ -1,0 +1,223 @@
+// Closing the window while the latest data is not on disk: the real dialog of the kit, over a
+// data folder whose file cannot be replaced (a folder stands where the file goes, which stops
+// every user, root included).
+#include "app_fixture.h"
+
+#include "core/training/training_store.h"
+#include "presentation/app/quit_guard.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/scout/scout_screen.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace tessaly::test {
+namespace {
+
+class QuitGuardTest : public AppTest {
+protected:
+    TessalyApp &startLoaded() {
+        // No update and a plain page behind the gate: nothing runs on after the test.
+        TessalyApp::Options options = withCheck([]() -> QCoro::Task<UpdateCheckResult> {
+            co_return UpdateCheckResult{std::nullopt, QStringLiteral("1.0.0")};
+        });
+        options.makeAuthFlow = [] { return new QWidget(); };
+        TessalyApp &root = start(std::move(options));
+        runTask(notifier().whenLoaded());
+        return root;
+    }
+    AppStateNotifier &notifier() { return context->state(); }
+
+    void addTeam(qint64 id, const QString &name) {
+        AppState s = notifier().state();
+        s.teams.append(Team{id, name, std::nullopt});
+        notifier().publish(s);
+    }
+    // A folder where the file goes: the write's final rename fails until it is taken away.
+    static void block(const QString &filePath) {
+        QFile::remove(filePath);
+        ASSERT_TRUE(QDir().mkpath(filePath + QStringLiteral("/ocupado")));
+    }
+    static void unblock(const QString &filePath) {
+        ASSERT_TRUE(QDir(filePath).removeRecursively());
+    }
+    bool teamOnDisk(qint64 id) const {
+        const auto bytes = context->state().store().readBlocking();
+        if (!bytes) return false;
+        const AppState disk = AppState::decode(*bytes);
+        return std::any_of(disk.teams.cbegin(), disk.teams.cend(),
+                           [&](const Team &t) { return t.id == id; });
+    }
+
+    QWidget *openDialog() {
+        for (AppModalRoute *route : app->window().openModals())
+            if (!route->isClosing() && route->dialog() &&
+                route->dialog()->objectName() == QStringLiteral("quitGuardDialog"))
+                return route->dialog();
+        return nullptr;
+    }
+    void tap(const char *button) {
+        QWidget *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *target = dialog->findChild<QWidget *>(QString::fromLatin1(button));
+        ASSERT_NE(target, nullptr) << button;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+    }
+    // The dialog has closed and the guard has heard the answer.
+    bool answered() { return !app->quitGuard().isAsking() && openDialog() == nullptr; }
+};
+
+TEST_F(QuitGuardTest, AHealthyDiskClosesAtOnceWithEverythingWritten) {
+    TessalyApp &root = startLoaded();
+    addTeam(501, QStringLiteral("Gaviões"));
+    EXPECT_TRUE(root.window().close());
+    EXPECT_FALSE(root.window().isVisible());
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_TRUE(teamOnDisk(501));
+}
+
+TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
+    TessalyApp &root = startLoaded();
+    addTeam(601, QStringLiteral("Gaviões"));
+    notifier().flushAndDrain();
+    const QString file = notifier().store().filePath();
+    block(file);
+    addTeam(602, QStringLiteral("Corujas"));
+
+    // Staying keeps the window and the change in memory.
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    EXPECT_TRUE(root.window().isVisible());
+    tap("quitGuardStay");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 5000));
+    EXPECT_TRUE(root.window().isVisible());
+    EXPECT_EQ(notifier().state().teams.size(), 2);
+    EXPECT_FALSE(notifier().isStateOnDisk());
+
+    // Trying again while the folder still refuses says so and asks again.
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    tap("quitGuardRetry");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            AppToast *toast = currentAppToast(&root.window());
+            return toast && toast->message() == QuitGuard::stillFailingText() && openDialog();
+        },
+        5000));
+    EXPECT_TRUE(root.window().isVisible());
+
+    // Once the folder takes it, trying again writes the change and closes.
+    unblock(file);
+    tap("quitGuardRetry");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 5000));
+    EXPECT_TRUE(teamOnDisk(602));
+}
+
+TEST_F(QuitGuardTest, QuittingAnywayLeavesTheLastWrittenState) {
+    TessalyApp &root = startLoaded();
+    addTeam(701, QStringLiteral("Gaviões"));
+    notifier().flushAndDrain();
+    const QString file = notifier().store().filePath();
+    block(file);
+    addTeam(702, QStringLiteral("Corujas"));
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    tap("quitGuardQuit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 5000));
+    unblock(file);
+}
+
+TEST_F(QuitGuardTest, ATrainingDraftNotOnDiskAsksToo) {
+    TessalyApp &root = startLoaded();
+    TrainingStore &training = context->training();
+    const QString draftFile = training.draftStore().filePath();
+    block(draftFile);
+    Json draft = Json::object();
+    draft["note"] = "saltos";
+    EXPECT_THROW(runTask(training.writeDraft(draft)), std::exception);
+    EXPECT_FALSE(training.isDraftOnDisk());
+
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    unblock(draftFile);
+    tap("quitGuardRetry");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 5000));
+    EXPECT_TRUE(training.isDraftOnDisk());
+    const auto written = training.draftStore().readBlocking();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(Json::parse(written->toStdString()), draft);
+}
+
+// The window's close on the scouting screen asks the scouting screen's question first, and
+// then the guard's: staying there keeps the coach on the game.
+TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
+    TessalyApp &root = startLoaded();
+    AppState s = notifier().state();
+    s.teams = {Team{801, QStringLiteral("Leões"), std::nullopt}};
+    for (int i = 1; i <= 5; ++i)
+        s.players.append(Player{810 + i, 801, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
+    Game g;
+    g.id = 820;
+    g.teamId = 801;
+    g.opponent = QStringLiteral("Tigres");
+    g.status = QStringLiteral("in_progress");
+    s.games = {g};
+    s.selectedGameId = 820;
+    s.gameStarters.insert(820, {811, 812, 813, 814, 815});
+    s.events.append(GameEvent{1, 820, 811, EventType::fg2Made, 1, DateTime::now()});
+    notifier().publish(s);
+    auto *screen = new ScoutScreen(*context, 820);
+    root.window().pushPage(screen);
+    settle();
+    const QString file = notifier().store().filePath();
+    block(file);
+
+    EXPECT_FALSE(root.window().close());
+    auto exitDialog = [&]() -> QWidget * {
+        for (AppModalRoute *route : root.window().openModals())
+            if (!route->isClosing() && route->dialog() &&
+                route->dialog()->objectName() == QStringLiteral("exitScoutDialog"))
+                return route->dialog();
+        return nullptr;
+    };
+    auto tapExit = [&](const QString &name) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 5000));
+        EXPECT_EQ(openDialog(), nullptr);
+        auto *button = exitDialog()->findChild<QWidget *>(name);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    };
+    // Staying in the game keeps everything as it was.
+    tapExit(QStringLiteral("stayInGame"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() == nullptr; }, 5000));
+    EXPECT_TRUE(root.window().isVisible());
+    EXPECT_EQ(root.window().topPage(), screen);
+    EXPECT_EQ(openDialog(), nullptr);
+
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 5000));
+    EXPECT_EQ(openDialog(), nullptr);
+    auto *leave = exitDialog()->findChild<QWidget *>(QStringLiteral("leaveGame"));
+    ASSERT_NE(leave, nullptr);
+    QTest::mouseClick(leave, Qt::LeftButton, Qt::NoModifier, leave->rect().center());
+
+    // The game could not be written: the guard asks, and staying keeps the screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    tap("quitGuardStay");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 5000));
+    EXPECT_TRUE(root.window().isVisible());
+    EXPECT_EQ(root.window().topPage(), screen);
+
+    // With the folder back, the next close writes the game and ends without asking again.
+    unblock(file);
+    EXPECT_TRUE(root.window().close());
+    EXPECT_FALSE(root.window().isVisible());
+    const AppState disk = AppState::decode(notifier().store().readBlocking().value_or("{}"));
+    EXPECT_EQ(disk.events.size(), 1);
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,121 @@
+// The period clock after the scouting process is killed: a real process scouts over a real
+// data folder, is killed with SIGKILL, and the folder is opened again here.
+#include "core/app_context.h"
+#include "core/app_state/app_state_notifier.h"
+#include "core/app_state/local_store.h"
+#include "core/platform/memory_credential_store.h"
+#include "core/platform/settings_preferences.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/scout/scout_screen.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+constexpr qint64 kGame = 4100;
+constexpr qint64 kTeam = 41;
+
+// A game in progress in period 2 with seven players, the first five starting, selected.
+AppState scoutingState() {
+    AppState s;
+    s.teams = {Team{kTeam, QStringLiteral("Leões do Norte"), std::nullopt}};
+    for (int i = 1; i <= 7; ++i)
+        s.players.append(Player{4100 + i, kTeam, QStringLiteral("atleta %1").arg(i), 10 + i,
+                                QStringLiteral("Ala")});
+    Game g;
+    g.id = kGame;
+    g.teamId = kTeam;
+    g.opponent = QStringLiteral("Tigres");
+    g.status = QStringLiteral("in_progress");
+    g.date = DateTime::now();
+    s.games = {g};
+    s.selectedTeamId = kTeam;
+    s.selectedGameId = kGame;
+    s.currentPeriod = 2;
+    s.gameCurrentPeriod.insert(kGame, 2);
+    s.gameStarters.insert(kGame, {4101, 4102, 4103, 4104, 4105});
+    s.scoutTimerSeconds = 600;
+    return s;
+}
+
+std::unique_ptr<AppContext> contextOver(const QString &folder) {
+    AppContext::Options options;
+    options.serverUrl = QStringLiteral("http://127.0.0.1:9");
+    options.dataFolder = folder;
+    options.credentials = std::make_unique<MemoryCredentialStore>();
+    options.preferences = std::make_unique<SettingsPreferences>(
+        QDir(folder).filePath(QStringLiteral("../settings.ini")));
+    return std::make_unique<AppContext>(std::move(options));
+}
+
+TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
+    struct Case {
+        const char *name;
+        const char *mode;
+        qint64 played;
+    };
+    // Counting an event saves the running clock with it; pausing saves it by itself.
+    const Case cases[] = {{"counting while it runs", "count", 50}, {"paused", "pause", 75}};
+    setAppAnimationsEnabled(false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const LocalStore store(folder, QString::fromLatin1(AppStateNotifier::kDataFileName));
+        store.writeBlocking(scoutingState().encode());
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QStringLiteral(TESSALY_CHILD_scout_clock_child),
+                    {folder, QString::fromLatin1(c.mode), QString::number(c.played)});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine(); }, 60000))
+            << child.readAllStandardError().toStdString();
+        const QByteArray line = child.readLine().trimmed();
+        const qint64 left = 600 - c.played;
+        ASSERT_EQ(line, "saved " + QByteArray::number(left));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        // The data file holds the time played, not the period's full length.
+        const AppState onDisk = AppState::decode(store.readBlocking().value_or("{}"));
+        EXPECT_EQ(onDisk.scoutTimerSeconds, left);
+
+        // Started again, the game's screen shows that time, paused.
+        std::unique_ptr<AppContext> context = contextOver(folder);
+        context->state().build();
+        runTask(context->state().whenLoaded());
+        auto window = std::make_unique<AppWindow>();
+        window->resize(1280, 800);
+        window->setFirstPage(new QWidget());
+        window->show();
+        ScoutScreen::Platform platform;
+        platform.monotonicMs = [] { return qint64(5'000'000); };
+        platform.selectionClick = [] {};
+        auto *screen = new ScoutScreen(*context, kGame, platform);
+        window->pushPage(screen);
+        EXPECT_EQ(screen->clockSeconds(), left);
+        EXPECT_TRUE(screen->isClockPaused());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        context.reset();
+    }
+}
+
+} // namespace
