@@ -23,7 +23,9 @@ TEST(PdfFileName, KeepsAccentsAndDropsWhatCouldLeaveTheFolder) {
 TEST(PdfText, TransliteratesOnlyOnTheFallbackFonts) {
     const QString sample = QStringLiteral("Łódź – ok… ≥ 😀 áãçéõ");
     // Before any font set the text is left alone.
-    if (!activePdfFontSet()) EXPECT_EQ(pdfText(sample), sample);
+    if (!activePdfFontSet()) {
+        EXPECT_EQ(pdfText(sample), sample);
+    }
 
     const PdfFontSet fallback =
         loadPdfFontSet({QStringLiteral(":/nada/x.ttf"), QStringLiteral(":/nada/y.ttf")});

@@ -127,7 +127,7 @@ TEST_F(PlayerReportPage, ComparedWithHerEarlierGames) {
     ASSERT_EQ(dialog->objectName(), "ComparisonModeDialog");
     for (auto *b : dialog->findChildren<AppTappable *>())
         if (b->text() == "Evolução individual") b->click();
-    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
     settle();
     EXPECT_EQ(screen->comparisonMode(), ComparisonMode::vsSelf);
     EXPECT_EQ(cards(), QStringList({"JOGOS=4 com scout do atleta", "PTS/JOGO=14.0 caindo",
@@ -160,7 +160,7 @@ TEST_F(PlayerReportPage, PickerSwitchesPlayerAndPdfNeedsAnAthlete) {
         if (b->isVisible() && b->text() == "Bia") bia = b;
     ASSERT_TRUE(bia);
     bia->click();
-    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
     settle();
     EXPECT_EQ(screen->playerId(), Season::bia);
     EXPECT_EQ(screen->tab()->titleText(), "Bia");
@@ -176,7 +176,7 @@ TEST_F(PlayerReportPage, PickerSwitchesPlayerAndPdfNeedsAnAthlete) {
             co_return PdfExportResult::done;
         });
     screen->actionButton("PDF")->click();
-    QTest::qWaitFor([&] { return !screen->isExporting() && calls == 1; }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isExporting() && calls == 1; }, 2000));
     settle();
     EXPECT_EQ(toastText(), "PDF do relatório gerado.");
 }

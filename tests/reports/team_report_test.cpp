@@ -81,10 +81,10 @@ TEST_F(TeamReportPage, FilterDialogNarrowsTheReportAndChipsClearIt) {
         window->openModals().last()->dialog()->findChildren<AppModalRow *>();
     ASSERT_EQ(options.size(), 3); // all, Copa, Liga
     options[1]->click();
-    QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 2000));
     settle();
     dialog->actionButton("Aplicar")->click();
-    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
     settle();
     ASSERT_EQ(screen->filter().competition, "Copa");
     EXPECT_EQ(cards().first(), "JOGOS=1 1V · 0D");
@@ -127,7 +127,7 @@ TEST_F(TeamReportPage, PdfSuccessOnlyWhenTheExportSaysSo) {
         });
         showAppToast(window.get(), "outro aviso");
         screen->actionButton("PDF")->click();
-        QTest::qWaitFor([&] { return !screen->isExporting(); }, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isExporting(); }, 2000));
         settle();
         EXPECT_EQ(calls, 1);
         if (outcome == PdfExportResult::done)
@@ -182,7 +182,8 @@ protected:
 TEST_F(TeamReportPageLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
     beforeSeason = [this] {
         signUp();
-        QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 10000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 10000));
     };
     open(server->baseUrl());
     settle();
@@ -195,10 +196,10 @@ TEST_F(TeamReportPageLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
         if (screen->loadingView()) sawLoading = true;
     });
     screen->actionButton("Atualizar")->click();
-    QTest::qWaitFor([&] { return sawLoading; }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawLoading; }, 10000));
     EXPECT_TRUE(sawLoading);
-    QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle && screen->tab(); },
-                    15000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return state().syncStatus.phase == SyncPhase::idle && screen->tab(); }, 15000));
     settle();
     ASSERT_TRUE(screen->tab());
     EXPECT_FALSE(state().syncFailed);
@@ -206,7 +207,7 @@ TEST_F(TeamReportPageLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
 
     server->stop();
     screen->actionButton("Atualizar")->click();
-    QTest::qWaitFor([&] { return state().syncFailed && screen->tab(); }, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().syncFailed && screen->tab(); }, 20000));
     settle();
     ASSERT_TRUE(screen->tab());
     EXPECT_TRUE(screen->staleChip());

@@ -109,7 +109,7 @@ TEST_F(SettingsScreenTest, LegalDialogIsSizedByTheWindowAndClosesOnTheVeil) {
         EXPECT_TRUE(window->openModals().last()->isDismissible());
         window->openModals().last()->dismiss();
         settle();
-        QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
         EXPECT_FALSE(window->hasOpenModal());
         TearDown();
     }

@@ -462,7 +462,8 @@ TEST_F(StandingsView, OpensTheReportsOfTeamsAndPlayers) {
         if (b->text() == QStringLiteral("Relatório do meu time")) mine = b;
     ASSERT_NE(mine, nullptr);
     mine->click();
-    QTest::qWaitFor([&] { return qobject_cast<TeamReportScreen *>(top()) != nullptr; }, 3000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<TeamReportScreen *>(top()) != nullptr; }, 3000));
     team = qobject_cast<TeamReportScreen *>(top());
     ASSERT_NE(team, nullptr);
     EXPECT_EQ(team->initialTeamId(), std::optional<qint64>(1));
@@ -536,7 +537,8 @@ TEST_F(StandingsView, ExportsTheDocumentAndSaysSoOnlyWhenItWasHandedOver) {
         auto *button = tab->findChild<QAbstractButton *>(QStringLiteral("exportButton"));
         ASSERT_NE(button, nullptr);
         button->click();
-        QTest::qWaitFor([&] { return share->calls == 1 && !tab->isExporting(); }, 20000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return share->calls == 1 && !tab->isExporting(); }, 20000));
         settle();
         EXPECT_EQ(share->fileName, QStringLiteral("classificacao_liga.pdf"));
         AppToast *toast = currentAppToast(window.get());

@@ -9,6 +9,7 @@
 #include "presentation/kit/screen_background.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -50,13 +51,14 @@ public:
         if (!wants(name)) return;
         settle();
         // Backdrops are composed on a worker: wait for the finished pictures.
-        QTest::qWaitFor(
+        const bool composed = QTest::qWaitFor(
             [window] {
                 for (const ScreenBackground *bg : window->findChildren<ScreenBackground *>())
                     if (bg->isVisible() && !bg->isComposed()) return false;
                 return true;
             },
             5000);
+        if (!composed) qWarning() << "shots: a backdrop was still being composed for" << name;
         settle();
         const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
                                  .arg(m_dir, name, appThemePresetName(m_preset))
@@ -94,7 +96,8 @@ private:
 
 inline void closeModals(AppWindow &window) {
     for (AppModalRoute *route : window.openModals()) route->dismiss();
-    QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000);
+    if (!QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000))
+        qWarning() << "shots: a dialog did not close";
     settle();
 }
 
