@@ -82,7 +82,8 @@ protected:
     }
     QWidget *dialog(const QString &name) {
         QWidget *found = nullptr;
-        QTest::qWaitFor([&] { return (found = visible(window.get(), name)) != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (found = visible(window.get(), name)) != nullptr; }, 5000));
         return found;
     }
     // Lets the layouts run, as the event loop does between a render and the next tap.
@@ -282,7 +283,7 @@ TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
     EXPECT_EQ(visible<AppButton>(report, QStringLiteral("compareButton"))->text(),
               QStringLiteral("Comparando 2"));
     for (AppModalRoute *route : window->openModals()) route->dismiss();
-    QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
 
     // A neutral focus keeps the ticked exercise without drawing it.
     report->selectExercise(*trainingExercise(c));
