@@ -33,7 +33,9 @@ void BM_QueueSaveOnUiThread(benchmark::State &st) {
     for (auto _ : st) {
         QFuture<bool> written = notifier._enqueueWrite(s); // snapshot + hand-over only
         st.PauseTiming();
-        written.waitForFinished();
+        // The write is settled by a continuation on the notifier's thread: run its events.
+        while (!written.isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         st.ResumeTiming();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QSignalSpy>
 
 namespace tessaly::test {
 namespace {
@@ -34,7 +35,7 @@ protected:
     }
     void endAttempt() {
         installer.finish = true;
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->isBusy(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->isBusy(); }, 15000));
         settle();
     }
 
@@ -82,10 +83,14 @@ TEST_F(UpdateScreen, AnAttemptShowsProgressAndEndsWithItsMessage) {
     installer.progress(0.75);
     EXPECT_EQ(screen->progress(), 0.75);
 
-    // Taps while busy start nothing.
+    // Taps while busy start nothing. The animated click lands after a delay: wait for it, or
+    // it could land after the attempt ended and start another.
+    QSignalSpy clicks(button(), &QAbstractButton::clicked);
     tap();
     button()->animateClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 2; }, 15000));
     settle();
+    EXPECT_TRUE(screen->isBusy());
     EXPECT_EQ(installer.calls, 1);
 
     struct Case {

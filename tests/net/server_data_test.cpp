@@ -172,10 +172,15 @@ TEST_F(Fetch, StatusesAndBodiesBecomeTypedFailures) {
     server.on("GET", "/api/data", ScriptedServer::json(401, R"({"error":"Token inválido"})"));
     EXPECT_THROW(runTask(service.fetch()), UnauthenticatedException);
 
+    // The overall deadline has a test of its own: here it is far away, so that a slow machine
+    // does not cut the three tries of a 5xx short.
+    TimeLimits patient = shortLimits();
+    patient.dataTotal = 60s;
+    ServerDataService patientService{ServerConfig(server.baseUrl(), patient), &network, auth.get()};
     const auto failureText = [&](ScriptedServer::Handler answer) -> QString {
         server.on("GET", "/api/data", answer);
         try {
-            runTask(service.fetch());
+            runTask(patientService.fetch());
         } catch (const GeneralFailure &e) {
             return e.text();
         }

@@ -136,8 +136,12 @@ TEST(ShootingPercent, SumsTheLinesThenDividesOnce) {
         const auto efg = shootingPercentOf(c.lines, StatKey::efgPercent);
         ASSERT_EQ(ts.has_value(), c.ts.has_value()) << c.what;
         ASSERT_EQ(efg.has_value(), c.efg.has_value()) << c.what;
-        if (ts) EXPECT_NEAR(*ts, *c.ts, 1e-12) << c.what;
-        if (efg) EXPECT_NEAR(*efg, *c.efg, 1e-12) << c.what;
+        if (ts) {
+            EXPECT_NEAR(*ts, *c.ts, 1e-12) << c.what;
+        }
+        if (efg) {
+            EXPECT_NEAR(*efg, *c.efg, 1e-12) << c.what;
+        }
     }
     EXPECT_EQ(percentText(shootingPercentOf(QList<PlayerGameStats>{typed}, StatKey::tsPercent)),
               u"59.7%");

@@ -179,13 +179,14 @@ TEST_F(AccountActions, DeletingTheAccountRemovesItOnTheServerAndItsTracesHere) {
     dialog->deleteButton()->click();
 
     ASSERT_TRUE(waitFor([&] { return !state().loggedIn; }));
+    // The toast is looked for before the slower checks below, which could outlast it.
+    EXPECT_TRUE(waitFor([&] { return toastText() == QStringLiteral("Conta excluída."); }));
+    EXPECT_FALSE(window->hasOpenModal());
     EXPECT_FALSE(canLogIn(email, kPassword));
     EXPECT_FALSE(QFile::exists(logo));
     EXPECT_FALSE(QFile::exists(photo));
     ASSERT_EQ(state().pendingSaves.size(), 1);
     EXPECT_EQ(state().pendingSaves[0], queued(22, QStringLiteral("outra@clube.com")));
-    EXPECT_TRUE(waitFor([&] { return toastText() == QStringLiteral("Conta excluída."); }, 3000));
-    EXPECT_FALSE(window->hasOpenModal());
 }
 
 TEST_F(AccountActions, AnExpiredSessionDuringDeletionReturnsToLoginWithTheSessionMessage) {

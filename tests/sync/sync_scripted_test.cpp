@@ -364,8 +364,9 @@ TEST(FinishOutcomes, TheOpponentGetsATeamOfItsOwnForItsLines) {
         ASSERT_EQ(rig.state().teams.size(), 2);
         const Team &snapshot = rig.state().teams[1];
         EXPECT_EQ(snapshot.name, teamExists ? QStringLiteral("leões") : QStringLiteral("LEÕES"));
-        if (!teamExists)
+        if (!teamExists) {
             EXPECT_EQ(snapshot.description, QStringLiteral("Adversário salvo automaticamente"));
+        }
         const Player &number4 = rig.state().players.last();
         EXPECT_EQ(number4.teamId, snapshot.id);
         EXPECT_EQ(number4.nickname, QStringLiteral("Rival"));
@@ -455,7 +456,9 @@ TEST(QueuePasses, PendingSavesStopAtTheFirstFailureAndKeepOthersEntries) {
             EXPECT_EQ(r.header("authorization"), "Bearer token-a");
         // The lines of what went are cached.
         EXPECT_EQ(rig.state().cachedStats.size(), c.sent);
-        if (c.sent > 0) EXPECT_EQ(rig.onDisk().pendingSaves, c.after);
+        if (c.sent > 0) {
+            EXPECT_EQ(rig.onDisk().pendingSaves, c.after);
+        }
     }
 }
 

@@ -110,7 +110,9 @@ TEST_F(TrainingTabTest, TypedValuesAreCheckedAndKeptAcrossARestart) {
         << "letters are refused as they are typed";
     EXPECT_EQ(status(), QStringLiteral("1 valor fora da faixa em Peso — corrija para salvar"));
     for (auto *b : tab->findChildren<AppButton *>(QStringLiteral("saveButton")))
-        if (b->isVisible()) EXPECT_FALSE(b->isEnabled());
+        if (b->isVisible()) {
+            EXPECT_FALSE(b->isEnabled());
+        }
     type(11, QStringLiteral("61"));
     EXPECT_EQ(status(), QStringLiteral("3 lançamentos"));
 

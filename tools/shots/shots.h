@@ -10,6 +10,7 @@
 #include "presentation/kit/user_feedback.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -51,13 +52,14 @@ public:
         if (!wants(name)) return;
         settle();
         // Backdrops are composed on a worker: wait for the finished pictures.
-        QTest::qWaitFor(
+        const bool composed = QTest::qWaitFor(
             [window] {
                 for (const ScreenBackground *bg : window->findChildren<ScreenBackground *>())
                     if (bg->isVisible() && !bg->isComposed()) return false;
                 return true;
             },
             5000);
+        if (!composed) qWarning() << "shots: a backdrop was still being composed for" << name;
         settle();
         const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
                                  .arg(m_dir, name, appThemePresetName(m_preset))
@@ -96,19 +98,21 @@ private:
 // Takes away a toast left by the last picture, so that it does not cover the next ones.
 inline void dismissToast(AppWindow &window) {
     if (AppToast *toast = currentAppToast(&window)) toast->hideToast();
-    QTest::qWaitFor(
+    const bool gone = QTest::qWaitFor(
         [&] {
             for (const AppToast *t : window.findChildren<AppToast *>())
                 if (t->isVisible()) return false;
             return true;
         },
         2000);
+    if (!gone) qWarning() << "shots: a toast did not go away";
     settle();
 }
 
 inline void closeModals(AppWindow &window) {
     for (AppModalRoute *route : window.openModals()) route->dismiss();
-    QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000);
+    if (!QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000))
+        qWarning() << "shots: a dialog did not close";
     dismissToast(window);
 }
 

@@ -473,7 +473,8 @@ void shootTrainingReport(Shooter &shots, AppContext &context) {
                                                   [] {});
         auto *page = new ScreenBackground(AppScreenBg::training, section);
         auto window = shots.window(page);
-        QTest::qWaitFor([&] { return !section->isLoading(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !section->isLoading(); }, 5000))
+            qWarning() << "shots: the training report was still loading";
         shots.save(window.get(), QStringLiteral("training-report-team-failure"));
     }
     clearData(context.state());

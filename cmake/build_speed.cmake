@@ -1,0 +1,38 @@
+# A cold build spent most of its time parsing the same standard library, Qt, QCoro,
+# nlohmann/json and GoogleTest headers in every file and generating the same template code
+# again in each object. Precompiled headers parse them once per family of targets that share
+# compiler flags; unity builds compile a target's files in batches, so a batch generates
+# shared template code once.
+
+option(TESSALY_UNITY_BUILD "Compile each target's files in batches (faster cold builds)" ON)
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns the precompiled headers off, e.g. to check that
+# every file includes what it uses.
+
+set(TESSALY_PCH_STD
+  <algorithm> <array> <chrono> <cmath> <functional> <memory> <optional> <stdexcept> <string>
+  <string_view> <utility> <vector>)
+set(TESSALY_PCH_CORE ${TESSALY_PCH_STD}
+  <QByteArray> <QColor> <QDate> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo> <QHash>
+  <QImage> <QList> <QNetworkAccessManager> <QNetworkReply> <QObject> <QPointer> <QSet>
+  <QString> <QStringList> <QTimer> <QtConcurrent/QtConcurrentRun>
+  <qcoro/qcorotask.h> <qcoro/qcorotimer.h> <qcoro/qcorofuture.h> <nlohmann/json.hpp>)
+set(TESSALY_PCH_UI ${TESSALY_PCH_CORE}
+  <QApplication> <QFontMetricsF> <QHBoxLayout> <QLabel> <QLineEdit> <QMouseEvent> <QPainter>
+  <QPainterPath> <QScrollArea> <QScrollBar> <QVBoxLayout> <QVariantAnimation> <QWidget>)
+set(TESSALY_PCH_TEST ${TESSALY_PCH_UI}
+  <QSignalSpy> <QTemporaryDir> <QTest> <gmock/gmock.h> <gtest/gtest.h>)
+set(TESSALY_PCH_SERVER ${TESSALY_PCH_STD} <httplib.h> <nlohmann/json.hpp> <sqlite3.h>)
+
+# Batch sizes: large enough that a batch shares most of its template code, small enough that
+# two cores still find two batches to work on and one edited file does not rebuild a crowd.
+function(tessaly_unity_build target batch_size)
+  if(TESSALY_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
+  endif()
+endfunction()
+
+# In a batch only the generated file is the "main file", so GCC takes the coroutine frames of
+# the included files' functions for types that could break the one-definition rule.
+if(TESSALY_UNITY_BUILD)
+  add_compile_options(-Wno-subobject-linkage)
+endif()
