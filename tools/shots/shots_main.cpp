@@ -190,7 +190,8 @@ void shootQuitGuard(Shooter &shots, AppContext &context) {
     QDir().mkpath(file + QStringLiteral("/ocupado"));
     n.publish(n.state());
     window->close();
-    QTest::qWaitFor([&] { return window->hasOpenModal(); }, 2000);
+    if (!QTest::qWaitFor([&] { return window->hasOpenModal(); }, 2000))
+        qWarning() << "shots: the quit question did not open";
     shots.save(window.get(), QStringLiteral("quit-guard"));
     closeModals(*window);
     QDir(file).removeRecursively();

@@ -21,7 +21,7 @@ namespace tessaly {
 // one level short, which keeps what it takes within the bound). The parser keeps the bound
 // when it later grows for a longer text. A failed allocation shows in the parse that follows.
 inline void limitNesting(simdjson::dom::parser &parser, size_t capacity, size_t depth) {
-    (void)parser.allocate(std::max<size_t>(capacity, 1), depth);
+    [[maybe_unused]] const auto error = parser.allocate(std::max<size_t>(capacity, 1), depth);
 }
 
 class SimdJsonRef {
