@@ -150,7 +150,8 @@ TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgain) {
     EXPECT_EQ(relay.reached(),
               (std::map<qint64, int>{{930, 1}, {931, 1}, {932, 1}, {933, 1}, {934, 1}, {935, 1}}))
         << "every session reached the server exactly once";
-    for (const Json &entry : fileJson()["sessions"]) EXPECT_EQ(entry["pending"], false);
+    const Json file = fileJson();
+    for (const Json &entry : file["sessions"]) EXPECT_EQ(entry["pending"], false);
     EXPECT_EQ(sessionIds(runTask(store().api().fetch(55))),
               (QList<qint64>{930, 931, 932, 933, 934, 935}));
 }
