@@ -155,6 +155,25 @@ TEST(StandingsTable, BreaksTiesHeadToHeadOnlyWhenEveryoneMet) {
          {game(1, 6, "2024-01-01", "P", 51, 50), game(2, 5, "2024-01-02", "S", 100, 0),
           game(3, 6, "2024-01-03", "S", 0, 1), game(4, 7, "2024-01-04", "T", 10, 0)},
          {"S", "Q", "P", "T"}},
+        // Both tables at once: A, B, C and S level on 5 points, but S met none of the others,
+        // so the four keep the overall order; Q and P, level on 3, are still split by their
+        // own game.
+        {"two groups in one table",
+         {game(1, 1, "2024-01-01", "B", 51, 50), game(2, 1, "2024-01-02", "C", 51, 50),
+          game(3, 2, "2024-01-03", "C", 51, 50), game(4, 1, "2024-01-04", "D", 0, 100),
+          game(5, 2, "2024-01-05", "D", 100, 0), game(6, 3, "2024-01-06", "D", 100, 0),
+          game(7, 3, "2024-01-07", "D", 0, 1), game(11, 6, "2024-01-01", "P", 51, 50),
+          game(12, 5, "2024-01-02", "S", 100, 0), game(13, 6, "2024-01-03", "S", 0, 1),
+          game(14, 7, "2024-01-04", "T", 10, 0)},
+         {"D", "B", "C", "S", "A", "Q", "P", "T"}},
+        // A game kept by both teams counts once in the mini-table too: A and B split their
+        // games and B's bigger win puts B first, although A is better overall and a doubled
+        // record of A's win would put A first.
+        {"mirrored records in a mini-table",
+         {game(1, 1, "2024-01-01", "B", 70, 50), game(2, 2, "2024-01-01", "A", 50, 70),
+          game(3, 2, "2024-01-02", "A", 80, 50), game(4, 1, "2024-01-03", "C", 99, 100),
+          game(5, 2, "2024-01-04", "C", 0, 100), game(6, 3, "2024-01-05", "D", 1, 0)},
+         {"C", "B", "A", "D"}},
     };
     for (const Case &c : cases) {
         QStringList names;
@@ -296,6 +315,57 @@ TEST(StandingsTable, SumsOfHugeScoresStopAtTheLimitsInsteadOfOverflowing) {
     EXPECT_EQ(d.leadersOf(LeaderStat::pts).value(0).value, kMax);
     EXPECT_EQ(d.leadersOf(LeaderStat::reb).value(0).value, kMax);
     EXPECT_EQ(d.leadersOf(LeaderStat::fg3).value(0).value, kMax - 1);
+}
+
+// The cache keeps the games' folded names, the teams' names and the players' ranks between
+// tables; each kept part follows the list it was made from.
+TEST(StandingsCache, AnswersAsAFreshTableWhenTeamsPlayersOrThePeriodChange) {
+    QList<Team> teams{team(1, "Leões"), team(2, "Tigres")};
+    const QList<Game> games{
+        game(1, 1, "2024-01-01", "Tigres", 60, 50), game(2, 2, "2024-01-02", "Leões", 55, 50),
+        game(3, 1, "2024-01-03", "Pumas", 40, 50), game(4, 2, "2024-01-04", "pumas", 40, 41)};
+    const QList<PlayerGameStats> stats{{.playerId = 1, .gameId = 1, .fg2Made = 3},
+                                       {.playerId = 2, .gameId = 2, .fg2Made = 3},
+                                       {.playerId = 1, .gameId = 3, .fg2Made = 1},
+                                       {.playerId = 2, .gameId = 4, .fg2Made = 1}};
+    QList<Player> players{{1, 1, QStringLiteral("bia"), std::nullopt, std::nullopt},
+                          {2, 2, QStringLiteral("ana"), std::nullopt, std::nullopt}};
+    const auto leadersOf = [](const StandingsData &d) {
+        QStringList out;
+        for (const StandingsLeader &l : d.leadersOf(LeaderStat::pts))
+            out.append(l.name + u' ' + l.teamName + u' ' + QString::number(l.value));
+        return out;
+    };
+    StandingsCache cache;
+    const auto check = [&](const char *what, std::optional<DateTime> from) {
+        const StandingsData &kept =
+            cache.standings(games, players, stats, teams, QStringLiteral("liga"), from, {});
+        const StandingsData fresh =
+            buildStandings(games, players, stats, teams, QStringLiteral("liga"), from, {});
+        EXPECT_EQ(tableOf(kept), tableOf(fresh)) << what;
+        EXPECT_EQ(leadersOf(kept), leadersOf(fresh)) << what;
+        return tableOf(kept);
+    };
+    // All three level on 4 points; each met the other two, so their own games decide.
+    EXPECT_EQ(check("first", {}),
+              (QStringList{"PUMAS 2 2 0 0 0 0 91 80 4", "LEÕES 3 1 2 0 0 0 150 155 4",
+                           "TIGRES 3 1 2 0 0 0 145 151 4"}));
+    EXPECT_EQ(
+        leadersOf(cache.standings(games, players, stats, teams, QStringLiteral("liga"), {}, {})),
+        (QStringList{"Ana TIGRES 8", "Bia LEÕES 8"}));
+    check("a period", at("2024-01-02T12:00:00"));
+    // Ana and Bia tie on points and averages; the renamed player moves ahead by name.
+    players[0].nickname = QStringLiteral("aaron");
+    check("a player renamed", {});
+    EXPECT_EQ(
+        leadersOf(cache.standings(games, players, stats, teams, QStringLiteral("liga"), {}, {})),
+        (QStringList{"Aaron LEÕES 8", "Ana TIGRES 8"}));
+    // The old name of the team is only an opponent's now.
+    teams[1].name = QStringLiteral("Onças");
+    const QStringList renamed = check("a team renamed", {});
+    EXPECT_EQ(renamed.size(), 4);
+    EXPECT_TRUE(renamed.join(u'|').contains(u"ONÇAS 2")) << renamed.join(u'|').toStdString();
+    EXPECT_TRUE(renamed.join(u'|').contains(u"TIGRES 1")) << renamed.join(u'|').toStdString();
 }
 
 TEST(StandingsCache, ReusesTheIndexAndTheLastTableWhileTheListsAreTheSame) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace tessaly {
@@ -97,12 +98,18 @@ struct DatedText {
 };
 QString mostUsedSpelling(const QList<DatedText> &pairs);
 
-// The standings view recomputes whenever the state changes. This keeps the games grouped by
-// competition and the lines grouped by game while those lists are the same shared lists, so
-// a table costs what its competition's games cost, not the whole history; and it hands back
-// the last table and competition list while nothing they read has changed.
+// The standings view recomputes whenever the state changes. This keeps, while the lists are
+// the same shared lists, the games grouped by competition with their local days and folded
+// opponent names, the lines grouped by competition and the player of each line, so a table
+// costs what its competition's games cost, not the whole history; and it hands back the last
+// table and competition list while nothing they read has changed.
 class StandingsCache final {
 public:
+    StandingsCache();
+    ~StandingsCache();
+    StandingsCache(const StandingsCache &) = delete;
+    StandingsCache &operator=(const StandingsCache &) = delete;
+
     const QList<CompetitionOption> &competitions(const QList<Game> &games);
     const StandingsData &standings(const QList<Game> &games, const QList<Player> &players,
                                    const QList<PlayerGameStats> &stats, const QList<Team> &teams,
@@ -111,8 +118,22 @@ public:
                                    const std::optional<DateTime> &to);
 
 private:
+    struct Competition;
+    struct CompetitionLines;
+    struct Names;
     void indexGames(const QList<Game> &games);
     void indexStats(const QList<PlayerGameStats> &stats);
+    void indexPlayers(const QList<Player> &players);
+    const Competition &competition(const QString &key);
+    const CompetitionLines &competitionLines(const QString &key, const Competition &competition);
+    const QList<int> &lineLeaders();
+    const QString &capitalizedName(int player);
+    const QList<int> &nameRanks();
+    const Names &names(const QString &key, const Competition &competition,
+                       const QList<Team> &teams);
+    QList<bool> table(const Competition &competition, const Names &names,
+                      const std::optional<DateTime> &from, const std::optional<DateTime> &to);
+    void leaders(const CompetitionLines &lines, const QList<bool> &leaderSlots, const Names &names);
 
     QList<Game> m_games;
     bool m_gamesIndexed = false;
@@ -120,16 +141,20 @@ private:
     QList<QString> m_competitionOrder;                  // keys in order of first appearance
     QSet<qint64> m_owningTeamIds;
     std::optional<QList<CompetitionOption>> m_competitions;
-    // Local day numbers of a competition's finished games, in the order of their indexes;
-    // they hold as long as the game list does.
-    QHash<QString, QList<qint64>> m_localDays;
+    QHash<QString, std::shared_ptr<const Competition>> m_prepared;
+    std::shared_ptr<const Names> m_names;
 
     QList<PlayerGameStats> m_stats;
     bool m_statsIndexed = false;
-    QHash<qint64, QList<int>> m_linesByGame;
+    QHash<QString, std::shared_ptr<const CompetitionLines>> m_preparedLines;
+
+    QList<Player> m_players;
+    bool m_playersIndexed = false;
+    std::optional<QList<int>> m_lineLeader;      // per line: index in m_players, or -1
+    QList<std::optional<QString>> m_capitalized; // per player, once asked for
+    std::optional<QList<int>> m_nameRanks;       // per player: place of the name, ties equal
 
     struct Request {
-        QList<Player> players;
         QList<Team> teams;
         QString key;
         std::optional<DateTime> from;
