@@ -25,25 +25,6 @@ namespace tessaly {
 
 namespace {
 
-QString keyOf(const AuthFlowModel &m) {
-    switch (m.view()) {
-    case AuthFlowView::splash:
-        return QStringLiteral("splash");
-    case AuthFlowView::home:
-        return QStringLiteral("home");
-    case AuthFlowView::verify:
-        return QStringLiteral("verify:%1:%2")
-            .arg(m.pendingFromLogin ? 1 : 0)
-            .arg(*m.verifyingEmail);
-    case AuthFlowView::register_:
-        return QStringLiteral("register");
-    case AuthFlowView::login:
-        return m.pendingEmail ? QStringLiteral("login:") + *m.pendingEmail
-                              : QStringLiteral("login");
-    }
-    return {};
-}
-
 QWidget *homePlaceholder() {
     auto *text =
         new AppText(QStringLiteral("Tessaly"), AppTextRole::headlineMedium, AppColor::text);
@@ -122,15 +103,28 @@ AuthFlowScreen::AuthFlowScreen(AppContext &context, QWidget *parent)
 void AuthFlowScreen::setHomeFactory(std::function<QWidget *()> homeFactory) {
     m_homeFactory = std::move(homeFactory);
     if (m_model.view() == AuthFlowView::home) {
-        m_currentKey.clear();
+        m_builtFor.reset();
         rebuild();
     }
 }
 
+// Only the verify and login views show an e-mail; the others are the same whatever it is.
+AuthFlowScreen::BuiltFor AuthFlowScreen::builtFor(const AuthFlowModel &m) {
+    BuiltFor built;
+    built.view = m.view();
+    if (built.view == AuthFlowView::verify) {
+        built.pendingFromLogin = m.pendingFromLogin;
+        built.email = m.verifyingEmail;
+    } else if (built.view == AuthFlowView::login) {
+        built.email = m.pendingEmail;
+    }
+    return built;
+}
+
 void AuthFlowScreen::rebuild() {
-    const QString key = keyOf(m_model);
-    if (key == m_currentKey && m_current) return;
-    m_currentKey = key;
+    const BuiltFor built = builtFor(m_model);
+    if (m_builtFor == built && m_current) return;
+    m_builtFor = built;
     QWidget *next = buildView();
     m_layout->addWidget(next);
     if (m_current) {

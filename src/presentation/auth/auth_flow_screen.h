@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -50,8 +51,16 @@ private:
     std::function<QWidget *()> m_homeFactory;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_current;
-    // What the current widget was built for, so an unchanged view keeps its widget.
-    QString m_currentKey;
+    // What the current widget was built for, so an unchanged view keeps its widget: the view
+    // and the e-mails and origin it shows, as they were.
+    struct BuiltFor {
+        AuthFlowView view = AuthFlowView::splash;
+        bool pendingFromLogin = false;
+        std::optional<QString> email;
+        friend bool operator==(const BuiltFor &, const BuiltFor &) = default;
+    };
+    static BuiltFor builtFor(const AuthFlowModel &model);
+    std::optional<BuiltFor> m_builtFor;
     bool m_wasLoggedIn = false;
     Qt::ApplicationState m_appState;
 };

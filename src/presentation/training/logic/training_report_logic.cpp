@@ -539,12 +539,24 @@ QString trainingDocumentFileName(const TrainingExercise &exercise, const Team &t
 // --- memo ---
 
 namespace {
-QString periodKey(const std::optional<TrainingPeriod> &period) {
-    if (!period) return QStringLiteral("-");
-    return QString::number(period->start.toJulianDay()) + u':' +
-           QString::number(period->end.toJulianDay());
+// Names and numbers of the roster are drawn, so its content is part of what a series was
+// built from.
+bool sameDrawnRoster(const QList<Player> &a, const QList<Player> &b) {
+    if (a.isSharedWith(b)) return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Player &x, const Player &y) {
+        return x.id == y.id && x.nickname == y.nickname && x.jerseyNumber == y.jerseyNumber;
+    });
 }
 } // namespace
+
+bool TrainingReportIndex::SeriesMemo::answers(const QList<Player> &roster_,
+                                              std::optional<qint64> athlete_,
+                                              const std::optional<TrainingPeriod> &period_,
+                                              const QString &exerciseId_, const QString &cut_,
+                                              const std::optional<QString> &qualificador_) const {
+    return exerciseId == exerciseId_ && cut == cut_ && period == period_ && athlete == athlete_ &&
+           qualificador == qualificador_ && sameDrawnRoster(roster, roster_);
+}
 
 void TrainingReportIndex::reset(qint64 teamId, const QList<TrainingSession> &sessions,
                                 const QList<TrainingMeasure> &measures) {
@@ -582,10 +594,10 @@ const QList<TrainingMeasure> &TrainingReportIndex::measuresOf(const QString &exe
                                                               const QString &cut) {
     if (!m_byKey) {
         m_byKey.emplace();
-        for (const auto &m : m_measures) (*m_byKey)[m.exerciseId + u'\x1f' + m.cut].append(m);
+        for (const auto &m : m_measures) (*m_byKey)[{m.exerciseId, m.cut}].append(m);
     }
     static const QList<TrainingMeasure> none;
-    const auto it = m_byKey->constFind(exercise + u'\x1f' + cut);
+    const auto it = m_byKey->constFind({exercise, cut});
     return it == m_byKey->constEnd() ? none : *it;
 }
 
@@ -613,32 +625,26 @@ TrainingReportIndex::series(const QList<Player> &roster, std::optional<qint64> a
                             const std::optional<TrainingPeriod> &period,
                             const TrainingExercise &exercise, const QString &cut,
                             const std::optional<QString> &qualificador) {
-    QString key = exercise.id + u'\x1f' + cut + u'\x1f' + periodKey(period) + u'\x1f' +
-                  (athlete ? QString::number(*athlete) : QStringLiteral("-")) + u'\x1f' +
-                  qualificador.value_or(QStringLiteral("\x1e"));
-    // Names and numbers are drawn, so the roster's content is part of the key.
-    for (const Player &p : roster)
-        key += u'\x1f' + QString::number(p.id) + u'|' + p.nickname + u'|' +
-               (p.jerseyNumber ? QString::number(*p.jerseyNumber) : QString());
-    if (const auto it = m_series.constFind(key); it != m_series.constEnd()) return *it;
+    for (const SeriesMemo &memo : m_series)
+        if (memo.answers(roster, athlete, period, exercise.id, cut, qualificador))
+            return memo.series;
     auto built =
         trainingseries::buildSeries(roster, athlete, sessionDates(period), notes(),
                                     measuresOf(exercise.id, cut), exercise, cut, qualificador);
     if (m_series.size() > 64) m_series.clear();
-    m_series.insert(key, built);
+    m_series.append(SeriesMemo{roster, athlete, period, exercise.id, cut, qualificador, built});
     return built;
 }
 
 const trainingreport::TrainingLatest &
 TrainingReportIndex::latest(qint64 athleteId, const std::optional<TrainingPeriod> &period) {
-    const QString key = QString::number(athleteId) + u'\x1f' + periodKey(period);
-    auto it = m_latest.find(key);
-    if (it == m_latest.end()) {
-        if (m_latest.size() > 64) m_latest.clear();
-        it = m_latest.insert(
-            key, trainingreport::latestByExercise(athleteId, m_sessions, m_measures, period));
-    }
-    return *it;
+    for (const LatestMemo &memo : m_latest)
+        if (memo.athleteId == athleteId && memo.period == period) return memo.latest;
+    if (m_latest.size() > 64) m_latest.clear();
+    m_latest.append(
+        LatestMemo{athleteId, period,
+                   trainingreport::latestByExercise(athleteId, m_sessions, m_measures, period)});
+    return m_latest.last().latest;
 }
 
 } // namespace tessaly

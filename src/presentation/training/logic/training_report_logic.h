@@ -164,11 +164,30 @@ private:
     std::optional<QHash<qint64, QString>> m_notes;
     std::optional<std::optional<TrainingPeriod>> m_daysPeriod;
     QHash<qint64, QDate> m_days;
-    std::optional<QHash<QString, QList<TrainingMeasure>>> m_byKey;
+    // By exercise and cut.
+    std::optional<QHash<std::pair<QString, QString>, QList<TrainingMeasure>>> m_byKey;
     std::optional<std::optional<TrainingPeriod>> m_countsPeriod;
     QHash<QString, int> m_counts;
-    QHash<QString, QList<TrainingPlayerSeries>> m_series;
-    QHash<QString, trainingreport::TrainingLatest> m_latest;
+    // The answers kept with copies of what they were built from; a report asks for a handful.
+    struct SeriesMemo {
+        QList<Player> roster;
+        std::optional<qint64> athlete;
+        std::optional<TrainingPeriod> period;
+        QString exerciseId;
+        QString cut;
+        std::optional<QString> qualificador;
+        QList<TrainingPlayerSeries> series;
+        bool answers(const QList<Player> &roster, std::optional<qint64> athlete,
+                     const std::optional<TrainingPeriod> &period, const QString &exerciseId,
+                     const QString &cut, const std::optional<QString> &qualificador) const;
+    };
+    QList<SeriesMemo> m_series;
+    struct LatestMemo {
+        qint64 athleteId = 0;
+        std::optional<TrainingPeriod> period;
+        trainingreport::TrainingLatest latest;
+    };
+    QList<LatestMemo> m_latest;
 };
 
 } // namespace tessaly
