@@ -89,10 +89,12 @@ int child(qint64 startNs, const QString &folder, int argc, char **argv) {
     root.window().show();
     mark("window shown");
 
-    // Looked at after every pass of the event loop: the home screen is up, shown, and the
-    // state it renders is the one read from the file.
+    // Looked at every millisecond: the home screen is up, shown, and the state it renders is
+    // the one read from the file. A probe after every pass of the event loop would keep a
+    // core busy and slow the reading it waits for.
     QTimer probe;
-    probe.setInterval(0);
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         auto *home = root.window().findChild<HomeScreen *>();
         if (!reached.count(QStringLiteral("home with data")) && home && home->isVisible() &&
@@ -120,19 +122,35 @@ json.loads(text)
 print('%.3f' % ((time.perf_counter() - t0) * 1000))
 )";
 
+// Writes the data file of the large history.
+int writeData(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bench::largeState().encode()) < 0) {
+        std::printf("cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc == 4 && QByteArray(argv[1]) == "--child")
         return child(QByteArray(argv[2]).toLongLong(), QString::fromLocal8Bit(argv[3]), argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--write")
+        return writeData(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/startup-bench-XXXXXX"));
     const QString dataPath = dir.filePath(kDataFile);
     {
-        QFile file(dataPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bench::largeState().encode()) < 0) {
+        // Written by a process of its own: a parent holding the large history in memory would
+        // make every start it times pay for copying its page tables.
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--write"), dataPath});
+        if (!writer.waitForFinished(120000) || writer.exitCode() != 0) {
             std::printf("cannot write %s\n", qPrintable(dataPath));
             return 1;
         }
