@@ -8,10 +8,12 @@
 #include "core/platform/settings_preferences.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/multi_metric_chart.h"
 #include "presentation/training/training_report.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -143,6 +145,18 @@ void BM_TeamPeriodChange(benchmark::State &st) {
 }
 BENCHMARK(BM_TeamPeriodChange)->Unit(benchmark::kMillisecond);
 
+// A period the report has not shown before at every change: nothing drawn can be reused, the
+// lines are drawn on a worker.
+void BM_TeamNewPeriodChange(benchmark::State &st) {
+    int day = 0;
+    change(st, std::nullopt, [&day](TrainingReport &r, bool) {
+        ++day;
+        r.setPeriod(TrainingPeriod{QDate(2023, 1, 1).addDays(day % 60),
+                                   QDate(2023, 12, 31).addDays(day / 60)});
+    });
+}
+BENCHMARK(BM_TeamNewPeriodChange)->Unit(benchmark::kMillisecond);
+
 // A kind of exercise hidden and shown again on the team's report.
 void BM_TeamKindToggle(benchmark::State &st) {
     change(st, std::nullopt, [](TrainingReport &r, bool) {
@@ -151,6 +165,36 @@ void BM_TeamKindToggle(benchmark::State &st) {
     });
 }
 BENCHMARK(BM_TeamKindToggle)->Unit(benchmark::kMillisecond);
+
+// The period change's render alone: the parts built again, before layout and painting.
+void BM_TeamPeriodRenderOnly(benchmark::State &st) {
+    Shown shown(std::nullopt);
+    bool flip = false;
+    for (auto _ : st) {
+        flip = !flip;
+        shown.report->setPeriod(flip ? std::optional<TrainingPeriod>(
+                                           TrainingPeriod{QDate(2023, 3, 1), QDate(2023, 12, 31)})
+                                     : std::nullopt);
+        st.PauseTiming();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TeamPeriodRenderOnly)->Unit(benchmark::kMillisecond);
+
+// One paint of the team's chart, as a repaint after a filter change draws it.
+void BM_TeamChartPaint(benchmark::State &st) {
+    Shown shown(std::nullopt);
+    auto *canvas = shown.report->findChild<MultiMetricChartCanvas *>();
+    QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : st) {
+        target.fill(Qt::transparent);
+        canvas->render(&target);
+    }
+    st.counters["series"] = double(canvas->input().series.size());
+    st.counters["dates"] = double(chartPositionCount(canvas->input().series));
+}
+BENCHMARK(BM_TeamChartPaint)->Unit(benchmark::kMillisecond);
 
 // The widgets alone, without the layout and painting that follow.
 void BM_TeamRebuildOnly(benchmark::State &st) {

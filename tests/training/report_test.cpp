@@ -7,6 +7,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/multi_metric_chart.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/reports_team_tab.h"
@@ -146,6 +147,64 @@ TEST(TrainingMeasuresTableBar, ShownOnlyWhileTheColumnsOverflow) {
         bar->setValue(bar->maximum());
         EXPECT_EQ(bar->value(), bar->maximum());
     }
+}
+
+// A period set on a report whose chart has many points: the chart, its legend and the measures
+// card stay, the lines are drawn again off the UI thread, and once drawn the card shows what
+// a report opened on that period shows.
+TEST_F(TrainingReportTest, APeriodRedrawsTheChartInPlaceAsAFreshReportDrawsIt) {
+    TrainingReportInputs inputs;
+    inputs.team = Team{1, QStringLiteral("Leões"), std::nullopt};
+    for (int p = 0; p < 25; ++p)
+        inputs.players.append(
+            Player{100 + p, 1, QStringLiteral("atleta %1").arg(p), p, std::nullopt});
+    for (int d = 0; d < 14; ++d) {
+        const qint64 session = base + 500 + d;
+        inputs.sessions.append(trainingSession(session, 1, QDate(2024, 1, 1).addDays(7 * d)));
+        for (int p = 0; p < 25; ++p)
+            inputs.measures.append(trainingMeasure(base + 1000 + 100 * d + p, session, 100 + p,
+                                                   60 + (p * 7 + d * 3) % 17));
+    }
+    inputs.onReload = []() -> QCoro::Task<void> { co_return; };
+    const auto chartCardOf = [](TrainingReport *report) {
+        return report->findChild<QWidget *>(QStringLiteral("chartCard"));
+    };
+    auto *report = new TrainingReport(app(), inputs);
+    window->setFirstPage(report);
+    settle();
+    QPointer<MultiMetricChart> chart =
+        report->findChild<MultiMetricChart *>(QStringLiteral("trainingChart"));
+    QPointer<QWidget> card = chartCardOf(report);
+    QPointer<QWidget> measures = report->findChild<QWidget *>(QStringLiteral("measuresCard"));
+    ASSERT_TRUE(chart && card && measures);
+    const QList<QColor> legend = chart->legendColors();
+
+    const TrainingPeriod period{QDate(2024, 1, 10), QDate(2024, 4, 30)};
+    report->setPeriod(period);
+    chart->canvas()->repaint();
+    EXPECT_TRUE(chart->canvas()->isDrawingSeries()) << "the 300 new points go to a worker";
+    settle();
+    ASSERT_TRUE(chart && card && measures) << "kept, not built again";
+    EXPECT_EQ(chartCardOf(report), card.data());
+    EXPECT_EQ(chart->legendColors(), legend);
+    QTRY_VERIFY_WITH_TIMEOUT(!chart->canvas()->isDrawingSeries(), 10000);
+    settle();
+    const QImage kept = card->grab().toImage();
+
+    inputs.period = period;
+    AppWindow other;
+    other.resize(window->size());
+    auto *fresh = new TrainingReport(app(), inputs);
+    other.setFirstPage(fresh);
+    other.show();
+    settle();
+    QWidget *freshCard = chartCardOf(fresh);
+    ASSERT_TRUE(freshCard);
+    EXPECT_EQ(fresh->series().size(), report->series().size());
+    EXPECT_EQ(fresh->measuresTable()->model().rows, report->measuresTable()->model().rows);
+    const QImage drawn = freshCard->grab().toImage();
+    ASSERT_EQ(drawn.size(), kept.size());
+    EXPECT_TRUE(drawn == kept) << "the card after the change differs from a fresh one";
 }
 
 TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {

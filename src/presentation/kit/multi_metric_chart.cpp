@@ -11,12 +11,15 @@
 #include "presentation/reports/widgets/reports_utils.h"
 
 #include <QEasingCurve>
+#include <QFutureWatcher>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +130,79 @@ private:
 
 } // namespace
 
+// What the series layer of a chart is drawn from, kept as copies to compare with the next.
+struct MultiMetricChartCanvas::SeriesLayer {
+    ChartSeriesMap series;
+    QList<QColor> colors;
+    std::optional<ChartValueRange> range;
+    double plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
+    QSize size;
+    qreal dpr = 1;
+    QImage image;
+
+    bool drawsAsWell(const SeriesLayer &o) const {
+        return size == o.size && dpr == o.dpr && plotLeft == o.plotLeft && plotTop == o.plotTop &&
+               plotWidth == o.plotWidth && plotHeight == o.plotHeight && range == o.range &&
+               colors == o.colors && series == o.series;
+    }
+    int pointCount() const {
+        int n = 0;
+        for (const ChartSeries &s : series) n += int(s.values.size());
+        return n;
+    }
+    // Strokes broken at gaps, then dots; on a transparent picture of the canvas' size.
+    QImage draw() const {
+        QImage out(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+                   QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(dpr);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        ChartPlot pl;
+        pl.left = plotLeft;
+        pl.top = plotTop;
+        pl.width = plotWidth;
+        pl.height = plotHeight;
+        const int seriesCount = static_cast<int>(series.size());
+        const int count = chartPositionCount(series);
+        for (int s = 0; s < seriesCount; ++s) {
+            const ChartSeries &one = series[s];
+            if (one.values.isEmpty()) continue;
+            const ChartBaseline b = chartSeriesBaseline(one.values, seriesCount, range);
+            QColor c = colors[s % colors.size()];
+            QColor stroke = seriesCount > 1 ? withOpacity(c, 0.95 * c.alphaF()) : c;
+            QPen pen(stroke, seriesCount == 1 ? 2.4 : 2.2, Qt::SolidLine, Qt::RoundCap,
+                     Qt::RoundJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            QList<QPointF> points;
+            QPainterPath path;
+            bool open = false;
+            for (int j = 0; j < count; ++j) {
+                if (j >= one.values.size() || !one.values[j]) {
+                    open = false;
+                    continue;
+                }
+                const QPointF pt(chartXAt(pl, j, count),
+                                 chartYAt(pl, static_cast<double>(*one.values[j]), b));
+                points.append(pt);
+                if (!open) {
+                    path.moveTo(pt);
+                    open = true;
+                } else {
+                    path.lineTo(pt);
+                }
+            }
+            p.drawPath(path);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            const double r = seriesCount == 1 ? 4 : 3.2;
+            for (const QPointF &pt : points) p.drawEllipse(pt, r, r);
+        }
+        return out;
+    }
+};
+
 // ---- canvas ----
 
 MultiMetricChartCanvas::MultiMetricChartCanvas(MultiMetricChartInput in, QWidget *parent)
@@ -149,10 +225,53 @@ MultiMetricChartCanvas::MultiMetricChartCanvas(MultiMetricChartInput in, QWidget
     setSizePolicy(sp);
 }
 
+MultiMetricChartCanvas::~MultiMetricChartCanvas() = default;
+
 void MultiMetricChartCanvas::setInput(MultiMetricChartInput in) {
     m_input = std::move(in);
     updateGeometry();
     update();
+}
+
+bool MultiMetricChartCanvas::isDrawingSeries() const { return m_pending != nullptr; }
+
+// The layers of the last few inputs are kept, so a filter set and cleared again draws at once.
+// A canvas that already shows its lines and gets many new points draws them on a worker:
+// the lines appear a moment later instead of the window stalling for the whole drawing. The
+// first drawing is made in place, so a chart never shows up without its lines.
+const QImage *MultiMetricChartCanvas::seriesLayer(SeriesLayer wanted) {
+    constexpr int kPointsDrawnInPlace = 200;
+    for (qsizetype i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i]->drawsAsWell(wanted)) {
+            if (i > 0) m_layers.move(i, 0);
+            m_shownLayer = true;
+            return &m_layers.first()->image;
+        }
+    if (!m_shownLayer || wanted.pointCount() <= kPointsDrawnInPlace) {
+        wanted.image = wanted.draw();
+        keepLayer(std::make_shared<SeriesLayer>(std::move(wanted)));
+        m_shownLayer = true;
+        return &m_layers.first()->image;
+    }
+    if (m_pending && m_pending->drawsAsWell(wanted)) return nullptr;
+    auto job = std::make_shared<SeriesLayer>(std::move(wanted));
+    m_pending = job;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, job] {
+        job->image = watcher->result();
+        watcher->deleteLater();
+        if (m_pending == job) m_pending.reset();
+        keepLayer(job);
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run([job] { return job->draw(); }));
+    return nullptr;
+}
+
+void MultiMetricChartCanvas::keepLayer(std::shared_ptr<SeriesLayer> layer) {
+    constexpr qsizetype kKeptLayers = 4;
+    m_layers.prepend(std::move(layer));
+    while (m_layers.size() > kKeptLayers) m_layers.removeLast();
 }
 
 bool MultiMetricChartCanvas::narrow() const { return !AppLayout::isWide(windowWidthOf(this)); }
@@ -334,40 +453,10 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
         }
     }
 
-    // Series: strokes broken at gaps, then dots.
-    for (int s = 0; s < seriesCount; ++s) {
-        const ChartSeries &series = m_input.series[s];
-        if (series.values.isEmpty()) continue;
-        const ChartBaseline b = chartSeriesBaseline(series.values, seriesCount, m_input.valueRange);
-        QColor c = cols[s % cols.size()];
-        QColor stroke = seriesCount > 1 ? withOpacity(c, 0.95 * c.alphaF()) : c;
-        QPen pen(stroke, seriesCount == 1 ? 2.4 : 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        QList<QPointF> points;
-        QPainterPath path;
-        bool open = false;
-        for (int j = 0; j < count; ++j) {
-            if (j >= series.values.size() || !series.values[j]) {
-                open = false;
-                continue;
-            }
-            const QPointF pt(chartXAt(pl, j, count),
-                             chartYAt(pl, static_cast<double>(*series.values[j]), b));
-            points.append(pt);
-            if (!open) {
-                path.moveTo(pt);
-                open = true;
-            } else {
-                path.lineTo(pt);
-            }
-        }
-        p.drawPath(path);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        const double r = seriesCount == 1 ? 4 : 3.2;
-        for (const QPointF &pt : points) p.drawEllipse(pt, r, r);
-    }
+    // Series, from the layer drawn for these values at this size.
+    SeriesLayer wanted{m_input.series, cols,   m_input.valueRange,  pl.left, pl.top, pl.width,
+                       pl.height,      size(), devicePixelRatioF(), {}};
+    if (const QImage *layer = seriesLayer(std::move(wanted))) p.drawImage(QPointF(0, 0), *layer);
 
     // X labels.
     const QList<XLabelSpot> spots = xLabelSpots();
@@ -484,6 +573,12 @@ void MultiMetricChart::rebuild() {
     m_noData = !chartHasData(in.series);
     m_canvas->setVisible(!m_noData);
     m_noDataBox->setVisible(m_noData);
+    // The pills ask the canvas for their colours, so the same labels keep their pills.
+    QStringList labels;
+    if (!m_noData && in.showLegend)
+        for (const ChartSeries &series : in.series) labels.append(series.label);
+    if (m_legend && labels == m_legendLabels) return;
+    m_legendLabels = labels;
     if (m_legend) {
         m_legend->deleteLater();
         m_legend = nullptr;

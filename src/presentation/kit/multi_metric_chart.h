@@ -6,12 +6,15 @@
 #include <QColor>
 #include <QList>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
+class QImage;
 class QVariantAnimation;
 
 namespace tessaly {
@@ -37,7 +40,10 @@ class MultiMetricChartCanvas final : public QWidget {
     Q_OBJECT
 public:
     explicit MultiMetricChartCanvas(MultiMetricChartInput in, QWidget *parent = nullptr);
+    ~MultiMetricChartCanvas() override;
     void setInput(MultiMetricChartInput in);
+    // Whether new lines are being drawn on a worker (they show once drawn).
+    bool isDrawingSeries() const;
     const MultiMetricChartInput &input() const { return m_input; }
 
     std::optional<int> hoverIndex() const { return m_hovering ? m_hoverIndex : std::nullopt; }
@@ -72,6 +78,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct SeriesLayer;
+    const QImage *seriesLayer(SeriesLayer wanted);
+    void keepLayer(std::shared_ptr<SeriesLayer> layer);
     void followWindowWidth();
     void pointAt(double x);
     void clearPoint();
@@ -85,6 +94,9 @@ private:
     double m_hoverToX = 0;
     QVariantAnimation *m_anim;
     std::optional<bool> m_wideWindow;
+    QList<std::shared_ptr<SeriesLayer>> m_layers; // latest first
+    std::shared_ptr<SeriesLayer> m_pending;
+    bool m_shownLayer = false;
 };
 
 // The one line chart of the application: the canvas, "Sem dados" without any value, and
@@ -104,6 +116,7 @@ private:
     MultiMetricChartCanvas *m_canvas;
     QWidget *m_noDataBox;
     QWidget *m_legend = nullptr;
+    QStringList m_legendLabels;
     bool m_noData = false;
 };
 

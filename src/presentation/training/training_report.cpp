@@ -297,6 +297,14 @@ public:
         parent->installEventFilter(this);
         follow();
     }
+    void setLabels(QStringList labels, QString unit, double leftPadding, double bottomPadding) {
+        m_labels = std::move(labels);
+        m_unit = std::move(unit);
+        m_left = leftPadding;
+        m_bottom = bottomPadding;
+        follow();
+        update();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -342,6 +350,11 @@ public:
         : m_dates(std::move(dates)), m_left(leftInset), m_right(rightInset) {
         setFixedHeight(16);
         setObjectName(QStringLiteral("dateAxis"));
+    }
+    void setDates(QList<QDate> dates, double leftInset) {
+        m_dates = std::move(dates);
+        m_left = leftInset;
+        update();
     }
     QStringList shownLabels() const {
         QStringList out;
@@ -1016,11 +1029,12 @@ void TrainingReport::render() {
     const int chartWidth = window() ? window()->width() : width();
     const ChartInputs chart{series, chartWidth};
     if (m_chartInputs != chart) {
-        placePart(Part::chart, buildChart());
+        if (!updateChart()) placePart(Part::chart, buildChart());
         m_chartInputs = chart;
     }
     if (m_measuresInputs != series) {
-        placePart(Part::measures, buildMeasures());
+        if (!m_parts[size_t(Part::measures)] || !fillMeasures())
+            placePart(Part::measures, buildMeasures());
         m_measuresInputs = series;
     }
     emit rendered();
@@ -1286,7 +1300,46 @@ QWidget *TrainingReport::buildSummary() {
     return page;
 }
 
+MultiMetricChartInput TrainingReport::chartInput(const tr::TrainingChartPlot &plot,
+                                                 const QList<QDate> &dates) const {
+    MultiMetricChartInput in;
+    in.series = plot.series;
+    in.valueRange = plot.range;
+    in.showScale = false;
+    in.showLegend = true;
+    const auto labels = plot.valueLabels;
+    in.valueFormatter = [labels](qint64 v) { return labels.value(v, QStringLiteral("—")); };
+    in.tooltipTitle = [dates](int i) -> std::optional<QString> {
+        if (i < 0 || i >= dates.size()) return QString();
+        return dates[i].toString(QStringLiteral("dd/MM/yy"));
+    };
+    return in;
+}
+
+// A chart already shown takes the new lines, dates and labels in place: its card, legend and
+// layout stay, and only what changed is drawn again. False when the part must be built anew
+// (no chart shown, or none to show).
+bool TrainingReport::updateChart() {
+    const auto focus = focusExercise();
+    if (!m_parts[size_t(Part::chart)] || !m_chartParts.chart || !focus || m_series.isEmpty())
+        return false;
+    const QList<QDate> dates = tr::dateAxis(m_series);
+    if (dates.size() < 2) return false;
+    const tr::TrainingChartPlot plot = tr::TrainingChartPlot::build(*focus, m_series, dates);
+    if (plot.series.isEmpty()) return false;
+    const ChartGeometry geometry =
+        chartGeometryFor(window() ? window()->width() : width(), int(plot.series.size()));
+    static_cast<DateAxis *>(m_chartParts.dateAxis.data())->setDates(dates, geometry.leftPadding);
+    static_cast<ValueAxis *>(m_chartParts.valueAxis.data())
+        ->setLabels(plot.axisLabels, plot.unitCaption, geometry.leftPadding,
+                    geometry.bottomPadding);
+    m_chartParts.chart->setInput(chartInput(plot, dates));
+    m_chartParts.note->setText(tr::chartNote(*focus, m_series, plot));
+    return true;
+}
+
 QWidget *TrainingReport::buildChart() {
+    m_chartParts = {};
     const auto focus = focusExercise();
     if (!focus || m_series.isEmpty()) return nullptr;
     auto *page = new QWidget();
@@ -1326,28 +1379,19 @@ QWidget *TrainingReport::buildChart() {
             cl->addSpacing(10);
             const ChartGeometry geometry =
                 chartGeometryFor(window() ? window()->width() : width(), int(plot.series.size()));
-            cl->addWidget(new DateAxis(dates, geometry.leftPadding, 14));
-            MultiMetricChartInput in;
-            in.series = plot.series;
-            in.valueRange = plot.range;
-            in.showScale = false;
-            in.showLegend = true;
-            const auto labels = plot.valueLabels;
-            in.valueFormatter = [labels](qint64 v) { return labels.value(v, QStringLiteral("—")); };
-            in.tooltipTitle = [dates](int i) -> std::optional<QString> {
-                if (i < 0 || i >= dates.size()) return QString();
-                return dates[i].toString(QStringLiteral("dd/MM/yy"));
-            };
-            auto *chart = new MultiMetricChart(in);
+            auto *dateAxis = new DateAxis(dates, geometry.leftPadding, 14);
+            cl->addWidget(dateAxis);
+            auto *chart = new MultiMetricChart(chartInput(plot, dates));
             chart->setObjectName(QStringLiteral("trainingChart"));
-            new ValueAxis(plot.axisLabels, plot.unitCaption, geometry.leftPadding,
-                          geometry.bottomPadding, chart->canvas());
+            auto *valueAxis = new ValueAxis(plot.axisLabels, plot.unitCaption, geometry.leftPadding,
+                                            geometry.bottomPadding, chart->canvas());
             cl->addWidget(chart);
             cl->addSpacing(8);
             auto *note = label(tr::chartNote(*focus, m_series, plot), textStyleOf(11, 400, 1.5),
                                AppColor::textMuted);
             note->setObjectName(QStringLiteral("chartNote"));
             cl->addWidget(note);
+            m_chartParts = ChartParts{chart, dateAxis, valueAxis, note};
             l->addWidget(chartCard);
         }
     }
@@ -1358,8 +1402,6 @@ QWidget *TrainingReport::buildChart() {
 QWidget *TrainingReport::buildMeasures() {
     const auto focus = focusExercise();
     if (!focus || m_series.isEmpty()) return nullptr;
-    QPointer<TrainingReport> self(this);
-    const auto athlete = focusAthlete();
     auto *tableCard = card(20);
     tableCard->setObjectName(QStringLiteral("measuresCard"));
     auto *tl = new QVBoxLayout(tableCard);
@@ -1368,7 +1410,18 @@ QWidget *TrainingReport::buildMeasures() {
     tl->addWidget(
         label(QStringLiteral("Medições"), training::narrowStyle(18), AppColor::text, false));
     tl->addSpacing(10);
-    if (athlete) {
+    tl->addWidget(m_table);
+    fillMeasures();
+    m_table->show();
+    return tableCard;
+}
+
+// The table of the card shown takes the rows of the series; false without rows to show.
+bool TrainingReport::fillMeasures() {
+    const auto focus = focusExercise();
+    if (!focus || m_series.isEmpty()) return false;
+    QPointer<TrainingReport> self(this);
+    if (focusAthlete()) {
         const TrainingPlayerSeries s = m_series.first();
         const TrainingExercise exercise = *focus;
         m_table->setModel(tr::athleteTable(*focus, s), QStringLiteral("Excluir esta medição"),
@@ -1389,9 +1442,7 @@ QWidget *TrainingReport::buildMeasures() {
         m_table->setModel(std::move(model), QStringLiteral("Ver as medições deste atleta"), 0,
                           std::move(action));
     }
-    tl->addWidget(m_table);
-    m_table->show();
-    return tableCard;
+    return true;
 }
 
 QCoro::Task<void> TrainingReport::escolherExercicio(QWidget *context) {

@@ -23,6 +23,8 @@ namespace tessaly {
 class AppButton;
 class AppContext;
 class AppText;
+class MultiMetricChart;
+struct MultiMetricChartInput;
 struct TrainingExerciseHandle;
 
 // What the section hands the report; the report never changes any of it.
@@ -165,7 +167,11 @@ private:
     QWidget *buildHeader();
     QWidget *buildSummary();
     QWidget *buildChart();
+    bool updateChart();
+    MultiMetricChartInput chartInput(const trainingreport::TrainingChartPlot &plot,
+                                     const QList<QDate> &dates) const;
     QWidget *buildMeasures();
+    bool fillMeasures();
     void syncFilterChoices();
     QCoro::Task<void> pickPeriod();
     QCoro::Task<void> pickComparacao();
@@ -235,6 +241,14 @@ private:
     QPointer<QComboBox> m_athleteSelect;
     QPointer<QComboBox> m_cutSelect;
     TrainingMeasuresTable *m_table = nullptr;
+    // The pieces of the chart part that a filter change updates in place.
+    struct ChartParts {
+        QPointer<MultiMetricChart> chart;
+        QPointer<QWidget> dateAxis;
+        QPointer<QWidget> valueAxis;
+        QPointer<AppText> note;
+    };
+    ChartParts m_chartParts;
     QPointer<QWidget> m_comparisonDialog;
     std::function<void()> m_refreshComparison;
 };
