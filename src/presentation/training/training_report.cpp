@@ -21,6 +21,7 @@
 #include "presentation/kit/user_feedback.h"
 #include "presentation/training/logic/training_document.h"
 #include "presentation/training/training_report_section.h"
+#include "presentation/training/training_report_widgets.h"
 #include "presentation/training/training_widgets.h"
 
 #include <QCheckBox>
@@ -48,714 +49,9 @@
 namespace tessaly {
 
 namespace tr = trainingreport;
+namespace tv = trainingview;
 using training::Box;
 using training::FlowLayout;
-
-namespace {
-
-AppTextStyle textStyleOf(double size, int weight = 400, std::optional<double> lineHeight = {}) {
-    AppTextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.lineHeight = lineHeight;
-    return s;
-}
-
-AppText *label(const QString &t, const AppTextStyle &s, AppColor color, bool wrap = true) {
-    auto *w = new AppText(t, s, color);
-    w->setWordWrap(wrap);
-    return w;
-}
-
-QFont fontOf(AppFontFamily family, double size, int weight) {
-    AppTextStyle st;
-    st.family = family;
-    st.size = size;
-    st.weight = weight;
-    return appFont(st);
-}
-
-AppColor toneColor(tr::TrainingTone tone, AppColor none) {
-    switch (tone) {
-    case tr::TrainingTone::success:
-        return AppColor::success;
-    case tr::TrainingTone::danger:
-        return AppColor::danger;
-    case tr::TrainingTone::none:
-        break;
-    }
-    return none;
-}
-
-QColor tokenColor(AppColor c) { return AppTokensOf::tokens().color(c); }
-
-Box *card(double radius = 20) {
-    auto *b = new Box();
-    b->setFill(AppColor::surfaceContainer);
-    b->setBorder(AppColor::border);
-    b->setRadius(radius);
-    return b;
-}
-
-AppButton *filterButton(char32_t glyph, const QString &text, std::function<void()> onTap) {
-    auto *b = new AppButton(text, AppButtonVariant::tonal);
-    b->setLeadingGlyph(glyph, 18);
-    if (onTap)
-        b->setOnTap(std::move(onTap));
-    else
-        b->setEnabled(false);
-    return b;
-}
-
-QComboBox *filterSelect(bool wide) {
-    auto *c = new QComboBox();
-    // The wide layout gets the narrower selector.
-    c->setFixedWidth(wide ? 190 : 240);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QFont f = c->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::DemiBold);
-    c->setFont(f);
-    return c;
-}
-
-// A kind chip: active in the training accent, inactive muted; both tappable.
-class KindToggle final : public AppTappable {
-public:
-    KindToggle(const QString &kind, bool active, std::function<void()> onTap)
-        : m_kind(kind), m_active(active) {
-        setObjectName(QStringLiteral("kind_") + kind);
-        setOnTap(std::move(onTap));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QString text() const {
-        if (m_kind == kTrainingKindFisico) return QStringLiteral("Físico");
-        if (m_kind == kTrainingKindQuadra) return QStringLiteral("Quadra");
-        return m_kind;
-    }
-    bool isActive() const { return m_active; }
-    QSize sizeHint() const override {
-        return QSize(int(14 + 18 + 6 + QFontMetricsF(font13()).horizontalAdvance(text()) + 14), 36);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto &t = AppTokensOf::tokens();
-        const QColor ink = m_active ? t.secondary : t.textMuted;
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        if (m_active) p.fillPath(path, t.secondarySoft);
-        p.setPen(QPen(m_active ? t.secondary : t.border, 1));
-        p.drawPath(path);
-        p.setFont(appIconFont(18));
-        p.setPen(ink);
-        p.drawText(QRectF(14, 0, 18, height()), Qt::AlignCenter,
-                   appGlyph(trainingKindIcon(m_kind)));
-        p.setFont(font13());
-        p.drawText(QRectF(38, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    static QFont font13() {
-        QFont f = fontOf(AppFontFamily::sans, 13, 700);
-        return f;
-    }
-    QString m_kind;
-    bool m_active;
-};
-
-// The empty-state art, 104 square.
-class ArtPicture final : public QWidget {
-public:
-    explicit ArtPicture(const QString &asset) : m_asset(asset) { setFixedSize(104, 104); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const double dpr = devicePixelRatioF();
-        const QImage img = appAssetImage(m_asset, QSize(int(104 * dpr), int(104 * dpr)));
-        if (img.isNull()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF s = QSizeF(img.size()).scaled(QSizeF(104, 104), Qt::KeepAspectRatio);
-        p.drawImage(QRectF((104 - s.width()) / 2, (104 - s.height()) / 2, s.width(), s.height()),
-                    img);
-    }
-
-private:
-    QString m_asset;
-};
-
-// One summary tile: upper-cased label, a large figure and a note.
-class StatTile final : public Box {
-public:
-    explicit StatTile(const tr::TrainingStatTile &tile) {
-        setFill(AppColor::surfaceContainer);
-        setBorder(AppColor::border);
-        setRadius(16);
-        setObjectName(QStringLiteral("tile"));
-        setProperty("tileLabel", tile.label);
-        setProperty("tileValue", tile.value);
-        setProperty("tileNote", tile.note);
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(13, 13, 13, 13);
-        l->setSpacing(0);
-        AppTextStyle ls = textStyleOf(11, 800);
-        ls.letterSpacing = 0.77;
-        l->addWidget(label(tile.label.toUpper(), ls, AppColor::textMuted, false));
-        l->addSpacing(4);
-        AppTextStyle vs = training::narrowStyle(24);
-        vs.weight = 700;
-        l->addWidget(label(tile.value, vs, toneColor(tile.tone, AppColor::text), false));
-        l->addWidget(label(tile.note, textStyleOf(11), AppColor::textMuted, false));
-    }
-};
-
-// Tiles in equal columns: 190 wide targets on a wide report, 150 otherwise.
-class TileGrid final : public QWidget {
-public:
-    explicit TileGrid(const QList<tr::TrainingStatTile> &tiles) {
-        setObjectName(QStringLiteral("tileGrid"));
-        for (const auto &t : tiles) m_tiles.append(new StatTile(t));
-        for (auto *w : m_tiles) w->setParent(this);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return arrange(w, false); }
-    QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
-    QSize minimumSizeHint() const override { return QSize(150, heightForWidth(150)); }
-    int columns() const { return tr::tileColumns(width(), int(m_tiles.size())); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { arrange(width(), true); }
-
-private:
-    int arrange(int w, bool apply) const {
-        if (m_tiles.isEmpty()) return 0;
-        const int c = tr::tileColumns(w, int(m_tiles.size()));
-        const double tw = (w - 9.0 * (c - 1)) / c;
-        int y = 0, rowH = 0;
-        for (int i = 0; i < m_tiles.size(); ++i) {
-            const int col = i % c;
-            if (col == 0 && i > 0) {
-                y += rowH + 9;
-                rowH = 0;
-            }
-            const int h = m_tiles[i]->sizeHint().height();
-            rowH = std::max(rowH, h);
-            if (apply)
-                m_tiles[i]->setGeometry(int(std::round(col * (tw + 9))), y, int(std::round(tw)), h);
-        }
-        return y + rowH;
-    }
-    QList<QWidget *> m_tiles;
-};
-
-Box *trendChip(std::optional<bool> improved, const QString &text) {
-    auto *chip = new Box();
-    chip->setObjectName(QStringLiteral("trendChip"));
-    chip->setProperty("chipText", text);
-    chip->setFill(AppColor::subtleFill);
-    chip->setBorder(AppColor::border);
-    chip->setRadius(11);
-    auto *l = new QHBoxLayout(chip);
-    l->setContentsMargins(10, 6, 12, 6);
-    l->setSpacing(6);
-    const AppColor ink = toneColor(tr::toneOf(improved), AppColor::textMuted);
-    const char32_t icon = !improved   ? glyph::trendingFlat
-                          : *improved ? glyph::trendingUp
-                                      : glyph::trendingDown;
-    l->addWidget(new AppIcon(icon, 17, ink));
-    l->addWidget(label(text, textStyleOf(12, 700), ink, false));
-    return chip;
-}
-
-QWidget *emptyCard(const QString &message) {
-    auto *box = card(20);
-    box->setObjectName(QStringLiteral("reportEmpty"));
-    box->setProperty("message", message);
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(24, 24, 24, 24);
-    l->setSpacing(10);
-    auto *art = new ArtPicture(QStringLiteral("assets/img/art-empty-evo.png"));
-    l->addWidget(art, 0, Qt::AlignHCenter);
-    auto *m = label(message, textStyleOf(13, 400, 1.6), AppColor::textMuted);
-    m->setAlignment(Qt::AlignHCenter);
-    l->addWidget(m);
-    return box;
-}
-
-// The value labels over the chart's left padding, each centred on its grid line.
-class ValueAxis final : public QWidget {
-public:
-    ValueAxis(QStringList labels, QString unit, double leftPadding, double bottomPadding,
-              QWidget *parent)
-        : QWidget(parent), m_labels(std::move(labels)), m_unit(std::move(unit)),
-          m_left(leftPadding), m_bottom(bottomPadding) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        parent->installEventFilter(this);
-        follow();
-    }
-    void setLabels(QStringList labels, QString unit, double leftPadding, double bottomPadding) {
-        m_labels = std::move(labels);
-        m_unit = std::move(unit);
-        m_left = leftPadding;
-        m_bottom = bottomPadding;
-        follow();
-        update();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) follow();
-        return false;
-    }
-    void paintEvent(QPaintEvent *) override {
-        if (m_labels.isEmpty()) return;
-        QPainter p(this);
-        QFont f = fontOf(AppFontFamily::sans, 9, 500);
-        p.setFont(f);
-        p.setPen(tokenColor(AppColor::textMuted));
-        const double w = m_left - 4;
-        if (!m_unit.isEmpty())
-            p.drawText(QRectF(0, 0, w, 14), Qt::AlignRight | Qt::AlignVCenter, m_unit);
-        const double plotHeight = std::max(0.0, height() - 18 - m_bottom);
-        for (int j = 0; j < m_labels.size(); ++j) {
-            const double top = 18 + j / 3.0 * plotHeight - 7;
-            QFont fitted = f;
-            while (QFontMetricsF(fitted).horizontalAdvance(m_labels[j]) > w &&
-                   fitted.pointSizeF() > 5)
-                fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
-            p.setFont(fitted);
-            p.drawText(QRectF(0, top, w, 14), Qt::AlignRight | Qt::AlignVCenter, m_labels[j]);
-        }
-    }
-
-private:
-    // Over the chart's left padding, as high as the chart.
-    void follow() {
-        if (auto *host = parentWidget()) setGeometry(0, 0, int(m_left), host->height());
-    }
-    QStringList m_labels;
-    QString m_unit;
-    double m_left;
-    double m_bottom;
-};
-
-// The dates above the chart, at the x of the chart's points.
-class DateAxis final : public QWidget {
-public:
-    DateAxis(QList<QDate> dates, double leftInset, double rightInset)
-        : m_dates(std::move(dates)), m_left(leftInset), m_right(rightInset) {
-        setFixedHeight(16);
-        setObjectName(QStringLiteral("dateAxis"));
-    }
-    void setDates(QList<QDate> dates, double leftInset) {
-        m_dates = std::move(dates);
-        m_left = leftInset;
-        update();
-    }
-    QStringList shownLabels() const {
-        QStringList out;
-        for (int k : tr::datePicks(int(m_dates.size()), int(std::floor(width() / 72.0))))
-            out << m_dates[k].toString(QStringLiteral("dd/MM/yy"));
-        return out;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (m_dates.isEmpty()) return;
-        const double w = width() - m_left - m_right;
-        if (w <= 0) return;
-        QPainter p(this);
-        p.setFont(fontOf(AppFontFamily::sans, 11, 500));
-        p.setPen(tokenColor(AppColor::textMuted));
-        const int count = int(m_dates.size());
-        for (int k : tr::datePicks(count, int(std::floor(width() / 72.0)))) {
-            const double x = count == 1 ? m_left + w / 2 : m_left + double(k) / (count - 1) * w;
-            // The boxes at either end stay inside the strip, so the first and last dates are
-            // never cut by the edge.
-            const double left = std::clamp(x - 40, 0.0, std::max(0.0, width() - 80.0));
-            p.drawText(QRectF(left, 0, 80, height()), Qt::AlignCenter,
-                       m_dates[k].toString(QStringLiteral("dd/MM/yy")));
-        }
-    }
-
-private:
-    QList<QDate> m_dates;
-    double m_left;
-    double m_right;
-};
-
-// Two text widths the memo compares.
-double textScale(const QWidget *w) { return w->logicalDpiY() / 96.0; }
-
-} // namespace
-
-// --- measures table ---
-
-// One side of the table, painted: the fixed first column or the scrolled rest.
-class TrainingTableSide final : public QWidget {
-public:
-    TrainingTableSide(TrainingMeasuresTable *table, bool fixed) : m_table(table), m_fixed(fixed) {
-        setMouseTracking(true);
-    }
-    QList<int> columns() const {
-        QList<int> out;
-        const int n = int(m_table->m_model.headers.size());
-        if (m_fixed) return n > 0 ? QList<int>{0} : QList<int>{};
-        for (int c = 1; c < n; ++c) out << c;
-        return out;
-    }
-    bool hasAction() const { return !m_fixed && m_table->m_onAction; }
-    double contentWidth() const {
-        double w = 0;
-        for (int c : columns()) w += m_table->m_widths.value(c);
-        if (hasAction()) w += 30;
-        return w;
-    }
-    int contentHeight() const { return 40 + 44 * int(m_table->m_model.rows.size()); }
-    QRect actionRect(int row) const {
-        if (!hasAction()) return {};
-        return QRect(int(contentWidth()) - 30, 40 + 44 * row, 30, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto &t = AppTokensOf::tokens();
-        const auto &m = m_table->m_model;
-        const bool wide = isWideLayout(this);
-        const double pad = wide ? 5 : 4;
-        const int last = int(m.headers.size()) - 1;
-        const auto padFor = [&](int c) {
-            const double l = c == 0 ? 2 : pad;
-            const double r = (c == last && !m_table->m_onAction) ? 2 : pad;
-            return std::pair<double, double>(l, r);
-        };
-        const auto alignFor = [&](int c) -> Qt::Alignment {
-            if (c == 0) return Qt::AlignLeft | Qt::AlignVCenter;
-            if (m.centerColumn && c == *m.centerColumn) return Qt::AlignCenter;
-            return Qt::AlignRight | Qt::AlignVCenter;
-        };
-        QFont header = fontOf(AppFontFamily::sans, 10, 800);
-        header.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        // Lines.
-        p.setPen(QPen(t.border, 1));
-        for (int r = 0; r <= m.rows.size(); ++r) {
-            const double y = (r == 0 ? 40 : 40 + 44 * r) - 0.5;
-            p.drawLine(QPointF(0, y), QPointF(contentWidth(), y));
-        }
-        double x = 0;
-        for (int c : columns()) {
-            const double w = m_table->m_widths.value(c);
-            const auto [pl, pr] = padFor(c);
-            const QRectF head(x + pl, 0, w - pl - pr, 40);
-            if (!(m.trendColumn && c == *m.trendColumn)) {
-                p.setFont(header);
-                p.setPen(t.textMuted);
-                const QRectF hr = (c == 0 && m.jerseys) ? head.adjusted(42, 0, 0, 0) : head;
-                p.drawText(hr, alignFor(c), m.headers[c].toUpper());
-            }
-            for (int r = 0; r < m.rows.size(); ++r) {
-                const QRectF cell(x + pl, 40 + 44 * r, w - pl - pr, 44);
-                if (m.trendColumn && c == *m.trendColumn) {
-                    const auto improved = m.trends.value(r);
-                    const char32_t g = !improved   ? glyph::trendingFlat
-                                       : *improved ? glyph::trendingUp
-                                                   : glyph::trendingDown;
-                    p.setFont(appIconFont(18));
-                    p.setPen(tokenColor(toneColor(tr::toneOf(improved), AppColor::textMuted)));
-                    p.drawText(QRectF(cell.left(), cell.top(), 18, 44), Qt::AlignCenter,
-                               appGlyph(g));
-                    continue;
-                }
-                QRectF textRect = cell;
-                if (c == 0 && m.jerseys) {
-                    const auto jersey = m.jerseys->value(r);
-                    const QRectF chip(cell.left(), cell.top() + 6, 32, 32);
-                    QPainterPath path;
-                    path.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-                    p.fillPath(path, t.subtleFill);
-                    p.setPen(QPen(t.border, 1));
-                    p.drawPath(path);
-                    p.setFont(fontOf(AppFontFamily::narrow, 15, 700));
-                    p.setPen(t.accentText);
-                    p.drawText(chip, Qt::AlignCenter,
-                               jersey ? QString::number(*jersey) : QStringLiteral("–"));
-                    textRect = cell.adjusted(42, 0, 0, 0);
-                }
-                const QString text =
-                    m.rows[r].value(c).section(u'\n', 0, 0) +
-                    (m.rows[r].value(c).contains(u'\n') ? QStringLiteral("…") : QString());
-                QFont f = fontOf(AppFontFamily::sans, 13, 600);
-                QColor ink = t.text;
-                if (m.athleteView && c == 1) f = fontOf(AppFontFamily::narrow, 16, 700);
-                if (m.athleteView && c == 2) {
-                    f = fontOf(AppFontFamily::sans, 13, 700);
-                    ink = t.textMuted;
-                }
-                const auto tone = m.rowTones.value(r);
-                if (m.colorColumn && c >= *m.colorColumn && tone != tr::TrainingTone::none) {
-                    ink = tokenColor(toneColor(tone, AppColor::text));
-                    f.setWeight(QFont::Bold);
-                }
-                p.setFont(f);
-                p.setPen(ink);
-                if (c == 0) {
-                    // A session note shows as "…" after the date; the tooltip has it whole.
-                    const FittedText fit = fitText(text, p.font(), textRect.width());
-                    const bool cut = fit.cut || text != m.rows[r].value(c);
-                    p.drawText(textRect, alignFor(c) | Qt::TextDontClip, fit.shown);
-                    noteFittedText(this, cut ? m.rows[r].value(c) : text, fit.shown, textRect,
-                                   QFontMetricsF(p.font()).horizontalAdvance(fit.shown));
-                } else {
-                    p.drawText(textRect, alignFor(c), text);
-                }
-            }
-            x += w;
-        }
-        if (hasAction()) {
-            p.setFont(appIconFont(18));
-            p.setPen(t.textMuted);
-            for (int r = 0; r < m.rows.size(); ++r)
-                p.drawText(actionRect(r), Qt::AlignCenter, appGlyph(m_table->m_actionIcon));
-        }
-        if (m_fixed && m_table->m_overflow) {
-            p.setPen(QPen(currentAppTheme().outlineVariant, 1));
-            p.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, contentHeight()));
-        }
-    }
-    // Dragging moves the scrolled side, as a finger would; a tap without a drag is a tap.
-    void mousePressEvent(QMouseEvent *e) override {
-        m_pressX = e->globalPosition().x();
-        m_dragged = false;
-        if (auto *bar = scrollBar()) m_pressValue = bar->value();
-    }
-    void mouseMoveEvent(QMouseEvent *e) override {
-        auto *bar = scrollBar();
-        if (!bar || !(e->buttons() & Qt::LeftButton)) return;
-        const double dx = e->globalPosition().x() - m_pressX;
-        if (std::abs(dx) > 4) m_dragged = true;
-        if (m_dragged) bar->setValue(m_pressValue - int(dx));
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (m_dragged || !hasAction() || e->button() != Qt::LeftButton) return;
-        for (int r = 0; r < m_table->m_model.rows.size(); ++r)
-            if (actionRect(r).contains(e->position().toPoint())) {
-                auto action = m_table->m_onAction;
-                action(r);
-                return;
-            }
-    }
-    bool event(QEvent *e) override {
-        if (e->type() == QEvent::ToolTip && hasAction()) {
-            auto *he = static_cast<QHelpEvent *>(e);
-            for (int r = 0; r < m_table->m_model.rows.size(); ++r)
-                if (actionRect(r).contains(he->pos())) {
-                    QToolTip::showText(he->globalPos(), m_table->m_tooltip, this);
-                    return true;
-                }
-            QToolTip::hideText();
-            return true;
-        }
-        return QWidget::event(e);
-    }
-
-private:
-    QScrollBar *scrollBar() const {
-        return m_fixed ? nullptr : m_table->m_scroll->horizontalScrollBar();
-    }
-    TrainingMeasuresTable *m_table;
-    bool m_fixed;
-    double m_pressX = 0;
-    int m_pressValue = 0;
-    bool m_dragged = false;
-};
-
-namespace {
-// A fade from the bar colour at one edge to transparent, over the scrolled part.
-class EdgeFade final : public QWidget {
-public:
-    EdgeFade(bool left, QWidget *parent) : QWidget(parent), m_left(left) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        QLinearGradient g(m_left ? QPointF(0, 0) : QPointF(width(), 0),
-                          m_left ? QPointF(width(), 0) : QPointF(0, 0));
-        QColor c = AppTokensOf::tokens().card2;
-        g.setColorAt(0, c);
-        c.setAlpha(0);
-        g.setColorAt(1, c);
-        p.fillRect(rect(), g);
-    }
-
-private:
-    bool m_left;
-};
-} // namespace
-
-TrainingMeasuresTable::TrainingMeasuresTable(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("measuresTable"));
-    m_fixed = new TrainingTableSide(this, true);
-    m_fixed->setParent(this);
-    m_moving = new TrainingTableSide(this, false);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_moving);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_moving->setAutoFillBackground(false);
-    m_fadeLeft = new EdgeFade(true, this);
-    m_fadeRight = new EdgeFade(false, this);
-    m_hint = new QWidget(this);
-    m_hint->setObjectName(QStringLiteral("swipeHint"));
-    auto *hl = new QHBoxLayout(m_hint);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(4);
-    hl->addWidget(new AppIcon(glyph::swipe, 16, AppColor::textMuted));
-    m_hintText = label(QString(), textStyleOf(11), AppColor::textMuted, true);
-    hl->addWidget(m_hintText, 1);
-    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        const int offset = m_scroll->horizontalScrollBar()->value();
-        const int max = m_scroll->horizontalScrollBar()->maximum();
-        m_fadeLeft->setVisible(m_overflow && offset > 1);
-        m_fadeRight->setVisible(m_overflow && offset < max - 1);
-    });
-}
-
-void TrainingMeasuresTable::setModel(tr::TrainingTableModel model, QString actionTooltip,
-                                     char32_t actionIcon, std::function<void(int)> onAction) {
-    m_model = std::move(model);
-    m_tooltip = std::move(actionTooltip);
-    m_actionIcon = actionIcon ? actionIcon : glyph::moreHoriz;
-    m_onAction = std::move(onAction);
-    m_hintText->setText(tr::swipeHint(m_model.headers));
-    relayout();
-    updateGeometry();
-}
-
-QList<double> TrainingMeasuresTable::computeWidths(double available) {
-    const double pad = isWideLayout(this) ? 5 : 4;
-    const double scale = textScale(this);
-    if (m_memo && m_memo->headers == m_model.headers && m_memo->rows == m_model.rows &&
-        m_memo->leading == m_model.jerseys.has_value() &&
-        m_memo->trendColumn == m_model.trendColumn && m_memo->available == available &&
-        m_memo->cellPad == pad && m_memo->scale == scale)
-        return m_memo->widths;
-    ++m_measures;
-    QFont header = fontOf(AppFontFamily::sans, 10, 800);
-    header.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    const QFontMetricsF hm(header), bm(fontOf(AppFontFamily::sans, 13, 700)),
-        big(fontOf(AppFontFamily::narrow, 16, 700));
-    const int n = int(m_model.headers.size());
-    const int last = n - 1;
-    QList<double> natural;
-    double sum = 0;
-    for (int c = 0; c < n; ++c) {
-        const double l = c == 0 ? 2 : pad;
-        const double r = (c == last && !m_onAction) ? 2 : pad;
-        double w;
-        if (m_model.trendColumn && c == *m_model.trendColumn) {
-            w = l + r + 18;
-        } else {
-            w = hm.horizontalAdvance(m_model.headers[c].toUpper());
-            const QFontMetricsF &fm = (m_model.athleteView && c == 1) ? big : bm;
-            for (const auto &row : m_model.rows)
-                if (c < row.size())
-                    w = std::max(w, fm.horizontalAdvance(row[c].section(u'\n', 0, 0)));
-            if (c == 0 && m_model.jerseys) w += 42;
-            w += l + r;
-        }
-        natural << std::ceil(w);
-        sum += natural.last();
-    }
-    QList<double> widths = natural;
-    if (sum > available) {
-        if (!widths.isEmpty() && widths[0] > 0.42 * available) widths[0] = 0.42 * available;
-    } else if (n > 0) {
-        for (double &w : widths) w += (available - sum) / n;
-    }
-    m_memo = Memo{m_model.headers,
-                  m_model.rows,
-                  m_model.jerseys.has_value(),
-                  m_model.trendColumn,
-                  available,
-                  pad,
-                  scale,
-                  widths};
-    return widths;
-}
-
-void TrainingMeasuresTable::relayout() {
-    const double w = width();
-    const double available = m_onAction ? w - 30 : w;
-    m_widths = computeWidths(available);
-    auto *fixed = static_cast<TrainingTableSide *>(m_fixed);
-    auto *moving = static_cast<TrainingTableSide *>(m_moving);
-    const double rest = moving->contentWidth();
-    const double fixedW = m_widths.value(0);
-    m_overflow = rest > w - fixedW + 0.5;
-    const int h = fixed->contentHeight();
-    // The scrolled columns carry a scroll bar under them when they do not fit, for a mouse
-    // without a sideways wheel; dragging the rows still works.
-    m_scroll->setHorizontalScrollBarPolicy(m_overflow ? Qt::ScrollBarAlwaysOn
-                                                      : Qt::ScrollBarAlwaysOff);
-    const int bar = barHeight();
-    m_fixed->setGeometry(0, 0, int(std::round(fixedW)), h);
-    m_scroll->setGeometry(int(std::round(fixedW)), 0, std::max(0, int(w - std::round(fixedW))),
-                          h + bar);
-    m_moving->resize(int(std::ceil(rest)), h);
-    m_fadeLeft->setGeometry(m_scroll->x(), 0, 24, h);
-    m_fadeRight->setGeometry(m_scroll->x() + m_scroll->width() - 24, 0, 24, h);
-    const int offset = m_scroll->horizontalScrollBar()->value();
-    const int max = m_scroll->horizontalScrollBar()->maximum();
-    m_fadeLeft->setVisible(m_overflow && offset > 1);
-    m_fadeRight->setVisible(m_overflow && offset < max - 1);
-    m_fadeLeft->raise();
-    m_fadeRight->raise();
-    m_hint->setVisible(m_overflow);
-    if (m_overflow) m_hint->setGeometry(0, h + bar + 8, int(w), m_hint->heightForWidth(int(w)));
-    m_fixed->update();
-    m_moving->update();
-}
-
-QRect TrainingMeasuresTable::actionRect(int row) const {
-    auto *moving = static_cast<TrainingTableSide *>(m_moving);
-    const QRect r = moving->actionRect(row);
-    if (r.isEmpty()) return r;
-    return QRect(m_moving->mapTo(this, r.topLeft()), r.size());
-}
-
-QScrollBar *TrainingMeasuresTable::horizontalBar() const { return m_scroll->horizontalScrollBar(); }
-
-int TrainingMeasuresTable::barHeight() const {
-    return m_overflow ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
-}
-
-int TrainingMeasuresTable::heightForWidth(int width) const {
-    const int h = 40 + 44 * int(m_model.rows.size());
-    if (!m_overflow || width <= 0) return h;
-    return h + barHeight() + 8 + m_hint->heightForWidth(width);
-}
-
-QSize TrainingMeasuresTable::sizeHint() const { return QSize(400, heightForWidth(width())); }
-QSize TrainingMeasuresTable::minimumSizeHint() const {
-    return QSize(120, 40 + 44 * int(m_model.rows.size()));
-}
-
-void TrainingMeasuresTable::resizeEvent(QResizeEvent *) {
-    const bool was = m_overflow;
-    relayout();
-    if (was != m_overflow) updateGeometry();
-}
 
 // --- report ---
 
@@ -1117,12 +413,12 @@ QWidget *TrainingReport::buildFilters() {
     const QStringList kinds = filterKinds();
     if (kinds.size() >= 2)
         for (const QString &kind : kinds)
-            flow->addWidget(new KindToggle(
+            flow->addWidget(tv::kindToggle(
                 kind, m_shownKinds.isEmpty() || m_shownKinds.contains(kind), [self, kind] {
                     if (self) self->alternarKind(kind);
                 }));
     if (m_in.onLaunch) {
-        auto *b = filterButton(glyph::editNote, QStringLiteral("Lançar"), m_in.onLaunch);
+        auto *b = tv::filterButton(glyph::editNote, QStringLiteral("Lançar"), m_in.onLaunch);
         b->setObjectName(QStringLiteral("reportLaunch"));
         flow->addWidget(b);
     }
@@ -1135,14 +431,14 @@ QWidget *TrainingReport::buildFilters() {
                 m_comparedIds.isEmpty()
                     ? QStringLiteral("Comparar")
                     : QStringLiteral("Comparando ") + QString::number(1 + qualifying.size());
-            auto *b = filterButton(glyph::stackedLineChart, text, [self] {
+            auto *b = tv::filterButton(glyph::stackedLineChart, text, [self] {
                 if (self) fireAndForget(self->pickComparacao(), QStringLiteral("comparação"));
             });
             b->setObjectName(QStringLiteral("compareButton"));
             flow->addWidget(b);
         }
     }
-    auto *period = filterButton(glyph::calendarMonth, tr::periodLabel(m_period), [self] {
+    auto *period = tv::filterButton(glyph::calendarMonth, tr::periodLabel(m_period), [self] {
         if (self) fireAndForget(self->pickPeriod(), QStringLiteral("período do treino"));
     });
     period->setObjectName(QStringLiteral("periodButton"));
@@ -1164,13 +460,21 @@ QWidget *TrainingReport::buildFilters() {
             onPdf = [self] {
                 if (self) fireAndForget(self->exportAtual(), QStringLiteral("PDF do treino"));
             };
-        auto *pdf = filterButton(glyph::pictureAsPdf, QStringLiteral("PDF"), onPdf);
+        auto *pdf = tv::filterButton(glyph::pictureAsPdf, QStringLiteral("PDF"), onPdf);
         pdf->setObjectName(QStringLiteral("pdfButton"));
         if (m_exporting) pdf->setBusy(true, QStringLiteral("Gerando…"));
         flow->addWidget(pdf);
     }
+    addFilterSelects(flow, focus, wide);
+    return bar;
+}
+
+// The athlete, exercise and cut selectors of the filter bar.
+void TrainingReport::addFilterSelects(QLayout *flow, const std::optional<TrainingExercise> &focus,
+                                      bool wide) {
+    QPointer<TrainingReport> self(this);
     if (!m_in.player) {
-        auto *athletes = filterSelect(wide);
+        auto *athletes = tv::filterSelect(wide);
         m_athleteSelect = athletes;
         athletes->setObjectName(QStringLiteral("athleteFilter"));
         athletes->addItem(QStringLiteral("Time todo"), QVariant());
@@ -1187,7 +491,7 @@ QWidget *TrainingReport::buildFilters() {
     }
     const auto visible = visibleExercises();
     if (focus && !visible.isEmpty()) {
-        auto *exercises = filterSelect(wide);
+        auto *exercises = tv::filterSelect(wide);
         exercises->setObjectName(QStringLiteral("exerciseFilter"));
         for (const auto &e : visible) exercises->addItem(e.label, e.id);
         // A focus exercise of a hidden kind shows as an extra, last entry.
@@ -1206,7 +510,7 @@ QWidget *TrainingReport::buildFilters() {
         flow->addWidget(exercises);
     }
     if (focus && focus->hasCuts()) {
-        auto *cuts = filterSelect(wide);
+        auto *cuts = tv::filterSelect(wide);
         m_cutSelect = cuts;
         cuts->setObjectName(QStringLiteral("cutFilter"));
         for (const QString &c : focus->cuts) cuts->addItem(trainingCutLabel(c), c);
@@ -1216,38 +520,29 @@ QWidget *TrainingReport::buildFilters() {
         });
         flow->addWidget(cuts);
     }
-    return bar;
 }
-
-namespace {
-// A part of the page: a column without margins.
-QVBoxLayout *partColumn(QWidget *part) {
-    auto *l = new QVBoxLayout(part);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
-} // namespace
 
 QWidget *TrainingReport::buildHeader() {
     auto *page = new QWidget();
-    auto *l = partColumn(page);
+    auto *l = tv::partColumn(page);
     const auto focus = focusExercise();
     if (!focus) {
         l->addSpacing(24);
-        l->addWidget(emptyCard(QStringLiteral("Nenhum treino registrado para este time.")));
+        l->addWidget(tv::emptyCard(QStringLiteral("Nenhum treino registrado para este time.")));
         return page;
     }
     const QString cut = focusCut(*focus);
     l->addSpacing(14);
     // Header.
-    auto *title = label(tr::exerciseTitle(*focus, cut), training::narrowStyle(22), AppColor::text);
+    auto *title =
+        tv::label(tr::exerciseTitle(*focus, cut), training::narrowStyle(22), AppColor::text);
     title->setObjectName(QStringLiteral("reportHeader"));
     l->addWidget(title);
     l->addSpacing(3);
     QStringList sub{m_in.team.name.toUpper(), tr::periodLabel(m_period)};
     if (!focus->protocol().isEmpty()) sub << focus->protocol();
-    l->addWidget(label(sub.join(QStringLiteral(" · ")), textStyleOf(12), AppColor::textMuted));
+    l->addWidget(
+        tv::label(sub.join(QStringLiteral(" · ")), tv::textStyleOf(12), AppColor::textMuted));
     if (!focus->description.isEmpty()) {
         l->addSpacing(10);
         auto *brief = new Box();
@@ -1257,7 +552,8 @@ QWidget *TrainingReport::buildHeader() {
         bl->setContentsMargins(12, 10, 12, 10);
         bl->setSpacing(8);
         bl->addWidget(new AppIcon(glyph::info, 18, AppColor::secondary), 0, Qt::AlignTop);
-        bl->addWidget(label(focus->description, textStyleOf(12, 400, 1.5), AppColor::text), 1);
+        bl->addWidget(tv::label(focus->description, tv::textStyleOf(12, 400, 1.5), AppColor::text),
+                      1);
         l->addWidget(brief);
     }
     l->addSpacing(14);
@@ -1268,32 +564,32 @@ QWidget *TrainingReport::buildSummary() {
     const auto focus = focusExercise();
     if (!focus) return nullptr;
     auto *page = new QWidget();
-    auto *l = partColumn(page);
+    auto *l = tv::partColumn(page);
     if (m_series.isEmpty()) {
-        l->addWidget(emptyCard(QStringLiteral("Nenhuma medição de ") + focus->label +
-                               QStringLiteral(" no período filtrado. Troque o exercício ou "
-                                              "amplie o período nos filtros.")));
+        l->addWidget(tv::emptyCard(QStringLiteral("Nenhuma medição de ") + focus->label +
+                                   QStringLiteral(" no período filtrado. Troque o exercício ou "
+                                                  "amplie o período nos filtros.")));
         return page;
     }
     const auto athlete = focusAthlete();
     // Summary.
     if (athlete) {
         const TrainingPlayerSeries &s = m_series.first();
-        l->addWidget(new TileGrid(tr::singleTiles(*focus, s)));
+        l->addWidget(tv::tileGrid(tr::singleTiles(*focus, s)));
         l->addSpacing(12);
         auto *chipRow = new QHBoxLayout();
-        chipRow->addWidget(trendChip(s.summary.improved, tr::chipLabel(*focus, s)));
+        chipRow->addWidget(tv::trendChip(s.summary.improved, tr::chipLabel(*focus, s)));
         chipRow->addStretch();
         l->addLayout(chipRow);
         const auto derived = tr::derivedTiles(m_index.latest(athlete->id, m_period));
         if (!derived.isEmpty()) {
             l->addSpacing(14);
-            auto *grid = new TileGrid(derived);
+            auto *grid = tv::tileGrid(derived);
             grid->setObjectName(QStringLiteral("derivedTiles"));
             l->addWidget(grid);
         }
     } else {
-        l->addWidget(new TileGrid(tr::teamTiles(
+        l->addWidget(tv::tileGrid(tr::teamTiles(
             *focus, m_series, tr::volumeTile(m_in.team.id, m_in.sessions, m_period))));
     }
     l->addSpacing(14);
@@ -1329,8 +625,9 @@ bool TrainingReport::updateChart() {
     if (plot.series.isEmpty()) return false;
     const ChartGeometry geometry =
         chartGeometryFor(window() ? window()->width() : width(), int(plot.series.size()));
-    static_cast<DateAxis *>(m_chartParts.dateAxis.data())->setDates(dates, geometry.leftPadding);
-    static_cast<ValueAxis *>(m_chartParts.valueAxis.data())
+    static_cast<tv::DateAxis *>(m_chartParts.dateAxis.data())
+        ->setDates(dates, geometry.leftPadding);
+    static_cast<tv::ValueAxis *>(m_chartParts.valueAxis.data())
         ->setLabels(plot.axisLabels, plot.unitCaption, geometry.leftPadding,
                     geometry.bottomPadding);
     m_chartParts.chart->setInput(chartInput(plot, dates));
@@ -1343,14 +640,15 @@ QWidget *TrainingReport::buildChart() {
     const auto focus = focusExercise();
     if (!focus || m_series.isEmpty()) return nullptr;
     auto *page = new QWidget();
-    auto *l = partColumn(page);
+    auto *l = tv::partColumn(page);
     // Chart.
     const QList<QDate> dates = tr::dateAxis(m_series);
     if (dates.size() < 2) {
         l->addSpacing(16);
-        auto *t = label(QStringLiteral("Uma única data medida — o gráfico precisa de pelo menos "
-                                       "duas."),
-                        textStyleOf(12), AppColor::textMuted);
+        auto *t =
+            tv::label(QStringLiteral("Uma única data medida — o gráfico precisa de pelo menos "
+                                     "duas."),
+                      tv::textStyleOf(12), AppColor::textMuted);
         t->setObjectName(QStringLiteral("chartMessage"));
         l->addWidget(t);
         l->addSpacing(16);
@@ -1358,37 +656,38 @@ QWidget *TrainingReport::buildChart() {
         const tr::TrainingChartPlot plot = tr::TrainingChartPlot::build(*focus, m_series, dates);
         if (plot.series.isEmpty()) {
             l->addSpacing(16);
-            l->addWidget(label(QStringLiteral("Sem marcas para desenhar neste período."),
-                               textStyleOf(12), AppColor::textMuted));
+            l->addWidget(tv::label(QStringLiteral("Sem marcas para desenhar neste período."),
+                                   tv::textStyleOf(12), AppColor::textMuted));
             l->addSpacing(16);
         } else {
-            auto *chartCard = card(20);
+            auto *chartCard = tv::card(20);
             chartCard->setObjectName(QStringLiteral("chartCard"));
             auto *cl = new QVBoxLayout(chartCard);
             cl->setContentsMargins(14, 14, 14, 14);
             cl->setSpacing(0);
             auto *head = new QHBoxLayout();
             head->setSpacing(8);
-            head->addWidget(
-                label(QStringLiteral("Gráfico"), training::narrowStyle(18), AppColor::text, false));
-            head->addWidget(label(QStringLiteral("Toque num ponto para ver a marca"),
-                                  textStyleOf(11), AppColor::textMuted, false),
+            head->addWidget(tv::label(QStringLiteral("Gráfico"), training::narrowStyle(18),
+                                      AppColor::text, false));
+            head->addWidget(tv::label(QStringLiteral("Toque num ponto para ver a marca"),
+                                      tv::textStyleOf(11), AppColor::textMuted, false),
                             0, Qt::AlignVCenter);
             head->addStretch();
             cl->addLayout(head);
             cl->addSpacing(10);
             const ChartGeometry geometry =
                 chartGeometryFor(window() ? window()->width() : width(), int(plot.series.size()));
-            auto *dateAxis = new DateAxis(dates, geometry.leftPadding, 14);
+            auto *dateAxis = new tv::DateAxis(dates, geometry.leftPadding, 14);
             cl->addWidget(dateAxis);
             auto *chart = new MultiMetricChart(chartInput(plot, dates));
             chart->setObjectName(QStringLiteral("trainingChart"));
-            auto *valueAxis = new ValueAxis(plot.axisLabels, plot.unitCaption, geometry.leftPadding,
-                                            geometry.bottomPadding, chart->canvas());
+            auto *valueAxis =
+                new tv::ValueAxis(plot.axisLabels, plot.unitCaption, geometry.leftPadding,
+                                  geometry.bottomPadding, chart->canvas());
             cl->addWidget(chart);
             cl->addSpacing(8);
-            auto *note = label(tr::chartNote(*focus, m_series, plot), textStyleOf(11, 400, 1.5),
-                               AppColor::textMuted);
+            auto *note = tv::label(tr::chartNote(*focus, m_series, plot),
+                                   tv::textStyleOf(11, 400, 1.5), AppColor::textMuted);
             note->setObjectName(QStringLiteral("chartNote"));
             cl->addWidget(note);
             m_chartParts = ChartParts{chart, dateAxis, valueAxis, note};
@@ -1402,13 +701,13 @@ QWidget *TrainingReport::buildChart() {
 QWidget *TrainingReport::buildMeasures() {
     const auto focus = focusExercise();
     if (!focus || m_series.isEmpty()) return nullptr;
-    auto *tableCard = card(20);
+    auto *tableCard = tv::card(20);
     tableCard->setObjectName(QStringLiteral("measuresCard"));
     auto *tl = new QVBoxLayout(tableCard);
     tl->setContentsMargins(14, 14, 14, 14);
     tl->setSpacing(0);
     tl->addWidget(
-        label(QStringLiteral("Medições"), training::narrowStyle(18), AppColor::text, false));
+        tv::label(QStringLiteral("Medições"), training::narrowStyle(18), AppColor::text, false));
     tl->addSpacing(10);
     tl->addWidget(m_table);
     fillMeasures();
@@ -1443,265 +742,6 @@ bool TrainingReport::fillMeasures() {
                           std::move(action));
     }
     return true;
-}
-
-QCoro::Task<void> TrainingReport::escolherExercicio(QWidget *context) {
-    QPointer<TrainingReport> self(this);
-    const QList<TrainingExercise> available = m_index.available();
-    if (available.isEmpty()) co_return;
-    const std::optional<QString> current = m_exerciseId;
-    auto task = showAppModal<TrainingExercise>(
-        context ? context : this, [available, current](const AppModal<TrainingExercise> &modal) {
-            auto *dialog = new AppAlertDialog();
-            dialog->setObjectName(QStringLiteral("exerciseChooser"));
-            dialog->setTitle(
-                new AppModalTitle(QStringLiteral("Escolher exercício"),
-                                  QStringLiteral("Só aparecem os que já têm medida lançada.")));
-            auto *content = new QWidget();
-            auto *cl = new QVBoxLayout(content);
-            cl->setContentsMargins(0, 0, 0, 0);
-            cl->setSpacing(6);
-            for (const auto &e : available)
-                cl->addWidget(new AppModalRow(trainingKindIcon(e.kind), e.label, std::nullopt,
-                                              current && *current == e.id, true,
-                                              [modal, e] { modal.close(e); }));
-            content->setMaximumWidth(396);
-            dialog->setContent(content);
-            auto *close = new AppTextButton(QStringLiteral("Fechar"));
-            close->setOnTap([modal] { modal.dismiss(); });
-            dialog->addAction(close);
-            return dialog;
-        });
-    const std::optional<TrainingExercise> chosen = co_await task;
-    if (!self || !chosen) co_return;
-    selectExercise(*chosen);
-}
-
-QCoro::Task<void> TrainingReport::pickPeriod() {
-    QPointer<TrainingReport> self(this);
-    std::optional<ReportDateRange> initial;
-    if (m_period)
-        initial = ReportDateRange{DateTime::fromQDateTime(m_period->start.startOfDay()),
-                                  DateTime::fromQDateTime(m_period->end.startOfDay())};
-    auto task = showCompactDateRangePicker(this, initial);
-    const std::optional<ReportDateRange> range = co_await task;
-    if (!self || !range) co_return;
-    setPeriod(TrainingPeriod{range->start.toLocal().toQDateTime().date(),
-                             range->end.toLocal().toQDateTime().date()});
-}
-
-QCoro::Task<void> TrainingReport::pickComparacao() {
-    QPointer<TrainingReport> self(this);
-    const auto focus = focusExercise();
-    if (!focus) co_return;
-    const auto candidates = trainingseries::candidatosComparacao(visibleExercises(), *focus);
-    auto task = showAppModal<bool>(this, [self, candidates](const AppModal<bool> &modal) {
-        auto *dialog = new AppAlertDialog();
-        dialog->setObjectName(QStringLiteral("comparisonDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Comparar no mesmo gráfico")));
-        auto *content = new QWidget();
-        content->setFixedWidth(420);
-        auto *cl = new QVBoxLayout(content);
-        cl->setContentsMargins(0, 0, 0, 0);
-        cl->setSpacing(2);
-        cl->addWidget(label(QStringLiteral("Só aparecem exercícios na mesma unidade do que está "
-                                           "em foco — é o que mantém a régua honesta."),
-                            textStyleOf(12, 400, 1.5), AppColor::textMuted));
-        QList<QCheckBox *> boxes;
-        for (const auto &e : candidates) {
-            auto *box = new QCheckBox(e.label);
-            box->setObjectName(QStringLiteral("compare_") + e.id);
-            box->setChecked(self && self->m_comparedIds.contains(e.id));
-            const QString id = e.id;
-            QObject::connect(box, &QCheckBox::toggled, box, [self, id](bool on) {
-                if (self) self->setCompared(id, on);
-            });
-            cl->addWidget(box);
-            boxes << box;
-        }
-        dialog->setContent(content);
-        auto *clear = new AppTextButton(QStringLiteral("Limpar"));
-        clear->setObjectName(QStringLiteral("compareClear"));
-        clear->setOnTap([self] {
-            if (self) self->clearCompared();
-        });
-        clear->setVisible(self && !self->m_comparedIds.isEmpty());
-        dialog->addAction(clear);
-        auto *done = new AppFilledButton(QStringLiteral("Pronto"));
-        done->setOnTap([modal] { modal.close(true); });
-        dialog->addAction(done);
-        if (self) {
-            QPointer<QWidget> clearGuard(clear);
-            self->m_refreshComparison = [self, boxes, clearGuard] {
-                if (!self || !clearGuard) return;
-                for (QCheckBox *b : boxes) {
-                    const QSignalBlocker block(b);
-                    b->setChecked(self->m_comparedIds.contains(
-                        b->objectName().mid(int(QStringLiteral("compare_").size()))));
-                }
-                clearGuard->setVisible(!self->m_comparedIds.isEmpty());
-            };
-        }
-        return dialog;
-    });
-    co_await task;
-    if (self) self->m_refreshComparison = {};
-}
-
-QCoro::Task<void> TrainingReport::exportAtual() {
-    QPointer<TrainingReport> self(this);
-    const auto focus = focusExercise();
-    if (!focus || m_exporting) co_return;
-    const QString cut = focusCut(*focus);
-    const std::optional<Player> athlete = focusAthlete();
-    const auto series =
-        m_index.series(roster(), athlete ? std::optional<qint64>(athlete->id) : std::nullopt,
-                       m_period, *focus, cut, std::nullopt);
-    if (series.isEmpty()) co_return;
-    m_exporting = true;
-    render();
-    AppToastOptions busy;
-    busy.kind = AppToastKind::warn;
-    busy.durationMs = 30000;
-    showAppToast(this, QStringLiteral("Gerando PDF…"), busy);
-    TrainingDocumentInput input{
-        *focus, cut, m_period, series, athlete, m_in.team, QDate::currentDate()};
-    const QString fileName = tr::trainingDocumentFileName(*focus, m_in.team, athlete);
-    const PdfFontSet fonts = loadPdfFontSet();
-    ShareOrPrint *share = m_context.shareOrPrint();
-    QString error;
-    std::optional<ShareOutcome> outcome;
-    QString savedPath;
-    QFuture<QByteArray> future = QtConcurrent::run([input, fonts]() -> QByteArray {
-        try {
-            return buildTrainingDocument(input, fonts);
-        } catch (...) {
-            return {};
-        }
-    });
-    const QByteArray bytes = co_await future;
-    if (bytes.isEmpty()) {
-        error = QStringLiteral("documento vazio");
-    } else if (!share || !self) {
-        error = QStringLiteral("nenhum serviço para entregar o PDF");
-    } else {
-        auto handOff = share->share(self.data(), bytes, fileName);
-        const ShareResult result = co_await handOff;
-        if (result.outcome == ShareOutcome::failed)
-            error = result.error;
-        else
-            outcome = result.outcome;
-        savedPath = result.savedPath;
-    }
-    if (!error.isEmpty())
-        qDebug().noquote() << QStringLiteral("PDF: falha ao gerar ") + fileName +
-                                  QStringLiteral(": ") + error;
-    if (!self) co_return;
-    AppToastOptions options;
-    if (outcome == ShareOutcome::done) {
-        options.kind = AppToastKind::good;
-        showAppToast(this, QStringLiteral("PDF gerado."), options);
-    } else if (outcome == ShareOutcome::cancelled) {
-        options.kind = AppToastKind::warn;
-        showAppToast(this, QStringLiteral("Geração do PDF cancelada."), options);
-    } else if (outcome == ShareOutcome::savedNotOpened) {
-        // The document exists: the coach is told where, not that it failed.
-        options.kind = AppToastKind::warn;
-        options.durationMs = kPdfSavedToastMs;
-        showAppToast(this, pdfSavedNotOpenedMessage(savedPath), options);
-    } else {
-        options.kind = AppToastKind::bad;
-        showAppToast(this, QStringLiteral("Não foi possível gerar o PDF."), options);
-    }
-    m_exporting = false;
-    render();
-}
-
-QCoro::Task<void> TrainingReport::confirmarExclusaoMedicao(TrainingPlayerSeries series, int index,
-                                                           TrainingExercise exercise) {
-    QPointer<TrainingReport> self(this);
-    if (index < 0 || index >= series.points.size()) co_return;
-    const EvolutionPoint point = series.points[index];
-    const QString subtitle = exercise.label + QStringLiteral(" · ") +
-                             point.date.toString(QStringLiteral("dd/MM/yy")) +
-                             QStringLiteral(" · ") + tr::formatPoint(exercise, point) +
-                             QStringLiteral(". O resto do treino deste dia continua salvo.");
-    auto ask = showAppModal<bool>(this, [subtitle](const AppModal<bool> &modal) {
-        auto *dialog = new AppAlertDialog();
-        dialog->setObjectName(QStringLiteral("deleteMeasureDialog"));
-        dialog->setTitle(new AppModalTitle(QStringLiteral("Excluir esta medição?"), subtitle,
-                                           [modal] { modal.close(false); }),
-                         QMargins(22, 20, 22, 14));
-        auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
-        cancel->setObjectName(QStringLiteral("cancelDelete"));
-        cancel->setOnTap([modal] { modal.close(false); });
-        auto *confirm = new AppFilledButton(QStringLiteral("Excluir"));
-        confirm->setObjectName(QStringLiteral("confirmDelete"));
-        confirm->setOnTap([modal] { modal.close(true); });
-        dialog->addAction(cancel);
-        dialog->addAction(confirm);
-        dialog->setActionsInsets(QMargins(22, 0, 22, 20));
-        return dialog;
-    });
-    const std::optional<bool> answer = co_await ask;
-    if (!self || !answer.value_or(false)) co_return;
-    TrainingStore &store = m_context.training();
-    const auto reload = m_in.onReload;
-    AppToastOptions bad;
-    bad.kind = AppToastKind::bad;
-    bool localWriteFailed = false;
-    try {
-        auto deleting = store.deleteMeasure(point.id);
-        co_await deleting;
-    } catch (const TrainingLocalWriteException &) {
-        localWriteFailed = true;
-    } catch (const UnauthenticatedException &) {
-        if (self)
-            showAppToast(this,
-                         QStringLiteral("Não encontrei sua credencial neste aparelho. A medição "
-                                        "NÃO foi apagada — entre de novo e tente outra vez."),
-                         bad);
-        co_return;
-    } catch (const TrainingAccessDeniedException &) {
-        if (self)
-            showAppToast(this,
-                         QStringLiteral("O servidor recusou a exclusão agora. Sua sessão continua "
-                                        "válida e a medição NÃO foi apagada — tente de novo."),
-                         bad);
-        co_return;
-    } catch (const std::exception &) {
-        if (self)
-            showAppToast(this,
-                         QStringLiteral("Não consegui falar com o servidor. A medição NÃO foi "
-                                        "apagada — verifique a conexão e tente de novo."),
-                         bad);
-        co_return;
-    }
-    if (localWriteFailed) {
-        if (!self) co_return;
-        if (reload) {
-            auto reloading = reload();
-            co_await reloading;
-        }
-        if (!self) co_return;
-        AppToastOptions warn;
-        warn.kind = AppToastKind::warn;
-        showAppToast(this,
-                     QStringLiteral("A medição foi excluída no servidor, mas não consegui "
-                                    "atualizar este aparelho. Libere espaço — ela some daqui na "
-                                    "próxima sincronização."),
-                     warn);
-        co_return;
-    }
-    if (!self) co_return;
-    if (reload) {
-        auto reloading = reload();
-        co_await reloading;
-    }
-    if (!self) co_return;
-    AppToastOptions good;
-    good.kind = AppToastKind::good;
-    showAppToast(this, QStringLiteral("Medição excluída."), good);
 }
 
 } // namespace tessaly

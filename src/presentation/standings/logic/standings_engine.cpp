@@ -762,16 +762,18 @@ QList<bool> StandingsCache::table(const Competition &c, const Names &n,
 }
 
 // The leaders of the lines of the counted slots, in stored order.
-void StandingsCache::leaders(const CompetitionLines &lines, const QList<bool> &leaderSlots,
-                             const Names &names) {
-    StandingsData &out = m_last;
+// A player's sums over the counted lines.
+struct StandingsCache::LeaderTotals {
+    int player = 0;
+    qint64 games = 0;
+    std::array<qint64, kLeaderStatCount> values{};
+};
+
+// The sums of each player with a counted line, in order of their first line.
+std::vector<StandingsCache::LeaderTotals>
+StandingsCache::leaderTotals(const CompetitionLines &lines, const QList<bool> &leaderSlots) {
     const QList<int> &lineLeader = lineLeaders();
-    struct Totals {
-        int player = 0;
-        qint64 games = 0;
-        std::array<qint64, kLeaderStatCount> values{};
-    };
-    std::vector<Totals> totals;
+    std::vector<LeaderTotals> totals;
     std::vector<int> totalOf(size_t(m_players.size()), -1);
     // The total each line adds to, or -1 for a line the leaders leave out.
     const qsizetype count = lines.lines.size();
@@ -788,7 +790,7 @@ void StandingsCache::leaders(const CompetitionLines &lines, const QList<bool> &l
         int &t = totalOf[size_t(p)];
         if (t < 0) {
             t = int(totals.size());
-            totals.push_back(Totals{p, 0, {}});
+            totals.push_back(LeaderTotals{p, 0, {}});
         }
         totalOfLine[size_t(k)] = t;
         auto &values = totals[size_t(t)].values;
@@ -808,12 +810,18 @@ void StandingsCache::leaders(const CompetitionLines &lines, const QList<bool> &l
             ++totals[size_t(t)].games;
         }
     }
+    return totals;
+}
 
+void StandingsCache::leaders(const CompetitionLines &lines, const QList<bool> &leaderSlots,
+                             const Names &names) {
+    StandingsData &out = m_last;
+    const std::vector<LeaderTotals> totals = leaderTotals(lines, leaderSlots);
     QHash<const Team *, QString> upperNames;
     // Each player's entry is written once; the lists below copy it with their own value.
     QList<StandingsLeader> entries;
     entries.reserve(qsizetype(totals.size()));
-    for (const Totals &t : totals) {
+    for (const LeaderTotals &t : totals) {
         const Player &player = m_players.at(t.player);
         const Team *team = names.teamsById.value(player.teamId);
         QString teamName;
@@ -856,7 +864,7 @@ void StandingsCache::leaders(const CompetitionLines &lines, const QList<bool> &l
         const size_t stat = size_t(s);
         ranked.clear();
         for (int t = 0; t < int(totals.size()); ++t) {
-            const Totals &total = totals[size_t(t)];
+            const LeaderTotals &total = totals[size_t(t)];
             const qint64 value = total.values[stat];
             if (value < 1) continue;
             const double average = total.games == 0 ? 0.0 : double(value) / double(total.games);
@@ -882,7 +890,7 @@ void StandingsCache::leaders(const CompetitionLines &lines, const QList<bool> &l
     out.allPlayers.reserve(byName.size());
     out.allPlayerTotals.reserve(byName.size());
     for (int t : byName) {
-        const Totals &total = totals[size_t(t)];
+        const LeaderTotals &total = totals[size_t(t)];
         out.allPlayers.append(leaderOf(t, total.values[size_t(LeaderStat::pts)]));
         out.allPlayerTotals.append(total.values);
     }

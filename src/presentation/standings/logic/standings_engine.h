@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tessaly {
 
@@ -121,6 +122,8 @@ private:
     struct Competition;
     struct CompetitionLines;
     struct Names;
+    struct LeaderTotals;
+    struct LeaderTotals;
     void indexGames(const QList<Game> &games);
     void indexStats(const QList<PlayerGameStats> &stats);
     void indexPlayers(const QList<Player> &players);
@@ -133,6 +136,8 @@ private:
                        const QList<Team> &teams);
     QList<bool> table(const Competition &competition, const Names &names,
                       const std::optional<DateTime> &from, const std::optional<DateTime> &to);
+    std::vector<LeaderTotals> leaderTotals(const CompetitionLines &lines,
+                                           const QList<bool> &leaderSlots);
     void leaders(const CompetitionLines &lines, const QList<bool> &leaderSlots, const Names &names);
 
     QList<Game> m_games;
