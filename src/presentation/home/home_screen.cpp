@@ -11,6 +11,7 @@
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/picture_store.h"
+#include "presentation/home/report_pages.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_fonts.h"
@@ -253,7 +254,7 @@ void HomeScreen::buildView() {
         view = new TeamsHubView(this);
         break;
     case HomeView::standings:
-        view = new StandingsTab(m_context);
+        view = new StandingsTab(m_context, standingsReportPages(m_context));
         break;
     case HomeView::training: {
         QPointer<HomeScreen> self(this);

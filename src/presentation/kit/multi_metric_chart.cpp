@@ -8,7 +8,8 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_theme_change.h"
-#include "presentation/reports/widgets/reports_utils.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -24,11 +25,6 @@
 namespace tessaly {
 
 namespace {
-
-double windowWidthOf(const QWidget *w) {
-    const QWidget *top = w ? w->window() : nullptr;
-    return top ? top->width() : 1280;
-}
 
 QFont xLabelTitleFont() { return appSansFont(9, 700); }
 QFont xLabelSubtitleFont() { return appSansFont(8, 400); }

@@ -13,9 +13,9 @@
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
-#include "presentation/reports/widgets/sumula_export.h"
 #include "presentation/scout/logic/period_saving.h"
 #include "presentation/scout/logic/sumula_export_data.h"
+#include "presentation/scout/sumula_export.h"
 #include "presentation/shared/stat_help_icon.h"
 
 #include <QDebug>

@@ -2,6 +2,7 @@
 #include "presentation/kit/app_text_fit.h"
 
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -11,8 +12,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/reports/widgets/reports_filters.h"
-#include "presentation/reports/widgets/reports_utils.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -1028,7 +1028,7 @@ void StandingsLeaders::rebuild() {
         if (!self) return;
         auto task = showSiglasDialog(self, self->leadersGlossary(),
                                      QStringLiteral("Categorias dos líderes"));
-        detachReportTask(std::move(task), QStringLiteral("Classificação: siglas"));
+        fireAndForget(std::move(task), QStringLiteral("Classificação: siglas"));
     });
     StandingsSearchField *field = nullptr;
     if (m_searchOpen) {
@@ -1053,7 +1053,7 @@ void StandingsLeaders::rebuild() {
             if (!self) return;
             auto task =
                 showSiglasDialog(self, self->tableGlossary(), QStringLiteral("Tabela de atletas"));
-            detachReportTask(std::move(task), QStringLiteral("Classificação: siglas"));
+            fireAndForget(std::move(task), QStringLiteral("Classificação: siglas"));
         })},
         nullptr);
     rebuildLeaders();

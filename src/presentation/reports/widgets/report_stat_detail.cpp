@@ -1,6 +1,7 @@
 #include "presentation/reports/widgets/report_stat_detail.h"
 
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -118,7 +119,7 @@ void openGameDetail(QWidget *context, const QString &opponentName,
         dialog->addAction(close);
         return dialog;
     };
-    detachReportTask(
+    fireAndForget(
         [](QWidget *ctx, auto b) -> QCoro::Task<> {
             auto task = showAppModal<bool>(ctx, b);
             co_await task;
@@ -285,7 +286,7 @@ void showStatDetailDialog(QWidget *context, const QString &valueText, StatKey ke
         dialog->addAction(ok);
         return dialog;
     };
-    detachReportTask(
+    fireAndForget(
         [](QWidget *ctx, auto b) -> QCoro::Task<> {
             auto task = showAppModal<bool>(ctx, b);
             co_await task;

@@ -121,10 +121,6 @@ QString ddMMyyyy(const DateTime &d) { return dayOf(d).toString(QStringLiteral("d
 
 } // namespace
 
-void detachReportTask(QCoro::Task<> task, const QString &label) {
-    fireAndForget(std::move(task), label);
-}
-
 // ---- option picker ----
 
 QCoro::Task<std::optional<OptionChoice>> pickReportOption(QWidget *context, QString current,
@@ -200,14 +196,14 @@ ReportsFiltersDialog::ReportsFiltersDialog(const ReportsFilterState &initial,
     connect(m_periodChips[1], &QAbstractButton::clicked, this,
             &ReportsFiltersDialog::chooseLastGames);
     connect(m_periodChips[2], &QAbstractButton::clicked, this,
-            [this] { detachReportTask(chooseDates(), QStringLiteral("Filtros: período")); });
+            [this] { fireAndForget(chooseDates(), QStringLiteral("Filtros: período")); });
     col->addWidget(chips);
     col->addSpacing(16);
 
     const auto addRow = [&](char32_t icon, const QString &label, auto action) {
         auto *row = new FilterRow(icon, label, QString());
         connect(row, &QAbstractButton::clicked, this, [this, action, label] {
-            detachReportTask((this->*action)(), QStringLiteral("Filtros: ") + label);
+            fireAndForget((this->*action)(), QStringLiteral("Filtros: ") + label);
         });
         col->addWidget(row);
         col->addSpacing(8);
