@@ -87,9 +87,7 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        ink()->paint(p, shape, t.accentText);
+        paintInk(p, QRectF(rect()), 8, t.accentText);
         if (showsFocus()) strokeRoundedRect(p, QRectF(rect()), 8, t.accent, 1.5);
         p.setFont(appSansFont(12, 700));
         p.setPen(t.accentText);
@@ -165,10 +163,8 @@ void StatToggleTile::paintEvent(QPaintEvent *) {
     if (!isEnabled()) p.setOpacity(0.55);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = 12;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, m_selected ? t.accentSoft : t.subtleFill);
-    if (isEnabled()) ink()->paint(p, shape, t.text);
+    if (isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_selected || showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
 

@@ -22,11 +22,11 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/placeholder_page.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/scout/scout_screen.h"
-#include "presentation/shared/placeholder_page.h"
 #include "presentation/standings/standings_tab.h"
 #include "presentation/training/training_tab.h"
 

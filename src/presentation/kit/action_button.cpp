@@ -34,10 +34,8 @@ void ReportActionButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 11, 11);
     fillRoundedRect(p, box, 11, t.surfaceContainer);
-    if (isEnabled()) ink()->paint(p, shape, t.text);
+    if (isEnabled()) paintInk(p, box, 11, t.text);
     strokeRoundedRect(p, box, 11, showsFocus() ? t.accent : t.border, 1.0);
     paintGlyph(p, QRectF(12, (height() - 18) / 2.0, 18, 18), m_icon, 18, t.textMuted);
     p.setPen(t.text);

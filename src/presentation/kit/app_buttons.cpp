@@ -39,6 +39,21 @@ void AppTappable::enterEvent(QEnterEvent *event) {
     QAbstractButton::enterEvent(event);
 }
 
+void AppTappable::paintInk(QPainter &p, const QRectF &box, double radius,
+                           const QColor &color) const {
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    m_ink->paint(p, shape, color);
+}
+
+void AppTappable::paintTappableBox(QPainter &p, const QRectF &box, double radius,
+                                   const QBrush &fill, bool highlighted) const {
+    const AppTokens &t = AppTokensOf::tokens();
+    fillRoundedRect(p, box, radius, fill);
+    paintInk(p, box, radius, t.text);
+    strokeRoundedRect(p, box, radius, highlighted || showsFocus() ? t.accent : t.border, 1.0);
+}
+
 void AppTappable::leaveEvent(QEvent *event) {
     m_ink->setHovered(false);
     QAbstractButton::leaveEvent(event);
@@ -334,10 +349,8 @@ void AppChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const double r = appMetrics::chipRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, t.subtleFill);
-    if (m_tappable && isEnabled()) ink()->paint(p, shape, t.text);
+    if (m_tappable && isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
     double x = 10;

@@ -56,9 +56,7 @@ void ClearAllFiltersButton::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 11, 11);
-    ink()->paint(p, shape, t.text);
+    paintInk(p, QRectF(rect()), 11, t.text);
     p.setPen(t.textMuted);
     drawTextCentredV(p, 11, height() / 2.0, text(), appSansFont(12, 700));
 }

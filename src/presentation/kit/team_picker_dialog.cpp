@@ -104,10 +104,8 @@ void AppChoiceChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = box.height() / 2;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, m_selected ? t.accentSoft : t.subtleFill);
-    if (isEnabled()) ink()->paint(p, shape, t.text);
+    if (isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_selected || showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
     p.setFont(appSansFont(13, 600));
@@ -153,10 +151,8 @@ void TeamPickerTile::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = 14;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, m_current && m_forReport ? t.accentSoft : t.subtleFill);
-    ink()->paint(p, shape, t.text);
+    paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_current || showsFocus() ? t.accent : t.border,
                       m_current ? 1.5 : 1.0);
 

@@ -6,8 +6,8 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/stat_help_icon.h"
 #include "presentation/scout/logic/scout_rules.h"
-#include "presentation/shared/stat_help_icon.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>

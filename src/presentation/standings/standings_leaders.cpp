@@ -133,9 +133,7 @@ StandingsCard::StandingsCard(const QString &title, std::optional<QString> subtit
             const AppTokens &t = AppTokensOf::tokens();
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 9, 9);
-            ink()->paint(p, shape, t.text);
+            paintInk(p, QRectF(rect()), 9, t.text);
             paintGlyph(p, QRectF(rect()),
                        m_card->isExpanded() ? glyph::expandLess : glyph::expandMore, 20,
                        t.textMuted);
@@ -282,11 +280,7 @@ void SiglasButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 10, 10);
-    fillRoundedRect(p, box, 10, t.subtleFill);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 10, showsFocus() ? t.accent : t.border, 1.0);
+    paintTappableBox(p, box, 10, t.subtleFill);
     paintGlyph(p, QRectF(10, (height() - 15) / 2.0, 15, 15), glyph::helpOutline, 15, t.textMuted);
     drawElidedText(p, QRectF(10 + 15 + 4, 0, width() - 29 - 10, height()), text(),
                    pixelFont(11, 700), t.textMuted, Qt::AlignLeft | Qt::AlignVCenter);
@@ -349,11 +343,7 @@ void StandingsSearchButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 9, 9);
-    fillRoundedRect(p, box, 9, t.subtleFill);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 9, showsFocus() ? t.accent : t.border, 1.0);
+    paintTappableBox(p, box, 9, t.subtleFill);
     paintGlyph(p, QRectF(rect()), glyph::search, 18, t.textMuted);
 }
 

@@ -149,9 +149,7 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        ink()->paint(p, shape, t.text);
+        paintInk(p, QRectF(rect()), 12, t.text);
         paintGlyph(p, QRectF(4, (height() - 22) / 2.0, 22, 22), m_icon, 22, t.textMuted);
         const QFont tf = appSansFont(14, 600), sf = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), sfm(sf);

@@ -90,9 +90,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
-        ink()->paint(p, shape, t.text);
+        paintInk(p, box, 14, t.text);
         strokeRoundedRect(p, box, 14, showsFocus() ? t.accent : t.border, showsFocus() ? 1.5 : 1.0);
         paintGlyph(p, QRectF(14, (height() - 21) / 2.0, 21, 21), m_icon, 21, t.accent);
         const double x = 14 + 21 + 12;

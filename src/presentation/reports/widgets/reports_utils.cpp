@@ -133,10 +133,8 @@ void ReportBackSquare::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 12, 12);
     fillRoundedRect(p, box, 12, t.subtleFill);
-    ink()->paint(p, shape, t.text);
+    paintInk(p, box, 12, t.text);
     strokeRoundedRect(p, box, 12, m_focusRing && showsFocus() ? t.accent : t.border, 1.0);
     paintGlyph(p, box, glyph::arrowBack, 21, t.textMuted);
 }
@@ -159,11 +157,7 @@ void ReportEmptyFilterButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 13, 13);
-    fillRoundedRect(p, box, 13, t.subtleFill);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border, 1.0);
+    paintTappableBox(p, box, 13, t.subtleFill);
     p.setPen(t.text);
     drawTextCentredV(p, 18, height() / 2.0, text(), appSansFont(13, 700));
 }
@@ -326,11 +320,7 @@ void ReportGameRowCard::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     if (m_dimmed) p.setOpacity(0.6);
     const QRectF box(0.5, 0.5, width() - 1, height() - 8 - 1);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 16, 16);
-    fillRoundedRect(p, box, 16, t.surfaceContainer);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 16, showsFocus() ? t.accent : t.border, 1.0);
+    paintTappableBox(p, box, 16, t.surfaceContainer);
 }
 
 // ---- StatTileRow ----

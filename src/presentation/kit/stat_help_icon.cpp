@@ -1,4 +1,4 @@
-#include "presentation/shared/stat_help_icon.h"
+#include "presentation/kit/stat_help_icon.h"
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
