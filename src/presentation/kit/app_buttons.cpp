@@ -1,6 +1,7 @@
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_text_fit.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -366,6 +367,27 @@ void AppChip::paintEvent(QPaintEvent *) {
     const QString shown = fitText(text(), f, room).shown;
     p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), shown);
     noteFittedText(this, text(), shown, QRectF(x, 0, room, height()), fm.horizontalAdvance(shown));
+}
+
+RoundCloseButton::RoundCloseButton(int size, bool accent, QWidget *parent)
+    : AppTappable(parent), m_accent(accent) {
+    setFixedSize(size, size);
+}
+
+void RoundCloseButton::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_accent ? t.accent : t.border);
+    p.drawEllipse(QRectF(rect()));
+    const QColor mark = m_accent ? QColor(Qt::white) : t.text;
+    if (m_accent) {
+        QPainterPath shape;
+        shape.addEllipse(QRectF(rect()));
+        ink()->paint(p, shape, mark);
+    }
+    paintGlyph(p, QRectF(rect()), glyph::close, 14, mark);
 }
 
 } // namespace tessaly

@@ -167,4 +167,18 @@ private:
     AppColor m_color;
 };
 
+// A small round button with a cross. `accent`: the accent disc with a white cross and the
+// tap's ink; otherwise a hairline-coloured disc with a text-coloured cross.
+class RoundCloseButton final : public AppTappable {
+    Q_OBJECT
+public:
+    RoundCloseButton(int size, bool accent, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_accent;
+};
+
 } // namespace tessaly

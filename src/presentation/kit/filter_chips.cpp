@@ -14,34 +14,6 @@
 
 namespace tessaly {
 
-namespace {
-
-// The small round "remove" control of a filter chip.
-class ChipRemoveButton final : public AppTappable {
-public:
-    explicit ChipRemoveButton(QWidget *parent) : AppTappable(parent) {
-        setFixedSize(20, 20);
-        setToolTip(QStringLiteral("Remover filtro"));
-        setAccessibleName(QStringLiteral("Remover filtro"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.accent);
-        p.drawEllipse(QRectF(rect()));
-        QPainterPath shape;
-        shape.addEllipse(QRectF(rect()));
-        ink()->paint(p, shape, Qt::white);
-        paintGlyph(p, QRectF(rect()), glyph::close, 14, Qt::white);
-    }
-};
-
-} // namespace
-
 ClearAllFiltersButton::ClearAllFiltersButton(QWidget *parent) : AppTappable(parent) {
     setText(QStringLiteral("Limpar tudo"));
 }
@@ -64,7 +36,9 @@ void ClearAllFiltersButton::paintEvent(QPaintEvent *) {
 ActiveFilterChip::ActiveFilterChip(const QString &label, std::function<void()> onRemove,
                                    QWidget *parent)
     : QWidget(parent), m_label(label) {
-    m_remove = new ChipRemoveButton(this);
+    m_remove = new RoundCloseButton(20, true, this);
+    m_remove->setToolTip(QStringLiteral("Remover filtro"));
+    m_remove->setAccessibleName(QStringLiteral("Remover filtro"));
     if (onRemove) connect(m_remove, &QAbstractButton::clicked, this, [onRemove] { onRemove(); });
     setAccessibleName(label);
 }

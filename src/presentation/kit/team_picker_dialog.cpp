@@ -52,28 +52,6 @@ protected:
     }
 };
 
-// The little round cross inside the search field.
-class ClearButton final : public AppTappable {
-public:
-    explicit ClearButton(QWidget *parent) : AppTappable(parent) {
-        setFixedSize(22, 22);
-        setToolTip(QStringLiteral("Limpar"));
-        setAccessibleName(QStringLiteral("Limpar busca"));
-        setObjectName(QStringLiteral("teamSearchClear"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.border);
-        p.drawEllipse(QRectF(rect()));
-        paintGlyph(p, QRectF(rect()), glyph::close, 14, t.text);
-    }
-};
-
 } // namespace
 
 // ---- AppChoiceChip ----
@@ -223,7 +201,11 @@ TeamPickerBody::TeamPickerBody(Input input, std::function<void(qint64)> onChoose
     auto *icon = new AppIcon(glyph::search, 20, AppColor::textMuted, m_search);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->move(12, (kSearchHeight - 20) / 2);
-    m_clear = new ClearButton(m_search);
+    // The little round cross inside the search field.
+    m_clear = new RoundCloseButton(22, false, m_search);
+    m_clear->setToolTip(QStringLiteral("Limpar"));
+    m_clear->setAccessibleName(QStringLiteral("Limpar busca"));
+    m_clear->setObjectName(QStringLiteral("teamSearchClear"));
     m_clear->hide();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query = text;

@@ -11,6 +11,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/stat_help_icon.h"
 #include "presentation/reports/widgets/reports_filters.h"
 
 #include <QFontDatabase>
@@ -55,9 +56,9 @@ QWidget *statTable(const QList<StatBreakdownLine> &lines) {
 }
 
 // The formula in a rounded box, in a fixed-width face.
-class FormulaBox final : public QWidget {
+class FormulaBox final : public FormulaFrame {
 public:
-    explicit FormulaBox(const QString &formula, QWidget *parent = nullptr) : QWidget(parent) {
+    explicit FormulaBox(const QString &formula, QWidget *parent = nullptr) : FormulaFrame(parent) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(13, 11, 13, 11);
         AppTextStyle s =
@@ -68,15 +69,6 @@ public:
         mono.setPixelSize(13);
         t->setFont(mono);
         l->addWidget(t);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRoundedRect(p, QRectF(rect()), 12, t.subtleFill);
-        strokeRoundedRect(p, QRectF(rect()), 12, t.border, 1.0);
     }
 };
 
