@@ -37,15 +37,15 @@ class LogCapture {
 public:
     LogCapture() {
         instance() = this;
-        _previous = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture() {
-        qInstallMessageHandler(_previous);
+        qInstallMessageHandler(m_previous);
         instance() = nullptr;
     }
     QStringList lines() {
-        QMutexLocker lock(&_mutex);
-        return _lines;
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
     }
 
 private:
@@ -55,13 +55,13 @@ private:
     }
     static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
         if (LogCapture *self = instance()) {
-            QMutexLocker lock(&self->_mutex);
-            self->_lines.append(message);
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines.append(message);
         }
     }
-    QMutex _mutex;
-    QStringList _lines;
-    QtMessageHandler _previous = nullptr;
+    QMutex m_mutex;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
 };
 
 // Every text that reached the rename step, in order; can make the next renames fail.

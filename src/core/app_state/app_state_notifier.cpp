@@ -57,9 +57,9 @@ AppStateNotifier::AppStateNotifier(LocalStore store, QObject *parent)
     : AppStateNotifier(std::move(store), SaveTiming{}, parent) {}
 
 AppStateNotifier::AppStateNotifier(LocalStore store, SaveTiming timing, QObject *parent)
-    : QObject(parent), _store(std::move(store)), _timing(std::move(timing)) {
-    if (!_timing.clockMs) _timing.clockMs = steadyMs;
-    _worker.setMaxThreadCount(1);
+    : QObject(parent), m_store(std::move(store)), m_timing(std::move(timing)) {
+    if (!m_timing.clockMs) m_timing.clockMs = steadyMs;
+    m_worker.setMaxThreadCount(1);
     m_wakeTimer.setSingleShot(true);
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_wakeTimer, &QTimer::timeout, this, &AppStateNotifier::clockAdvanced);
@@ -70,19 +70,19 @@ AppStateNotifier::~AppStateNotifier() { flushAndDrain(); }
 const AppState &AppStateNotifier::build() {
     _installLifecycleFlusher();
     fireAndForget(_loadIfNeeded(), QStringLiteral("ler os dados locais"));
-    return _state;
+    return m_state;
 }
 
 QCoro::Task<> AppStateNotifier::whenLoaded() {
-    if (_loadEnded) co_return;
+    if (m_loadEnded) co_return;
     auto loadEnd = qCoro(this, &AppStateNotifier::loaded);
     co_await loadEnd;
 }
 
 void AppStateNotifier::setState(AppState next) {
-    _state = std::move(next);
+    m_state = std::move(next);
     ++m_stateVersion;
-    emit stateChanged(_state);
+    emit stateChanged(m_state);
 }
 
 void AppStateNotifier::publish(AppState next) {
@@ -91,21 +91,21 @@ void AppStateNotifier::publish(AppState next) {
 }
 
 bool AppStateNotifier::isSavePending() const {
-    return m_debounceDue.has_value() || (!_loadEnded && _saveRequestedBeforeLoad);
+    return m_debounceDue.has_value() || (!m_loadEnded && m_saveRequestedBeforeLoad);
 }
 
 // ---- loading ----
 
 QCoro::Task<> AppStateNotifier::_loadIfNeeded() {
-    if (_loadStarted) co_return;
-    _loadStarted = true;
+    if (m_loadStarted) co_return;
+    m_loadStarted = true;
     setState(AppState());
 
     QPointer<AppStateNotifier> self(this);
     std::optional<AppState> result;
     // The future is named: GCC 12 mishandles temporaries inside a co_await expression.
     QFuture<std::optional<AppState>> loading =
-        QtConcurrent::run(&_worker, [store = _store] { return loadFromStore(store); });
+        QtConcurrent::run(&m_worker, [store = m_store] { return loadFromStore(store); });
     try {
         result = co_await loading;
     } catch (const std::exception &e) {
@@ -115,14 +115,14 @@ QCoro::Task<> AppStateNotifier::_loadIfNeeded() {
 }
 
 void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
-    _loadEnded = true;
+    m_loadEnded = true;
     if (loadedState) setState(std::move(*loadedState));
     // A decoded file is written back (migrated and pruned) after the debounce; requests
     // that came while loading run now, against the loaded state.
-    if (loadedState || _saveRequestedBeforeLoad) _save();
-    _saveRequestedBeforeLoad = false;
-    if (_flushRequestedBeforeLoad) {
-        _flushRequestedBeforeLoad = false;
+    if (loadedState || m_saveRequestedBeforeLoad) _save();
+    m_saveRequestedBeforeLoad = false;
+    if (m_flushRequestedBeforeLoad) {
+        m_flushRequestedBeforeLoad = false;
         _writeCurrentNow();
     }
     emit loaded();
@@ -133,14 +133,14 @@ void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
 void AppStateNotifier::_save() {
     ++m_requestedVersion;
     _announceSaveStatus();
-    if (!_loadEnded) {
-        _saveRequestedBeforeLoad = true;
+    if (!m_loadEnded) {
+        m_saveRequestedBeforeLoad = true;
         return;
     }
-    const qint64 now = _timing.clockMs();
-    if (!_firstPendingSaveAt) _firstPendingSaveAt = now;
-    if (now - *_firstPendingSaveAt < _timing.cap.count()) {
-        m_debounceDue = now + _timing.debounce.count();
+    const qint64 now = m_timing.clockMs();
+    if (!m_firstPendingSaveAt) m_firstPendingSaveAt = now;
+    if (now - *m_firstPendingSaveAt < m_timing.cap.count()) {
+        m_debounceDue = now + m_timing.debounce.count();
         _armWakeTimer();
     } else {
         _writeCurrentNow();
@@ -148,10 +148,10 @@ void AppStateNotifier::_save() {
 }
 
 void AppStateNotifier::clockAdvanced() {
-    const qint64 now = _timing.clockMs();
+    const qint64 now = m_timing.clockMs();
     if (m_debounceDue && now >= *m_debounceDue) {
         m_debounceDue.reset();
-        _firstPendingSaveAt.reset();
+        m_firstPendingSaveAt.reset();
         _enqueueWrite(_snapshotForWrite());
     }
     if (m_retryDue && now >= *m_retryDue) {
@@ -178,22 +178,22 @@ void AppStateNotifier::_armWakeTimer() {
         return;
     }
     // A clock moved by hand keeps the deadline far away in real time; it calls clockAdvanced.
-    m_wakeTimer.start(int(std::clamp<qint64>(*next - _timing.clockMs(), 0, 24 * 3600 * 1000)));
+    m_wakeTimer.start(int(std::clamp<qint64>(*next - m_timing.clockMs(), 0, 24 * 3600 * 1000)));
 }
 
 QFuture<bool> AppStateNotifier::_writeCurrentNow() {
     m_debounceDue.reset();
-    _firstPendingSaveAt.reset();
+    m_firstPendingSaveAt.reset();
     ++m_requestedVersion;
     _armWakeTimer();
     return _enqueueWrite(_snapshotForWrite());
 }
 
 AppState AppStateNotifier::_snapshotForWrite() const {
-    if (!m_scoutTimerSource) return _state;
+    if (!m_scoutTimerSource) return m_state;
     const std::optional<qint64> live = m_scoutTimerSource();
-    if (!live || *live == _state.scoutTimerSeconds) return _state;
-    AppState snapshot = _state;
+    if (!live || *live == m_state.scoutTimerSeconds) return m_state;
+    AppState snapshot = m_state;
     snapshot.scoutTimerSeconds = *live;
     return snapshot;
 }
@@ -211,7 +211,7 @@ void AppStateNotifier::clearScoutTimerSource(const QObject *owner) {
 }
 
 QCoro::Task<bool> AppStateNotifier::_saveNow() {
-    if (!_loadEnded) {
+    if (!m_loadEnded) {
         QCoro::Task<> loadEnd = whenLoaded();
         co_await loadEnd;
     }
@@ -238,8 +238,8 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
 void AppStateNotifier::_startWrite(QueuedWrite write) {
     const quint64 job = ++m_writeJobs;
     m_runningJob = job;
-    m_runningWrite =
-        QtConcurrent::run(&_worker, [store = _store, snapshot = write.snapshot]() -> WriteOutcome {
+    m_runningWrite = QtConcurrent::run(
+        &m_worker, [store = m_store, snapshot = write.snapshot]() -> WriteOutcome {
             try {
                 store.writeBlocking(snapshot.encode());
                 return WriteOutcome{true, {}};
@@ -258,7 +258,7 @@ void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
     if (m_runningJob != job) return;
     m_runningJob.reset();
     const QueuedWrite ended = std::exchange(m_runningWriteInfo, QueuedWrite{});
-    const qint64 now = _timing.clockMs();
+    const qint64 now = m_timing.clockMs();
     if (outcome.ok) {
         m_writtenVersion = std::max(m_writtenVersion, ended.version);
         m_failingSince.reset();
@@ -275,10 +275,11 @@ void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
         }
         if (!m_failingSince) {
             m_failingSince = now;
-            m_failureNoticeDue = now + _timing.failureNotice.count();
+            m_failureNoticeDue = now + m_timing.failureNotice.count();
         }
-        const qint64 pause = std::min<qint64>(
-            _timing.retryFirst.count() << std::min(m_failedRetries, 20), _timing.retryMax.count());
+        const qint64 pause =
+            std::min<qint64>(m_timing.retryFirst.count() << std::min(m_failedRetries, 20),
+                             m_timing.retryMax.count());
         ++m_failedRetries;
         m_retryDue = now + pause;
     }
@@ -311,8 +312,8 @@ void AppStateNotifier::_announceSaveStatus() {
 }
 
 void AppStateNotifier::flushAndDrain() {
-    if (!_loadEnded) {
-        _worker.waitForDone();
+    if (!m_loadEnded) {
+        m_worker.waitForDone();
         return;
     }
     // No event loop turns after this at quit: the writes are settled here. Whatever is not on
@@ -321,7 +322,7 @@ void AppStateNotifier::flushAndDrain() {
     _settleRunningWriteBlocking();
     if (isStateOnDisk()) return;
     m_debounceDue.reset();
-    _firstPendingSaveAt.reset();
+    m_firstPendingSaveAt.reset();
     _armWakeTimer();
     QueuedWrite newest{_snapshotForWrite(), m_requestedVersion, {}};
     if (waiting) newest.waiters = std::move(waiting->waiters);
@@ -332,10 +333,10 @@ void AppStateNotifier::flushAndDrain() {
 // ---- lifecycle ----
 
 void AppStateNotifier::_installLifecycleFlusher() {
-    if (_lifecycleFlusherInstalled) return;
+    if (m_lifecycleFlusherInstalled) return;
     QCoreApplication *app = QCoreApplication::instance();
     if (app == nullptr) return;
-    _lifecycleFlusherInstalled = true;
+    m_lifecycleFlusherInstalled = true;
     connect(app, &QCoreApplication::aboutToQuit, this, &AppStateNotifier::flushAndDrain);
     if (auto *gui = qobject_cast<QGuiApplication *>(app))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
@@ -344,8 +345,8 @@ void AppStateNotifier::_installLifecycleFlusher() {
 
 void AppStateNotifier::_onApplicationStateChanged(Qt::ApplicationState appState) {
     if (appState == Qt::ApplicationActive) return;
-    if (!_loadEnded) {
-        _flushRequestedBeforeLoad = true;
+    if (!m_loadEnded) {
+        m_flushRequestedBeforeLoad = true;
         return;
     }
     _writeCurrentNow();
@@ -355,15 +356,15 @@ void AppStateNotifier::_onApplicationStateChanged(Qt::ApplicationState appState)
 
 void AppStateNotifier::_removeGamesAndRelatedData(const QSet<qint64> &gameIds) {
     if (gameIds.isEmpty()) return;
-    setState(removeGamesAndRelatedData(_state, gameIds));
+    setState(removeGamesAndRelatedData(m_state, gameIds));
 }
 
 void AppStateNotifier::_pruneIncompleteGamesKeepingMax(int keep) {
     qsizetype unfinished = 0;
-    for (const Game &g : _state.games)
+    for (const Game &g : m_state.games)
         if (!g.isFinished()) ++unfinished;
     if (unfinished <= keep) return;
-    setState(pruneIncompleteGamesKeepingMax(_state, keep));
+    setState(pruneIncompleteGamesKeepingMax(m_state, keep));
 }
 
 } // namespace tessaly

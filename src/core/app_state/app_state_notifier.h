@@ -78,17 +78,17 @@ public:
         ServerDataService *serverData = nullptr;
         RealtimeSync *realtime = nullptr;
     };
-    void attachServices(Services services) { _services = services; }
-    const Services &services() const { return _services; }
+    void attachServices(Services services) { m_services = services; }
+    const Services &services() const { return m_services; }
 
     // Hooks the application lifecycle and starts loading the data file in the background;
     // does something only the first time. Until the load ends the state is the empty state.
     const AppState &build();
 
-    const AppState &state() const { return _state; }
-    const LocalStore &store() const { return _store; }
+    const AppState &state() const { return m_state; }
+    const LocalStore &store() const { return m_store; }
 
-    bool isLoaded() const { return _loadEnded; }
+    bool isLoaded() const { return m_loadEnded; }
     // Completes once the first load has ended, whatever its outcome.
     QCoro::Task<> whenLoaded();
 
@@ -228,7 +228,7 @@ public:
     // never sent, changed or dropped.
     QCoro::Task<int> syncPendingSaves();
     QCoro::Task<int> syncPendingGamePushes();
-    bool isSyncing() const { return _runningSync.has_value(); }
+    bool isSyncing() const { return m_runningSync.has_value(); }
 
     // Binds the state to the account that has just signed in (the same account keeps its
     // state; another starts afresh with the preferences and the owner-stamped queues).
@@ -283,12 +283,12 @@ private:
     void _publishSyncStatus(SyncPhase phase, double progress,
                             std::optional<QString> message = std::nullopt);
 
-    quint64 _sessionGeneration = 0;
-    quint64 _syncRuns = 0;
-    std::optional<quint64> _runningSync;
+    quint64 m_sessionGeneration = 0;
+    quint64 m_syncRuns = 0;
+    std::optional<quint64> m_runningSync;
     // Completes when the running pass over that queue ends; one pass per queue at a time.
-    std::optional<QFuture<void>> _savesPassEnd;
-    std::optional<QFuture<void>> _pushesPassEnd;
+    std::optional<QFuture<void>> m_savesPassEnd;
+    std::optional<QFuture<void>> m_pushesPassEnd;
 
 signals:
     void stateChanged(const tessaly::AppState &state);
@@ -305,11 +305,11 @@ protected:
     // on every click.
     const GameSliceMemo<GameEvent>::Slice &_gameEvents(const ChunkedList<GameEvent> &events,
                                                        qint64 gameId) {
-        return _eventSlices.of(events, gameId);
+        return m_eventSlices.of(events, gameId);
     }
     const GameSliceMemo<OpponentEvent>::Slice &
     _gameOpponentEvents(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
-        return _opponentEventSlices.of(events, gameId);
+        return m_opponentEventSlices.of(events, gameId);
     }
 
     // Installs and announces a state without requesting a save.
@@ -356,27 +356,27 @@ private:
     void _announceSaveStatus();
     void _armWakeTimer();
 
-    LocalStore _store;
-    Services _services;
+    LocalStore m_store;
+    Services m_services;
     // Counts the states installed, so that work done from a copy can tell it is outdated.
     quint64 m_stateVersion = 0;
-    SaveTiming _timing;
-    AppState _state;
+    SaveTiming m_timing;
+    AppState m_state;
 
-    bool _loadStarted = false;
-    bool _loadEnded = false;
-    bool _saveRequestedBeforeLoad = false;
-    bool _flushRequestedBeforeLoad = false;
-    bool _lifecycleFlusherInstalled = false;
+    bool m_loadStarted = false;
+    bool m_loadEnded = false;
+    bool m_saveRequestedBeforeLoad = false;
+    bool m_flushRequestedBeforeLoad = false;
+    bool m_lifecycleFlusherInstalled = false;
 
-    GameSliceMemo<GameEvent> _eventSlices;
-    GameSliceMemo<OpponentEvent> _opponentEventSlices;
+    GameSliceMemo<GameEvent> m_eventSlices;
+    GameSliceMemo<OpponentEvent> m_opponentEventSlices;
     // Deadlines on the SaveTiming clock; one timer wakes the notifier at the earliest.
     std::optional<qint64> m_debounceDue;
     std::optional<qint64> m_retryDue;
     std::optional<qint64> m_failureNoticeDue;
     QTimer m_wakeTimer;
-    std::optional<qint64> _firstPendingSaveAt;
+    std::optional<qint64> m_firstPendingSaveAt;
 
     // Each save request counts up; a write carries the count it covers.
     quint64 m_requestedVersion = 0;
@@ -398,7 +398,7 @@ private:
     std::function<std::optional<qint64>()> m_scoutTimerSource;
 
     // One thread: the load and then every write, strictly in the order queued.
-    QThreadPool _worker;
+    QThreadPool m_worker;
 };
 
 } // namespace tessaly

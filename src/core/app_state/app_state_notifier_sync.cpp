@@ -90,22 +90,22 @@ Json withRefusal(const Json &entry, const QString &error) {
 // Marks one pass over a queue as running until it is dropped.
 class PassGuard {
 public:
-    PassGuard(QObject *owner, std::optional<QFuture<void>> *slot) : _owner(owner), _slot(slot) {
-        _promise.start();
-        *_slot = _promise.future();
+    PassGuard(QObject *owner, std::optional<QFuture<void>> *slot) : m_owner(owner), m_slot(slot) {
+        m_promise.start();
+        *m_slot = m_promise.future();
     }
     ~PassGuard() {
-        _promise.finish();
+        m_promise.finish();
         // The slot lives in the owner; a later pass may have taken it meanwhile.
-        if (_owner && _slot->has_value() && (*_slot)->isFinished()) _slot->reset();
+        if (m_owner && m_slot->has_value() && (*m_slot)->isFinished()) m_slot->reset();
     }
     PassGuard(const PassGuard &) = delete;
     PassGuard &operator=(const PassGuard &) = delete;
 
 private:
-    QPointer<QObject> _owner;
-    std::optional<QFuture<void>> *_slot;
-    QPromise<void> _promise;
+    QPointer<QObject> m_owner;
+    std::optional<QFuture<void>> *m_slot;
+    QPromise<void> m_promise;
 };
 
 // Thrown inside a synchronisation whose account is no longer the state's.
@@ -137,7 +137,7 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
         failed = true;
     }
     if (!failed || !self) co_return;
-    AppState s = _state;
+    AppState s = m_state;
     s.syncFailed = true;
     const SyncPhase phase = s.syncStatus.phase;
     const bool showError = showProgress && phase != SyncPhase::idle && phase != SyncPhase::done &&
@@ -151,7 +151,7 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
 
 void AppStateNotifier::_publishSyncStatus(SyncPhase phase, double progress,
                                           std::optional<QString> message) {
-    AppState s = _state;
+    AppState s = m_state;
     s.syncStatus = SyncStatus{phase, progress, std::move(message)};
     setState(std::move(s));
 }
@@ -162,12 +162,12 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     QPointer<AppStateNotifier> self(this);
     QCoro::Task<> loading = whenLoaded();
     co_await loading;
-    if (!self || _runningSync) co_return;
-    const quint64 run = ++_syncRuns;
-    _runningSync = run;
+    if (!self || m_runningSync) co_return;
+    const quint64 run = ++m_syncRuns;
+    m_runningSync = run;
     // Ours until it ends, unless an account change handed the flag on already.
     const auto release = [this, self, run] {
-        if (self && _runningSync == run) _runningSync.reset();
+        if (self && m_runningSync == run) m_runningSync.reset();
     };
 
     QCoro::Task<SessionTicket> reading = _currentSession();
@@ -182,12 +182,12 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     try {
         if (showProgress)
             _publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
-        if (!_state.pendingSaves.isEmpty()) {
+        if (!m_state.pendingSaves.isEmpty()) {
             QCoro::Task<int> saves = syncPendingSaves();
             co_await saves;
             if (!self) co_return;
         }
-        if (!_state.pendingGamePushes.isEmpty() && _sameAccount(ticket)) {
+        if (!m_state.pendingGamePushes.isEmpty() && _sameAccount(ticket)) {
             QCoro::Task<int> pushes = syncPendingGamePushes();
             co_await pushes;
             if (!self) co_return;
@@ -210,7 +210,7 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         if (!co_await checking) throw Abandoned{};
         if (!self) co_return;
         if (showProgress) _publishSyncStatus(SyncPhase::fetchingData, 0.55, sync_text::fetching);
-        QCoro::Task<ServerDataState> fetching = _services.serverData->fetch();
+        QCoro::Task<ServerDataState> fetching = m_services.serverData->fetch();
         const ServerDataState download = co_await fetching;
         if (!self) co_return;
 
@@ -227,7 +227,7 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         if (showProgress) {
             co_await QCoro::sleepFor(kDoneShownFor);
             if (!self) co_return;
-            if (_runningSync == run) _publishSyncStatus(SyncPhase::idle, 0.0);
+            if (m_runningSync == run) _publishSyncStatus(SyncPhase::idle, 0.0);
         }
     } catch (const Abandoned &) {
         failure = Failure::abandoned;
@@ -242,14 +242,14 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     if (failure != Failure::none && !_sameAccount(ticket)) failure = Failure::abandoned;
 
     if (failure == Failure::unauthenticated) {
-        AppState s = _state;
+        AppState s = m_state;
         s.syncStatus = SyncStatus::idle();
         s.loggedIn = false;
         setState(std::move(s));
         release();
         // Queues, data and the account's e-mail stay for the next login of the same account.
-        if (_services.auth != nullptr) {
-            QCoro::Task<> clearing = _services.auth->clearSession();
+        if (m_services.auth != nullptr) {
+            QCoro::Task<> clearing = m_services.auth->clearSession();
             co_await clearing;
             if (!self) co_return;
         }
@@ -257,7 +257,7 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         co_return;
     }
     if (failure == Failure::other) {
-        AppState s = _state;
+        AppState s = m_state;
         s.syncStatus = SyncStatus::idle();
         s.syncFailed = true;
         setState(std::move(s));
@@ -271,7 +271,7 @@ QCoro::Task<AppState> AppStateNotifier::_mergeDownload(ServerDataState download,
     for (int round = 0; round < kMergeRoundsOffThread; ++round) {
         const quint64 version = m_stateVersion;
         QFuture<AppState> merging =
-            QtConcurrent::run([local = _state, download, pushed, showProgress] {
+            QtConcurrent::run([local = m_state, download, pushed, showProgress] {
                 return mergeServerData(local, download, pushed, showProgress, fileExistsAt);
             });
         AppState merged = co_await merging;
@@ -279,18 +279,18 @@ QCoro::Task<AppState> AppStateNotifier::_mergeDownload(ServerDataState download,
         // Merged from the state as it still is: nothing done meanwhile is lost.
         if (m_stateVersion == version) co_return merged;
     }
-    co_return mergeServerData(_state, download, pushed, showProgress, fileExistsAt);
+    co_return mergeServerData(m_state, download, pushed, showProgress, fileExistsAt);
 }
 
 QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalTeams(SessionTicket ticket) {
     QPointer<AppStateNotifier> self(this);
     QSet<qint64> sent;
-    const QList<Team> teams = _state.teams;
+    const QList<Team> teams = m_state.teams;
     for (const Team &team : teams) {
         QCoro::Task<bool> checking = _stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
-            QCoro::Task<> pushing = _services.realtime->pushTeam(team);
+            QCoro::Task<> pushing = m_services.realtime->pushTeam(team);
             co_await pushing;
             sent.insert(team.id);
         } catch (const std::exception &) {
@@ -304,12 +304,12 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalTeams(SessionTicket ticket
 QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalPlayers(SessionTicket ticket) {
     QPointer<AppStateNotifier> self(this);
     QSet<qint64> sent;
-    const QList<Player> players = _state.players;
+    const QList<Player> players = m_state.players;
     for (const Player &player : players) {
         QCoro::Task<bool> checking = _stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
-            QCoro::Task<> pushing = _services.realtime->pushPlayer(player);
+            QCoro::Task<> pushing = m_services.realtime->pushPlayer(player);
             co_await pushing;
             sent.insert(player.id);
         } catch (const std::exception &) {}
@@ -322,16 +322,16 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalPlayers(SessionTicket tick
 
 QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
     QPointer<AppStateNotifier> self(this);
-    if (_state.pendingSaves.isEmpty()) co_return 0;
-    QCoro::Task<> waiting = waitForPass(self, &_savesPassEnd);
+    if (m_state.pendingSaves.isEmpty()) co_return 0;
+    QCoro::Task<> waiting = waitForPass(self, &m_savesPassEnd);
     co_await waiting;
-    if (!self || _state.pendingSaves.isEmpty()) co_return 0;
-    PassGuard guard(self, &_savesPassEnd);
+    if (!self || m_state.pendingSaves.isEmpty()) co_return 0;
+    PassGuard guard(self, &m_savesPassEnd);
 
     QCoro::Task<SessionTicket> reading = _currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return 0;
-    const QList<Json> passList = _state.pendingSaves;
+    const QList<Json> passList = m_state.pendingSaves;
     QList<QueuePassOutcome> outcomes(passList.size());
     int sent = 0;
     for (qsizetype i = 0; i < passList.size(); ++i) {
@@ -344,8 +344,8 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
         SaveGameResult answer;
         try {
             QCoro::Task<SaveGameResult> sending =
-                _services.realtime->saveGameWithStats(save->game, save->stats, save->starters,
-                                                      save->substitutions, save->quarterDurations);
+                m_services.realtime->saveGameWithStats(save->game, save->stats, save->starters,
+                                                       save->substitutions, save->quarterDurations);
             answer = co_await sending;
         } catch (const std::exception &) {
             break;
@@ -363,8 +363,8 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
         }
     }
     if (!self || sent == 0) co_return sent;
-    AppState s = _state;
-    s.pendingSaves = applyQueuePass(_state.pendingSaves, passList, outcomes);
+    AppState s = m_state;
+    s.pendingSaves = applyQueuePass(m_state.pendingSaves, passList, outcomes);
     setState(std::move(s));
     QCoro::Task<bool> saving = _saveNow();
     co_await saving;
@@ -373,16 +373,16 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
 
 QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
     QPointer<AppStateNotifier> self(this);
-    if (_state.pendingGamePushes.isEmpty()) co_return 0;
-    QCoro::Task<> waiting = waitForPass(self, &_pushesPassEnd);
+    if (m_state.pendingGamePushes.isEmpty()) co_return 0;
+    QCoro::Task<> waiting = waitForPass(self, &m_pushesPassEnd);
     co_await waiting;
-    if (!self || _state.pendingGamePushes.isEmpty()) co_return 0;
-    PassGuard guard(self, &_pushesPassEnd);
+    if (!self || m_state.pendingGamePushes.isEmpty()) co_return 0;
+    PassGuard guard(self, &m_pushesPassEnd);
 
     QCoro::Task<SessionTicket> reading = _currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return 0;
-    const QList<Json> passList = _state.pendingGamePushes;
+    const QList<Json> passList = m_state.pendingGamePushes;
     QList<QueuePassOutcome> outcomes(passList.size());
     int sent = 0;
     bool dropped = false;
@@ -401,7 +401,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
         QCoro::Task<bool> checking = _stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
-            QCoro::Task<> pushing = _services.realtime->pushGame(*game);
+            QCoro::Task<> pushing = m_services.realtime->pushGame(*game);
             co_await pushing;
         } catch (const std::exception &) {
             break;
@@ -411,8 +411,8 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
         outcomes[i].kind = QueuePassOutcome::remove;
     }
     if (!self || (sent == 0 && !dropped)) co_return sent;
-    AppState s = _state;
-    s.pendingGamePushes = applyQueuePass(_state.pendingGamePushes, passList, outcomes);
+    AppState s = m_state;
+    s.pendingGamePushes = applyQueuePass(m_state.pendingGamePushes, passList, outcomes);
     setState(std::move(s));
     QCoro::Task<bool> saving = _saveNow();
     co_await saving;
