@@ -29,7 +29,7 @@ public:
     using AppStateNotifier::_save;
     using AppStateNotifier::_saveNow;
     using AppStateNotifier::AppStateNotifier;
-    QFuture<bool> _writeNow() { return _enqueueWrite(state()); }
+    QFuture<bool> writeNow() { return _enqueueWrite(state()); }
 };
 
 // Collects the debug log, which the worker thread writes to as well.
@@ -615,7 +615,7 @@ TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
     QList<QFuture<bool>> done;
     for (qsizetype i = 1; i <= 4; ++i) {
         n->publish(withTeams(i));
-        QFuture<bool> written = n->_writeNow();
+        QFuture<bool> written = n->writeNow();
         done.append(written);
     }
     // The first runs at once; the three behind it become one write of the last state.
@@ -627,9 +627,9 @@ TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
 
     // At quit the drain writes the newest state once, whatever waited.
     n->publish(withTeams(5));
-    QFuture<bool> running = n->_writeNow();
+    QFuture<bool> running = n->writeNow();
     n->publish(withTeams(6));
-    QFuture<bool> waiting = n->_writeNow();
+    QFuture<bool> waiting = n->writeNow();
     n->publish(withTeams(7));
     n->flushAndDrain();
     EXPECT_TRUE(running.isFinished() && running.result());

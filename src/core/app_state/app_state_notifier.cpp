@@ -111,10 +111,10 @@ QCoro::Task<> AppStateNotifier::_loadIfNeeded() {
     } catch (const std::exception &e) {
         logLine(QStringLiteral("ERRO ao carregar/avaliar dados locais: "), e.what());
     }
-    if (self) self->_finishLoad(std::move(result));
+    if (self) self->finishLoad(std::move(result));
 }
 
-void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
+void AppStateNotifier::finishLoad(std::optional<AppState> loadedState) {
     m_loadEnded = true;
     if (loadedState) setState(std::move(*loadedState));
     // A decoded file is written back (migrated and pruned) after the debounce; requests
@@ -123,7 +123,7 @@ void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
     m_saveRequestedBeforeLoad = false;
     if (m_flushRequestedBeforeLoad) {
         m_flushRequestedBeforeLoad = false;
-        _writeCurrentNow();
+        writeCurrentNow();
     }
     emit loaded();
 }
@@ -132,7 +132,7 @@ void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
 
 void AppStateNotifier::_save() {
     ++m_requestedVersion;
-    _announceSaveStatus();
+    announceSaveStatus();
     if (!m_loadEnded) {
         m_saveRequestedBeforeLoad = true;
         return;
@@ -141,9 +141,9 @@ void AppStateNotifier::_save() {
     if (!m_firstPendingSaveAt) m_firstPendingSaveAt = now;
     if (now - *m_firstPendingSaveAt < m_timing.cap.count()) {
         m_debounceDue = now + m_timing.debounce.count();
-        _armWakeTimer();
+        armWakeTimer();
     } else {
-        _writeCurrentNow();
+        writeCurrentNow();
     }
 }
 
@@ -152,12 +152,12 @@ void AppStateNotifier::clockAdvanced() {
     if (m_debounceDue && now >= *m_debounceDue) {
         m_debounceDue.reset();
         m_firstPendingSaveAt.reset();
-        _enqueueWrite(_snapshotForWrite());
+        _enqueueWrite(snapshotForWrite());
     }
     if (m_retryDue && now >= *m_retryDue) {
         m_retryDue.reset();
         // A write already queued or running is the retry.
-        if (!isStateOnDisk() && !m_runningJob && !isSavePending()) _writeCurrentNow();
+        if (!isStateOnDisk() && !m_runningJob && !isSavePending()) writeCurrentNow();
     }
     if (m_failureNoticeDue && now >= *m_failureNoticeDue) {
         m_failureNoticeDue.reset();
@@ -166,10 +166,10 @@ void AppStateNotifier::clockAdvanced() {
             emit saveFailureLasting();
         }
     }
-    _armWakeTimer();
+    armWakeTimer();
 }
 
-void AppStateNotifier::_armWakeTimer() {
+void AppStateNotifier::armWakeTimer() {
     std::optional<qint64> next;
     for (const auto &due : {m_debounceDue, m_retryDue, m_failureNoticeDue})
         if (due && (!next || *due < *next)) next = due;
@@ -181,15 +181,15 @@ void AppStateNotifier::_armWakeTimer() {
     m_wakeTimer.start(int(std::clamp<qint64>(*next - m_timing.clockMs(), 0, 24 * 3600 * 1000)));
 }
 
-QFuture<bool> AppStateNotifier::_writeCurrentNow() {
+QFuture<bool> AppStateNotifier::writeCurrentNow() {
     m_debounceDue.reset();
     m_firstPendingSaveAt.reset();
     ++m_requestedVersion;
-    _armWakeTimer();
-    return _enqueueWrite(_snapshotForWrite());
+    armWakeTimer();
+    return _enqueueWrite(snapshotForWrite());
 }
 
-AppState AppStateNotifier::_snapshotForWrite() const {
+AppState AppStateNotifier::snapshotForWrite() const {
     if (!m_scoutTimerSource) return m_state;
     const std::optional<qint64> live = m_scoutTimerSource();
     if (!live || *live == m_state.scoutTimerSeconds) return m_state;
@@ -215,7 +215,7 @@ QCoro::Task<bool> AppStateNotifier::_saveNow() {
         QCoro::Task<> loadEnd = whenLoaded();
         co_await loadEnd;
     }
-    QFuture<bool> written = _writeCurrentNow();
+    QFuture<bool> written = writeCurrentNow();
     co_return co_await written;
 }
 
@@ -223,9 +223,9 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
     auto waiter = std::make_shared<QPromise<bool>>();
     waiter->start();
     QFuture<bool> done = waiter->future();
-    _announceSaveStatus();
+    announceSaveStatus();
     if (!m_runningJob) {
-        _startWrite(QueuedWrite{std::move(snapshot), m_requestedVersion, {waiter}});
+        startWrite(QueuedWrite{std::move(snapshot), m_requestedVersion, {waiter}});
         return done;
     }
     if (!m_waitingWrite) m_waitingWrite = QueuedWrite{};
@@ -235,7 +235,7 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
     return done;
 }
 
-void AppStateNotifier::_startWrite(QueuedWrite write) {
+void AppStateNotifier::startWrite(QueuedWrite write) {
     const quint64 job = ++m_writeJobs;
     m_runningJob = job;
     m_runningWrite = QtConcurrent::run(
@@ -250,10 +250,10 @@ void AppStateNotifier::_startWrite(QueuedWrite write) {
     write.snapshot = AppState();
     m_runningWriteInfo = std::move(write);
     m_runningWrite.then(this,
-                        [this, job](const WriteOutcome &outcome) { _writeEnded(job, outcome); });
+                        [this, job](const WriteOutcome &outcome) { writeEnded(job, outcome); });
 }
 
-void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
+void AppStateNotifier::writeEnded(quint64 job, const WriteOutcome &outcome) {
     // Already settled by a drain at quit.
     if (m_runningJob != job) return;
     m_runningJob.reset();
@@ -290,21 +290,21 @@ void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
     if (m_waitingWrite) {
         QueuedWrite next = std::move(*m_waitingWrite);
         m_waitingWrite.reset();
-        _startWrite(std::move(next));
+        startWrite(std::move(next));
     }
-    _armWakeTimer();
-    _announceSaveStatus();
+    armWakeTimer();
+    announceSaveStatus();
 }
 
-void AppStateNotifier::_settleRunningWriteBlocking() {
+void AppStateNotifier::settleRunningWriteBlocking() {
     while (m_runningJob) {
         const quint64 job = *m_runningJob;
         m_runningWrite.waitForFinished();
-        _writeEnded(job, m_runningWrite.result());
+        writeEnded(job, m_runningWrite.result());
     }
 }
 
-void AppStateNotifier::_announceSaveStatus() {
+void AppStateNotifier::announceSaveStatus() {
     const bool onDisk = isStateOnDisk();
     if (onDisk == m_reportedOnDisk) return;
     m_reportedOnDisk = onDisk;
@@ -319,15 +319,15 @@ void AppStateNotifier::flushAndDrain() {
     // No event loop turns after this at quit: the writes are settled here. Whatever is not on
     // disk by then, a failed write included, goes in one write of the newest state.
     std::optional<QueuedWrite> waiting = std::exchange(m_waitingWrite, std::nullopt);
-    _settleRunningWriteBlocking();
+    settleRunningWriteBlocking();
     if (isStateOnDisk()) return;
     m_debounceDue.reset();
     m_firstPendingSaveAt.reset();
-    _armWakeTimer();
-    QueuedWrite newest{_snapshotForWrite(), m_requestedVersion, {}};
+    armWakeTimer();
+    QueuedWrite newest{snapshotForWrite(), m_requestedVersion, {}};
     if (waiting) newest.waiters = std::move(waiting->waiters);
-    _startWrite(std::move(newest));
-    _settleRunningWriteBlocking();
+    startWrite(std::move(newest));
+    settleRunningWriteBlocking();
 }
 
 // ---- lifecycle ----
@@ -340,16 +340,16 @@ void AppStateNotifier::_installLifecycleFlusher() {
     connect(app, &QCoreApplication::aboutToQuit, this, &AppStateNotifier::flushAndDrain);
     if (auto *gui = qobject_cast<QGuiApplication *>(app))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
-                &AppStateNotifier::_onApplicationStateChanged);
+                &AppStateNotifier::onApplicationStateChanged);
 }
 
-void AppStateNotifier::_onApplicationStateChanged(Qt::ApplicationState appState) {
+void AppStateNotifier::onApplicationStateChanged(Qt::ApplicationState appState) {
     if (appState == Qt::ApplicationActive) return;
     if (!m_loadEnded) {
         m_flushRequestedBeforeLoad = true;
         return;
     }
-    _writeCurrentNow();
+    writeCurrentNow();
 }
 
 // ---- shared edits ----

@@ -251,7 +251,7 @@ protected:
     // Takes back a finish that could not be kept: the state it replaced when nothing was
     // published since (the state is still at finishedVersion), else only the finish's own
     // change, so that a merge or a click that came meanwhile is kept.
-    void _undoFinish(const AppState &remembered, quint64 finishedVersion, const FinishUndo &undo);
+    void undoFinish(const AppState &remembered, quint64 finishedVersion, const FinishUndo &undo);
 
 private:
     // The account a synchronisation or queue pass works for.
@@ -260,28 +260,28 @@ private:
         std::optional<QString> email;
         std::optional<QString> token;
     };
-    QCoro::Task<SessionTicket> _currentSession();
+    QCoro::Task<SessionTicket> currentSession();
     // Whether the state still belongs to the ticket's account under the same token.
-    QCoro::Task<bool> _stillSession(SessionTicket ticket);
-    bool _sameAccount(const SessionTicket &ticket) const;
+    QCoro::Task<bool> stillSession(SessionTicket ticket);
+    bool sameAccount(const SessionTicket &ticket) const;
     // Ends what runs for the previous account: its synchronisation no longer holds the flag.
-    void _accountChanged();
-    QCoro::Task<> _runSync(bool showProgress);
+    void accountChanged();
+    QCoro::Task<> runSync(bool showProgress);
 
 protected:
     // The download merged with the state on a worker thread, so the window keeps answering
     // through the merge of a long history. The merge starts from a copy of the state; when
     // the state changed meanwhile (a click while scouting) it runs again from the newer one,
     // and after kMergeRoundsOffThread such rounds it runs here, so that it always ends.
-    QCoro::Task<AppState> _mergeDownload(ServerDataState download, PushedRecords pushed,
-                                         bool showProgress);
+    QCoro::Task<AppState> mergeDownload(ServerDataState download, PushedRecords pushed,
+                                        bool showProgress);
     static constexpr int kMergeRoundsOffThread = 4;
 
 private:
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
-    void _publishSyncStatus(SyncPhase phase, double progress,
-                            std::optional<QString> message = std::nullopt);
+    void publishSyncStatus(SyncPhase phase, double progress,
+                           std::optional<QString> message = std::nullopt);
 
     quint64 m_sessionGeneration = 0;
     quint64 m_syncRuns = 0;
@@ -303,12 +303,12 @@ signals:
 protected:
     // The live game's events and their positions, read without scanning the whole history
     // on every click.
-    const GameSliceMemo<GameEvent>::Slice &_gameEvents(const ChunkedList<GameEvent> &events,
-                                                       qint64 gameId) {
+    const GameSliceMemo<GameEvent>::Slice &gameEvents(const ChunkedList<GameEvent> &events,
+                                                      qint64 gameId) {
         return m_eventSlices.of(events, gameId);
     }
     const GameSliceMemo<OpponentEvent>::Slice &
-    _gameOpponentEvents(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
+    gameOpponentEvents(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
         return m_opponentEventSlices.of(events, gameId);
     }
 
@@ -332,12 +332,12 @@ protected:
 
 private:
     QCoro::Task<> _loadIfNeeded();
-    void _finishLoad(std::optional<AppState> loadedState);
+    void finishLoad(std::optional<AppState> loadedState);
     void _installLifecycleFlusher();
-    void _onApplicationStateChanged(Qt::ApplicationState appState);
-    QFuture<bool> _writeCurrentNow();
+    void onApplicationStateChanged(Qt::ApplicationState appState);
+    QFuture<bool> writeCurrentNow();
     // The state as a write stores it: the current one with the live scouting clock.
-    AppState _snapshotForWrite() const;
+    AppState snapshotForWrite() const;
 
     // A write and whoever waits for it.
     struct QueuedWrite {
@@ -349,12 +349,12 @@ private:
         bool ok = false;
         QString error;
     };
-    void _startWrite(QueuedWrite write);
-    void _writeEnded(quint64 job, const WriteOutcome &outcome);
+    void startWrite(QueuedWrite write);
+    void writeEnded(quint64 job, const WriteOutcome &outcome);
     // Blocks until the running write has ended and settles it here.
-    void _settleRunningWriteBlocking();
-    void _announceSaveStatus();
-    void _armWakeTimer();
+    void settleRunningWriteBlocking();
+    void announceSaveStatus();
+    void armWakeTimer();
 
     LocalStore m_store;
     Services m_services;

@@ -42,7 +42,7 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
-        positionsOf(_gameEvents(m_state.events, *active), playerId, type, m_state.currentPeriod);
+        positionsOf(gameEvents(m_state.events, *active), playerId, type, m_state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
 
@@ -56,7 +56,7 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     } else {
         // The most recently recorded ones go.
         s.events.removeAt(matching.mid(count));
-        s.ourScore = pointsOf(_gameEvents(s.events, *active).records);
+        s.ourScore = pointsOf(gameEvents(s.events, *active).records);
     }
     publish(std::move(s));
 }
@@ -66,8 +66,8 @@ void AppStateNotifier::resetPlayer(qint64 playerId) {
     if (!active) return;
     AppState s = m_state;
     s.events.removeAt(
-        positionsOf(_gameEvents(s.events, *active), playerId, std::nullopt, s.currentPeriod));
-    s.ourScore = pointsOf(_gameEvents(s.events, *active).records);
+        positionsOf(gameEvents(s.events, *active), playerId, std::nullopt, s.currentPeriod));
+    s.ourScore = pointsOf(gameEvents(s.events, *active).records);
     publish(std::move(s));
 }
 

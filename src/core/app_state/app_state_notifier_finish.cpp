@@ -137,8 +137,8 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeGameLocally(Game game, qint
     co_return FinishResult{true, written ? finish_text::saved : finish_text::savedButNotCached};
 }
 
-void AppStateNotifier::_undoFinish(const AppState &remembered, quint64 finishedVersion,
-                                   const FinishUndo &undo) {
+void AppStateNotifier::undoFinish(const AppState &remembered, quint64 finishedVersion,
+                                  const FinishUndo &undo) {
     // Nothing published since the finish: the remembered state is exactly what it replaced.
     if (m_stateVersion == finishedVersion)
         setState(remembered);
@@ -159,7 +159,7 @@ QCoro::Task<FinishResult> AppStateNotifier::_saveGameOffline(FinishPlan plan, Ga
     QCoro::Task<bool> saving = _saveNow();
     const bool written = co_await saving;
     if (written) co_return FinishResult{true, finish_text::savedOffline};
-    if (self) _undoFinish(remembered, finishedVersion, undo);
+    if (self) undoFinish(remembered, finishedVersion, undo);
     co_return FinishResult{false, finish_text::offlineNotWritten};
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
     const quint64 finishedVersion = m_stateVersion;
     QCoro::Task<bool> saving = _saveNow();
     if (!co_await saving) {
-        if (self) _undoFinish(remembered, finishedVersion, undo);
+        if (self) undoFinish(remembered, finishedVersion, undo);
         co_return FinishResult{false, finish_text::scoutlessNotWritten};
     }
     if (!self) co_return FinishResult{};
@@ -193,7 +193,7 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
     case Outcome::sent:
         co_return FinishResult{true, finish_text::saved};
     case Outcome::unauthenticated: {
-        _undoFinish(remembered, finishedVersion, undo);
+        undoFinish(remembered, finishedVersion, undo);
         QCoro::Task<bool> restoring = _saveNow();
         co_await restoring;
         co_return FinishResult{false, finish_text::sessionExpired};

@@ -155,7 +155,7 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
-        positionsOf(_gameOpponentEvents(m_state.opponentEvents, *active), opponentPlayerId, type,
+        positionsOf(gameOpponentEvents(m_state.opponentEvents, *active), opponentPlayerId, type,
                     m_state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
@@ -170,7 +170,7 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
         s.opponentEvents.removeAt(matching.mid(count));
     }
     // Recounted from the events either way, which also repairs a score that was out of step.
-    s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
+    s.opponentScore = pointsOf(gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
 
@@ -191,9 +191,9 @@ void AppStateNotifier::resetOpponentPlayer(qint64 opponentPlayerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     AppState s = m_state;
-    s.opponentEvents.removeAt(positionsOf(_gameOpponentEvents(s.opponentEvents, *active),
+    s.opponentEvents.removeAt(positionsOf(gameOpponentEvents(s.opponentEvents, *active),
                                           opponentPlayerId, std::nullopt, s.currentPeriod));
-    s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
+    s.opponentScore = pointsOf(gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
 

@@ -8,7 +8,7 @@ namespace tessaly {
 
 // ---- The account that work is done for ----
 
-QCoro::Task<AppStateNotifier::SessionTicket> AppStateNotifier::_currentSession() {
+QCoro::Task<AppStateNotifier::SessionTicket> AppStateNotifier::currentSession() {
     SessionTicket ticket{m_sessionGeneration, m_state.accountEmail, std::nullopt};
     if (m_services.auth != nullptr) {
         QPointer<AppStateNotifier> self(this);
@@ -23,21 +23,21 @@ QCoro::Task<AppStateNotifier::SessionTicket> AppStateNotifier::_currentSession()
     co_return ticket;
 }
 
-bool AppStateNotifier::_sameAccount(const SessionTicket &ticket) const {
+bool AppStateNotifier::sameAccount(const SessionTicket &ticket) const {
     return ticket.generation == m_sessionGeneration && ticket.email == m_state.accountEmail;
 }
 
-QCoro::Task<bool> AppStateNotifier::_stillSession(SessionTicket ticket) {
-    if (!_sameAccount(ticket)) co_return false;
+QCoro::Task<bool> AppStateNotifier::stillSession(SessionTicket ticket) {
+    if (!sameAccount(ticket)) co_return false;
     if (m_services.auth == nullptr) co_return true;
     QPointer<AppStateNotifier> self(this);
     // A login of another account replaces the token before the state hears of it.
     const std::optional<QString> token = co_await m_services.auth->getToken();
     if (!self) co_return false;
-    co_return token == ticket.token &&_sameAccount(ticket);
+    co_return token == ticket.token &&sameAccount(ticket);
 }
 
-void AppStateNotifier::_accountChanged() {
+void AppStateNotifier::accountChanged() {
     ++m_sessionGeneration;
     // A synchronisation still waiting on the previous account's request must not keep the
     // new account's one from starting; it gives up when it wakes.
@@ -48,7 +48,7 @@ void AppStateNotifier::_accountChanged() {
 
 void AppStateNotifier::onLoggedIn(const QString &email) {
     const QString normalized = email.trimmed().toLower();
-    _accountChanged();
+    accountChanged();
     if (m_state.accountEmail && *m_state.accountEmail == normalized) {
         AppState s = m_state;
         s.loggedIn = true;
@@ -60,7 +60,7 @@ void AppStateNotifier::onLoggedIn(const QString &email) {
 
 QCoro::Task<> AppStateNotifier::logout() {
     QPointer<AppStateNotifier> self(this);
-    _accountChanged();
+    accountChanged();
     if (!m_state.pendingSaves.isEmpty()) {
         try {
             QCoro::Task<int> pass = syncPendingSaves();
@@ -77,7 +77,7 @@ QCoro::Task<> AppStateNotifier::logout() {
     }
     // The queues as they are now: a finish that ended while the session was being cleared
     // is kept too.
-    _accountChanged();
+    accountChanged();
     publish(stateAfterLogout(m_state));
 }
 

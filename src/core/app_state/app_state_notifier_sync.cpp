@@ -124,10 +124,10 @@ QCoro::Task<> waitForPass(QPointer<AppStateNotifier> owner, std::optional<QFutur
 // ---- Starting ----
 
 void AppStateNotifier::syncInBackground(bool showProgress) {
-    fireAndForget(_runSync(showProgress), QStringLiteral("sincronizar"));
+    fireAndForget(runSync(showProgress), QStringLiteral("sincronizar"));
 }
 
-QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
+QCoro::Task<> AppStateNotifier::runSync(bool showProgress) {
     QPointer<AppStateNotifier> self(this);
     bool failed = false;
     try {
@@ -146,11 +146,11 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
     setState(std::move(s));
     if (!showError) co_return;
     co_await QCoro::sleepFor(kDoneShownFor);
-    if (self) _publishSyncStatus(SyncPhase::idle, 0.0);
+    if (self) publishSyncStatus(SyncPhase::idle, 0.0);
 }
 
-void AppStateNotifier::_publishSyncStatus(SyncPhase phase, double progress,
-                                          std::optional<QString> message) {
+void AppStateNotifier::publishSyncStatus(SyncPhase phase, double progress,
+                                         std::optional<QString> message) {
     AppState s = m_state;
     s.syncStatus = SyncStatus{phase, progress, std::move(message)};
     setState(std::move(s));
@@ -170,64 +170,63 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         if (self && m_runningSync == run) m_runningSync.reset();
     };
 
-    QCoro::Task<SessionTicket> reading = _currentSession();
+    QCoro::Task<SessionTicket> reading = currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return;
-    if (!ticket.token || ticket.token->isEmpty() || !_sameAccount(ticket)) {
+    if (!ticket.token || ticket.token->isEmpty() || !sameAccount(ticket)) {
         release();
         co_return;
     }
 
     enum class Failure { none, abandoned, unauthenticated, other } failure = Failure::none;
     try {
-        if (showProgress)
-            _publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
+        if (showProgress) publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
         if (!m_state.pendingSaves.isEmpty()) {
             QCoro::Task<int> saves = syncPendingSaves();
             co_await saves;
             if (!self) co_return;
         }
-        if (!m_state.pendingGamePushes.isEmpty() && _sameAccount(ticket)) {
+        if (!m_state.pendingGamePushes.isEmpty() && sameAccount(ticket)) {
             QCoro::Task<int> pushes = syncPendingGamePushes();
             co_await pushes;
             if (!self) co_return;
         }
 
         PushedRecords pushed;
-        if (!_sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) _publishSyncStatus(SyncPhase::syncingTeams, 0.25, sync_text::teams);
+        if (!sameAccount(ticket)) throw Abandoned{};
+        if (showProgress) publishSyncStatus(SyncPhase::syncingTeams, 0.25, sync_text::teams);
         QCoro::Task<QSet<qint64>> teams = _pushLocalTeams(ticket);
         pushed.teams = co_await teams;
         if (!self) co_return;
 
-        if (!_sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) _publishSyncStatus(SyncPhase::syncingPlayers, 0.4, sync_text::players);
+        if (!sameAccount(ticket)) throw Abandoned{};
+        if (showProgress) publishSyncStatus(SyncPhase::syncingPlayers, 0.4, sync_text::players);
         QCoro::Task<QSet<qint64>> players = _pushLocalPlayers(ticket);
         pushed.players = co_await players;
         if (!self) co_return;
 
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking) throw Abandoned{};
         if (!self) co_return;
-        if (showProgress) _publishSyncStatus(SyncPhase::fetchingData, 0.55, sync_text::fetching);
+        if (showProgress) publishSyncStatus(SyncPhase::fetchingData, 0.55, sync_text::fetching);
         QCoro::Task<ServerDataState> fetching = m_services.serverData->fetch();
         const ServerDataState download = co_await fetching;
         if (!self) co_return;
 
         // The download is the account's that the synchronisation started for only if the
         // state still belongs to it.
-        if (!_sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) _publishSyncStatus(SyncPhase::fetchingData, 0.8, sync_text::merging);
-        QCoro::Task<AppState> merging = _mergeDownload(download, pushed, showProgress);
+        if (!sameAccount(ticket)) throw Abandoned{};
+        if (showProgress) publishSyncStatus(SyncPhase::fetchingData, 0.8, sync_text::merging);
+        QCoro::Task<AppState> merging = mergeDownload(download, pushed, showProgress);
         AppState merged = co_await merging;
         if (!self) co_return;
-        if (!_sameAccount(ticket)) throw Abandoned{};
+        if (!sameAccount(ticket)) throw Abandoned{};
         publish(std::move(merged));
 
         if (showProgress) {
             co_await QCoro::sleepFor(kDoneShownFor);
             if (!self) co_return;
-            if (m_runningSync == run) _publishSyncStatus(SyncPhase::idle, 0.0);
+            if (m_runningSync == run) publishSyncStatus(SyncPhase::idle, 0.0);
         }
     } catch (const Abandoned &) {
         failure = Failure::abandoned;
@@ -239,7 +238,7 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     if (!self) co_return;
     // A failure met after the account changed is the previous account's: nothing of it
     // reaches the new state.
-    if (failure != Failure::none && !_sameAccount(ticket)) failure = Failure::abandoned;
+    if (failure != Failure::none && !sameAccount(ticket)) failure = Failure::abandoned;
 
     if (failure == Failure::unauthenticated) {
         AppState s = m_state;
@@ -265,8 +264,8 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     release();
 }
 
-QCoro::Task<AppState> AppStateNotifier::_mergeDownload(ServerDataState download,
-                                                       PushedRecords pushed, bool showProgress) {
+QCoro::Task<AppState> AppStateNotifier::mergeDownload(ServerDataState download,
+                                                      PushedRecords pushed, bool showProgress) {
     QPointer<AppStateNotifier> self(this);
     for (int round = 0; round < kMergeRoundsOffThread; ++round) {
         const quint64 version = m_stateVersion;
@@ -287,7 +286,7 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalTeams(SessionTicket ticket
     QSet<qint64> sent;
     const QList<Team> teams = m_state.teams;
     for (const Team &team : teams) {
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
             QCoro::Task<> pushing = m_services.realtime->pushTeam(team);
@@ -306,7 +305,7 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalPlayers(SessionTicket tick
     QSet<qint64> sent;
     const QList<Player> players = m_state.players;
     for (const Player &player : players) {
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
             QCoro::Task<> pushing = m_services.realtime->pushPlayer(player);
@@ -328,7 +327,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
     if (!self || m_state.pendingSaves.isEmpty()) co_return 0;
     PassGuard guard(self, &m_savesPassEnd);
 
-    QCoro::Task<SessionTicket> reading = _currentSession();
+    QCoro::Task<SessionTicket> reading = currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return 0;
     const QList<Json> passList = m_state.pendingSaves;
@@ -337,7 +336,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
     for (qsizetype i = 0; i < passList.size(); ++i) {
         const Json &entry = passList[i];
         if (ownedByAnotherAccount(entry, ticket.email)) continue;
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         const std::optional<QueuedSave> save = readQueuedSave(entry);
         if (!save) break; // stays at its place and ends the pass
@@ -356,7 +355,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
             outcomes[i].kind = QueuePassOutcome::remove;
             // The lines are the account's that sent them; another account's state never
             // receives them.
-            if (_sameAccount(ticket)) _mergeStatsIntoCache(save->lines);
+            if (sameAccount(ticket)) _mergeStatsIntoCache(save->lines);
         } else {
             outcomes[i] =
                 QueuePassOutcome{QueuePassOutcome::replace, withRefusal(entry, answer.error)};
@@ -379,7 +378,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
     if (!self || m_state.pendingGamePushes.isEmpty()) co_return 0;
     PassGuard guard(self, &m_pushesPassEnd);
 
-    QCoro::Task<SessionTicket> reading = _currentSession();
+    QCoro::Task<SessionTicket> reading = currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return 0;
     const QList<Json> passList = m_state.pendingGamePushes;
@@ -398,7 +397,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
             dropped = true;
             continue;
         }
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
             QCoro::Task<> pushing = m_services.realtime->pushGame(*game);
