@@ -53,12 +53,8 @@ QString errorMessage(const std::exception &error) {
 
 } // namespace
 
-using game::fieldLabelStyle;
 using game::GradientButton;
 using game::HoverBorderCard;
-using game::innerField;
-using game::markError;
-using game::narrowTitle;
 using game::WalkoverSwitch;
 
 NewGameWizardScreen::NewGameWizardScreen(AppContext &context, std::optional<qint64> selectedTeamId,
@@ -108,7 +104,7 @@ QWidget *NewGameWizardScreen::buildHeader() {
         if (AppWindow *w = AppWindow::of(this); w && w->topPage() == this) w->popPage();
     });
     l->addWidget(back);
-    auto *title = new AppText(QStringLiteral("Novo scout"), narrowTitle(19));
+    auto *title = new AppText(QStringLiteral("Novo scout"), game::narrowTitle(19));
     title->setWordWrap(false);
     l->addWidget(title, 1);
     return bar;
@@ -123,7 +119,7 @@ QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *caption = new AppText(label, fieldLabelStyle(), AppColor::textMuted);
+    auto *caption = new AppText(label, game::fieldLabelStyle(), AppColor::textMuted);
     caption->setWordWrap(false);
     row->addWidget(caption, 0, Qt::AlignVCenter);
     if (!optionalSuffix.isEmpty()) {
@@ -214,10 +210,10 @@ QWidget *NewGameWizardScreen::buildTeamCard() {
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto *caption =
-            new AppText(QStringLiteral("MEU TIME"), fieldLabelStyle(), AppColor::textMuted);
+            new AppText(QStringLiteral("MEU TIME"), game::fieldLabelStyle(), AppColor::textMuted);
         caption->setWordWrap(false);
         texts->addWidget(caption);
-        m_teamName = new AppText(QString(), narrowTitle(19));
+        m_teamName = new AppText(QString(), game::narrowTitle(19));
         m_teamName->setObjectName(QStringLiteral("ownTeamName"));
         m_teamName->setWordWrap(false);
         texts->addWidget(m_teamName);
@@ -240,7 +236,7 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(6);
     m_opponentField =
-        innerField(QStringLiteral("Digite ou escolha um time"), game::kOpponentMaxLength);
+        game::innerField(QStringLiteral("Digite ou escolha um time"), game::kOpponentMaxLength);
     m_opponentField->setObjectName(QStringLiteral("opponentField"));
     m_completions = new QStringListModel(this);
     m_completer = new QCompleter(m_completions, this);
@@ -255,7 +251,8 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
             [this](const QString &text) { setOpponent(text); });
     connect(m_opponentField, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_opponent = text;
-        if (!m_opponentError->isHidden()) markError(m_opponentField, m_opponentError, std::nullopt);
+        if (!m_opponentError->isHidden())
+            game::markError(m_opponentField, m_opponentError, std::nullopt);
         refreshCompletions();
         renderWalkover();
         renderRecent(state());
@@ -283,11 +280,12 @@ void NewGameWizardScreen::buildDateCards(QVBoxLayout *into) {
     connect(dateBox, &QAbstractButton::clicked, this,
             [this] { fireAndForget(pickDate(), QStringLiteral("escolher a data")); });
     m_dateCard = fieldCard(QStringLiteral("DATA DO JOGO"), dateBox);
-    m_placeField = innerField(QStringLiteral("Ex.: Ginásio Municipal"), game::kPlaceMaxLength);
+    m_placeField =
+        game::innerField(QStringLiteral("Ex.: Ginásio Municipal"), game::kPlaceMaxLength);
     m_placeField->setObjectName(QStringLiteral("placeField"));
     m_placeCard = fieldCard(QStringLiteral("LOCAL"), m_placeField);
     m_competitionField =
-        innerField(QStringLiteral("Ex.: Liga Paulista"), game::kCompetitionMaxLength);
+        game::innerField(QStringLiteral("Ex.: Liga Paulista"), game::kCompetitionMaxLength);
     m_competitionField->setObjectName(QStringLiteral("competitionField"));
     m_competitionCard = fieldCard(QStringLiteral("CAMPEONATO"), m_competitionField, nullptr,
                                   QStringLiteral("(opcional)"));
@@ -396,8 +394,8 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     dl->setSpacing(8);
     dl->addWidget(new AppDivider());
     dl->addSpacing(2);
-    dl->addWidget(
-        new AppText(QStringLiteral("ATLETAS PRESENTES"), fieldLabelStyle(), AppColor::textMuted));
+    dl->addWidget(new AppText(QStringLiteral("ATLETAS PRESENTES"), game::fieldLabelStyle(),
+                              AppColor::textMuted));
     dl->addWidget(buildPresenceRow(QStringLiteral("ourPresent"), &m_ourLabel, &m_ourCount,
                                    &m_ourMinus, &m_ourPlus, true));
     dl->addWidget(buildPresenceRow(QStringLiteral("opponentPresent"), &m_theirLabel, &m_theirCount,
@@ -420,7 +418,7 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     sl->setHorizontalSpacing(12);
     sl->setVerticalSpacing(4);
     auto *scoreCaption =
-        new AppText(QStringLiteral("Placar"), fieldLabelStyle(), AppColor::textMuted);
+        new AppText(QStringLiteral("Placar"), game::fieldLabelStyle(), AppColor::textMuted);
     sl->addWidget(scoreCaption, 0, 0);
     m_scoreField = new QLineEdit(QStringLiteral("20"));
     m_scoreField->setObjectName(QStringLiteral("walkoverScore"));
@@ -443,7 +441,7 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     m_scoreError->hide();
     sl->addWidget(m_scoreError, 2, 0, 1, 2);
     connect(m_scoreField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        markError(m_scoreField, m_scoreError, game::validateWalkoverScore(text));
+        game::markError(m_scoreField, m_scoreError, game::validateWalkoverScore(text));
     });
     dl->addWidget(m_scoreRow);
     l->addWidget(m_walkoverDetails);
@@ -646,7 +644,8 @@ void NewGameWizardScreen::setOpponent(const QString &text) {
         m_opponentField->setText(text);
         m_opponentField->setCursorPosition(int(text.size()));
     }
-    if (!m_opponentError->isHidden()) markError(m_opponentField, m_opponentError, std::nullopt);
+    if (!m_opponentError->isHidden())
+        game::markError(m_opponentField, m_opponentError, std::nullopt);
     renderRecent(state());
     renderWalkover();
 }
@@ -674,11 +673,11 @@ void NewGameWizardScreen::showMessage(const QString &text, int kind) {
 bool NewGameWizardScreen::validateForm() {
     bool ok = true;
     const std::optional<QString> opponentError = game::validateOpponent(m_opponent, m_team);
-    markError(m_opponentField, m_opponentError, opponentError);
+    game::markError(m_opponentField, m_opponentError, opponentError);
     ok = ok && !opponentError;
     if (walkoverScoreShown()) {
         const std::optional<QString> scoreError = game::validateWalkoverScore(m_scoreField->text());
-        markError(m_scoreField, m_scoreError, scoreError);
+        game::markError(m_scoreField, m_scoreError, scoreError);
         ok = ok && !scoreError;
     }
     return ok;
