@@ -431,4 +431,21 @@ void PhotoAvatar::paintEvent(QPaintEvent *) {
     }
 }
 
+const AppTextStyle &themeStyle(AppTextRole role) { return AppTokensOf::theme().text(role); }
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QLayout *l = item->layout()) clearLayout(l);
+        delete item;
+    }
+}
+
+QVBoxLayout *bareColumn(QWidget *host, int spacing) {
+    auto *l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
 } // namespace tessaly::home

@@ -306,8 +306,13 @@ void HomeScreen::openReports() {
 }
 
 void HomeScreen::openWizard() {
-    if (AppWindow *w = AppWindow::of(this))
-        w->pushPage(new NewGameWizardScreen(m_context, state().selectedTeamId));
+    if (AppWindow *w = AppWindow::of(this)) {
+        AppContext &context = m_context;
+        w->pushPage(
+            new NewGameWizardScreen(m_context, state().selectedTeamId, [&context](qint64 gameId) {
+                return new ScoutScreen(context, gameId);
+            }));
+    }
 }
 
 void HomeScreen::openSettings() {
@@ -359,7 +364,8 @@ QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
         dialog->setContent(body);
         return dialog;
     };
-    std::optional<bool> choice = co_await showAppModal<bool>(this, builder);
+    QCoro::Task<std::optional<bool>> choosing = showAppModal<bool>(this, builder);
+    std::optional<bool> choice = co_await choosing;
     co_return choice;
 }
 

@@ -539,12 +539,12 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         dialog->setContent(frame, QMargins(0, 0, 0, 0), false);
         dialog->setActionsInsets(QMargins(16, 8, 16, 12));
         if (model->finished) {
-            auto *sumula = new AppFilledButton(QStringLiteral("Exportar súmula"));
-            sumula->setObjectName(QStringLiteral("summarySumula"));
-            sumula->setLeadingGlyph(glyph::pictureAsPdf, 18);
-            QObject::connect(sumula, &QAbstractButton::clicked, dialog,
+            auto *exportButton = new AppFilledButton(QStringLiteral("Exportar súmula"));
+            exportButton->setObjectName(QStringLiteral("summarySumula"));
+            exportButton->setLeadingGlyph(glyph::pictureAsPdf, 18);
+            QObject::connect(exportButton, &QAbstractButton::clicked, dialog,
                              [modal] { modal.close(true); });
-            dialog->addAction(sumula);
+            dialog->addAction(exportButton);
         }
         auto *close = new AppTextButton(QStringLiteral("Fechar"));
         close->setObjectName(QStringLiteral("summaryClose"));
@@ -553,8 +553,8 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         return dialog;
     };
     QCoro::Task<std::optional<bool>> shown = showAppModal<bool>(context, builder);
-    const std::optional<bool> wantsSumula = co_await shown;
-    if (wantsSumula != true || !self) co_return;
+    const std::optional<bool> wantsScoresheet = co_await shown;
+    if (wantsScoresheet != true || !self) co_return;
     QCoro::Task<> offer = showSumulaOffer(context, app, gameId);
     co_await offer;
 }
