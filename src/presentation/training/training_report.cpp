@@ -1,5 +1,6 @@
 #include "presentation/training/training_report.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/empty_state.h"
 
 #include "core/app_context.h"
 #include "core/net/errors.h"
@@ -166,27 +167,6 @@ private:
     bool m_active;
 };
 
-// The empty-state art, 104 square.
-class ArtPicture final : public QWidget {
-public:
-    explicit ArtPicture(const QString &asset) : m_asset(asset) { setFixedSize(104, 104); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const double dpr = devicePixelRatioF();
-        const QImage img = appAssetImage(m_asset, QSize(int(104 * dpr), int(104 * dpr)));
-        if (img.isNull()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF s = QSizeF(img.size()).scaled(QSizeF(104, 104), Qt::KeepAspectRatio);
-        p.drawImage(QRectF((104 - s.width()) / 2, (104 - s.height()) / 2, s.width(), s.height()),
-                    img);
-    }
-
-private:
-    QString m_asset;
-};
-
 // One summary tile: upper-cased label, a large figure and a note.
 class StatTile final : public Box {
 public:
@@ -278,7 +258,7 @@ QWidget *emptyCard(const QString &message) {
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(24, 24, 24, 24);
     l->setSpacing(10);
-    auto *art = new ArtPicture(QStringLiteral("assets/img/art-empty-evo.png"));
+    auto *art = new EmptyStateArt(QStringLiteral("assets/img/art-empty-evo.png"));
     l->addWidget(art, 0, Qt::AlignHCenter);
     auto *m = label(message, textStyleOf(13, 400, 1.6), AppColor::textMuted);
     m->setAlignment(Qt::AlignHCenter);
