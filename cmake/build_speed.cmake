@@ -36,3 +36,10 @@ endfunction()
 if(TESSALY_UNITY_BUILD)
   add_compile_options(-Wno-subobject-linkage)
 endif()
+
+# lld links the large test programs several times faster than the default linker.
+option(TESSALY_USE_LLD "Link with lld when it is installed" ON)
+find_program(TESSALY_LLD ld.lld)
+if(TESSALY_USE_LLD AND TESSALY_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()

@@ -15,54 +15,55 @@ namespace tessaly {
 
 AppContext::AppContext(Options options, QObject *parent)
     : QObject(parent),
-      _config(options.serverUrl.isEmpty() ? ServerConfig::fromBuild()
-                                          : ServerConfig(options.serverUrl, options.limits)) {
-    _network = std::make_unique<QNetworkAccessManager>();
-    _credentials =
+      m_config(options.serverUrl.isEmpty() ? ServerConfig::fromBuild()
+                                           : ServerConfig(options.serverUrl, options.limits)) {
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_credentials =
         options.credentials ? std::move(options.credentials) : makeSystemCredentialStore();
-    _preferences = options.preferences ? std::move(options.preferences)
-                                       : std::make_unique<SettingsPreferences>();
-    _auth = std::make_unique<AuthService>(_config, _network.get(), _credentials.get(),
-                                          _preferences.get());
-    _serverData = std::make_unique<ServerDataService>(_config, _network.get(), _auth.get());
-    _realtime = std::make_unique<RealtimeSync>(_config, _network.get(), _auth.get());
+    m_preferences = options.preferences ? std::move(options.preferences)
+                                        : std::make_unique<SettingsPreferences>();
+    m_auth = std::make_unique<AuthService>(m_config, m_network.get(), m_credentials.get(),
+                                           m_preferences.get());
+    m_serverData = std::make_unique<ServerDataService>(m_config, m_network.get(), m_auth.get());
+    m_realtime = std::make_unique<RealtimeSync>(m_config, m_network.get(), m_auth.get());
 
     LocalStore store =
         options.dataFolder.isEmpty()
             ? AppStateNotifier::defaultStore()
             : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
-    _dataFolder = store.folder();
-    _state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
-    _state->attachServices({_auth.get(), _serverData.get(), _realtime.get()});
-    _training = std::make_unique<TrainingStore>(_dataFolder, _config, _network.get(), _auth.get());
-    _training->setOwnerSource([state = _state.get()]() -> std::optional<QString> {
+    m_dataFolder = store.folder();
+    m_state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
+    m_state->attachServices({m_auth.get(), m_serverData.get(), m_realtime.get()});
+    m_training =
+        std::make_unique<TrainingStore>(m_dataFolder, m_config, m_network.get(), m_auth.get());
+    m_training->setOwnerSource([state = m_state.get()]() -> std::optional<QString> {
         const auto &email = state->state().accountEmail;
         if (!email || email->trimmed().isEmpty()) return std::nullopt;
         return email->trimmed().toLower();
     });
 
-    _processLauncher = options.processLauncher ? std::move(options.processLauncher)
-                                               : std::make_unique<SystemProcessLauncher>();
+    m_processLauncher = options.processLauncher ? std::move(options.processLauncher)
+                                                : std::make_unique<SystemProcessLauncher>();
     UpdateService::Options updates = std::move(options.updates);
     // The installer starts the new version only after this process has ended; what the
     // user did last must be on disk by then.
     updates.beforeExit = [this, also = std::move(updates.beforeExit)] {
         if (also) also();
-        _state->flushAndDrain();
+        m_state->flushAndDrain();
     };
-    _updates =
-        std::make_unique<UpdateService>(_network.get(), _processLauncher.get(), std::move(updates));
+    m_updates = std::make_unique<UpdateService>(m_network.get(), m_processLauncher.get(),
+                                                std::move(updates));
 }
 
 // The notifier drains its writes before the services it may still call go away.
 AppContext::~AppContext() {
-    _training.reset();
-    _updates.reset();
-    _state.reset();
+    m_training.reset();
+    m_updates.reset();
+    m_state.reset();
 }
 
 void AppContext::setShareOrPrint(std::unique_ptr<ShareOrPrint> layer) {
-    _shareOrPrint = std::move(layer);
+    m_shareOrPrint = std::move(layer);
 }
 
 } // namespace tessaly

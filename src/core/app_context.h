@@ -50,38 +50,38 @@ public:
     explicit AppContext(Options options, QObject *parent = nullptr);
     ~AppContext() override;
 
-    const ServerConfig &serverConfig() const { return _config; }
-    QNetworkAccessManager &network() const { return *_network; }
-    CredentialStore &credentials() const { return *_credentials; }
-    Preferences &preferences() const { return *_preferences; }
-    AuthService &auth() const { return *_auth; }
-    ServerDataService &serverData() const { return *_serverData; }
-    RealtimeSync &realtime() const { return *_realtime; }
-    AppStateNotifier &state() const { return *_state; }
-    ProcessLauncher &processLauncher() const { return *_processLauncher; }
-    UpdateService &updates() const { return *_updates; }
+    const ServerConfig &serverConfig() const { return m_config; }
+    QNetworkAccessManager &network() const { return *m_network; }
+    CredentialStore &credentials() const { return *m_credentials; }
+    Preferences &preferences() const { return *m_preferences; }
+    AuthService &auth() const { return *m_auth; }
+    ServerDataService &serverData() const { return *m_serverData; }
+    RealtimeSync &realtime() const { return *m_realtime; }
+    AppStateNotifier &state() const { return *m_state; }
+    ProcessLauncher &processLauncher() const { return *m_processLauncher; }
+    UpdateService &updates() const { return *m_updates; }
     // Null until the application (or a test) sets one: the layer lives with the widgets.
-    ShareOrPrint *shareOrPrint() const { return _shareOrPrint.get(); }
+    ShareOrPrint *shareOrPrint() const { return m_shareOrPrint.get(); }
     void setShareOrPrint(std::unique_ptr<ShareOrPrint> layer);
-    TrainingStore &training() const { return *_training; }
+    TrainingStore &training() const { return *m_training; }
 
     // The data folder in use (the application support folder unless a test chose one).
-    QString dataFolder() const { return _dataFolder; }
+    QString dataFolder() const { return m_dataFolder; }
 
 private:
-    ServerConfig _config;
-    QString _dataFolder;
-    std::unique_ptr<QNetworkAccessManager> _network;
-    std::unique_ptr<CredentialStore> _credentials;
-    std::unique_ptr<Preferences> _preferences;
-    std::unique_ptr<AuthService> _auth;
-    std::unique_ptr<ServerDataService> _serverData;
-    std::unique_ptr<RealtimeSync> _realtime;
-    std::unique_ptr<AppStateNotifier> _state;
-    std::unique_ptr<ProcessLauncher> _processLauncher;
-    std::unique_ptr<UpdateService> _updates;
-    std::unique_ptr<ShareOrPrint> _shareOrPrint;
-    std::unique_ptr<TrainingStore> _training;
+    ServerConfig m_config;
+    QString m_dataFolder;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<ServerDataService> m_serverData;
+    std::unique_ptr<RealtimeSync> m_realtime;
+    std::unique_ptr<AppStateNotifier> m_state;
+    std::unique_ptr<ProcessLauncher> m_processLauncher;
+    std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<ShareOrPrint> m_shareOrPrint;
+    std::unique_ptr<TrainingStore> m_training;
 };
 
 } // namespace tessaly

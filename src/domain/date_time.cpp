@@ -106,8 +106,8 @@ void appendYear(QString &s, int y) {
 
 DateTime DateTime::fromMicrosSinceEpoch(qint64 micros, bool isUtc) {
     DateTime d;
-    d._micros = micros;
-    d._utc = isUtc;
+    d.m_micros = micros;
+    d.m_utc = isUtc;
     return d;
 }
 
@@ -119,19 +119,19 @@ DateTime DateTime::now() {
     return fromMicrosSinceEpoch(QDateTime::currentMSecsSinceEpoch() * 1000, false);
 }
 
-qint64 DateTime::millisSinceEpoch() const { return floorDiv(_micros, 1000); }
+qint64 DateTime::millisSinceEpoch() const { return floorDiv(m_micros, 1000); }
 
 QDateTime DateTime::toQDateTime() const {
-    return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(), _utc ? Qt::UTC : Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(), m_utc ? Qt::UTC : Qt::LocalTime);
 }
 
 QString DateTime::toIso8601String() const {
     const qint64 ms = millisSinceEpoch();
-    const qint64 wall = _utc ? ms : ms + localOffsetSecondsAt(ms) * 1000LL;
+    const qint64 wall = m_utc ? ms : ms + localOffsetSecondsAt(ms) * 1000LL;
     const qint64 day = floorDiv(wall, kMsPerDay);
     const qint64 msOfDay = wall - day * kMsPerDay;
     const QDate d = QDate::fromJulianDay(kJulianDayOfEpoch + day);
-    const int micro = int(_micros - ms * 1000);
+    const int micro = int(m_micros - ms * 1000);
     QString s;
     s.reserve(32);
     appendYear(s, d.year());
@@ -148,7 +148,7 @@ QString DateTime::toIso8601String() const {
     s += u'.';
     appendPadded(s, msOfDay % 1000, 3);
     if (micro != 0) appendPadded(s, micro, 3);
-    if (_utc) s += u'Z';
+    if (m_utc) s += u'Z';
     return s;
 }
 

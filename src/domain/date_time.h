@@ -27,22 +27,22 @@ public:
 
     QString toIso8601String() const;
     QDateTime toQDateTime() const;
-    DateTime toUtc() const { return fromMicrosSinceEpoch(_micros, true); }
-    DateTime toLocal() const { return fromMicrosSinceEpoch(_micros, false); }
+    DateTime toUtc() const { return fromMicrosSinceEpoch(m_micros, true); }
+    DateTime toLocal() const { return fromMicrosSinceEpoch(m_micros, false); }
 
-    qint64 microsSinceEpoch() const { return _micros; }
+    qint64 microsSinceEpoch() const { return m_micros; }
     qint64 millisSinceEpoch() const;
-    bool isUtc() const { return _utc; }
+    bool isUtc() const { return m_utc; }
 
     friend bool operator==(const DateTime &a, const DateTime &b) {
-        return a._micros == b._micros && a._utc == b._utc;
+        return a.m_micros == b.m_micros && a.m_utc == b.m_utc;
     }
-    bool isBefore(const DateTime &o) const { return _micros < o._micros; }
-    bool isAfter(const DateTime &o) const { return _micros > o._micros; }
+    bool isBefore(const DateTime &o) const { return m_micros < o.m_micros; }
+    bool isAfter(const DateTime &o) const { return m_micros > o.m_micros; }
 
 private:
-    qint64 _micros = 0;
-    bool _utc = false;
+    qint64 m_micros = 0;
+    bool m_utc = false;
 };
 
 } // namespace tessaly

@@ -29,7 +29,7 @@ public:
     using AppStateNotifier::_save;
     using AppStateNotifier::_saveNow;
     using AppStateNotifier::AppStateNotifier;
-    QFuture<bool> _writeNow() { return _enqueueWrite(state()); }
+    QFuture<bool> writeNow() { return _enqueueWrite(state()); }
 };
 
 // Collects the debug log, which the worker thread writes to as well.
@@ -37,15 +37,15 @@ class LogCapture {
 public:
     LogCapture() {
         instance() = this;
-        _previous = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture() {
-        qInstallMessageHandler(_previous);
+        qInstallMessageHandler(m_previous);
         instance() = nullptr;
     }
     QStringList lines() {
-        QMutexLocker lock(&_mutex);
-        return _lines;
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
     }
 
 private:
@@ -55,13 +55,13 @@ private:
     }
     static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
         if (LogCapture *self = instance()) {
-            QMutexLocker lock(&self->_mutex);
-            self->_lines.append(message);
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines.append(message);
         }
     }
-    QMutex _mutex;
-    QStringList _lines;
-    QtMessageHandler _previous = nullptr;
+    QMutex m_mutex;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
 };
 
 // Every text that reached the rename step, in order; can make the next renames fail.
@@ -615,7 +615,7 @@ TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
     QList<QFuture<bool>> done;
     for (qsizetype i = 1; i <= 4; ++i) {
         n->publish(withTeams(i));
-        QFuture<bool> written = n->_writeNow();
+        QFuture<bool> written = n->writeNow();
         done.append(written);
     }
     // The first runs at once; the three behind it become one write of the last state.
@@ -627,9 +627,9 @@ TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
 
     // At quit the drain writes the newest state once, whatever waited.
     n->publish(withTeams(5));
-    QFuture<bool> running = n->_writeNow();
+    QFuture<bool> running = n->writeNow();
     n->publish(withTeams(6));
-    QFuture<bool> waiting = n->_writeNow();
+    QFuture<bool> waiting = n->writeNow();
     n->publish(withTeams(7));
     n->flushAndDrain();
     EXPECT_TRUE(running.isFinished() && running.result());

@@ -1,7 +1,7 @@
 #include "pdf_reader.h"
-#include "presentation/documents/logic/player_report_document.h"
-#include "presentation/documents/logic/sumula_document.h"
-#include "presentation/documents/logic/team_report_document.h"
+#include "presentation/reports/logic/player_report_document.h"
+#include "presentation/reports/logic/team_report_document.h"
+#include "presentation/scout/logic/sumula_document.h"
 
 #include <QRegularExpression>
 

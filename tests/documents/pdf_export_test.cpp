@@ -4,6 +4,7 @@
 #include "presentation/documents/pdf_export.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/user_feedback.h"
+#include "presentation/reports/widgets/pdf_export.h"
 #include "support/run_task.h"
 
 #include <QThread>

@@ -1,4 +1,5 @@
 #include "presentation/documents/logic/pdf_kit.h"
+#include "presentation/reports/logic/report_pdf_cells.h"
 
 #include <QFontMetricsF>
 

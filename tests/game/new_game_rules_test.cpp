@@ -1,6 +1,7 @@
 // The pure rules of game set-up: recorded statistics and their dependencies, opponent
 // suggestions, validators, the discard prompt and the team picker's filter and grid.
 #include "presentation/game/logic/new_game_rules.h"
+#include "presentation/kit/logic/recorded_stats.h"
 #include "presentation/kit/logic/team_picker_rules.h"
 
 #include <gtest/gtest.h>

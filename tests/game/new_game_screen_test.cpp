@@ -3,11 +3,11 @@
 #include "game/game_fixture.h"
 
 #include "core/server/server_data_service.h"
-#include "presentation/game/game_stats_dialog.h"
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/game_stats_dialog.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/scout/scout_screen.h"
 #include "support/text_fit_check.h"
@@ -23,7 +23,10 @@ namespace {
 class NewGameForm : public GameScreenTest {
 protected:
     NewGameWizardScreen *openForm(std::optional<qint64> selectedTeamId) {
-        auto *form = new NewGameWizardScreen(*ctx->context, selectedTeamId);
+        AppContext &context = *ctx->context;
+        auto *form = new NewGameWizardScreen(context, selectedTeamId, [&context](qint64 gameId) {
+            return new ScoutScreen(context, gameId);
+        });
         window->pushPage(form);
         settle();
         return form;
@@ -197,7 +200,7 @@ TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
     };
     QWidget *d = openDialog();
     ASSERT_NE(d, nullptr);
-    auto *body = child<game::GameStatsBody>(d, QStringLiteral("gameStatsBody"));
+    auto *body = child<GameStatsBody>(d, QStringLiteral("gameStatsBody"));
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->playerTiles().size(), 21);
     EXPECT_EQ(body->quarterTiles().size(), 8);
@@ -208,7 +211,7 @@ TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
     for (auto [key, reason] :
          {std::pair{StatKey::ft, QStringLiteral("Ative \"Lances livres\" por atleta")},
           {StatKey::tsPercent, QStringLiteral("Requer arremesso de quadra + lances livres")}}) {
-        game::StatToggleTile *tile = body->tileFor(key, true);
+        StatToggleTile *tile = body->tileFor(key, true);
         EXPECT_FALSE(tile->isEnabled());
         EXPECT_FALSE(tile->isSelected());
         EXPECT_EQ(tile->disabledReason(), reason);
@@ -224,7 +227,7 @@ TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
     // "Limpar" then "Marcar tudo" per player: the 21 listed keys, pts gone; per quarter
     // "Marcar tudo" then turns every allowed key on.
     d = openDialog();
-    body = child<game::GameStatsBody>(d, QStringLiteral("gameStatsBody"));
+    body = child<GameStatsBody>(d, QStringLiteral("gameStatsBody"));
     tap(child(child(d, QStringLiteral("playerSection")), QStringLiteral("clear")));
     for (auto *tile : body->quarterTiles()) EXPECT_FALSE(tile->isEnabled());
     tap(child(child(d, QStringLiteral("playerSection")), QStringLiteral("selectAll")));

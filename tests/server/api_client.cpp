@@ -26,13 +26,13 @@ ApiReply ApiClient::del(const QString &path, const QString &token) {
 
 ApiReply ApiClient::send(const QByteArray &method, const QString &path, const QByteArray &body,
                          const QString &token) {
-    QNetworkRequest request(QUrl(_baseUrl + path));
+    QNetworkRequest request(QUrl(m_baseUrl + path));
     if (method == "POST")
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json; charset=utf-8"));
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setTransferTimeout(30000);
-    QNetworkReply *reply = _manager.sendCustomRequest(request, method, body);
+    QNetworkReply *reply = m_manager.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();

@@ -29,7 +29,7 @@ struct ApiReply {
 // A small synchronous HTTP client for the server tests (waits on a local event loop).
 class ApiClient {
 public:
-    explicit ApiClient(QString baseUrl) : _baseUrl(std::move(baseUrl)) {}
+    explicit ApiClient(QString baseUrl) : m_baseUrl(std::move(baseUrl)) {}
 
     ApiReply get(const QString &path, const QString &token = {});
     ApiReply post(const QString &path, const Json &body, const QString &token = {});
@@ -39,8 +39,8 @@ public:
                   const QString &token);
 
 private:
-    QString _baseUrl;
-    QNetworkAccessManager _manager;
+    QString m_baseUrl;
+    QNetworkAccessManager m_manager;
 };
 
 } // namespace tessaly::test

@@ -1,5 +1,6 @@
 // Long Portuguese club names on real screens at a narrow and a wide window: every shown
 // text is whole or marked with "…", and clubs that share their first words stay apart.
+#include "presentation/home/report_pages.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/standings/standings_leaders.h"
@@ -86,7 +87,7 @@ TEST_F(LongNames, StandingsShowEveryClubAndTheCompetitionReadablyAtBothWidths) {
     for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
         SCOPED_TRACE(size.width());
         openAt(size);
-        auto *tab = new StandingsTab(context());
+        auto *tab = new StandingsTab(context(), standingsReportPages(context()));
         window->pushPage(tab);
         ASSERT_TRUE(
             QTest::qWaitFor([tab] { return tab->content() == StandingsTab::Content::table; }));

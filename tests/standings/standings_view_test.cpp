@@ -1,6 +1,7 @@
 #include "core/platform/share_or_print.h"
 #include "documents/pdf_reader.h"
 #include "presentation/documents/desktop_share_or_print.h"
+#include "presentation/home/report_pages.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/reports/reports_screen.h"
@@ -103,7 +104,7 @@ protected:
     StandingsTab *open(const AppState &state, QSize size = QSize(1280, 800)) {
         boot(QStringLiteral("http://127.0.0.1:9"), size);
         notifier().publish(state);
-        tab = new StandingsTab(context());
+        tab = new StandingsTab(context(), standingsReportPages(context()));
         window->pushPage(tab);
         settle();
         return tab;

@@ -22,36 +22,38 @@ bool ScriptedServer::Recorded::hasHeader(const std::string &lowerName) const {
     return headers.count(lowerName) > 0;
 }
 
-ScriptedServer::ScriptedServer() : _server(std::make_unique<httplib::Server>()) {
+ScriptedServer::ScriptedServer() : m_server(std::make_unique<httplib::Server>()) {
     const auto handler = [this](const httplib::Request &req, httplib::Response &res) {
         dispatch(req, res);
     };
-    _server->Get(".*", handler);
-    _server->Post(".*", handler);
-    _server->Put(".*", handler);
-    _server->Delete(".*", handler);
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+    m_server->Put(".*", handler);
+    m_server->Delete(".*", handler);
     // Hanging answers hold their worker until the server stops; leave room for many.
-    _server->new_task_queue = [] { return new httplib::ThreadPool(64); };
-    _port = _server->bind_to_any_port("127.0.0.1");
-    if (_port <= 0) throw std::runtime_error("scripted server could not bind");
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0) throw std::runtime_error("scripted server could not bind");
     // Connections made before the accept loop runs wait in the listen backlog.
-    _thread = std::thread([this] { _server->listen_after_bind(); });
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() is a no-op until the accept loop has started, so a test that ends before then
     // would leave the destructor joining a server that never stops.
-    while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ScriptedServer::~ScriptedServer() {
     {
-        std::lock_guard lock(_mutex);
-        _stop = true;
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
     }
-    _stopping.notify_all();
-    _server->stop();
-    if (_thread.joinable()) _thread.join();
+    m_stopping.notify_all();
+    m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
 }
 
-QString ScriptedServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
+QString ScriptedServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 void ScriptedServer::on(const std::string &method, const std::string &path, Handler handler) {
     on(method, path, std::vector<Handler>{std::move(handler)});
@@ -59,14 +61,14 @@ void ScriptedServer::on(const std::string &method, const std::string &path, Hand
 
 void ScriptedServer::on(const std::string &method, const std::string &path,
                         std::vector<Handler> handlers) {
-    std::lock_guard lock(_mutex);
-    _routes[method + " " + path] = Route{std::move(handlers), 0};
+    std::lock_guard lock(m_mutex);
+    m_routes[method + " " + path] = Route{std::move(handlers), 0};
 }
 
 void ScriptedServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     Handler handler;
     {
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(m_mutex);
         Recorded r;
         r.method = req.method;
         r.path = req.path;
@@ -74,9 +76,9 @@ void ScriptedServer::dispatch(const httplib::Request &req, httplib::Response &re
         if (q != std::string::npos) r.query = req.target.substr(q + 1);
         for (const auto &[name, value] : req.headers) r.headers.emplace(lower(name), value);
         r.body = req.body;
-        _requests.push_back(std::move(r));
-        const auto it = _routes.find(req.method + " " + req.path);
-        if (it != _routes.end() && !it->second.handlers.empty()) {
+        m_requests.push_back(std::move(r));
+        const auto it = m_routes.find(req.method + " " + req.path);
+        if (it != m_routes.end() && !it->second.handlers.empty()) {
             Route &route = it->second;
             handler = route.handlers[std::min(route.served, route.handlers.size() - 1)];
             ++route.served;
@@ -91,8 +93,8 @@ void ScriptedServer::dispatch(const httplib::Request &req, httplib::Response &re
 }
 
 bool ScriptedServer::pause(std::chrono::milliseconds d) {
-    std::unique_lock lock(_mutex);
-    return !_stopping.wait_for(lock, d, [this] { return _stop; });
+    std::unique_lock lock(m_mutex);
+    return !m_stopping.wait_for(lock, d, [this] { return m_stop; });
 }
 
 ScriptedServer::Handler ScriptedServer::json(int status, const std::string &body) {
@@ -146,22 +148,22 @@ ScriptedServer::Handler ScriptedServer::closeMidAnswer() {
 }
 
 std::vector<ScriptedServer::Recorded> ScriptedServer::requests() const {
-    std::lock_guard lock(_mutex);
-    return _requests;
+    std::lock_guard lock(m_mutex);
+    return m_requests;
 }
 
 int ScriptedServer::count(const std::string &method, const std::string &path) const {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(m_mutex);
     int n = 0;
-    for (const auto &r : _requests)
+    for (const auto &r : m_requests)
         if (r.method == method && r.path == path) ++n;
     return n;
 }
 
 ScriptedServer::Recorded ScriptedServer::last(const std::string &method,
                                               const std::string &path) const {
-    std::lock_guard lock(_mutex);
-    for (auto it = _requests.rbegin(); it != _requests.rend(); ++it)
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
         if (it->method == method && it->path == path) return *it;
     return {};
 }

@@ -43,7 +43,7 @@ public:
     ScriptedServer &operator=(const ScriptedServer &) = delete;
 
     QString baseUrl() const;
-    int port() const { return _port; }
+    int port() const { return m_port; }
 
     // Answers requests for method and path (query ignored). With several handlers the n-th
     // request gets the n-th handler and the last one repeats.
@@ -75,14 +75,14 @@ private:
         size_t served = 0;
     };
 
-    std::unique_ptr<httplib::Server> _server;
-    std::thread _thread;
-    int _port = 0;
-    mutable std::mutex _mutex;
-    std::condition_variable _stopping;
-    bool _stop = false;
-    std::map<std::string, Route> _routes;
-    std::vector<Recorded> _requests;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopping;
+    bool m_stop = false;
+    std::map<std::string, Route> m_routes;
+    std::vector<Recorded> m_requests;
 };
 
 } // namespace tessaly::test

@@ -7,19 +7,23 @@
 
 namespace tessaly::test {
 
-ServerProcess::ServerProcess(QStringList extraArgs) : _extraArgs(std::move(extraArgs)) { start(0); }
+ServerProcess::ServerProcess(QStringList extraArgs) : m_extraArgs(std::move(extraArgs)) {
+    start(0);
+}
 
 ServerProcess::~ServerProcess() { stop(); }
 
 QString ServerProcess::databasePath() const {
-    return _dir.filePath(QStringLiteral("server.sqlite"));
+    return m_dir.filePath(QStringLiteral("server.sqlite"));
 }
 
-bool ServerProcess::isRunning() const { return _process && _process->state() == QProcess::Running; }
+bool ServerProcess::isRunning() const {
+    return m_process && m_process->state() == QProcess::Running;
+}
 
 void ServerProcess::start(quint16 port) {
-    _process = std::make_unique<QProcess>();
-    _process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
     QStringList args = {QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"),
                         databasePath()};
     // Suites sign up, sign in and ask for codes many times in a second from one address; the
@@ -32,37 +36,37 @@ void ServerProcess::start(quint16 port) {
              QStringLiteral("100000"),
              QStringLiteral("--password-tries-per-address"),
              QStringLiteral("100000")};
-    args += _extraArgs;
-    _process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
-    if (!_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");
+    args += m_extraArgs;
+    m_process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
+    if (!m_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");
     static const QRegularExpression ready(
         QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
     // Only this start's own output counts: after a restart the log still holds the line of the
     // first start.
-    const qsizetype ownOutput = _log.size();
+    const qsizetype ownOutput = m_log.size();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 30000) {
-        _process->waitForReadyRead(200);
-        _log += QString::fromUtf8(_process->readAll());
-        const auto m = ready.match(_log, ownOutput);
+        m_process->waitForReadyRead(200);
+        m_log += QString::fromUtf8(m_process->readAll());
+        const auto m = ready.match(m_log, ownOutput);
         if (m.hasMatch()) {
-            _port = quint16(m.captured(1).toUInt());
+            m_port = quint16(m.captured(1).toUInt());
             return;
         }
-        if (_process->state() != QProcess::Running) break;
+        if (m_process->state() != QProcess::Running) break;
     }
-    const QString output = _log.mid(ownOutput);
+    const QString output = m_log.mid(ownOutput);
     stop();
     throw std::runtime_error("tessaly-server did not start listening: " + output.toStdString());
 }
 
 QString ServerProcess::log() {
-    if (_process) {
-        _process->waitForReadyRead(50);
-        _log += QString::fromUtf8(_process->readAll());
+    if (m_process) {
+        m_process->waitForReadyRead(50);
+        m_log += QString::fromUtf8(m_process->readAll());
     }
-    return _log;
+    return m_log;
 }
 
 QString ServerProcess::lastCode(const QString &kind, const QString &email) {
@@ -81,21 +85,21 @@ QString ServerProcess::lastCode(const QString &kind, const QString &email) {
 }
 
 void ServerProcess::stop() {
-    if (!_process) return;
-    if (_process->state() == QProcess::Running) {
-        _process->terminate();
-        if (!_process->waitForFinished(5000)) {
-            _process->kill();
-            _process->waitForFinished(5000);
+    if (!m_process) return;
+    if (m_process->state() == QProcess::Running) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
         }
     }
-    _log += QString::fromUtf8(_process->readAll());
-    _process.reset();
+    m_log += QString::fromUtf8(m_process->readAll());
+    m_process.reset();
 }
 
 void ServerProcess::restart() {
     stop();
-    start(_port);
+    start(m_port);
 }
 
 } // namespace tessaly::test

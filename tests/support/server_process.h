@@ -22,8 +22,8 @@ public:
     ServerProcess &operator=(const ServerProcess &) = delete;
 
     bool isRunning() const;
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
-    quint16 port() const { return _port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_port; }
     QString databasePath() const;
 
     // Everything the server printed so far.
@@ -38,11 +38,11 @@ public:
 private:
     void start(quint16 port);
 
-    QStringList _extraArgs;
-    QTemporaryDir _dir;
-    std::unique_ptr<QProcess> _process;
-    QString _log;
-    quint16 _port = 0;
+    QStringList m_extraArgs;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_log;
+    quint16 m_port = 0;
 };
 
 } // namespace tessaly::test

@@ -65,13 +65,13 @@ public:
     std::optional<QString> token() { return runTask(auth().getToken()); }
 
     // Counts the answers the client got for this path.
-    int requestsTo(const QString &path) const { return _paths.count(path); }
+    int requestsTo(const QString &path) const { return m_paths.count(path); }
     void watchRequests() {
-        _paths.clear();
-        QObject::disconnect(_watching);
-        _watching =
+        m_paths.clear();
+        QObject::disconnect(m_watching);
+        m_watching =
             QObject::connect(&ctx().network(), &QNetworkAccessManager::finished, &ctx(),
-                             [this](QNetworkReply *reply) { _paths.append(reply->url().path()); });
+                             [this](QNetworkReply *reply) { m_paths.append(reply->url().path()); });
     }
 
     TestContext t;
@@ -81,8 +81,8 @@ private:
         notifier().build();
         runTask(notifier().whenLoaded());
     }
-    QStringList _paths;
-    QMetaObject::Connection _watching;
+    QStringList m_paths;
+    QMetaObject::Connection m_watching;
 };
 
 // The ids of a team with three players and one game scouted on it.
@@ -150,17 +150,17 @@ inline AppState withScoutlessGame(const AppState &base, qint64 teamId, qint64 ga
 class ServerView {
 public:
     explicit ServerView(const QString &url)
-        : _config(url), _prefs(_dir.filePath(QStringLiteral("view.ini"))),
-          _auth(_config, &_network, &_credentials, &_prefs), _http(_config, &_network) {}
+        : m_config(url), m_prefs(m_dir.filePath(QStringLiteral("view.ini"))),
+          m_auth(m_config, &m_network, &m_credentials, &m_prefs), m_http(m_config, &m_network) {}
 
     // GET /api/data of that account, as the server wrote it.
     Json data(const QString &email) {
-        const AuthResult r = runTask(_auth.login(email, kPassword, false));
+        const AuthResult r = runTask(m_auth.login(email, kPassword, false));
         EXPECT_TRUE(r.success) << r.error.value_or(QString()).toStdString();
         HttpRequest request;
         request.path = QStringLiteral("/api/data");
-        request.bearerToken = _auth.memoryToken();
-        const HttpResponse answer = runTask(_http.send(request));
+        request.bearerToken = m_auth.memoryToken();
+        const HttpResponse answer = runTask(m_http.send(request));
         EXPECT_EQ(answer.status, 200);
         return answer.jsonObject().value_or(Json::object());
     }
@@ -178,13 +178,13 @@ public:
     }
 
 private:
-    QTemporaryDir _dir;
-    ServerConfig _config;
-    QNetworkAccessManager _network;
-    MemoryCredentialStore _credentials;
-    SettingsPreferences _prefs;
-    AuthService _auth;
-    HttpClient _http;
+    QTemporaryDir m_dir;
+    ServerConfig m_config;
+    QNetworkAccessManager m_network;
+    MemoryCredentialStore m_credentials;
+    SettingsPreferences m_prefs;
+    AuthService m_auth;
+    HttpClient m_http;
 };
 
 } // namespace tessaly::test

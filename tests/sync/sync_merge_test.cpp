@@ -181,8 +181,8 @@ namespace {
 
 class MergingNotifier : public AppStateNotifier {
 public:
-    using AppStateNotifier::_mergeDownload;
     using AppStateNotifier::AppStateNotifier;
+    using AppStateNotifier::mergeDownload;
 };
 
 bool fileThere(const QString &path) { return !path.isEmpty() && QFileInfo::exists(path); }
@@ -199,7 +199,7 @@ TEST(SyncMerge, AChangeMadeWhileTheDownloadMergesIsKept) {
     const PushedRecords pushed = everythingPushed(before);
 
     // Unchanged meanwhile: the worker's merge is the result.
-    AppState merged = test::runTask(notifier._mergeDownload(download(), pushed, false));
+    AppState merged = test::runTask(notifier.mergeDownload(download(), pushed, false));
     EXPECT_EQ(merged.encode(),
               mergeServerData(before, download(), pushed, false, fileThere).encode());
 
@@ -209,7 +209,7 @@ TEST(SyncMerge, AChangeMadeWhileTheDownloadMergesIsKept) {
     pool->setMaxThreadCount(1);
     QSemaphore held;
     pool->start([&held] { held.acquire(); });
-    QCoro::Task<AppState> merging = notifier._mergeDownload(download(), pushed, false);
+    QCoro::Task<AppState> merging = notifier.mergeDownload(download(), pushed, false);
     AppState clicked = notifier.state();
     clicked.events.append(event(2, 10, 100, EventType::fg3Made));
     clicked.ourScore = 5;

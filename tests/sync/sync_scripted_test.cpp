@@ -40,18 +40,18 @@ public:
         LocalStore store(t.dir.filePath(QStringLiteral("rig")),
                          QStringLiteral("quorvel_data.json"));
         store.setRenameFunction(
-            [writes = _writes, failFrom = _failFrom](const QString &from, const QString &to) {
+            [writes = m_writes, failFrom = m_failFrom](const QString &from, const QString &to) {
                 if (++*writes >= *failFrom) throw LocalStoreError("disco cheio");
                 LocalStore::renameReplacing(from, to);
             });
-        _store = std::make_unique<LocalStore>(store);
+        m_store = std::make_unique<LocalStore>(store);
         n = std::make_unique<AppStateNotifier>(store);
         n->attachServices(t.context->state().services());
         n->build();
         runTask(n->whenLoaded());
         signIn(QStringLiteral("token-a"), kA);
         QObject::connect(&t.context->network(), &QNetworkAccessManager::finished, n.get(),
-                         [this](QNetworkReply *reply) { _answered.append(reply->url().path()); });
+                         [this](QNetworkReply *reply) { m_answered.append(reply->url().path()); });
     }
 
     void signIn(const QString &token, const QString &email) {
@@ -59,23 +59,23 @@ public:
         n->onLoggedIn(email);
     }
     // Writes of the data file fail from the k-th one after now on (1 = the next one).
-    void failWritesFrom(int k) { *_failFrom = *_writes + k; }
+    void failWritesFrom(int k) { *m_failFrom = *m_writes + k; }
     AppState onDisk() const {
-        return AppState::decode(_store->readBlocking().value_or(QByteArray("{}")));
+        return AppState::decode(m_store->readBlocking().value_or(QByteArray("{}")));
     }
     const AppState &state() const { return n->state(); }
     FinishResult finish() { return runTask(n->saveCurrentGameToServer()); }
-    int answersTo(const QString &path) const { return _answered.count(path); }
+    int answersTo(const QString &path) const { return m_answered.count(path); }
 
     ScriptedServer server;
     TestContext t{server.baseUrl()};
     std::unique_ptr<AppStateNotifier> n;
 
 private:
-    std::shared_ptr<std::atomic<int>> _writes = std::make_shared<std::atomic<int>>(0);
-    std::shared_ptr<std::atomic<int>> _failFrom = std::make_shared<std::atomic<int>>(INT_MAX);
-    std::unique_ptr<LocalStore> _store;
-    QStringList _answered;
+    std::shared_ptr<std::atomic<int>> m_writes = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_failFrom = std::make_shared<std::atomic<int>>(INT_MAX);
+    std::unique_ptr<LocalStore> m_store;
+    QStringList m_answered;
 };
 
 const Game *gameOf(const AppState &s, qint64 id) {

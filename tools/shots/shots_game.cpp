@@ -4,7 +4,7 @@
 #include "shots.h"
 
 #include "core/app_state/app_state_notifier.h"
-#include "presentation/game/game_stats_dialog.h"
+#include "presentation/kit/game_stats_dialog.h"
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/team_picker_dialog.h"
@@ -38,7 +38,7 @@ void shootGame(Shooter &shots, AppContext &context) {
             n.createPlayer(i + 4, QStringLiteral("Atleta %1").arg(i + 1), std::nullopt, lions));
 
     auto window = shots.window(new QWidget());
-    auto *form = new NewGameWizardScreen(context, lions);
+    auto *form = new NewGameWizardScreen(context, lions, {});
     window->pushPage(form);
     settle();
     shots.save(window.get(), QStringLiteral("game-new"));

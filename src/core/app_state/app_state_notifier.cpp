@@ -57,9 +57,9 @@ AppStateNotifier::AppStateNotifier(LocalStore store, QObject *parent)
     : AppStateNotifier(std::move(store), SaveTiming{}, parent) {}
 
 AppStateNotifier::AppStateNotifier(LocalStore store, SaveTiming timing, QObject *parent)
-    : QObject(parent), _store(std::move(store)), _timing(std::move(timing)) {
-    if (!_timing.clockMs) _timing.clockMs = steadyMs;
-    _worker.setMaxThreadCount(1);
+    : QObject(parent), m_store(std::move(store)), m_timing(std::move(timing)) {
+    if (!m_timing.clockMs) m_timing.clockMs = steadyMs;
+    m_worker.setMaxThreadCount(1);
     m_wakeTimer.setSingleShot(true);
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_wakeTimer, &QTimer::timeout, this, &AppStateNotifier::clockAdvanced);
@@ -70,19 +70,19 @@ AppStateNotifier::~AppStateNotifier() { flushAndDrain(); }
 const AppState &AppStateNotifier::build() {
     _installLifecycleFlusher();
     fireAndForget(_loadIfNeeded(), QStringLiteral("ler os dados locais"));
-    return _state;
+    return m_state;
 }
 
 QCoro::Task<> AppStateNotifier::whenLoaded() {
-    if (_loadEnded) co_return;
+    if (m_loadEnded) co_return;
     auto loadEnd = qCoro(this, &AppStateNotifier::loaded);
     co_await loadEnd;
 }
 
 void AppStateNotifier::setState(AppState next) {
-    _state = std::move(next);
+    m_state = std::move(next);
     ++m_stateVersion;
-    emit stateChanged(_state);
+    emit stateChanged(m_state);
 }
 
 void AppStateNotifier::publish(AppState next) {
@@ -91,39 +91,39 @@ void AppStateNotifier::publish(AppState next) {
 }
 
 bool AppStateNotifier::isSavePending() const {
-    return m_debounceDue.has_value() || (!_loadEnded && _saveRequestedBeforeLoad);
+    return m_debounceDue.has_value() || (!m_loadEnded && m_saveRequestedBeforeLoad);
 }
 
 // ---- loading ----
 
 QCoro::Task<> AppStateNotifier::_loadIfNeeded() {
-    if (_loadStarted) co_return;
-    _loadStarted = true;
+    if (m_loadStarted) co_return;
+    m_loadStarted = true;
     setState(AppState());
 
     QPointer<AppStateNotifier> self(this);
     std::optional<AppState> result;
     // The future is named: GCC 12 mishandles temporaries inside a co_await expression.
     QFuture<std::optional<AppState>> loading =
-        QtConcurrent::run(&_worker, [store = _store] { return loadFromStore(store); });
+        QtConcurrent::run(&m_worker, [store = m_store] { return loadFromStore(store); });
     try {
         result = co_await loading;
     } catch (const std::exception &e) {
         logLine(QStringLiteral("ERRO ao carregar/avaliar dados locais: "), e.what());
     }
-    if (self) self->_finishLoad(std::move(result));
+    if (self) self->finishLoad(std::move(result));
 }
 
-void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
-    _loadEnded = true;
+void AppStateNotifier::finishLoad(std::optional<AppState> loadedState) {
+    m_loadEnded = true;
     if (loadedState) setState(std::move(*loadedState));
     // A decoded file is written back (migrated and pruned) after the debounce; requests
     // that came while loading run now, against the loaded state.
-    if (loadedState || _saveRequestedBeforeLoad) _save();
-    _saveRequestedBeforeLoad = false;
-    if (_flushRequestedBeforeLoad) {
-        _flushRequestedBeforeLoad = false;
-        _writeCurrentNow();
+    if (loadedState || m_saveRequestedBeforeLoad) _save();
+    m_saveRequestedBeforeLoad = false;
+    if (m_flushRequestedBeforeLoad) {
+        m_flushRequestedBeforeLoad = false;
+        writeCurrentNow();
     }
     emit loaded();
 }
@@ -132,32 +132,32 @@ void AppStateNotifier::_finishLoad(std::optional<AppState> loadedState) {
 
 void AppStateNotifier::_save() {
     ++m_requestedVersion;
-    _announceSaveStatus();
-    if (!_loadEnded) {
-        _saveRequestedBeforeLoad = true;
+    announceSaveStatus();
+    if (!m_loadEnded) {
+        m_saveRequestedBeforeLoad = true;
         return;
     }
-    const qint64 now = _timing.clockMs();
-    if (!_firstPendingSaveAt) _firstPendingSaveAt = now;
-    if (now - *_firstPendingSaveAt < _timing.cap.count()) {
-        m_debounceDue = now + _timing.debounce.count();
-        _armWakeTimer();
+    const qint64 now = m_timing.clockMs();
+    if (!m_firstPendingSaveAt) m_firstPendingSaveAt = now;
+    if (now - *m_firstPendingSaveAt < m_timing.cap.count()) {
+        m_debounceDue = now + m_timing.debounce.count();
+        armWakeTimer();
     } else {
-        _writeCurrentNow();
+        writeCurrentNow();
     }
 }
 
 void AppStateNotifier::clockAdvanced() {
-    const qint64 now = _timing.clockMs();
+    const qint64 now = m_timing.clockMs();
     if (m_debounceDue && now >= *m_debounceDue) {
         m_debounceDue.reset();
-        _firstPendingSaveAt.reset();
-        _enqueueWrite(_snapshotForWrite());
+        m_firstPendingSaveAt.reset();
+        _enqueueWrite(snapshotForWrite());
     }
     if (m_retryDue && now >= *m_retryDue) {
         m_retryDue.reset();
         // A write already queued or running is the retry.
-        if (!isStateOnDisk() && !m_runningJob && !isSavePending()) _writeCurrentNow();
+        if (!isStateOnDisk() && !m_runningJob && !isSavePending()) writeCurrentNow();
     }
     if (m_failureNoticeDue && now >= *m_failureNoticeDue) {
         m_failureNoticeDue.reset();
@@ -166,10 +166,10 @@ void AppStateNotifier::clockAdvanced() {
             emit saveFailureLasting();
         }
     }
-    _armWakeTimer();
+    armWakeTimer();
 }
 
-void AppStateNotifier::_armWakeTimer() {
+void AppStateNotifier::armWakeTimer() {
     std::optional<qint64> next;
     for (const auto &due : {m_debounceDue, m_retryDue, m_failureNoticeDue})
         if (due && (!next || *due < *next)) next = due;
@@ -178,22 +178,22 @@ void AppStateNotifier::_armWakeTimer() {
         return;
     }
     // A clock moved by hand keeps the deadline far away in real time; it calls clockAdvanced.
-    m_wakeTimer.start(int(std::clamp<qint64>(*next - _timing.clockMs(), 0, 24 * 3600 * 1000)));
+    m_wakeTimer.start(int(std::clamp<qint64>(*next - m_timing.clockMs(), 0, 24 * 3600 * 1000)));
 }
 
-QFuture<bool> AppStateNotifier::_writeCurrentNow() {
+QFuture<bool> AppStateNotifier::writeCurrentNow() {
     m_debounceDue.reset();
-    _firstPendingSaveAt.reset();
+    m_firstPendingSaveAt.reset();
     ++m_requestedVersion;
-    _armWakeTimer();
-    return _enqueueWrite(_snapshotForWrite());
+    armWakeTimer();
+    return _enqueueWrite(snapshotForWrite());
 }
 
-AppState AppStateNotifier::_snapshotForWrite() const {
-    if (!m_scoutTimerSource) return _state;
+AppState AppStateNotifier::snapshotForWrite() const {
+    if (!m_scoutTimerSource) return m_state;
     const std::optional<qint64> live = m_scoutTimerSource();
-    if (!live || *live == _state.scoutTimerSeconds) return _state;
-    AppState snapshot = _state;
+    if (!live || *live == m_state.scoutTimerSeconds) return m_state;
+    AppState snapshot = m_state;
     snapshot.scoutTimerSeconds = *live;
     return snapshot;
 }
@@ -211,11 +211,11 @@ void AppStateNotifier::clearScoutTimerSource(const QObject *owner) {
 }
 
 QCoro::Task<bool> AppStateNotifier::_saveNow() {
-    if (!_loadEnded) {
+    if (!m_loadEnded) {
         QCoro::Task<> loadEnd = whenLoaded();
         co_await loadEnd;
     }
-    QFuture<bool> written = _writeCurrentNow();
+    QFuture<bool> written = writeCurrentNow();
     co_return co_await written;
 }
 
@@ -223,9 +223,9 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
     auto waiter = std::make_shared<QPromise<bool>>();
     waiter->start();
     QFuture<bool> done = waiter->future();
-    _announceSaveStatus();
+    announceSaveStatus();
     if (!m_runningJob) {
-        _startWrite(QueuedWrite{std::move(snapshot), m_requestedVersion, {waiter}});
+        startWrite(QueuedWrite{std::move(snapshot), m_requestedVersion, {waiter}});
         return done;
     }
     if (!m_waitingWrite) m_waitingWrite = QueuedWrite{};
@@ -235,11 +235,11 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
     return done;
 }
 
-void AppStateNotifier::_startWrite(QueuedWrite write) {
+void AppStateNotifier::startWrite(QueuedWrite write) {
     const quint64 job = ++m_writeJobs;
     m_runningJob = job;
-    m_runningWrite =
-        QtConcurrent::run(&_worker, [store = _store, snapshot = write.snapshot]() -> WriteOutcome {
+    m_runningWrite = QtConcurrent::run(
+        &m_worker, [store = m_store, snapshot = write.snapshot]() -> WriteOutcome {
             try {
                 store.writeBlocking(snapshot.encode());
                 return WriteOutcome{true, {}};
@@ -250,15 +250,15 @@ void AppStateNotifier::_startWrite(QueuedWrite write) {
     write.snapshot = AppState();
     m_runningWriteInfo = std::move(write);
     m_runningWrite.then(this,
-                        [this, job](const WriteOutcome &outcome) { _writeEnded(job, outcome); });
+                        [this, job](const WriteOutcome &outcome) { writeEnded(job, outcome); });
 }
 
-void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
+void AppStateNotifier::writeEnded(quint64 job, const WriteOutcome &outcome) {
     // Already settled by a drain at quit.
     if (m_runningJob != job) return;
     m_runningJob.reset();
     const QueuedWrite ended = std::exchange(m_runningWriteInfo, QueuedWrite{});
-    const qint64 now = _timing.clockMs();
+    const qint64 now = m_timing.clockMs();
     if (outcome.ok) {
         m_writtenVersion = std::max(m_writtenVersion, ended.version);
         m_failingSince.reset();
@@ -275,10 +275,11 @@ void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
         }
         if (!m_failingSince) {
             m_failingSince = now;
-            m_failureNoticeDue = now + _timing.failureNotice.count();
+            m_failureNoticeDue = now + m_timing.failureNotice.count();
         }
-        const qint64 pause = std::min<qint64>(
-            _timing.retryFirst.count() << std::min(m_failedRetries, 20), _timing.retryMax.count());
+        const qint64 pause =
+            std::min<qint64>(m_timing.retryFirst.count() << std::min(m_failedRetries, 20),
+                             m_timing.retryMax.count());
         ++m_failedRetries;
         m_retryDue = now + pause;
     }
@@ -289,21 +290,21 @@ void AppStateNotifier::_writeEnded(quint64 job, const WriteOutcome &outcome) {
     if (m_waitingWrite) {
         QueuedWrite next = std::move(*m_waitingWrite);
         m_waitingWrite.reset();
-        _startWrite(std::move(next));
+        startWrite(std::move(next));
     }
-    _armWakeTimer();
-    _announceSaveStatus();
+    armWakeTimer();
+    announceSaveStatus();
 }
 
-void AppStateNotifier::_settleRunningWriteBlocking() {
+void AppStateNotifier::settleRunningWriteBlocking() {
     while (m_runningJob) {
         const quint64 job = *m_runningJob;
         m_runningWrite.waitForFinished();
-        _writeEnded(job, m_runningWrite.result());
+        writeEnded(job, m_runningWrite.result());
     }
 }
 
-void AppStateNotifier::_announceSaveStatus() {
+void AppStateNotifier::announceSaveStatus() {
     const bool onDisk = isStateOnDisk();
     if (onDisk == m_reportedOnDisk) return;
     m_reportedOnDisk = onDisk;
@@ -311,59 +312,59 @@ void AppStateNotifier::_announceSaveStatus() {
 }
 
 void AppStateNotifier::flushAndDrain() {
-    if (!_loadEnded) {
-        _worker.waitForDone();
+    if (!m_loadEnded) {
+        m_worker.waitForDone();
         return;
     }
     // No event loop turns after this at quit: the writes are settled here. Whatever is not on
     // disk by then, a failed write included, goes in one write of the newest state.
     std::optional<QueuedWrite> waiting = std::exchange(m_waitingWrite, std::nullopt);
-    _settleRunningWriteBlocking();
+    settleRunningWriteBlocking();
     if (isStateOnDisk()) return;
     m_debounceDue.reset();
-    _firstPendingSaveAt.reset();
-    _armWakeTimer();
-    QueuedWrite newest{_snapshotForWrite(), m_requestedVersion, {}};
+    m_firstPendingSaveAt.reset();
+    armWakeTimer();
+    QueuedWrite newest{snapshotForWrite(), m_requestedVersion, {}};
     if (waiting) newest.waiters = std::move(waiting->waiters);
-    _startWrite(std::move(newest));
-    _settleRunningWriteBlocking();
+    startWrite(std::move(newest));
+    settleRunningWriteBlocking();
 }
 
 // ---- lifecycle ----
 
 void AppStateNotifier::_installLifecycleFlusher() {
-    if (_lifecycleFlusherInstalled) return;
+    if (m_lifecycleFlusherInstalled) return;
     QCoreApplication *app = QCoreApplication::instance();
     if (app == nullptr) return;
-    _lifecycleFlusherInstalled = true;
+    m_lifecycleFlusherInstalled = true;
     connect(app, &QCoreApplication::aboutToQuit, this, &AppStateNotifier::flushAndDrain);
     if (auto *gui = qobject_cast<QGuiApplication *>(app))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
-                &AppStateNotifier::_onApplicationStateChanged);
+                &AppStateNotifier::onApplicationStateChanged);
 }
 
-void AppStateNotifier::_onApplicationStateChanged(Qt::ApplicationState appState) {
+void AppStateNotifier::onApplicationStateChanged(Qt::ApplicationState appState) {
     if (appState == Qt::ApplicationActive) return;
-    if (!_loadEnded) {
-        _flushRequestedBeforeLoad = true;
+    if (!m_loadEnded) {
+        m_flushRequestedBeforeLoad = true;
         return;
     }
-    _writeCurrentNow();
+    writeCurrentNow();
 }
 
 // ---- shared edits ----
 
 void AppStateNotifier::_removeGamesAndRelatedData(const QSet<qint64> &gameIds) {
     if (gameIds.isEmpty()) return;
-    setState(removeGamesAndRelatedData(_state, gameIds));
+    setState(removeGamesAndRelatedData(m_state, gameIds));
 }
 
 void AppStateNotifier::_pruneIncompleteGamesKeepingMax(int keep) {
     qsizetype unfinished = 0;
-    for (const Game &g : _state.games)
+    for (const Game &g : m_state.games)
         if (!g.isFinished()) ++unfinished;
     if (unfinished <= keep) return;
-    setState(pruneIncompleteGamesKeepingMax(_state, keep));
+    setState(pruneIncompleteGamesKeepingMax(m_state, keep));
 }
 
 } // namespace tessaly

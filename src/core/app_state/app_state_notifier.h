@@ -78,17 +78,17 @@ public:
         ServerDataService *serverData = nullptr;
         RealtimeSync *realtime = nullptr;
     };
-    void attachServices(Services services) { _services = services; }
-    const Services &services() const { return _services; }
+    void attachServices(Services services) { m_services = services; }
+    const Services &services() const { return m_services; }
 
     // Hooks the application lifecycle and starts loading the data file in the background;
     // does something only the first time. Until the load ends the state is the empty state.
     const AppState &build();
 
-    const AppState &state() const { return _state; }
-    const LocalStore &store() const { return _store; }
+    const AppState &state() const { return m_state; }
+    const LocalStore &store() const { return m_store; }
 
-    bool isLoaded() const { return _loadEnded; }
+    bool isLoaded() const { return m_loadEnded; }
     // Completes once the first load has ended, whatever its outcome.
     QCoro::Task<> whenLoaded();
 
@@ -228,7 +228,7 @@ public:
     // never sent, changed or dropped.
     QCoro::Task<int> syncPendingSaves();
     QCoro::Task<int> syncPendingGamePushes();
-    bool isSyncing() const { return _runningSync.has_value(); }
+    bool isSyncing() const { return m_runningSync.has_value(); }
 
     // Binds the state to the account that has just signed in (the same account keeps its
     // state; another starts afresh with the preferences and the owner-stamped queues).
@@ -251,7 +251,7 @@ protected:
     // Takes back a finish that could not be kept: the state it replaced when nothing was
     // published since (the state is still at finishedVersion), else only the finish's own
     // change, so that a merge or a click that came meanwhile is kept.
-    void _undoFinish(const AppState &remembered, quint64 finishedVersion, const FinishUndo &undo);
+    void undoFinish(const AppState &remembered, quint64 finishedVersion, const FinishUndo &undo);
 
 private:
     // The account a synchronisation or queue pass works for.
@@ -260,35 +260,35 @@ private:
         std::optional<QString> email;
         std::optional<QString> token;
     };
-    QCoro::Task<SessionTicket> _currentSession();
+    QCoro::Task<SessionTicket> currentSession();
     // Whether the state still belongs to the ticket's account under the same token.
-    QCoro::Task<bool> _stillSession(SessionTicket ticket);
-    bool _sameAccount(const SessionTicket &ticket) const;
+    QCoro::Task<bool> stillSession(SessionTicket ticket);
+    bool sameAccount(const SessionTicket &ticket) const;
     // Ends what runs for the previous account: its synchronisation no longer holds the flag.
-    void _accountChanged();
-    QCoro::Task<> _runSync(bool showProgress);
+    void accountChanged();
+    QCoro::Task<> runSync(bool showProgress);
 
 protected:
     // The download merged with the state on a worker thread, so the window keeps answering
     // through the merge of a long history. The merge starts from a copy of the state; when
     // the state changed meanwhile (a click while scouting) it runs again from the newer one,
     // and after kMergeRoundsOffThread such rounds it runs here, so that it always ends.
-    QCoro::Task<AppState> _mergeDownload(ServerDataState download, PushedRecords pushed,
-                                         bool showProgress);
+    QCoro::Task<AppState> mergeDownload(ServerDataState download, PushedRecords pushed,
+                                        bool showProgress);
     static constexpr int kMergeRoundsOffThread = 4;
 
 private:
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
-    void _publishSyncStatus(SyncPhase phase, double progress,
-                            std::optional<QString> message = std::nullopt);
+    void publishSyncStatus(SyncPhase phase, double progress,
+                           std::optional<QString> message = std::nullopt);
 
-    quint64 _sessionGeneration = 0;
-    quint64 _syncRuns = 0;
-    std::optional<quint64> _runningSync;
+    quint64 m_sessionGeneration = 0;
+    quint64 m_syncRuns = 0;
+    std::optional<quint64> m_runningSync;
     // Completes when the running pass over that queue ends; one pass per queue at a time.
-    std::optional<QFuture<void>> _savesPassEnd;
-    std::optional<QFuture<void>> _pushesPassEnd;
+    std::optional<QFuture<void>> m_savesPassEnd;
+    std::optional<QFuture<void>> m_pushesPassEnd;
 
 signals:
     void stateChanged(const tessaly::AppState &state);
@@ -303,13 +303,13 @@ signals:
 protected:
     // The live game's events and their positions, read without scanning the whole history
     // on every click.
-    const GameSliceMemo<GameEvent>::Slice &_gameEvents(const ChunkedList<GameEvent> &events,
-                                                       qint64 gameId) {
-        return _eventSlices.of(events, gameId);
+    const GameSliceMemo<GameEvent>::Slice &gameEvents(const ChunkedList<GameEvent> &events,
+                                                      qint64 gameId) {
+        return m_eventSlices.of(events, gameId);
     }
     const GameSliceMemo<OpponentEvent>::Slice &
-    _gameOpponentEvents(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
-        return _opponentEventSlices.of(events, gameId);
+    gameOpponentEvents(const ChunkedList<OpponentEvent> &events, qint64 gameId) {
+        return m_opponentEventSlices.of(events, gameId);
     }
 
     // Installs and announces a state without requesting a save.
@@ -332,12 +332,12 @@ protected:
 
 private:
     QCoro::Task<> _loadIfNeeded();
-    void _finishLoad(std::optional<AppState> loadedState);
+    void finishLoad(std::optional<AppState> loadedState);
     void _installLifecycleFlusher();
-    void _onApplicationStateChanged(Qt::ApplicationState appState);
-    QFuture<bool> _writeCurrentNow();
+    void onApplicationStateChanged(Qt::ApplicationState appState);
+    QFuture<bool> writeCurrentNow();
     // The state as a write stores it: the current one with the live scouting clock.
-    AppState _snapshotForWrite() const;
+    AppState snapshotForWrite() const;
 
     // A write and whoever waits for it.
     struct QueuedWrite {
@@ -349,34 +349,34 @@ private:
         bool ok = false;
         QString error;
     };
-    void _startWrite(QueuedWrite write);
-    void _writeEnded(quint64 job, const WriteOutcome &outcome);
+    void startWrite(QueuedWrite write);
+    void writeEnded(quint64 job, const WriteOutcome &outcome);
     // Blocks until the running write has ended and settles it here.
-    void _settleRunningWriteBlocking();
-    void _announceSaveStatus();
-    void _armWakeTimer();
+    void settleRunningWriteBlocking();
+    void announceSaveStatus();
+    void armWakeTimer();
 
-    LocalStore _store;
-    Services _services;
+    LocalStore m_store;
+    Services m_services;
     // Counts the states installed, so that work done from a copy can tell it is outdated.
     quint64 m_stateVersion = 0;
-    SaveTiming _timing;
-    AppState _state;
+    SaveTiming m_timing;
+    AppState m_state;
 
-    bool _loadStarted = false;
-    bool _loadEnded = false;
-    bool _saveRequestedBeforeLoad = false;
-    bool _flushRequestedBeforeLoad = false;
-    bool _lifecycleFlusherInstalled = false;
+    bool m_loadStarted = false;
+    bool m_loadEnded = false;
+    bool m_saveRequestedBeforeLoad = false;
+    bool m_flushRequestedBeforeLoad = false;
+    bool m_lifecycleFlusherInstalled = false;
 
-    GameSliceMemo<GameEvent> _eventSlices;
-    GameSliceMemo<OpponentEvent> _opponentEventSlices;
+    GameSliceMemo<GameEvent> m_eventSlices;
+    GameSliceMemo<OpponentEvent> m_opponentEventSlices;
     // Deadlines on the SaveTiming clock; one timer wakes the notifier at the earliest.
     std::optional<qint64> m_debounceDue;
     std::optional<qint64> m_retryDue;
     std::optional<qint64> m_failureNoticeDue;
     QTimer m_wakeTimer;
-    std::optional<qint64> _firstPendingSaveAt;
+    std::optional<qint64> m_firstPendingSaveAt;
 
     // Each save request counts up; a write carries the count it covers.
     quint64 m_requestedVersion = 0;
@@ -398,7 +398,7 @@ private:
     std::function<std::optional<qint64>()> m_scoutTimerSource;
 
     // One thread: the load and then every write, strictly in the order queued.
-    QThreadPool _worker;
+    QThreadPool m_worker;
 };
 
 } // namespace tessaly

@@ -31,7 +31,7 @@ qint64 pointsOf(const QList<GameEvent> &events) {
 void AppStateNotifier::addEvent(EventType type, qint64 playerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
-    AppState s = _state;
+    AppState s = m_state;
     s.events.append(GameEvent{ids::nextId(s.events), *active, playerId, type, s.currentPeriod,
                               DateTime::now()});
     s.ourScore += eventTypePoints(type);
@@ -42,11 +42,11 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
-        positionsOf(_gameEvents(_state.events, *active), playerId, type, _state.currentPeriod);
+        positionsOf(gameEvents(m_state.events, *active), playerId, type, m_state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
 
-    AppState s = _state;
+    AppState s = m_state;
     if (count > present) {
         qint64 id = ids::nextId(s.events);
         for (qint64 n = present; n < count; ++n)
@@ -56,7 +56,7 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
     } else {
         // The most recently recorded ones go.
         s.events.removeAt(matching.mid(count));
-        s.ourScore = pointsOf(_gameEvents(s.events, *active).records);
+        s.ourScore = pointsOf(gameEvents(s.events, *active).records);
     }
     publish(std::move(s));
 }
@@ -64,17 +64,17 @@ void AppStateNotifier::setEventCount(EventType type, qint64 count, qint64 player
 void AppStateNotifier::resetPlayer(qint64 playerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
-    AppState s = _state;
+    AppState s = m_state;
     s.events.removeAt(
-        positionsOf(_gameEvents(s.events, *active), playerId, std::nullopt, s.currentPeriod));
-    s.ourScore = pointsOf(_gameEvents(s.events, *active).records);
+        positionsOf(gameEvents(s.events, *active), playerId, std::nullopt, s.currentPeriod));
+    s.ourScore = pointsOf(gameEvents(s.events, *active).records);
     publish(std::move(s));
 }
 
 void AppStateNotifier::setGameStarters(qint64 gameId, QList<qint64> playerIds) {
     if (playerIds.size() != 5 || QSet<qint64>(playerIds.cbegin(), playerIds.cend()).size() != 5)
         return;
-    AppState s = _state;
+    AppState s = m_state;
     s.gameStarters.insert(gameId, std::move(playerIds));
     publish(std::move(s));
 }
@@ -83,7 +83,7 @@ void AppStateNotifier::addSubstitution(qint64 playerInId, qint64 playerOutId) {
     if (playerInId == playerOutId) return;
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
-    AppState s = _state;
+    AppState s = m_state;
     s.substitutions.append(Substitution{ids::nextId(s.substitutions), *active, s.currentPeriod,
                                         playerOutId, playerInId, DateTime::now()});
     publish(std::move(s));
@@ -92,18 +92,18 @@ void AppStateNotifier::addSubstitution(qint64 playerInId, qint64 playerOutId) {
 int AppStateNotifier::removeLastSubstitution() {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return 0;
-    const qint64 period = _state.currentPeriod;
+    const qint64 period = m_state.currentPeriod;
     const Substitution *last = nullptr;
-    for (const Substitution &sub : _state.substitutions)
+    for (const Substitution &sub : m_state.substitutions)
         if (sub.gameId == *active && sub.period == period) last = &sub;
     if (last == nullptr) return 0;
     const Substitution undone = *last;
 
     // What the incoming player did from the substitution on goes back to the one who left;
     // the points stay with the team, so the score does not move.
-    AppState s = _state;
+    AppState s = m_state;
     int moved = 0;
-    ops::forEachIndexed(_state.events, [&](qsizetype i, const GameEvent &e) {
+    ops::forEachIndexed(m_state.events, [&](qsizetype i, const GameEvent &e) {
         if (e.gameId != *active || e.period != period || e.playerId != undone.playerInId ||
             e.timestamp.isBefore(undone.timestamp))
             return;

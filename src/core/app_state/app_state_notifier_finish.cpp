@@ -25,7 +25,7 @@ QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
     const std::optional<qint64> activeId = _resolveActiveGameId();
     if (!activeId) co_return FinishResult{false, finish_text::noGameSelected};
     const Game *found = nullptr;
-    for (const Game &g : _state.games)
+    for (const Game &g : m_state.games)
         if (g.id == *activeId) {
             found = &g;
             break;
@@ -33,27 +33,27 @@ QCoro::Task<FinishResult> AppStateNotifier::saveCurrentGameToServer() {
     if (found == nullptr) co_return FinishResult{false, finish_text::gameNotFound};
     const Game game = *found;
 
-    const bool opponentStatsOn = opponentStatsEnabled(_state, game.id);
-    if (!hasOwnEvents(_state, game.id) &&
-        (!opponentStatsOn || !hasOpponentEvents(_state, game.id))) {
-        const qint64 opponentPoints = typedOpponentPoints(_state, game.id);
+    const bool opponentStatsOn = opponentStatsEnabled(m_state, game.id);
+    if (!hasOwnEvents(m_state, game.id) &&
+        (!opponentStatsOn || !hasOpponentEvents(m_state, game.id))) {
+        const qint64 opponentPoints = typedOpponentPoints(m_state, game.id);
         if (opponentPoints <= 0) co_return FinishResult{false, finish_text::noEvents};
         QCoro::Task<FinishResult> scoutless = _finalizeScoutlessGame(game, opponentPoints);
         co_return co_await scoutless;
     }
 
-    const QHash<qint64, QString> roster = rosterNicknames(_state, game.teamId);
+    const QHash<qint64, QString> roster = rosterNicknames(m_state, game.teamId);
     if (opponentStatsOn) {
         QCoro::Task<> snapshot = _ensureOpponentTeamSnapshot(game);
         co_await snapshot;
         if (!self) co_return FinishResult{};
     }
-    FinishPlan plan = planFinish(_state, game, opponentStatsOn, roster);
+    FinishPlan plan = planFinish(m_state, game, opponentStatsOn, roster);
 
     enum class Outcome { answered, unauthenticated, unreachable } outcome = Outcome::answered;
     SaveGameResult answer;
     try {
-        QCoro::Task<SaveGameResult> sending = _services.realtime->saveGameWithStats(
+        QCoro::Task<SaveGameResult> sending = m_services.realtime->saveGameWithStats(
             plan.gamePayload, plan.statsArray(), plan.starters, plan.substitutions,
             plan.quarterDurations);
         answer = co_await sending;
@@ -89,98 +89,98 @@ QCoro::Task<> AppStateNotifier::_ensureOpponentTeamSnapshot(Game game) {
     if (name.isEmpty()) co_return;
 
     qint64 teamId = 0;
-    if (const Team *existing = findOpponentTeam(_state.teams, name)) {
+    if (const Team *existing = findOpponentTeam(m_state.teams, name)) {
         teamId = existing->id;
     } else {
-        const Team team{ids::newSharedEntityId(_state.teams), name,
+        const Team team{ids::newSharedEntityId(m_state.teams), name,
                         finish_text::snapshotTeamDescription};
         try {
-            QCoro::Task<> pushing = _services.realtime->pushTeam(team);
+            QCoro::Task<> pushing = m_services.realtime->pushTeam(team);
             co_await pushing;
         } catch (const std::exception &) {
             // The next synchronisation sends every local team again.
         }
         if (!self) co_return;
-        AppState s = _state;
+        AppState s = m_state;
         s.teams.append(team);
         publish(std::move(s));
         teamId = team.id;
     }
 
     const Team *snapshot = nullptr;
-    for (const Team &t : _state.teams)
+    for (const Team &t : m_state.teams)
         if (t.id == teamId) snapshot = &t;
     if (snapshot == nullptr) co_return;
-    const QList<Player> created =
-        snapshotPlayersToCreate(_state, game.id, *snapshot, ids::newSharedEntityId(_state.players));
+    const QList<Player> created = snapshotPlayersToCreate(m_state, game.id, *snapshot,
+                                                          ids::newSharedEntityId(m_state.players));
     if (created.isEmpty()) co_return;
-    AppState s = _state;
+    AppState s = m_state;
     s.players.append(created);
     publish(std::move(s));
     for (const Player &p : created)
-        fireAndForget(pushPlayerIgnoringFailure(_services.realtime, p),
+        fireAndForget(pushPlayerIgnoringFailure(m_services.realtime, p),
                       QStringLiteral("enviar o atleta do adversário"));
 }
 
 void AppStateNotifier::_mergeStatsIntoCache(const QList<PlayerGameStats> &lines) {
     if (lines.isEmpty()) return;
-    AppState s = _state;
-    s.cachedStats = mergeStatsIntoCache(_state.cachedStats, lines);
+    AppState s = m_state;
+    s.cachedStats = mergeStatsIntoCache(m_state.cachedStats, lines);
     setState(std::move(s));
 }
 
 QCoro::Task<FinishResult> AppStateNotifier::_finalizeGameLocally(Game game, qint64 ourScore,
                                                                  qint64 opponentScore) {
-    setState(applyGameFinished(_state, game.id, ourScore, opponentScore));
+    setState(applyGameFinished(m_state, game.id, ourScore, opponentScore));
     QCoro::Task<bool> saving = _saveNow();
     const bool written = co_await saving;
     co_return FinishResult{true, written ? finish_text::saved : finish_text::savedButNotCached};
 }
 
-void AppStateNotifier::_undoFinish(const AppState &remembered, quint64 finishedVersion,
-                                   const FinishUndo &undo) {
+void AppStateNotifier::undoFinish(const AppState &remembered, quint64 finishedVersion,
+                                  const FinishUndo &undo) {
     // Nothing published since the finish: the remembered state is exactly what it replaced.
     if (m_stateVersion == finishedVersion)
         setState(remembered);
     else
-        setState(undoGameFinished(_state, undo));
+        setState(undoGameFinished(m_state, undo));
 }
 
 QCoro::Task<FinishResult> AppStateNotifier::_saveGameOffline(FinishPlan plan, Game game) {
     QPointer<AppStateNotifier> self(this);
-    const AppState remembered = _state;
+    const AppState remembered = m_state;
     const Json entry = pendingSaveEntry(plan, DateTime::now());
-    const FinishUndo undo = finishUndoFor(_state, game.id, plan.lines, entry);
+    const FinishUndo undo = finishUndoFor(m_state, game.id, plan.lines, entry);
     _mergeStatsIntoCache(plan.lines);
-    AppState s = applyGameFinished(_state, game.id, plan.ourScore, plan.opponentScore);
+    AppState s = applyGameFinished(m_state, game.id, plan.ourScore, plan.opponentScore);
     s.pendingSaves.append(entry);
     setState(std::move(s));
     const quint64 finishedVersion = m_stateVersion;
     QCoro::Task<bool> saving = _saveNow();
     const bool written = co_await saving;
     if (written) co_return FinishResult{true, finish_text::savedOffline};
-    if (self) _undoFinish(remembered, finishedVersion, undo);
+    if (self) undoFinish(remembered, finishedVersion, undo);
     co_return FinishResult{false, finish_text::offlineNotWritten};
 }
 
 QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
                                                                    qint64 opponentPoints) {
     QPointer<AppStateNotifier> self(this);
-    const AppState remembered = _state;
-    const FinishUndo undo = finishUndoFor(_state, game.id, {}, std::nullopt);
+    const AppState remembered = m_state;
+    const FinishUndo undo = finishUndoFor(m_state, game.id, {}, std::nullopt);
     const Game finished = game.copyWith(QStringLiteral("finished"), 0, opponentPoints);
-    setState(applyGameFinished(_state, game.id, 0, opponentPoints));
+    setState(applyGameFinished(m_state, game.id, 0, opponentPoints));
     const quint64 finishedVersion = m_stateVersion;
     QCoro::Task<bool> saving = _saveNow();
     if (!co_await saving) {
-        if (self) _undoFinish(remembered, finishedVersion, undo);
+        if (self) undoFinish(remembered, finishedVersion, undo);
         co_return FinishResult{false, finish_text::scoutlessNotWritten};
     }
     if (!self) co_return FinishResult{};
 
     enum class Outcome { sent, unauthenticated, failed } outcome = Outcome::sent;
     try {
-        QCoro::Task<> pushing = _services.realtime->pushGame(finished);
+        QCoro::Task<> pushing = m_services.realtime->pushGame(finished);
         co_await pushing;
     } catch (const UnauthenticatedException &) {
         outcome = Outcome::unauthenticated;
@@ -193,7 +193,7 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
     case Outcome::sent:
         co_return FinishResult{true, finish_text::saved};
     case Outcome::unauthenticated: {
-        _undoFinish(remembered, finishedVersion, undo);
+        undoFinish(remembered, finishedVersion, undo);
         QCoro::Task<bool> restoring = _saveNow();
         co_await restoring;
         co_return FinishResult{false, finish_text::sessionExpired};
@@ -210,9 +210,9 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
 }
 
 QCoro::Task<bool> AppStateNotifier::_enqueueGamePush(Game game) {
-    for (const Json &entry : _state.pendingGamePushes)
+    for (const Json &entry : m_state.pendingGamePushes)
         if (pendingPushGameId(entry) == game.id) co_return true;
-    AppState s = _state;
+    AppState s = m_state;
     s.pendingGamePushes.append(game.toJson());
     setState(std::move(s));
     QCoro::Task<bool> saving = _saveNow();

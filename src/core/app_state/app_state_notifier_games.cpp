@@ -20,15 +20,15 @@ const QString kWalkoverQueued =
 } // namespace
 
 std::optional<qint64> AppStateNotifier::_resolveActiveGameId() {
-    if (_state.selectedGameId) return _state.selectedGameId;
+    if (m_state.selectedGameId) return m_state.selectedGameId;
     std::optional<qint64> only;
-    for (const Game &g : _state.games) {
+    for (const Game &g : m_state.games) {
         if (g.isFinished()) continue;
         if (only) return std::nullopt;
         only = g.id;
     }
     if (!only) return std::nullopt;
-    AppState s = _state;
+    AppState s = m_state;
     s.selectedGameId = only;
     // The calling operation's save writes the selection.
     setState(std::move(s));
@@ -39,7 +39,7 @@ void AppStateNotifier::createGame(std::optional<QString> competition, DateTime d
                                   std::optional<QString> location, QString opponent,
                                   qint64 teamId) {
     // One game is scouted at a time: a new one replaces whatever was left unfinished.
-    AppState s = pruneIncompleteGamesKeepingMax(_state, 0);
+    AppState s = pruneIncompleteGamesKeepingMax(m_state, 0);
     Game game;
     game.id = ids::newSharedEntityId(s.games);
     game.teamId = teamId;
@@ -70,7 +70,7 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
 
     const qint64 winnerScore = walkoverScore.value_or(20);
     Game game;
-    game.id = ids::newSharedEntityId(_state.games);
+    game.id = ids::newSharedEntityId(m_state.games);
     game.teamId = teamId;
     game.date = date;
     game.opponent = opponent.trimmed();
@@ -82,7 +82,7 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
     game.woOurPlayers = woOurPlayers;
     game.woOpponentPlayers = woOpponentPlayers;
 
-    AppState s = _state;
+    AppState s = m_state;
     s.games.append(game);
     setState(std::move(s));
 
@@ -93,7 +93,7 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
 
     bool sent = false;
     bool sessionExpired = false;
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         try {
             QCoro::Task<> pushing = realtime->pushGame(game);
             co_await pushing;
@@ -117,7 +117,7 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
 }
 
 void AppStateNotifier::selectGame(qint64 gameId) {
-    AppState s = _state;
+    AppState s = m_state;
     s.selectedGameId = gameId;
     s.selectedPlayerId.reset();
     s.currentPeriod = s.gameCurrentPeriod.value(gameId, 1);
@@ -136,7 +136,7 @@ void AppStateNotifier::selectGame(qint64 gameId) {
 void AppStateNotifier::setPeriod(qint64 period) {
     if (period < 1) return;
     const std::optional<qint64> active = _resolveActiveGameId();
-    AppState s = _state;
+    AppState s = m_state;
     if (active) s.gameCurrentPeriod.insert(*active, period);
     s.currentPeriod = period;
     publish(std::move(s));
@@ -144,7 +144,7 @@ void AppStateNotifier::setPeriod(qint64 period) {
 
 void AppStateNotifier::setQuarterDuration(qint64 gameId, qint64 period, qint64 seconds) {
     if (seconds <= 0) return;
-    AppState s = _state;
+    AppState s = m_state;
     PeriodMap periods = s.gameQuarterDurations.value(gameId);
     periods.insert(period, seconds);
     s.gameQuarterDurations.insert(gameId, std::move(periods));
@@ -152,7 +152,7 @@ void AppStateNotifier::setQuarterDuration(qint64 gameId, qint64 period, qint64 s
 }
 
 void AppStateNotifier::setScoutTimerState(qint64 seconds) {
-    AppState s = _state;
+    AppState s = m_state;
     s.scoutTimerSeconds = seconds;
     publish(std::move(s));
 }

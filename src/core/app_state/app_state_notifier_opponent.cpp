@@ -71,7 +71,7 @@ qint64 pointsOf(const QList<OpponentEvent> &events) {
 } // namespace
 
 void AppStateNotifier::setGameOpponentStatsEnabled(qint64 gameId, bool enabled) {
-    AppState s = _state;
+    AppState s = m_state;
     const bool wasEnabled = s.gameOpponentStatsEnabled.value(gameId, false);
     s.gameOpponentStatsEnabled.insert(gameId, enabled);
 
@@ -89,7 +89,7 @@ void AppStateNotifier::setGameOpponentStatsEnabled(qint64 gameId, bool enabled) 
 
 QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNumber,
                                                   std::optional<QString> name) {
-    if (std::any_of(_state.opponentPlayers.cbegin(), _state.opponentPlayers.cend(),
+    if (std::any_of(m_state.opponentPlayers.cbegin(), m_state.opponentPlayers.cend(),
                     [&](const OpponentPlayer &op) {
                         return op.gameId == gameId && op.jerseyNumber == jerseyNumber;
                     }))
@@ -98,30 +98,30 @@ QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNu
 
     // When the opponent is one of the user's own teams, the player belongs to it as well.
     std::optional<Player> teamPlayer;
-    if (const Game *game = findGame(_state, gameId)) {
+    if (const Game *game = findGame(m_state, gameId)) {
         const QString key = ops::nameKey(game->opponent);
-        const auto team = std::find_if(_state.teams.cbegin(), _state.teams.cend(),
+        const auto team = std::find_if(m_state.teams.cbegin(), m_state.teams.cend(),
                                        [&](const Team &t) { return ops::nameKey(t.name) == key; });
-        if (team != _state.teams.cend() &&
-            std::none_of(_state.players.cbegin(), _state.players.cend(), [&](const Player &p) {
+        if (team != m_state.teams.cend() &&
+            std::none_of(m_state.players.cbegin(), m_state.players.cend(), [&](const Player &p) {
                 return p.teamId == team->id && p.jerseyNumber == jerseyNumber;
             })) {
             teamPlayer =
-                Player{ids::newSharedEntityId(_state.players), team->id,
+                Player{ids::newSharedEntityId(m_state.players), team->id,
                        trimmedName.value_or(QStringLiteral("Jogador %1").arg(jerseyNumber)),
                        jerseyNumber, std::nullopt};
         }
     }
     if (teamPlayer) {
         QPointer<AppStateNotifier> self(this);
-        if (RealtimeSync *realtime = _services.realtime) {
+        if (RealtimeSync *realtime = m_services.realtime) {
             QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushPlayer(*teamPlayer));
             co_await sent;
             if (!self) co_return;
         }
     }
 
-    AppState s = _state;
+    AppState s = m_state;
     s.opponentPlayers.append(
         OpponentPlayer{ids::nextId(s.opponentPlayers), gameId, jerseyNumber, trimmedName});
     if (teamPlayer) s.players.append(*teamPlayer);
@@ -130,7 +130,7 @@ QCoro::Task<> AppStateNotifier::addOpponentPlayer(qint64 gameId, qint64 jerseyNu
 
 void AppStateNotifier::setOpponentStarters(qint64 gameId, QList<qint64> opponentPlayerIds) {
     if (opponentPlayerIds.size() != 5) return;
-    AppState s = _state;
+    AppState s = m_state;
     QList<OpponentPlayer> others;
     QList<OpponentPlayer> ofGame;
     for (const OpponentPlayer &op : s.opponentPlayers)
@@ -155,12 +155,12 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const QList<qsizetype> matching =
-        positionsOf(_gameOpponentEvents(_state.opponentEvents, *active), opponentPlayerId, type,
-                    _state.currentPeriod);
+        positionsOf(gameOpponentEvents(m_state.opponentEvents, *active), opponentPlayerId, type,
+                    m_state.currentPeriod);
     const qint64 present = matching.size();
     if (count < 0 || count == present) return;
 
-    AppState s = _state;
+    AppState s = m_state;
     if (count > present) {
         qint64 id = ids::nextId(s.opponentEvents);
         for (qint64 n = present; n < count; ++n)
@@ -170,14 +170,14 @@ void AppStateNotifier::setOpponentEventCount(EventType type, qint64 count,
         s.opponentEvents.removeAt(matching.mid(count));
     }
     // Recounted from the events either way, which also repairs a score that was out of step.
-    s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
+    s.opponentScore = pointsOf(gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
 
 void AppStateNotifier::incrementOpponentScore(qint64 delta) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
-    AppState s = _state;
+    AppState s = m_state;
     PeriodMap periods = s.opponentManualQuarterScores.value(*active);
     periods.insert(s.currentPeriod, std::max<qint64>(0, periods.value(s.currentPeriod, 0) + delta));
     qint64 total = 0;
@@ -190,10 +190,10 @@ void AppStateNotifier::incrementOpponentScore(qint64 delta) {
 void AppStateNotifier::resetOpponentPlayer(qint64 opponentPlayerId) {
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
-    AppState s = _state;
-    s.opponentEvents.removeAt(positionsOf(_gameOpponentEvents(s.opponentEvents, *active),
+    AppState s = m_state;
+    s.opponentEvents.removeAt(positionsOf(gameOpponentEvents(s.opponentEvents, *active),
                                           opponentPlayerId, std::nullopt, s.currentPeriod));
-    s.opponentScore = pointsOf(_gameOpponentEvents(s.opponentEvents, *active).records);
+    s.opponentScore = pointsOf(gameOpponentEvents(s.opponentEvents, *active).records);
     publish(std::move(s));
 }
 
@@ -202,8 +202,8 @@ void AppStateNotifier::substituteOpponentPlayer(qint64 incomingId, qint64 outgoi
     const std::optional<qint64> active = _resolveActiveGameId();
     if (!active) return;
     const auto placeOf = [&](qint64 id) -> qsizetype {
-        for (qsizetype i = 0; i < _state.opponentPlayers.size(); ++i) {
-            const OpponentPlayer &op = _state.opponentPlayers.at(i);
+        for (qsizetype i = 0; i < m_state.opponentPlayers.size(); ++i) {
+            const OpponentPlayer &op = m_state.opponentPlayers.at(i);
             if (op.id == id && op.gameId == *active) return i;
         }
         return -1;
@@ -212,7 +212,7 @@ void AppStateNotifier::substituteOpponentPlayer(qint64 incomingId, qint64 outgoi
     const qsizetype in = placeOf(incomingId);
     if (out < 0 || in < 0) return;
     // Only the order changes: the first five of a game's roster are the ones on court.
-    AppState s = _state;
+    AppState s = m_state;
     s.opponentPlayers.swapItemsAt(out, in);
     publish(std::move(s));
 }

@@ -18,38 +18,38 @@ QStringList namesOf(const QList<StatKey> &metrics) {
 } // namespace
 
 void AppStateNotifier::setStatPreferences(QStringList playerStats, QStringList quarterStats) {
-    AppState s = _state;
+    AppState s = m_state;
     s.enabledPlayerStats = std::move(playerStats);
     s.enabledQuarterStats = std::move(quarterStats);
     publish(std::move(s));
 }
 
 void AppStateNotifier::setReportTeamMetrics(const QList<StatKey> &metrics) {
-    AppState s = _state;
+    AppState s = m_state;
     s.enabledReportTeamMetrics = namesOf(metrics);
     publish(std::move(s));
 }
 
 void AppStateNotifier::setReportPlayerMetrics(const QList<StatKey> &metrics) {
-    AppState s = _state;
+    AppState s = m_state;
     s.enabledReportPlayerMetrics = namesOf(metrics);
     publish(std::move(s));
 }
 
 void AppStateNotifier::setLocaleCode(std::optional<QString> code) {
-    AppState s = _state;
+    AppState s = m_state;
     if (code) s.localeCode = std::move(code);
     publish(std::move(s));
 }
 
 void AppStateNotifier::setThemePreset(QString presetName) {
-    AppState s = _state;
+    AppState s = m_state;
     s.themePreset = std::move(presetName);
     publish(std::move(s));
 }
 
 void AppStateNotifier::setScoutHapticsEnabled(bool enabled) {
-    AppState s = _state;
+    AppState s = m_state;
     s.scoutHapticsEnabled = enabled;
     publish(std::move(s));
 }

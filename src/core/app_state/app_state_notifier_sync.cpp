@@ -90,22 +90,22 @@ Json withRefusal(const Json &entry, const QString &error) {
 // Marks one pass over a queue as running until it is dropped.
 class PassGuard {
 public:
-    PassGuard(QObject *owner, std::optional<QFuture<void>> *slot) : _owner(owner), _slot(slot) {
-        _promise.start();
-        *_slot = _promise.future();
+    PassGuard(QObject *owner, std::optional<QFuture<void>> *slot) : m_owner(owner), m_slot(slot) {
+        m_promise.start();
+        *m_slot = m_promise.future();
     }
     ~PassGuard() {
-        _promise.finish();
+        m_promise.finish();
         // The slot lives in the owner; a later pass may have taken it meanwhile.
-        if (_owner && _slot->has_value() && (*_slot)->isFinished()) _slot->reset();
+        if (m_owner && m_slot->has_value() && (*m_slot)->isFinished()) m_slot->reset();
     }
     PassGuard(const PassGuard &) = delete;
     PassGuard &operator=(const PassGuard &) = delete;
 
 private:
-    QPointer<QObject> _owner;
-    std::optional<QFuture<void>> *_slot;
-    QPromise<void> _promise;
+    QPointer<QObject> m_owner;
+    std::optional<QFuture<void>> *m_slot;
+    QPromise<void> m_promise;
 };
 
 // Thrown inside a synchronisation whose account is no longer the state's.
@@ -124,10 +124,10 @@ QCoro::Task<> waitForPass(QPointer<AppStateNotifier> owner, std::optional<QFutur
 // ---- Starting ----
 
 void AppStateNotifier::syncInBackground(bool showProgress) {
-    fireAndForget(_runSync(showProgress), QStringLiteral("sincronizar"));
+    fireAndForget(runSync(showProgress), QStringLiteral("sincronizar"));
 }
 
-QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
+QCoro::Task<> AppStateNotifier::runSync(bool showProgress) {
     QPointer<AppStateNotifier> self(this);
     bool failed = false;
     try {
@@ -137,7 +137,7 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
         failed = true;
     }
     if (!failed || !self) co_return;
-    AppState s = _state;
+    AppState s = m_state;
     s.syncFailed = true;
     const SyncPhase phase = s.syncStatus.phase;
     const bool showError = showProgress && phase != SyncPhase::idle && phase != SyncPhase::done &&
@@ -146,12 +146,12 @@ QCoro::Task<> AppStateNotifier::_runSync(bool showProgress) {
     setState(std::move(s));
     if (!showError) co_return;
     co_await QCoro::sleepFor(kDoneShownFor);
-    if (self) _publishSyncStatus(SyncPhase::idle, 0.0);
+    if (self) publishSyncStatus(SyncPhase::idle, 0.0);
 }
 
-void AppStateNotifier::_publishSyncStatus(SyncPhase phase, double progress,
-                                          std::optional<QString> message) {
-    AppState s = _state;
+void AppStateNotifier::publishSyncStatus(SyncPhase phase, double progress,
+                                         std::optional<QString> message) {
+    AppState s = m_state;
     s.syncStatus = SyncStatus{phase, progress, std::move(message)};
     setState(std::move(s));
 }
@@ -162,72 +162,71 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     QPointer<AppStateNotifier> self(this);
     QCoro::Task<> loading = whenLoaded();
     co_await loading;
-    if (!self || _runningSync) co_return;
-    const quint64 run = ++_syncRuns;
-    _runningSync = run;
+    if (!self || m_runningSync) co_return;
+    const quint64 run = ++m_syncRuns;
+    m_runningSync = run;
     // Ours until it ends, unless an account change handed the flag on already.
     const auto release = [this, self, run] {
-        if (self && _runningSync == run) _runningSync.reset();
+        if (self && m_runningSync == run) m_runningSync.reset();
     };
 
-    QCoro::Task<SessionTicket> reading = _currentSession();
+    QCoro::Task<SessionTicket> reading = currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return;
-    if (!ticket.token || ticket.token->isEmpty() || !_sameAccount(ticket)) {
+    if (!ticket.token || ticket.token->isEmpty() || !sameAccount(ticket)) {
         release();
         co_return;
     }
 
     enum class Failure { none, abandoned, unauthenticated, other } failure = Failure::none;
     try {
-        if (showProgress)
-            _publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
-        if (!_state.pendingSaves.isEmpty()) {
+        if (showProgress) publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
+        if (!m_state.pendingSaves.isEmpty()) {
             QCoro::Task<int> saves = syncPendingSaves();
             co_await saves;
             if (!self) co_return;
         }
-        if (!_state.pendingGamePushes.isEmpty() && _sameAccount(ticket)) {
+        if (!m_state.pendingGamePushes.isEmpty() && sameAccount(ticket)) {
             QCoro::Task<int> pushes = syncPendingGamePushes();
             co_await pushes;
             if (!self) co_return;
         }
 
         PushedRecords pushed;
-        if (!_sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) _publishSyncStatus(SyncPhase::syncingTeams, 0.25, sync_text::teams);
+        if (!sameAccount(ticket)) throw Abandoned{};
+        if (showProgress) publishSyncStatus(SyncPhase::syncingTeams, 0.25, sync_text::teams);
         QCoro::Task<QSet<qint64>> teams = _pushLocalTeams(ticket);
         pushed.teams = co_await teams;
         if (!self) co_return;
 
-        if (!_sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) _publishSyncStatus(SyncPhase::syncingPlayers, 0.4, sync_text::players);
+        if (!sameAccount(ticket)) throw Abandoned{};
+        if (showProgress) publishSyncStatus(SyncPhase::syncingPlayers, 0.4, sync_text::players);
         QCoro::Task<QSet<qint64>> players = _pushLocalPlayers(ticket);
         pushed.players = co_await players;
         if (!self) co_return;
 
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking) throw Abandoned{};
         if (!self) co_return;
-        if (showProgress) _publishSyncStatus(SyncPhase::fetchingData, 0.55, sync_text::fetching);
-        QCoro::Task<ServerDataState> fetching = _services.serverData->fetch();
+        if (showProgress) publishSyncStatus(SyncPhase::fetchingData, 0.55, sync_text::fetching);
+        QCoro::Task<ServerDataState> fetching = m_services.serverData->fetch();
         const ServerDataState download = co_await fetching;
         if (!self) co_return;
 
         // The download is the account's that the synchronisation started for only if the
         // state still belongs to it.
-        if (!_sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) _publishSyncStatus(SyncPhase::fetchingData, 0.8, sync_text::merging);
-        QCoro::Task<AppState> merging = _mergeDownload(download, pushed, showProgress);
+        if (!sameAccount(ticket)) throw Abandoned{};
+        if (showProgress) publishSyncStatus(SyncPhase::fetchingData, 0.8, sync_text::merging);
+        QCoro::Task<AppState> merging = mergeDownload(download, pushed, showProgress);
         AppState merged = co_await merging;
         if (!self) co_return;
-        if (!_sameAccount(ticket)) throw Abandoned{};
+        if (!sameAccount(ticket)) throw Abandoned{};
         publish(std::move(merged));
 
         if (showProgress) {
             co_await QCoro::sleepFor(kDoneShownFor);
             if (!self) co_return;
-            if (_runningSync == run) _publishSyncStatus(SyncPhase::idle, 0.0);
+            if (m_runningSync == run) publishSyncStatus(SyncPhase::idle, 0.0);
         }
     } catch (const Abandoned &) {
         failure = Failure::abandoned;
@@ -239,17 +238,17 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     if (!self) co_return;
     // A failure met after the account changed is the previous account's: nothing of it
     // reaches the new state.
-    if (failure != Failure::none && !_sameAccount(ticket)) failure = Failure::abandoned;
+    if (failure != Failure::none && !sameAccount(ticket)) failure = Failure::abandoned;
 
     if (failure == Failure::unauthenticated) {
-        AppState s = _state;
+        AppState s = m_state;
         s.syncStatus = SyncStatus::idle();
         s.loggedIn = false;
         setState(std::move(s));
         release();
         // Queues, data and the account's e-mail stay for the next login of the same account.
-        if (_services.auth != nullptr) {
-            QCoro::Task<> clearing = _services.auth->clearSession();
+        if (m_services.auth != nullptr) {
+            QCoro::Task<> clearing = m_services.auth->clearSession();
             co_await clearing;
             if (!self) co_return;
         }
@@ -257,7 +256,7 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         co_return;
     }
     if (failure == Failure::other) {
-        AppState s = _state;
+        AppState s = m_state;
         s.syncStatus = SyncStatus::idle();
         s.syncFailed = true;
         setState(std::move(s));
@@ -265,13 +264,13 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
     release();
 }
 
-QCoro::Task<AppState> AppStateNotifier::_mergeDownload(ServerDataState download,
-                                                       PushedRecords pushed, bool showProgress) {
+QCoro::Task<AppState> AppStateNotifier::mergeDownload(ServerDataState download,
+                                                      PushedRecords pushed, bool showProgress) {
     QPointer<AppStateNotifier> self(this);
     for (int round = 0; round < kMergeRoundsOffThread; ++round) {
         const quint64 version = m_stateVersion;
         QFuture<AppState> merging =
-            QtConcurrent::run([local = _state, download, pushed, showProgress] {
+            QtConcurrent::run([local = m_state, download, pushed, showProgress] {
                 return mergeServerData(local, download, pushed, showProgress, fileExistsAt);
             });
         AppState merged = co_await merging;
@@ -279,18 +278,18 @@ QCoro::Task<AppState> AppStateNotifier::_mergeDownload(ServerDataState download,
         // Merged from the state as it still is: nothing done meanwhile is lost.
         if (m_stateVersion == version) co_return merged;
     }
-    co_return mergeServerData(_state, download, pushed, showProgress, fileExistsAt);
+    co_return mergeServerData(m_state, download, pushed, showProgress, fileExistsAt);
 }
 
 QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalTeams(SessionTicket ticket) {
     QPointer<AppStateNotifier> self(this);
     QSet<qint64> sent;
-    const QList<Team> teams = _state.teams;
+    const QList<Team> teams = m_state.teams;
     for (const Team &team : teams) {
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
-            QCoro::Task<> pushing = _services.realtime->pushTeam(team);
+            QCoro::Task<> pushing = m_services.realtime->pushTeam(team);
             co_await pushing;
             sent.insert(team.id);
         } catch (const std::exception &) {
@@ -304,12 +303,12 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalTeams(SessionTicket ticket
 QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalPlayers(SessionTicket ticket) {
     QPointer<AppStateNotifier> self(this);
     QSet<qint64> sent;
-    const QList<Player> players = _state.players;
+    const QList<Player> players = m_state.players;
     for (const Player &player : players) {
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
-            QCoro::Task<> pushing = _services.realtime->pushPlayer(player);
+            QCoro::Task<> pushing = m_services.realtime->pushPlayer(player);
             co_await pushing;
             sent.insert(player.id);
         } catch (const std::exception &) {}
@@ -322,30 +321,30 @@ QCoro::Task<QSet<qint64>> AppStateNotifier::_pushLocalPlayers(SessionTicket tick
 
 QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
     QPointer<AppStateNotifier> self(this);
-    if (_state.pendingSaves.isEmpty()) co_return 0;
-    QCoro::Task<> waiting = waitForPass(self, &_savesPassEnd);
+    if (m_state.pendingSaves.isEmpty()) co_return 0;
+    QCoro::Task<> waiting = waitForPass(self, &m_savesPassEnd);
     co_await waiting;
-    if (!self || _state.pendingSaves.isEmpty()) co_return 0;
-    PassGuard guard(self, &_savesPassEnd);
+    if (!self || m_state.pendingSaves.isEmpty()) co_return 0;
+    PassGuard guard(self, &m_savesPassEnd);
 
-    QCoro::Task<SessionTicket> reading = _currentSession();
+    QCoro::Task<SessionTicket> reading = currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return 0;
-    const QList<Json> passList = _state.pendingSaves;
+    const QList<Json> passList = m_state.pendingSaves;
     QList<QueuePassOutcome> outcomes(passList.size());
     int sent = 0;
     for (qsizetype i = 0; i < passList.size(); ++i) {
         const Json &entry = passList[i];
         if (ownedByAnotherAccount(entry, ticket.email)) continue;
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         const std::optional<QueuedSave> save = readQueuedSave(entry);
         if (!save) break; // stays at its place and ends the pass
         SaveGameResult answer;
         try {
             QCoro::Task<SaveGameResult> sending =
-                _services.realtime->saveGameWithStats(save->game, save->stats, save->starters,
-                                                      save->substitutions, save->quarterDurations);
+                m_services.realtime->saveGameWithStats(save->game, save->stats, save->starters,
+                                                       save->substitutions, save->quarterDurations);
             answer = co_await sending;
         } catch (const std::exception &) {
             break;
@@ -356,15 +355,15 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
             outcomes[i].kind = QueuePassOutcome::remove;
             // The lines are the account's that sent them; another account's state never
             // receives them.
-            if (_sameAccount(ticket)) _mergeStatsIntoCache(save->lines);
+            if (sameAccount(ticket)) _mergeStatsIntoCache(save->lines);
         } else {
             outcomes[i] =
                 QueuePassOutcome{QueuePassOutcome::replace, withRefusal(entry, answer.error)};
         }
     }
     if (!self || sent == 0) co_return sent;
-    AppState s = _state;
-    s.pendingSaves = applyQueuePass(_state.pendingSaves, passList, outcomes);
+    AppState s = m_state;
+    s.pendingSaves = applyQueuePass(m_state.pendingSaves, passList, outcomes);
     setState(std::move(s));
     QCoro::Task<bool> saving = _saveNow();
     co_await saving;
@@ -373,16 +372,16 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
 
 QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
     QPointer<AppStateNotifier> self(this);
-    if (_state.pendingGamePushes.isEmpty()) co_return 0;
-    QCoro::Task<> waiting = waitForPass(self, &_pushesPassEnd);
+    if (m_state.pendingGamePushes.isEmpty()) co_return 0;
+    QCoro::Task<> waiting = waitForPass(self, &m_pushesPassEnd);
     co_await waiting;
-    if (!self || _state.pendingGamePushes.isEmpty()) co_return 0;
-    PassGuard guard(self, &_pushesPassEnd);
+    if (!self || m_state.pendingGamePushes.isEmpty()) co_return 0;
+    PassGuard guard(self, &m_pushesPassEnd);
 
-    QCoro::Task<SessionTicket> reading = _currentSession();
+    QCoro::Task<SessionTicket> reading = currentSession();
     const SessionTicket ticket = co_await reading;
     if (!self) co_return 0;
-    const QList<Json> passList = _state.pendingGamePushes;
+    const QList<Json> passList = m_state.pendingGamePushes;
     QList<QueuePassOutcome> outcomes(passList.size());
     int sent = 0;
     bool dropped = false;
@@ -398,10 +397,10 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
             dropped = true;
             continue;
         }
-        QCoro::Task<bool> checking = _stillSession(ticket);
+        QCoro::Task<bool> checking = stillSession(ticket);
         if (!co_await checking || !self) break;
         try {
-            QCoro::Task<> pushing = _services.realtime->pushGame(*game);
+            QCoro::Task<> pushing = m_services.realtime->pushGame(*game);
             co_await pushing;
         } catch (const std::exception &) {
             break;
@@ -411,8 +410,8 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
         outcomes[i].kind = QueuePassOutcome::remove;
     }
     if (!self || (sent == 0 && !dropped)) co_return sent;
-    AppState s = _state;
-    s.pendingGamePushes = applyQueuePass(_state.pendingGamePushes, passList, outcomes);
+    AppState s = m_state;
+    s.pendingGamePushes = applyQueuePass(m_state.pendingGamePushes, passList, outcomes);
     setState(std::move(s));
     QCoro::Task<bool> saving = _saveNow();
     co_await saving;

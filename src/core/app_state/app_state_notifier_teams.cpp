@@ -43,14 +43,14 @@ QList<OpponentPlayer> withPlayerInOpponentRosters(const AppState &s, const QStri
 } // namespace
 
 QCoro::Task<qint64> AppStateNotifier::createTeam(QString name) {
-    const Team team{ids::newSharedEntityId(_state.teams), name.trimmed(), std::nullopt};
+    const Team team{ids::newSharedEntityId(m_state.teams), name.trimmed(), std::nullopt};
     QPointer<AppStateNotifier> self(this);
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushTeam(team));
         co_await sent;
         if (!self) co_return team.id;
     }
-    AppState s = _state;
+    AppState s = m_state;
     s.teams.append(team);
     s.selectedTeamId = team.id;
     publish(std::move(s));
@@ -60,19 +60,19 @@ QCoro::Task<qint64> AppStateNotifier::createTeam(QString name) {
 QCoro::Task<> AppStateNotifier::updateTeam(qint64 id, QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) co_return;
-    const auto found = std::find_if(_state.teams.cbegin(), _state.teams.cend(),
+    const auto found = std::find_if(m_state.teams.cbegin(), m_state.teams.cend(),
                                     [&](const Team &t) { return t.id == id; });
-    if (found == _state.teams.cend())
+    if (found == m_state.teams.cend())
         throw NoSuchElementException(QStringLiteral("Time não encontrado."));
     const Team renamed{id, trimmed, found->description};
 
     QPointer<AppStateNotifier> self(this);
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushTeam(renamed));
         co_await sent;
         if (!self) co_return;
     }
-    AppState s = _state;
+    AppState s = m_state;
     for (Team &t : s.teams)
         if (t.id == id) t = renamed;
     publish(std::move(s));
@@ -80,19 +80,20 @@ QCoro::Task<> AppStateNotifier::updateTeam(qint64 id, QString name) {
 
 QCoro::Task<> AppStateNotifier::deleteTeam(qint64 id) {
     QPointer<AppStateNotifier> self(this);
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->deleteTeam(id));
         co_await sent;
         if (!self) co_return;
     }
 
     QSet<qint64> gameIds;
-    for (const Game &g : _state.games)
+    for (const Game &g : m_state.games)
         if (g.teamId == id) gameIds.insert(g.id);
-    AppState s = removeGamesAndRelatedData(_state, gameIds);
+    AppState s = removeGamesAndRelatedData(m_state, gameIds);
     // A selection naming a removed game would send later clicks into a game that no longer
     // exists: the live game is cleared as when old unfinished games are pruned.
-    const bool liveGameRemoved = _state.selectedGameId && gameIds.contains(*_state.selectedGameId);
+    const bool liveGameRemoved =
+        m_state.selectedGameId && gameIds.contains(*m_state.selectedGameId);
 
     QSet<qint64> removedPlayers;
     for (const Player &p : s.players)
@@ -122,7 +123,7 @@ QCoro::Task<> AppStateNotifier::deleteTeam(qint64 id) {
 }
 
 QCoro::Task<> AppStateNotifier::setTeamLogo(qint64 teamId, std::optional<QString> path) {
-    AppState s = _state;
+    AppState s = m_state;
     if (const std::optional<QString> kept = ops::trimmedOrNone(path)) {
         s.teamLogos.insert(teamId, *kept);
         s.removedTeamLogoIds.remove(teamId);
@@ -132,23 +133,23 @@ QCoro::Task<> AppStateNotifier::setTeamLogo(qint64 teamId, std::optional<QString
     }
     publish(std::move(s));
 
-    RealtimeSync *realtime = _services.realtime;
+    RealtimeSync *realtime = m_services.realtime;
     if (realtime == nullptr) co_return;
-    const auto found = std::find_if(_state.teams.cbegin(), _state.teams.cend(),
+    const auto found = std::find_if(m_state.teams.cbegin(), m_state.teams.cend(),
                                     [&](const Team &t) { return t.id == teamId; });
-    if (found == _state.teams.cend()) co_return;
+    if (found == m_state.teams.cend()) co_return;
     QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushTeam(*found));
     co_await sent;
 }
 
 void AppStateNotifier::toggleFavoriteTeam(qint64 teamId) {
-    AppState s = _state;
+    AppState s = m_state;
     if (!s.favoriteTeamIds.remove(teamId)) s.favoriteTeamIds.insert(teamId);
     publish(std::move(s));
 }
 
 void AppStateNotifier::selectTeam(std::optional<qint64> teamId) {
-    AppState s = _state;
+    AppState s = m_state;
     s.selectedTeamId = teamId;
     s.selectedPlayerId.reset();
     s.selectedGameId.reset();
@@ -157,18 +158,18 @@ void AppStateNotifier::selectTeam(std::optional<qint64> teamId) {
 
 QCoro::Task<> AppStateNotifier::createPlayer(qint64 jerseyNumber, QString nickname,
                                              std::optional<QString> position, qint64 teamId) {
-    if (jerseyTaken(_state, teamId, jerseyNumber, std::nullopt))
+    if (jerseyTaken(m_state, teamId, jerseyNumber, std::nullopt))
         throw DuplicateJerseyNumberException::inTeam(jerseyNumber);
-    const Player player{ids::newSharedEntityId(_state.players), teamId, nickname.trimmed(),
+    const Player player{ids::newSharedEntityId(m_state.players), teamId, nickname.trimmed(),
                         jerseyNumber, position};
 
     QPointer<AppStateNotifier> self(this);
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushPlayer(player));
         co_await sent;
         if (!self) co_return;
     }
-    AppState s = _state;
+    AppState s = m_state;
     s.players.append(player);
     const auto team = std::find_if(s.teams.cbegin(), s.teams.cend(),
                                    [&](const Team &t) { return t.id == teamId; });
@@ -182,20 +183,20 @@ QCoro::Task<> AppStateNotifier::updatePlayer(qint64 id, std::optional<qint64> je
                                              qint64 teamId) {
     const QString trimmed = nickname.trimmed();
     if (trimmed.isEmpty()) co_return;
-    if (jerseyNumber && jerseyTaken(_state, teamId, *jerseyNumber, id))
+    if (jerseyNumber && jerseyTaken(m_state, teamId, *jerseyNumber, id))
         throw DuplicateJerseyNumberException::inTeam(*jerseyNumber);
-    if (std::none_of(_state.players.cbegin(), _state.players.cend(),
+    if (std::none_of(m_state.players.cbegin(), m_state.players.cend(),
                      [&](const Player &p) { return p.id == id; }))
         throw NoSuchElementException(QStringLiteral("Jogador não encontrado."));
     const Player edited{id, teamId, trimmed, jerseyNumber, position};
 
     QPointer<AppStateNotifier> self(this);
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushPlayer(edited));
         co_await sent;
         if (!self) co_return;
     }
-    AppState s = _state;
+    AppState s = m_state;
     for (Player &p : s.players)
         if (p.id == id) p = edited;
     publish(std::move(s));
@@ -203,12 +204,12 @@ QCoro::Task<> AppStateNotifier::updatePlayer(qint64 id, std::optional<qint64> je
 
 QCoro::Task<> AppStateNotifier::deletePlayer(qint64 id) {
     QPointer<AppStateNotifier> self(this);
-    if (RealtimeSync *realtime = _services.realtime) {
+    if (RealtimeSync *realtime = m_services.realtime) {
         QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->deletePlayer(id));
         co_await sent;
         if (!self) co_return;
     }
-    AppState s = _state;
+    AppState s = m_state;
     s.players.removeIf([&](const Player &p) { return p.id == id; });
     s.playerAvatars.remove(id);
     if (s.selectedPlayerId == id) s.selectedPlayerId.reset();
@@ -216,7 +217,7 @@ QCoro::Task<> AppStateNotifier::deletePlayer(qint64 id) {
 }
 
 QCoro::Task<> AppStateNotifier::setPlayerAvatar(qint64 playerId, std::optional<QString> path) {
-    AppState s = _state;
+    AppState s = m_state;
     if (const std::optional<QString> kept = ops::trimmedOrNone(path)) {
         s.playerAvatars.insert(playerId, *kept);
         s.removedPlayerAvatarIds.remove(playerId);
@@ -226,11 +227,11 @@ QCoro::Task<> AppStateNotifier::setPlayerAvatar(qint64 playerId, std::optional<Q
     }
     publish(std::move(s));
 
-    RealtimeSync *realtime = _services.realtime;
+    RealtimeSync *realtime = m_services.realtime;
     if (realtime == nullptr) co_return;
-    const auto found = std::find_if(_state.players.cbegin(), _state.players.cend(),
+    const auto found = std::find_if(m_state.players.cbegin(), m_state.players.cend(),
                                     [&](const Player &p) { return p.id == playerId; });
-    if (found == _state.players.cend()) co_return;
+    if (found == m_state.players.cend()) co_return;
     QCoro::Task<> sent = ops::sendIgnoringFailure(realtime->pushPlayer(*found));
     co_await sent;
 }

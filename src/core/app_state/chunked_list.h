@@ -38,23 +38,23 @@ public:
         using reference = const T &;
 
         const_iterator() = default;
-        const_iterator(const ChunkedList *list, qsizetype index) : _list(list), _index(index) {}
-        const T &operator*() const { return _list->at(_index); }
-        const T *operator->() const { return &_list->at(_index); }
+        const_iterator(const ChunkedList *list, qsizetype index) : m_list(list), m_index(index) {}
+        const T &operator*() const { return m_list->at(m_index); }
+        const T *operator->() const { return &m_list->at(m_index); }
         const_iterator &operator++() {
-            ++_index;
+            ++m_index;
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator old = *this;
-            ++_index;
+            ++m_index;
             return old;
         }
-        bool operator==(const const_iterator &o) const { return _index == o._index; }
+        bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
 
     private:
-        const ChunkedList *_list = nullptr;
-        qsizetype _index = 0;
+        const ChunkedList *m_list = nullptr;
+        qsizetype m_index = 0;
     };
 
     ChunkedList() = default;
@@ -62,35 +62,35 @@ public:
         for (const T &t : items) append(t);
     }
 
-    qsizetype size() const { return _size; }
-    bool isEmpty() const { return _size == 0; }
-    const T &at(qsizetype i) const { return _chunks.at(i / kChunkSize).at(i % kChunkSize); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const T &at(qsizetype i) const { return m_chunks.at(i / kChunkSize).at(i % kChunkSize); }
     const T &operator[](qsizetype i) const { return at(i); }
     const T &first() const { return at(0); }
-    const T &last() const { return at(_size - 1); }
+    const T &last() const { return at(m_size - 1); }
 
     void append(const T &item) {
-        if (_chunks.isEmpty() || _chunks.last().size() == kChunkSize) {
+        if (m_chunks.isEmpty() || m_chunks.last().size() == kChunkSize) {
             QList<T> chunk;
             chunk.reserve(kChunkSize);
-            _chunks.append(std::move(chunk));
+            m_chunks.append(std::move(chunk));
         }
         if constexpr (RecordWithId<T>)
-            _maxId = _size == 0 ? qint64(item.id) : std::max(_maxId, qint64(item.id));
-        _chunks.last().append(item);
-        ++_size;
+            m_maxId = m_size == 0 ? qint64(item.id) : std::max(m_maxId, qint64(item.id));
+        m_chunks.last().append(item);
+        ++m_size;
     }
 
     void replace(qsizetype i, const T &item) {
         if constexpr (RecordWithId<T>) {
             const qint64 oldId = at(i).id;
-            _chunks[i / kChunkSize][i % kChunkSize] = item;
-            if (qint64(item.id) >= _maxId)
-                _maxId = item.id;
-            else if (oldId == _maxId)
+            m_chunks[i / kChunkSize][i % kChunkSize] = item;
+            if (qint64(item.id) >= m_maxId)
+                m_maxId = item.id;
+            else if (oldId == m_maxId)
                 recomputeMaxId();
         } else {
-            _chunks[i / kChunkSize][i % kChunkSize] = item;
+            m_chunks[i / kChunkSize][i % kChunkSize] = item;
         }
     }
 
@@ -99,8 +99,8 @@ public:
     template <typename Pred>
     qsizetype removeIf(Pred pred) {
         qsizetype first = 0;
-        while (first < _size && !pred(at(first))) ++first;
-        if (first == _size) return 0;
+        while (first < m_size && !pred(at(first))) ++first;
+        if (first == m_size) return 0;
         return rebuildFrom(first,
                            [&](qsizetype i, const T &item) { return i == first || pred(item); });
     }
@@ -121,23 +121,23 @@ public:
 
     // The largest id of the records, none when the list is empty.
     std::optional<qint64> maxId() const requires RecordWithId<T> {
-        if (_size == 0) return std::nullopt;
-        return _maxId;
+        if (m_size == 0) return std::nullopt;
+        return m_maxId;
     }
 
     QList<T> toList() const {
         QList<T> all;
-        all.reserve(_size);
-        for (const QList<T> &chunk : _chunks) all.append(chunk);
+        all.reserve(m_size);
+        for (const QList<T> &chunk : m_chunks) all.append(chunk);
         return all;
     }
 
     // The chunks in order; a chunk that two lists share has the same constData(), which
     // lets derived data be memoised per chunk.
-    const QList<QList<T>> &chunks() const { return _chunks; }
+    const QList<QList<T>> &chunks() const { return m_chunks; }
 
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, _size); }
+    const_iterator end() const { return const_iterator(this, m_size); }
 
 private:
     // Keeps the records before `first` and those from `first` on that `drop` refuses; drop
@@ -146,34 +146,34 @@ private:
     qsizetype rebuildFrom(qsizetype first, Drop drop) {
         ChunkedList rebuilt;
         const qsizetype keptChunks = first / kChunkSize;
-        rebuilt._chunks = _chunks.first(keptChunks);
-        rebuilt._size = keptChunks * kChunkSize;
+        rebuilt.m_chunks = m_chunks.first(keptChunks);
+        rebuilt.m_size = keptChunks * kChunkSize;
         if constexpr (RecordWithId<T>) rebuilt.recomputeMaxId();
-        for (qsizetype i = keptChunks * kChunkSize; i < _size; ++i) {
+        for (qsizetype i = keptChunks * kChunkSize; i < m_size; ++i) {
             const T &item = at(i);
             if (i < first || !drop(i, item)) rebuilt.append(item);
         }
-        const qsizetype removed = _size - rebuilt._size;
+        const qsizetype removed = m_size - rebuilt.m_size;
         *this = std::move(rebuilt);
         return removed;
     }
 
     void recomputeMaxId() {
         if constexpr (RecordWithId<T>) {
-            _maxId = 0;
+            m_maxId = 0;
             bool any = false;
-            for (const QList<T> &chunk : std::as_const(_chunks))
+            for (const QList<T> &chunk : std::as_const(m_chunks))
                 for (const T &item : chunk) {
-                    _maxId = any ? std::max(_maxId, qint64(item.id)) : qint64(item.id);
+                    m_maxId = any ? std::max(m_maxId, qint64(item.id)) : qint64(item.id);
                     any = true;
                 }
         }
     }
 
-    QList<QList<T>> _chunks;
-    qsizetype _size = 0;
+    QList<QList<T>> m_chunks;
+    qsizetype m_size = 0;
     // Meaningful only while the list holds records with ids and is not empty.
-    qint64 _maxId = 0;
+    qint64 m_maxId = 0;
 };
 
 } // namespace tessaly

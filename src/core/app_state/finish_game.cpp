@@ -22,25 +22,25 @@ qint64 countOf(const Json &map, const char *key) {
 class LineBuilder {
 public:
     void count(qint64 playerId, qint64 gameId, const QString &nickname, EventType type) {
-        auto at = _index.constFind(playerId);
-        if (at == _index.cend()) {
+        auto at = m_index.constFind(playerId);
+        if (at == m_index.cend()) {
             Json map = Json::object();
             map["playerId"] = playerId;
             map["gameId"] = gameId;
             map["nicknameSnapshot"] = toStd(nickname);
             map["didPlay"] = true;
-            at = _index.insert(playerId, _maps.size());
-            _maps.append(std::move(map));
+            at = m_index.insert(playerId, m_maps.size());
+            m_maps.append(std::move(map));
         }
-        Json &map = _maps[*at];
+        Json &map = m_maps[*at];
         const char *key = statsFieldKey(type);
         map[key] = countOf(map, key) + 1;
     }
-    const QList<Json> &maps() const { return _maps; }
+    const QList<Json> &maps() const { return m_maps; }
 
 private:
-    QList<Json> _maps;
-    QHash<qint64, qsizetype> _index;
+    QList<Json> m_maps;
+    QHash<qint64, qsizetype> m_index;
 };
 
 } // namespace

@@ -24,25 +24,25 @@ public:
         using value_type = Entry;
         using difference_type = qsizetype;
         const_iterator() = default;
-        const_iterator(const OrderedMap *map, qsizetype index) : _map(map), _index(index) {}
+        const_iterator(const OrderedMap *map, qsizetype index) : m_map(map), m_index(index) {}
         Entry operator*() const {
-            const K &k = _map->_keys.at(_index);
-            return Entry{k, *_map->_values.constFind(k)};
+            const K &k = m_map->m_keys.at(m_index);
+            return Entry{k, *m_map->m_values.constFind(k)};
         }
         const_iterator &operator++() {
-            ++_index;
+            ++m_index;
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator old = *this;
-            ++_index;
+            ++m_index;
             return old;
         }
-        bool operator==(const const_iterator &o) const { return _index == o._index; }
+        bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
 
     private:
-        const OrderedMap *_map = nullptr;
-        qsizetype _index = 0;
+        const OrderedMap *m_map = nullptr;
+        qsizetype m_index = 0;
     };
 
     OrderedMap() = default;
@@ -50,58 +50,58 @@ public:
         for (const auto &[k, v] : entries) insert(k, v);
     }
 
-    qsizetype size() const { return _keys.size(); }
-    bool isEmpty() const { return _keys.isEmpty(); }
-    bool contains(const K &key) const { return _values.contains(key); }
+    qsizetype size() const { return m_keys.size(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    bool contains(const K &key) const { return m_values.contains(key); }
     // The stored value, or nullptr when the key is absent.
     const V *find(const K &key) const {
-        const auto it = _values.constFind(key);
-        return it == _values.cend() ? nullptr : &*it;
+        const auto it = m_values.constFind(key);
+        return it == m_values.cend() ? nullptr : &*it;
     }
-    V value(const K &key, const V &fallback = V()) const { return _values.value(key, fallback); }
-    const QList<K> &keys() const { return _keys; }
+    V value(const K &key, const V &fallback = V()) const { return m_values.value(key, fallback); }
+    const QList<K> &keys() const { return m_keys; }
 
     void insert(const K &key, V value) {
-        if (!_values.contains(key)) _keys.append(key);
-        _values.insert(key, std::move(value));
+        if (!m_values.contains(key)) m_keys.append(key);
+        m_values.insert(key, std::move(value));
     }
     bool remove(const K &key) {
-        if (!_values.remove(key)) return false;
-        _keys.removeOne(key);
+        if (!m_values.remove(key)) return false;
+        m_keys.removeOne(key);
         return true;
     }
     // Removes every entry whose key the predicate accepts, in one pass over the keys.
     template <typename Pred>
     qsizetype removeKeysIf(Pred pred) {
         QList<K> kept;
-        kept.reserve(_keys.size());
+        kept.reserve(m_keys.size());
         qsizetype removed = 0;
-        for (const K &k : std::as_const(_keys)) {
+        for (const K &k : std::as_const(m_keys)) {
             if (pred(k)) {
-                _values.remove(k);
+                m_values.remove(k);
                 ++removed;
             } else {
                 kept.append(k);
             }
         }
-        if (removed > 0) _keys = std::move(kept);
+        if (removed > 0) m_keys = std::move(kept);
         return removed;
     }
 
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, _keys.size()); }
+    const_iterator end() const { return const_iterator(this, m_keys.size()); }
 
     // Same entries in the same order.
     friend bool operator==(const OrderedMap &a, const OrderedMap &b) {
-        if (a._keys != b._keys) return false;
-        for (const K &k : a._keys)
-            if (!(*a._values.constFind(k) == *b._values.constFind(k))) return false;
+        if (a.m_keys != b.m_keys) return false;
+        for (const K &k : a.m_keys)
+            if (!(*a.m_values.constFind(k) == *b.m_values.constFind(k))) return false;
         return true;
     }
 
 private:
-    QList<K> _keys;
-    QHash<K, V> _values;
+    QList<K> m_keys;
+    QHash<K, V> m_values;
 };
 
 // A set that iterates in insertion order; adding a present element keeps its place.
@@ -113,33 +113,33 @@ public:
         for (const K &k : items) insert(k);
     }
 
-    qsizetype size() const { return _items.size(); }
-    bool isEmpty() const { return _items.isEmpty(); }
-    bool contains(const K &key) const { return _index.contains(key); }
-    const QList<K> &values() const { return _items; }
+    qsizetype size() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    bool contains(const K &key) const { return m_index.contains(key); }
+    const QList<K> &values() const { return m_items; }
 
     bool insert(const K &key) {
-        if (_index.contains(key)) return false;
-        _index.insert(key);
-        _items.append(key);
+        if (m_index.contains(key)) return false;
+        m_index.insert(key);
+        m_items.append(key);
         return true;
     }
     bool remove(const K &key) {
-        if (!_index.remove(key)) return false;
-        _items.removeOne(key);
+        if (!m_index.remove(key)) return false;
+        m_items.removeOne(key);
         return true;
     }
 
-    typename QList<K>::const_iterator begin() const { return _items.cbegin(); }
-    typename QList<K>::const_iterator end() const { return _items.cend(); }
+    typename QList<K>::const_iterator begin() const { return m_items.cbegin(); }
+    typename QList<K>::const_iterator end() const { return m_items.cend(); }
 
     friend bool operator==(const OrderedSet &a, const OrderedSet &b) {
-        return a._items == b._items;
+        return a.m_items == b.m_items;
     }
 
 private:
-    QList<K> _items;
-    QSet<K> _index;
+    QList<K> m_items;
+    QSet<K> m_index;
 };
 
 } // namespace tessaly

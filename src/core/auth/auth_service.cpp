@@ -41,19 +41,19 @@ const QString kConnectionError = QStringLiteral("Erro de conexão");
 
 AuthService::AuthService(ServerConfig config, QNetworkAccessManager *network,
                          CredentialStore *credentials, Preferences *preferences)
-    : _http(std::move(config), network), _credentials(credentials), _preferences(preferences) {}
+    : m_http(std::move(config), network), m_credentials(credentials), m_preferences(preferences) {}
 
 QString AuthService::normalizeEmail(const QString &email) { return email.trimmed().toLower(); }
 
 Preferences *AuthService::prefs() const {
-    return (_preferences != nullptr && _preferences->isOpen()) ? _preferences : nullptr;
+    return (m_preferences != nullptr && m_preferences->isOpen()) ? m_preferences : nullptr;
 }
 
 void AuthService::noteCredentialStatus(int status) {
     const auto s = CredentialStatus(status);
-    if (s == CredentialStatus::Ok || s == CredentialStatus::NotFound || _keyringWarned) return;
+    if (s == CredentialStatus::Ok || s == CredentialStatus::NotFound || m_keyringWarned) return;
     // A desktop without a keyring fails every call the same way: say it once.
-    _keyringWarned = true;
+    m_keyringWarned = true;
     qWarning().noquote() << QStringLiteral(
         "Cofre de credenciais indisponível: a sessão fica só na memória e será preciso entrar "
         "de novo na próxima abertura.");
@@ -63,9 +63,9 @@ void AuthService::noteCredentialStatus(int status) {
 
 QCoro::Task<std::optional<QString>> AuthService::getToken() {
     // An explicit copy: GCC 12 moves out of a member named in co_return.
-    if (_memoryToken && !_memoryToken->isEmpty()) co_return std::optional<QString>(_memoryToken);
-    if (_credentials != nullptr) {
-        const CredentialRead stored = co_await _credentials->read(kTokenKeyQ);
+    if (m_memoryToken && !m_memoryToken->isEmpty()) co_return std::optional<QString>(m_memoryToken);
+    if (m_credentials != nullptr) {
+        const CredentialRead stored = co_await m_credentials->read(kTokenKeyQ);
         if (stored.status == CredentialStatus::Ok && !stored.secret.isEmpty())
             co_return stored.secret;
         noteCredentialStatus(int(stored.status));
@@ -82,34 +82,34 @@ QCoro::Task<std::optional<QString>> AuthService::getToken() {
     // Named and awaited outside a conditional: GCC 12 destroys a task built inside a
     // conditional around co_await twice.
     CredentialStatus written = CredentialStatus::Unavailable;
-    if (_credentials != nullptr) {
-        QCoro::Task<CredentialStatus> writing = _credentials->write(kTokenKeyQ, token);
+    if (m_credentials != nullptr) {
+        QCoro::Task<CredentialStatus> writing = m_credentials->write(kTokenKeyQ, token);
         written = co_await writing;
     }
     if (written != CredentialStatus::Ok) {
         noteCredentialStatus(int(written));
         // Without a credential store the moved token lasts as long as this process.
-        _memoryToken = token;
+        m_memoryToken = token;
     }
     co_return token;
 }
 
 QCoro::Task<void> AuthService::removeStoredToken() {
-    if (_credentials != nullptr) {
-        noteCredentialStatus(int(co_await _credentials->remove(kTokenKeyQ)));
+    if (m_credentials != nullptr) {
+        noteCredentialStatus(int(co_await m_credentials->remove(kTokenKeyQ)));
     }
     if (Preferences *p = prefs()) p->remove(kTokenKeyQ);
 }
 
 QCoro::Task<void> AuthService::saveToken(QString token, QString email, bool rememberMe) {
-    _memoryToken = token;
+    m_memoryToken = token;
     Preferences *p = prefs();
     if (p != nullptr) p->setValue(kRememberMeKeyQ, rememberMe);
     if (rememberMe) {
         if (p != nullptr) p->setValue(kLastEmailKeyQ, email);
         CredentialStatus written = CredentialStatus::Unavailable;
-        if (_credentials != nullptr) {
-            QCoro::Task<CredentialStatus> writing = _credentials->write(kTokenKeyQ, token);
+        if (m_credentials != nullptr) {
+            QCoro::Task<CredentialStatus> writing = m_credentials->write(kTokenKeyQ, token);
             written = co_await writing;
         }
         noteCredentialStatus(int(written));
@@ -125,7 +125,7 @@ QCoro::Task<void> AuthService::replaceToken(QString token) {
 }
 
 QCoro::Task<void> AuthService::clearSession() {
-    _memoryToken.reset();
+    m_memoryToken.reset();
     co_await removeStoredToken();
     if (Preferences *p = prefs()) p->remove(kLastEmailKeyQ);
 }
@@ -173,10 +173,10 @@ QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString pat
     std::optional<HttpResponse> answer;
     try {
         if (retry) {
-            const RequestFunction attempt = [this, request] { return _http.send(request); };
+            const RequestFunction attempt = [this, request] { return m_http.send(request); };
             answer = co_await httpWithRetry(attempt);
         } else {
-            answer = co_await _http.send(request);
+            answer = co_await m_http.send(request);
         }
     } catch (const TimeoutException &) {
         sendFailure = kServerUnavailable;

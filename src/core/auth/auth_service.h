@@ -32,7 +32,7 @@ public:
     // The token in memory, else the one in the credential store (moving a token left in the
     // preferences by an earlier version into the credential store first); none otherwise.
     QCoro::Task<std::optional<QString>> getToken();
-    const std::optional<QString> &memoryToken() const { return _memoryToken; }
+    const std::optional<QString> &memoryToken() const { return m_memoryToken; }
 
     QCoro::Task<void> saveToken(QString token, QString email, bool rememberMe);
     // Keeps the session under a token handed out after a password change.
@@ -45,7 +45,7 @@ public:
     QCoro::Task<AuthResult> verifyEmail(QString email, QString code);
     QCoro::Task<AuthResult> resendVerification(QString email);
 
-    const ServerConfig &config() const { return _http.config(); }
+    const ServerConfig &config() const { return m_http.config(); }
 
     // Trimmed and lower-cased: how accounts are keyed.
     static QString normalizeEmail(const QString &email);
@@ -58,11 +58,11 @@ private:
     // The answer object, or the failure result when no JSON object came back.
     QCoro::Task<std::variant<Json, AuthResult>> postAccount(QString path, Json body, bool retry);
 
-    HttpClient _http;
-    CredentialStore *_credentials;
-    Preferences *_preferences;
-    std::optional<QString> _memoryToken;
-    bool _keyringWarned = false;
+    HttpClient m_http;
+    CredentialStore *m_credentials;
+    Preferences *m_preferences;
+    std::optional<QString> m_memoryToken;
+    bool m_keyringWarned = false;
 };
 
 } // namespace tessaly

@@ -3,7 +3,7 @@
 namespace tessaly {
 
 AppException::AppException(QString message)
-    : _message(std::move(message)), _utf8(_message.toStdString()) {}
+    : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
 
 UnauthenticatedException::UnauthenticatedException()
     : AppException(QStringLiteral("Não autenticado. Faça login.")) {}

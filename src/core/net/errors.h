@@ -12,13 +12,13 @@ namespace tessaly {
 class AppException : public std::exception {
 public:
     explicit AppException(QString message);
-    const QString &message() const { return _message; }
-    virtual QString text() const { return _message; }
-    const char *what() const noexcept override { return _utf8.c_str(); }
+    const QString &message() const { return m_message; }
+    virtual QString text() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
 
 private:
-    QString _message;
-    std::string _utf8;
+    QString m_message;
+    std::string m_utf8;
 };
 
 // No session token, or the server no longer accepts it (401).

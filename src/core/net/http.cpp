@@ -104,10 +104,10 @@ struct DeleteLater {
 } // namespace
 
 HttpClient::HttpClient(ServerConfig config, QNetworkAccessManager *network)
-    : _config(std::move(config)), _network(network) {}
+    : m_config(std::move(config)), m_network(network) {}
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
-    QNetworkRequest req(_config.endpoint(request.path));
+    QNetworkRequest req(m_config.endpoint(request.path));
     QByteArray payload;
     if (request.body) payload = QByteArray::fromStdString(request.body->dump());
     if (request.body || request.jsonContentType)
@@ -118,8 +118,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
     if (request.oneOffConnection) req.setRawHeader("Connection", "close");
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        request.body ? _network->sendCustomRequest(req, request.method, payload)
-                     : _network->sendCustomRequest(req, request.method));
+        request.body ? m_network->sendCustomRequest(req, request.method, payload)
+                     : m_network->sendCustomRequest(req, request.method));
 
     bool timedOut = false;
     bool tooLarge = false;

@@ -62,11 +62,11 @@ public:
     HttpClient(ServerConfig config, QNetworkAccessManager *network);
 
     QCoro::Task<HttpResponse> send(HttpRequest request) const;
-    const ServerConfig &config() const { return _config; }
+    const ServerConfig &config() const { return m_config; }
 
 private:
-    ServerConfig _config;
-    QNetworkAccessManager *_network;
+    ServerConfig m_config;
+    QNetworkAccessManager *m_network;
 };
 
 using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;

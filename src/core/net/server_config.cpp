@@ -42,7 +42,7 @@ QString serverUrlFor(const QString &configured) {
 QString serverUrl() { return serverUrlFor(QString::fromUtf8(build::kServerUrl)); }
 
 ServerConfig::ServerConfig(QString configuredUrl, TimeLimits limits)
-    : _configured(std::move(configuredUrl)), _limits(limits) {}
+    : m_configured(std::move(configuredUrl)), m_limits(limits) {}
 
 ServerConfig ServerConfig::fromBuild() {
     return ServerConfig(QString::fromUtf8(build::kServerUrl));

@@ -39,14 +39,14 @@ public:
     explicit ServerConfig(QString configuredUrl, TimeLimits limits = {});
     static ServerConfig fromBuild();
 
-    QString baseUrl() const { return serverUrlFor(_configured); }
+    QString baseUrl() const { return serverUrlFor(m_configured); }
     // The base address followed directly by path (which begins with "/", and may carry a query).
     QUrl endpoint(const QString &path) const;
-    const TimeLimits &limits() const { return _limits; }
+    const TimeLimits &limits() const { return m_limits; }
 
 private:
-    QString _configured;
-    TimeLimits _limits;
+    QString m_configured;
+    TimeLimits m_limits;
 };
 
 } // namespace tessaly

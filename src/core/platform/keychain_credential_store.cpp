@@ -44,24 +44,24 @@ QCoro::Task<void> run(JobT *job) {
 
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
 
 QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString key) {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
+    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     co_await run(job.get());
     const CredentialStatus status = statusOf(job->error());
     co_return CredentialRead{status, status == CredentialStatus::Ok ? job->textData() : QString()};
 }
 
 QCoro::Task<CredentialStatus> KeychainCredentialStore::write(QString key, QString secret) {
-    auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
+    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(secret);
     co_await run(job.get());
     co_return statusOf(job->error());
 }
 
 QCoro::Task<CredentialStatus> KeychainCredentialStore::remove(QString key) {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
+    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await run(job.get());
     const CredentialStatus status = statusOf(job->error());
     // Removing what was never there is not a failure.

@@ -17,7 +17,7 @@ public:
     QCoro::Task<CredentialStatus> remove(QString key) override;
 
 private:
-    QString _service;
+    QString m_service;
 };
 
 // The store the application uses outside tests.

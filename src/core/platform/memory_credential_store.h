@@ -15,20 +15,20 @@ public:
     QCoro::Task<CredentialStatus> remove(QString key) override;
 
     // Every call answers Unavailable, as on a desktop without a keyring.
-    void setUnavailable(bool unavailable) { _unavailable = unavailable; }
+    void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
     // Writes answer Error and store nothing; reads and removals still work.
-    void setWritesFail(bool fail) { _writesFail = fail; }
+    void setWritesFail(bool fail) { m_writesFail = fail; }
 
-    bool contains(const QString &key) const { return _secrets.contains(key); }
-    QString secret(const QString &key) const { return _secrets.value(key); }
-    void put(const QString &key, const QString &secret) { _secrets.insert(key, secret); }
-    int writeCount() const { return _writes; }
+    bool contains(const QString &key) const { return m_secrets.contains(key); }
+    QString secret(const QString &key) const { return m_secrets.value(key); }
+    void put(const QString &key, const QString &secret) { m_secrets.insert(key, secret); }
+    int writeCount() const { return m_writes; }
 
 private:
-    QHash<QString, QString> _secrets;
-    bool _unavailable = false;
-    bool _writesFail = false;
-    int _writes = 0;
+    QHash<QString, QString> m_secrets;
+    bool m_unavailable = false;
+    bool m_writesFail = false;
+    int m_writes = 0;
 };
 
 } // namespace tessaly

@@ -2,23 +2,23 @@
 
 namespace tessaly {
 
-SettingsPreferences::SettingsPreferences() : _settings(std::make_unique<QSettings>()) {}
+SettingsPreferences::SettingsPreferences() : m_settings(std::make_unique<QSettings>()) {}
 
 SettingsPreferences::SettingsPreferences(const QString &iniFilePath)
-    : _settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)) {}
 
-bool SettingsPreferences::isOpen() const { return _settings->status() == QSettings::NoError; }
+bool SettingsPreferences::isOpen() const { return m_settings->status() == QSettings::NoError; }
 
-QVariant SettingsPreferences::value(const QString &key) const { return _settings->value(key); }
+QVariant SettingsPreferences::value(const QString &key) const { return m_settings->value(key); }
 
 void SettingsPreferences::setValue(const QString &key, const QVariant &value) {
-    _settings->setValue(key, value);
-    _settings->sync();
+    m_settings->setValue(key, value);
+    m_settings->sync();
 }
 
 void SettingsPreferences::remove(const QString &key) {
-    _settings->remove(key);
-    _settings->sync();
+    m_settings->remove(key);
+    m_settings->sync();
 }
 
 } // namespace tessaly

@@ -21,7 +21,7 @@ public:
     void remove(const QString &key) override;
 
 private:
-    std::unique_ptr<QSettings> _settings;
+    std::unique_ptr<QSettings> m_settings;
 };
 
 } // namespace tessaly

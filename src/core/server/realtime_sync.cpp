@@ -14,10 +14,10 @@ std::optional<QString> errorMessageOf(const HttpResponse &answer) {
 }
 
 RealtimeSync::RealtimeSync(ServerConfig config, QNetworkAccessManager *network, AuthService *auth)
-    : _http(std::move(config), network), _auth(auth) {}
+    : m_http(std::move(config), network), m_auth(auth) {}
 
 QCoro::Task<QString> RealtimeSync::requireToken() {
-    const std::optional<QString> token = co_await _auth->getToken();
+    const std::optional<QString> token = co_await m_auth->getToken();
     if (!token || token->isEmpty()) throw UnauthenticatedException();
     co_return *token;
 }
@@ -29,8 +29,8 @@ QCoro::Task<void> RealtimeSync::sendChecked(QByteArray method, QString path,
     request.path = path;
     request.body = std::move(body);
     request.bearerToken = co_await requireToken();
-    request.timeLimit = _http.config().limits().write;
-    const HttpResponse answer = co_await _http.send(request);
+    request.timeLimit = m_http.config().limits().write;
+    const HttpResponse answer = co_await m_http.send(request);
     if (isSuccess(answer.status)) co_return;
     if (answer.status == 401) throw UnauthenticatedException();
     throw GeneralFailure(errorMessageOf(answer).value_or(
@@ -86,8 +86,8 @@ QCoro::Task<SaveGameResult> RealtimeSync::saveGameWithStats(Json game, Json stat
         request.path = QStringLiteral("/api/games/save-stats");
         request.body = std::move(body);
         request.bearerToken = token;
-        request.timeLimit = _http.config().limits().write;
-        const HttpResponse answer = co_await _http.send(request);
+        request.timeLimit = m_http.config().limits().write;
+        const HttpResponse answer = co_await m_http.send(request);
 
         if (answer.status == 401) throw UnauthenticatedException();
         if (answer.status >= 500) throw NetworkUnavailableException();

@@ -51,8 +51,8 @@ private:
     QCoro::Task<void> sendChecked(QByteArray method, QString path, std::optional<Json> body,
                                   QString action);
 
-    HttpClient _http;
-    AuthService *_auth;
+    HttpClient m_http;
+    AuthService *m_auth;
 };
 
 // The "error" text of a body that is a JSON object with one, else none. Never raises.

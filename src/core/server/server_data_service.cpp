@@ -35,10 +35,10 @@ bool isTrue(const Json &obj, const char *key) {
 
 ServerDataService::ServerDataService(ServerConfig config, QNetworkAccessManager *network,
                                      AuthService *auth)
-    : _http(std::move(config), network), _network(network), _auth(auth) {}
+    : m_http(std::move(config), network), m_network(network), m_auth(auth) {}
 
 QCoro::Task<std::optional<QString>> ServerDataService::token() {
-    std::optional<QString> t = co_await _auth->getToken();
+    std::optional<QString> t = co_await m_auth->getToken();
     if (t && t->isEmpty()) t.reset();
     co_return t;
 }
@@ -52,10 +52,10 @@ QCoro::Task<ServerDataState> ServerDataService::fetch() {
     HttpRequest request;
     request.path = QStringLiteral("/api/data");
     request.bearerToken = bearer;
-    request.timeLimit = _http.config().limits().dataTry;
+    request.timeLimit = m_http.config().limits().dataTry;
     request.maxAnswerBytes = kDataAnswerBytes;
-    const RequestFunction attempt = [this, request] { return _http.send(request); };
-    const HttpResponse answer = co_await httpWithRetry(attempt, _http.config().limits().dataTotal);
+    const RequestFunction attempt = [this, request] { return m_http.send(request); };
+    const HttpResponse answer = co_await httpWithRetry(attempt, m_http.config().limits().dataTotal);
 
     if (answer.status == 401) throw UnauthenticatedException();
     if (!isSuccess(answer.status))
@@ -85,9 +85,9 @@ QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body
     request.method = "POST";
     request.path = path;
     request.body = std::move(body);
-    request.timeLimit = _http.config().limits().account;
+    request.timeLimit = m_http.config().limits().account;
     try {
-        const HttpResponse answer = co_await _http.send(request);
+        const HttpResponse answer = co_await m_http.send(request);
         const std::optional<Json> obj = answer.jsonObject();
         if (!obj) throw BadAnswer{};
         if (!isSuccess(answer.status))
@@ -133,11 +133,11 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
     request.body = Json::object();
     (*request.body)["currentPassword"] = toStd(currentPassword);
     (*request.body)["newPassword"] = toStd(newPassword);
-    request.timeLimit = _http.config().limits().write;
+    request.timeLimit = m_http.config().limits().write;
 
     bool answerLost = false;
     try {
-        const HttpResponse answer = co_await _http.send(request);
+        const HttpResponse answer = co_await m_http.send(request);
         const std::optional<Json> obj = answer.jsonObject();
         if (answer.status == 401) {
             // Whatever the body, the session is gone; its text is only the wording.
@@ -153,7 +153,7 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
             const std::optional<QString> newToken = optText(*obj, "token");
             const QString message =
                 optText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
-            if (newToken && !newToken->isEmpty()) co_await _auth->replaceToken(*newToken);
+            if (newToken && !newToken->isEmpty()) co_await m_auth->replaceToken(*newToken);
             co_return PasswordResult{true, message};
         }
         co_return PasswordResult{
@@ -191,9 +191,9 @@ QCoro::Task<std::optional<bool>> ServerDataService::sessionStillValid() {
     HttpRequest request;
     request.path = QStringLiteral("/status");
     request.bearerToken = bearer;
-    request.timeLimit = _http.config().limits().status;
+    request.timeLimit = m_http.config().limits().status;
     try {
-        const HttpResponse answer = co_await _http.send(request);
+        const HttpResponse answer = co_await m_http.send(request);
         if (answer.status == 401) co_return false;
         if (!isSuccess(answer.status)) co_return std::nullopt;
         const std::optional<Json> obj = answer.jsonObject();

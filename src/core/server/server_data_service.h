@@ -49,9 +49,9 @@ private:
     QCoro::Task<PasswordResult> resetCall(QString path, Json body, QString failureText,
                                           QString successText);
 
-    HttpClient _http;
-    QNetworkAccessManager *_network;
-    AuthService *_auth;
+    HttpClient m_http;
+    QNetworkAccessManager *m_network;
+    AuthService *m_auth;
 };
 
 } // namespace tessaly

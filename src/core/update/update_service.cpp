@@ -92,7 +92,7 @@ std::optional<QUrl> packageUrlFor(const UpdateInfo &info) {
 
 UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher,
                              Options options)
-    : _network(network), _launcher(launcher), _options(std::move(options)) {}
+    : m_network(network), m_launcher(launcher), m_options(std::move(options)) {}
 
 UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *launcher)
     : UpdateService(network, launcher, Options{}) {}
@@ -111,9 +111,9 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
     // Our own watchdog below gives the time limits; Qt's would end the download sooner
     // with a less telling failure.
     request.setTransferTimeout(
-        int(2 * std::max(_options.limits.answerHead, _options.limits.silence).count()));
+        int(2 * std::max(m_options.limits.answerHead, m_options.limits.silence).count()));
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(_network->get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
     QNetworkReply *const r = reply.get();
 
     Stop stop = Stop::None;
@@ -137,7 +137,7 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
     watchdog.setTimerType(Qt::PreciseTimer);
     QObject::connect(&watchdog, &QTimer::timeout, r,
                      [&] { halt(answered ? Stop::Stalled : Stop::NoAnswer); });
-    watchdog.start(_options.limits.answerHead);
+    watchdog.start(m_options.limits.answerHead);
 
     QObject::connect(r, &QNetworkReply::redirected, r, [&, r](const QUrl &target) {
         if (update::isAllowedPackageUrl(target))
@@ -152,17 +152,17 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
         status = code.toInt();
         announced =
             std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        if (isSuccess(status) && announced > _options.limits.maxPackageBytes) {
+        if (isSuccess(status) && announced > m_options.limits.maxPackageBytes) {
             halt(Stop::TooLarge);
             return;
         }
-        watchdog.start(_options.limits.silence);
+        watchdog.start(m_options.limits.silence);
     });
     const auto consume = [&, r] {
         const QByteArray chunk = r->readAll();
         if (stop != Stop::None || !answered || !isSuccess(status)) return;
         if (chunk.isEmpty()) return;
-        watchdog.start(_options.limits.silence);
+        watchdog.start(m_options.limits.silence);
         if (file->write(chunk) != chunk.size()) {
             fileError = file->errorString();
             halt(Stop::FileFailed);
@@ -175,7 +175,7 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
             halt(Stop::TooLong);
             return;
         }
-        if (received > _options.limits.maxPackageBytes) {
+        if (received > m_options.limits.maxPackageBytes) {
             halt(Stop::TooLarge);
             return;
         }
@@ -192,11 +192,11 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
     switch (stop) {
     case Stop::NoAnswer:
         result.failure = QStringLiteral("Erro: Servidor não respondeu ao download em ") +
-                         seconds(_options.limits.answerHead);
+                         seconds(m_options.limits.answerHead);
         co_return result;
     case Stop::Stalled:
         result.failure = QStringLiteral("Erro: Download travado (sem dados por ") +
-                         seconds(_options.limits.silence) + u')';
+                         seconds(m_options.limits.silence) + u')';
         co_return result;
     case Stop::BadRedirect:
         result.failure =
@@ -209,7 +209,7 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
         result.failure = incomplete(received, announced > 0 ? announced : expectedSize);
         co_return result;
     case Stop::TooLarge:
-        result.failure = tooLarge(_options.limits.maxPackageBytes);
+        result.failure = tooLarge(m_options.limits.maxPackageBytes);
         co_return result;
     case Stop::None:
         break;
@@ -247,20 +247,20 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
                                                                       ProgressCallback onProgress) {
     const std::optional<QUrl> url = update::packageUrlFor(info);
     if (!url) co_return kInvalidUrl;
-    if (info.size > _options.limits.maxPackageBytes)
-        co_return tooLarge(_options.limits.maxPackageBytes);
+    if (info.size > m_options.limits.maxPackageBytes)
+        co_return tooLarge(m_options.limits.maxPackageBytes);
 
     // Refused before the download: the files could never be put in place.
     const std::optional<update::InstallLayout> layout =
-        update::installLayoutFor(_launcher->executablePath());
+        update::installLayoutFor(m_launcher->executablePath());
     if (!layout)
-        co_return readOnlyInstallation(QFileInfo(_launcher->executablePath()).absolutePath());
+        co_return readOnlyInstallation(QFileInfo(m_launcher->executablePath()).absolutePath());
     if (!update::canReplaceInstallation(*layout))
         co_return readOnlyInstallation(layout->installDir);
 
     // A folder only this user can enter, under a name nobody can guess: nothing can be put
     // in or swapped between the check of the package and its installation.
-    const QString tempRoot = _options.tempRoot.isEmpty() ? QDir::tempPath() : _options.tempRoot;
+    const QString tempRoot = m_options.tempRoot.isEmpty() ? QDir::tempPath() : m_options.tempRoot;
     QTemporaryDir work(tempRoot + QStringLiteral("/tessaly-update-XXXXXX"));
     if (!work.isValid()) co_return QStringLiteral("Erro: ") + work.errorString();
 
@@ -317,7 +317,7 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
     const QString scriptText = update::unixInstallerScript();
     const QString scriptPath = work.filePath(QString::fromLatin1(update::kUnixScriptName));
     const DetachedCommand command = update::unixInstallerCommand(
-        *layout, scriptPath, *payload, work.path(), _launcher->processId());
+        *layout, scriptPath, *payload, work.path(), m_launcher->processId());
 #endif
     QFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -330,19 +330,19 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
 
     // From here the script owns the work folder and removes it when it is done.
     work.setAutoRemove(false);
-    if (const std::optional<QString> failure = _launcher->startDetached(command)) {
+    if (const std::optional<QString> failure = m_launcher->startDetached(command)) {
         work.setAutoRemove(true);
         co_return kInstallFailed + *failure;
     }
-    if (_options.beforeExit) {
+    if (m_options.beforeExit) {
         try {
-            _options.beforeExit();
+            m_options.beforeExit();
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("ERRO ao salvar antes de atualizar: ") +
                                         QString::fromUtf8(e.what());
         }
     }
-    _launcher->exitProcess(0);
+    m_launcher->exitProcess(0);
     co_return std::nullopt;
 }
 

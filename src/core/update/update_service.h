@@ -62,9 +62,9 @@ private:
     QCoro::Task<Download> download(QUrl url, QFile *file, qint64 expectedSize,
                                    ProgressCallback onProgress);
 
-    QNetworkAccessManager *_network;
-    ProcessLauncher *_launcher;
-    Options _options;
+    QNetworkAccessManager *m_network;
+    ProcessLauncher *m_launcher;
+    Options m_options;
 };
 
 namespace update {

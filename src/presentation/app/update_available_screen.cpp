@@ -246,9 +246,7 @@ protected:
         g.setColorAt(0, from);
         g.setColorAt(1, to);
         fillRoundedRect(p, box, kRadius, g);
-        QPainterPath shape;
-        shape.addRoundedRect(box, kRadius, kRadius);
-        if (!m_busy) ink()->paint(p, shape, QColor(255, 255, 255));
+        if (!m_busy) paintInk(p, box, kRadius, QColor(255, 255, 255));
         if (showsFocus())
             strokeRoundedRect(p, box.adjusted(2, 2, -2, -2), kRadius - 2,
                               QColor(255, 255, 255, 200), 1.5);

@@ -11,6 +11,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_theme_change.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/text_field.h"
 
 #include <QDateTime>
 #include <QEnterEvent>
@@ -43,22 +44,6 @@ QWidget *shadowHostOf(const QWidget *caster) {
     return nullptr;
 }
 
-// Line edits of the kit draw no box of their own: the field paints it.
-void makeBare(QLineEdit *edit) {
-    edit->setFrame(false);
-    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
-                                       "padding: 0px; margin: 0px; }"));
-}
-
-void applyFieldPalette(QLineEdit *edit) {
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, tk().text);
-    pal.setColor(QPalette::PlaceholderText, tk().textMuted);
-    pal.setColor(QPalette::Base, Qt::transparent);
-    edit->setPalette(pal);
-}
-
 } // namespace
 
 void paintCastShadows(QPainter &p, QWidget *host) {
@@ -83,85 +68,6 @@ void AuthShadowHost::paintEvent(QPaintEvent *) {
     paintCastShadows(p, this);
 }
 
-// ---- labels, eye, field ----
-
-AuthFieldLabel::AuthFieldLabel(const QString &text, double fontSize, int fontWeight,
-                               double letterSpacing, QWidget *parent)
-    : QWidget(parent) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    AppTextStyle style;
-    style.size = fontSize;
-    style.weight = fontWeight;
-    style.letterSpacing = letterSpacing;
-    auto *label = new AppText(text.toUpper(), style, AppColor::textMuted, this);
-    label->setWordWrap(false);
-    layout->addWidget(label);
-}
-
-AuthPasswordEye::AuthPasswordEye(QWidget *parent) : AppTappable(parent) {
-    setObscured(true);
-    setFixedSize(40, 40);
-}
-
-void AuthPasswordEye::setObscured(bool obscured) {
-    m_obscured = obscured;
-    const QString tip =
-        obscured ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
-    setToolTip(tip);
-    setAccessibleName(tip);
-    update();
-}
-
-void AuthPasswordEye::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addEllipse(QRectF(rect()));
-    ink()->paint(p, shape, tk().textMuted);
-    paintGlyph(p, QRectF(rect()), m_obscured ? glyph::visibility : glyph::visibilityOff, 20,
-               tk().textMuted);
-}
-
-// The input box: fill, outline (accent while focused), the glyph, the edit and the eye.
-class AuthField::Box final : public QWidget {
-public:
-    Box(double radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
-    QLineEdit *edit = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        fillRoundedRect(p, r, m_radius, tk().subtleFill);
-        const bool focused = edit != nullptr && edit->hasFocus();
-        strokeRoundedRect(p, r, m_radius, focused ? tk().accent : tk().border, focused ? 1.5 : 1.0);
-    }
-
-private:
-    double m_radius;
-};
-
-AuthField *makeAuthEmailField(const QString &hint) {
-    AuthFieldOptions options;
-    options.label = QStringLiteral("E-mail");
-    options.hint = hint;
-    options.icon = glyph::mail;
-    options.emailKeyboard = true;
-    return new AuthField(options);
-}
-
-AuthField *makeAuthPasswordField(const QString &label, const QString &hint, char32_t icon) {
-    AuthFieldOptions options;
-    options.label = label;
-    if (!hint.isEmpty()) options.hint = hint;
-    options.icon = icon;
-    options.obscureText = true;
-    options.withEye = true;
-    return new AuthField(options);
-}
-
 void showAuthFormState(AuthErrorMessage *line, QWidget *lineSlot, AuthGradientButton *button,
                        const std::optional<QString> &error, bool busy) {
     if (error) line->setError(*error);
@@ -182,82 +88,6 @@ void followAuthOutcome(const AuthOutcome &outcome,
     case AuthOutcome::Kind::failed:
         break;
     }
-}
-
-AuthField::AuthField(AuthFieldOptions options, QWidget *parent) : QWidget(parent) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (options.label) {
-        column->addWidget(new AuthFieldLabel(*options.label, options.labelFontSize,
-                                             options.labelFontWeight, options.labelLetterSpacing,
-                                             this));
-        column->addSpacing(7);
-    }
-    auto *box = new Box(options.radius, this);
-    auto *row = new QHBoxLayout(box);
-    const int inset = options.icon ? 13 : 14;
-    row->setContentsMargins(options.icon ? 0 : 14, inset, options.withEye ? 0 : 13, inset);
-    row->setSpacing(0);
-    if (options.icon) {
-        row->addSpacing(13);
-        row->addWidget(new AppIcon(*options.icon, 19, AppColor::textMuted, box), 0,
-                       Qt::AlignVCenter);
-        row->addSpacing(9);
-    }
-    m_edit = new QLineEdit(box);
-    box->edit = m_edit;
-    makeBare(m_edit);
-    m_edit->setFont(appSansFont(15));
-    applyFieldPalette(m_edit);
-    if (options.hint) m_edit->setPlaceholderText(*options.hint);
-    if (options.emailKeyboard) m_edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_edit->setEchoMode(options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
-    m_edit->setAccessibleName(
-        options.semanticLabel.value_or(options.label.value_or(options.hint.value_or(QString()))));
-    row->addWidget(m_edit, 1);
-    if (options.withEye) {
-        // The eye sits in the inset band, so the box keeps the height the inset gives it.
-        row->setContentsMargins(options.icon ? 0 : 14, 0, 0, 0);
-        m_edit->setFixedHeight(QFontMetrics(m_edit->font()).height() + 2 * inset);
-        m_eye = new AuthPasswordEye(box);
-        m_eye->setObscured(options.obscureText);
-        row->addWidget(m_eye, 0, Qt::AlignVCenter);
-        row->addSpacing(13);
-        connect(m_eye, &QAbstractButton::clicked, this, &AuthField::eyeToggled);
-    }
-    column->addWidget(box);
-    m_edit->installEventFilter(box);
-    connect(m_edit, &QLineEdit::returnPressed, this, [this] { emit submitted(m_edit->text()); });
-    // The box repaints its outline when the edit gains or loses focus.
-    class FocusWatch final : public QObject {
-    public:
-        FocusWatch(QWidget *box, QObject *parent) : QObject(parent), m_box(box) {}
-        bool eventFilter(QObject *, QEvent *e) override {
-            if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) m_box->update();
-            return false;
-        }
-
-    private:
-        QWidget *m_box;
-    };
-    m_edit->removeEventFilter(box);
-    m_edit->installEventFilter(new FocusWatch(box, m_edit));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-bool AuthField::event(QEvent *event) {
-    // The edit carries a palette of its own, built from the tokens of the theme in effect.
-    if (event->type() == appThemeChangeEvent()) applyFieldPalette(m_edit);
-    return QWidget::event(event);
-}
-
-QString AuthField::text() const { return m_edit->text(); }
-void AuthField::setText(const QString &text) { m_edit->setText(text); }
-
-void AuthField::setObscured(bool obscured) {
-    m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-    if (m_eye) m_eye->setObscured(obscured);
 }
 
 // ---- link ----
@@ -310,9 +140,7 @@ void AuthTextLink::paintEvent(QPaintEvent *) {
     const QSize hint = sizeHint();
     QRectF box(0, 0, std::min(hint.width(), width()), std::min(hint.height(), height()));
     box.moveCenter(QRectF(rect()).center());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 11, 11);
-    if (isActive()) ink()->paint(p, shape, color);
+    if (isActive()) paintInk(p, box, 11, color);
     p.setFont(linkFont());
     p.setPen(color);
     // Drawn from a baseline point, so the text is never cut by a layout rectangle.
@@ -383,7 +211,7 @@ void AuthErrorMessage::setError(const QString &message) { setMessage(padronizar(
 
 AuthCodeCells::AuthCodeCells(QWidget *parent) : QWidget(parent) {
     m_edit = new QLineEdit(this);
-    makeBare(m_edit);
+    makeBareLineEdit(m_edit);
     // Present for input and accessibility tools, but it draws nothing: no text, cursor or box.
     auto *invisible = new QGraphicsOpacityEffect(m_edit);
     invisible->setOpacity(0.0);
@@ -671,9 +499,7 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
     g.setColorAt(0, from);
     g.setColorAt(1, to);
     fillRoundedRect(p, r, m_style.radius, g);
-    QPainterPath shape;
-    shape.addRoundedRect(r, m_style.radius, m_style.radius);
-    if (!m_busy) ink()->paint(p, shape, Qt::white);
+    if (!m_busy) paintInk(p, r, m_style.radius, Qt::white);
 
     const QRectF content = r.adjusted(16, 0, -16, 0);
     p.setPen(Qt::white);

@@ -5,6 +5,7 @@
 #include "presentation/auth/logic/auth_forms.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/screen_background.h"
+#include "presentation/kit/text_field.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -48,68 +49,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-};
-
-class AuthFieldLabel final : public QWidget {
-    Q_OBJECT
-public:
-    AuthFieldLabel(const QString &text, double fontSize, int fontWeight, double letterSpacing,
-                   QWidget *parent = nullptr);
-};
-
-class AuthPasswordEye final : public AppTappable {
-    Q_OBJECT
-public:
-    explicit AuthPasswordEye(QWidget *parent = nullptr);
-    void setObscured(bool obscured);
-    bool obscured() const { return m_obscured; }
-    QSize sizeHint() const override { return QSize(40, 40); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_obscured = true;
-};
-
-struct AuthFieldOptions {
-    std::optional<QString> label;
-    std::optional<QString> hint;
-    std::optional<char32_t> icon;
-    bool obscureText = false;
-    bool withEye = false;
-    bool emailKeyboard = false;
-    std::optional<QString> semanticLabel;
-    double labelFontSize = 12;
-    int labelFontWeight = 700;
-    double labelLetterSpacing = 0.72;
-    double radius = 13;
-};
-
-// A labelled single-line field. Enter emits `submitted`; the eye (when asked for) emits
-// `eyeToggled` and the owner decides what is hidden.
-class AuthField final : public QWidget {
-    Q_OBJECT
-public:
-    explicit AuthField(AuthFieldOptions options, QWidget *parent = nullptr);
-
-    QLineEdit *lineEdit() const { return m_edit; }
-    AuthPasswordEye *eye() const { return m_eye; }
-    QString text() const;
-    void setText(const QString &text);
-    void setObscured(bool obscured);
-
-signals:
-    void submitted(const QString &text);
-    void eyeToggled();
-
-protected:
-    bool event(QEvent *event) override;
-
-private:
-    class Box;
-    QLineEdit *m_edit;
-    AuthPasswordEye *m_eye = nullptr;
 };
 
 // A centred text that acts as a link; inert (muted, no action) while it has no action.
@@ -344,8 +283,6 @@ private:
 QWidget *authPadded(QWidget *child, QMargins margins);
 
 // The account forms' e-mail field and their password fields (obscured, with the eye).
-AuthField *makeAuthEmailField(const QString &hint);
-AuthField *makeAuthPasswordField(const QString &label, const QString &hint, char32_t icon);
 
 // The common end of the sign-in and registration forms: the error line under the fields
 // with the busy state of the button, and where a finished attempt leads.

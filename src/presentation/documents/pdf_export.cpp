@@ -2,7 +2,6 @@
 
 #include "core/platform/share_or_print.h"
 #include "core/theme/app_icons.h"
-#include "presentation/documents/logic/team_report_document.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_style.h"
@@ -162,65 +161,6 @@ QCoro::Task<PdfExportOutcome> runPdfExport(PdfExportContext context,
     }
     co_return shared.outcome == ShareOutcome::done ? PdfExportOutcome::done
                                                    : PdfExportOutcome::cancelled;
-}
-
-QCoro::Task<PdfExportOutcome> exportTeamReportPdf(PdfExportContext context, ServerDataState data,
-                                                  QList<StatKey> metrics,
-                                                  QList<PlayerGameStats> teamStats,
-                                                  QList<Game> games, Team team) {
-    TeamReportDocumentInput input{
-        std::move(data), std::move(metrics), std::move(teamStats), std::move(games), team,
-        pdfToday(),      std::nullopt};
-    const QString fileName = teamReportFileName(team);
-    auto task = runPdfExport(
-        context,
-        [input = std::move(input)](const PdfFontSet &fonts) mutable {
-            input.cover = loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"));
-            return buildTeamReportDocument(input, fonts);
-        },
-        fileName);
-    co_return co_await task;
-}
-
-QCoro::Task<PdfExportOutcome> exportPlayerReportPdf(
-    PdfExportContext context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
-    PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
-    QHash<qint64, Game> gamesById, QString playerName, std::optional<qint64> jersey,
-    QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName, QList<Team> teams) {
-    PlayerReportDocumentInput input;
-    input.teamGameCount = teamGames.size();
-    input.teamStats = std::move(teamStats);
-    input.mode = mode;
-    input.metrics = std::move(metrics);
-    input.playerGames = std::move(playerGames);
-    input.gamesById = std::move(gamesById);
-    input.playerName = playerName;
-    input.jersey = jersey;
-    input.playerStats = std::move(playerStats);
-    input.teamId = teamId;
-    input.teamName = std::move(teamName);
-    input.teams = std::move(teams);
-    input.today = pdfToday();
-    const QString fileName = playerReportFileName(playerName);
-    auto task = runPdfExport(
-        context,
-        [input = std::move(input)](const PdfFontSet &fonts) mutable {
-            input.cover = loadPdfCover(QStringLiteral("cover-pdf-player-dark.jpg"));
-            return buildPlayerReportDocument(input, fonts);
-        },
-        fileName);
-    co_return co_await task;
-}
-
-QCoro::Task<PdfExportOutcome> exportSumulaPdf(PdfExportContext context, SumulaExportData data) {
-    const QString fileName = sumulaFileName(data);
-    auto task = runPdfExport(
-        context,
-        [data = std::move(data)](const PdfFontSet &fonts) {
-            return buildSumulaDocument(data, fonts);
-        },
-        fileName);
-    co_return co_await task;
 }
 
 } // namespace tessaly

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "core/server/server_data_state.h"
+#include "presentation/documents/export_outcome.h"
 #include "presentation/documents/logic/pdf_kit.h"
-#include "presentation/documents/logic/player_report_document.h"
-#include "presentation/documents/logic/sumula_document.h"
-#include "presentation/reports/widgets/export_outcome.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,18 +35,5 @@ inline const QString kPdfHandOffFailedMessage =
 QCoro::Task<PdfExportOutcome> runPdfExport(PdfExportContext context,
                                            std::function<QByteArray(const PdfFontSet &)> build,
                                            QString fileName);
-
-QCoro::Task<PdfExportOutcome> exportTeamReportPdf(PdfExportContext context, ServerDataState data,
-                                                  QList<StatKey> metrics,
-                                                  QList<PlayerGameStats> teamStats,
-                                                  QList<Game> games, Team team);
-
-QCoro::Task<PdfExportOutcome> exportPlayerReportPdf(
-    PdfExportContext context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
-    PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
-    QHash<qint64, Game> gamesById, QString playerName, std::optional<qint64> jersey,
-    QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName, QList<Team> teams);
-
-QCoro::Task<PdfExportOutcome> exportSumulaPdf(PdfExportContext context, SumulaExportData data);
 
 } // namespace tessaly

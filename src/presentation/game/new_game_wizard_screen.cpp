@@ -5,8 +5,8 @@
 #include "core/net/errors.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
-#include "presentation/game/game_stats_dialog.h"
 #include "presentation/game/logic/new_game_rules.h"
+#include "presentation/game/new_game_widgets.h"
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
@@ -16,10 +16,11 @@
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/game_stats_dialog.h"
+#include "presentation/kit/logic/recorded_stats.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/kit/user_feedback.h"
-#include "presentation/scout/scout_screen.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -45,236 +46,21 @@ namespace {
 const QString kTimeoutSentence =
     QStringLiteral("Servidor demorou para responder. Verifique a conexão e tente novamente.");
 
-AppTextStyle fieldLabelStyle() {
-    return AppTextStyle{}.withSize(11).withWeight(700).withLetterSpacing(0.66);
-}
-
-AppTextStyle narrowTitle(double size) {
-    AppTextStyle s = AppTextStyle{}.withSize(size).withWeight(700);
-    s.family = AppFontFamily::narrow;
-    return s;
-}
-
 QString errorMessage(const std::exception &error) {
     if (dynamic_cast<const TimeoutException *>(&error)) return kTimeoutSentence;
     return friendlyError(error);
 }
 
-void markError(QLineEdit *edit, AppText *error, const std::optional<QString> &message) {
-    error->setText(message.value_or(QString()));
-    error->setVisible(message.has_value());
-    edit->setProperty(kAppErrorProperty, message.has_value());
-    edit->style()->unpolish(edit);
-    edit->style()->polish(edit);
-}
-
-QLineEdit *innerField(const QString &hint, int maxLength) {
-    auto *edit = new QLineEdit();
-    edit->setPlaceholderText(hint);
-    edit->setMaxLength(maxLength);
-    edit->setFont(appSansFont(15));
-    edit->setMinimumHeight(44);
-    return edit;
-}
-
 } // namespace
-
-namespace game {
-
-// A card whose outline turns to the accent while the pointer is over it (when it can be
-// tapped).
-class HoverBorderCard final : public AppTappable {
-public:
-    explicit HoverBorderCard(double radius, QWidget *parent = nullptr)
-        : AppTappable(parent), m_radius(radius), m_anim(new QVariantAnimation(this)) {
-        m_anim->setDuration(150);
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0.2, 0.7), QPointF(0.2, 1.0), QPointF(1, 1));
-        m_anim->setEasingCurve(curve);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_hover = v.toDouble();
-            update();
-        });
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    void setTappable(bool tappable) {
-        m_tappable = tappable;
-        setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        if (!tappable) animateTo(0);
-    }
-    bool isTappable() const { return m_tappable; }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(200, 60); }
-    QSize minimumSizeHint() const override {
-        return layout() ? layout()->minimumSize() : QSize(100, 60);
-    }
-
-protected:
-    void enterEvent(QEnterEvent *event) override {
-        if (m_tappable) animateTo(1);
-        AppTappable::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override {
-        animateTo(0);
-        AppTappable::leaveEvent(event);
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        if (!m_tappable) return;
-        AppTappable::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (!m_tappable) return;
-        AppTappable::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (!m_tappable) return;
-        AppTappable::keyPressEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, m_radius, m_radius);
-        fillRoundedRect(p, box, m_radius, t.surfaceContainer);
-        if (m_tappable) ink()->paint(p, shape, t.text);
-        const QColor outline = showsFocus() ? t.accent : lerpColor(t.border, t.accent, m_hover);
-        strokeRoundedRect(p, box, m_radius, outline, showsFocus() ? 1.5 : 1.0);
-    }
-
-private:
-    void animateTo(double target) {
-        m_anim->stop();
-        m_anim->setStartValue(m_hover);
-        m_anim->setEndValue(target);
-        m_anim->start();
-    }
-    double m_radius;
-    bool m_tappable = true;
-    double m_hover = 0;
-    QVariantAnimation *m_anim;
-};
-
-// The full-width main action with the accent gradient and its glow.
-class GradientButton final : public AppTappable {
-public:
-    explicit GradientButton(QWidget *parent = nullptr) : AppTappable(parent) {
-        setObjectName(QStringLiteral("mainButton"));
-        setFixedHeight(56 + 16);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_spin.setInterval(16);
-        connect(&m_spin, &QTimer::timeout, this, [this] {
-            m_phase = std::fmod(m_phase + 0.016 / 1.4, 1.0);
-            update();
-        });
-    }
-    void set(char32_t icon, const QString &label, bool busy, bool active) {
-        m_icon = icon;
-        setText(label);
-        setAccessibleName(label);
-        m_busy = busy;
-        m_active = active;
-        if (busy)
-            m_spin.start();
-        else
-            m_spin.stop();
-        setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-    bool isActive() const { return m_active; }
-    bool isBusy() const { return m_busy; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (!m_active) {
-            setDown(false);
-            return;
-        }
-        AppTappable::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (!m_active) return;
-        AppTappable::keyPressEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!m_active) p.setOpacity(0.6);
-        const QRectF box(0, 0, width(), 56);
-        paintBoxShadow(p, box, 14, BoxShadow{t.accentGlow, QPointF(0, 10), 24, -8});
-        QLinearGradient g = alignedGradient(box, QPointF(-1, -1), QPointF(1, 1));
-        g.setColorAt(0, t.accentText);
-        g.setColorAt(1, t.accent);
-        fillRoundedRect(p, box, 14, g);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
-        if (m_active) ink()->paint(p, shape, Qt::white);
-        if (showsFocus()) strokeRoundedRect(p, box, 14, Qt::white, 1.5);
-        const QFont f = appSansFont(15, 700);
-        const QFontMetricsF fm(f);
-        const double textW =
-            std::max(0.0, std::min(std::ceil(fm.horizontalAdvance(text())) + 2, box.width() - 80));
-        const double total = 22 + 10 + textW;
-        double x = (box.width() - total) / 2;
-        const QRectF iconBox(x, (56 - 22) / 2.0, 22, 22);
-        if (m_busy)
-            paintSpinner(p, iconBox.adjusted(1, 1, -1, -1), Qt::white, m_phase, 2.5);
-        else
-            paintGlyph(p, iconBox, m_icon, 22, Qt::white);
-        x += 32;
-        p.setPen(Qt::white);
-        paintFittedText(p, this, QRectF(x, 0, textW, 56), text(), f,
-                        Qt::AlignLeft | Qt::AlignVCenter);
-    }
-
-private:
-    char32_t m_icon = glyph::basketball;
-    bool m_busy = false;
-    bool m_active = true;
-    double m_phase = 0;
-    QTimer m_spin;
-};
-
-// The walkover switch: a pill track with a round knob.
-class WalkoverSwitch final : public AppTappable {
-public:
-    explicit WalkoverSwitch(QWidget *parent = nullptr) : AppTappable(parent) {
-        setCheckable(true);
-        setFixedSize(52, 32);
-        setObjectName(QStringLiteral("walkoverSwitch"));
-        setAccessibleName(QStringLiteral("Jogo decidido por W.O."));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) p.setOpacity(0.5);
-        const QRectF track(1, 1, width() - 2, height() - 2);
-        const bool on = isChecked();
-        fillRoundedRect(p, track, track.height() / 2, on ? t.warn : t.subtleFill);
-        strokeRoundedRect(p, track, track.height() / 2,
-                          showsFocus() ? t.accent : (on ? t.warn : t.border), 1.5);
-        const double d = on ? 24 : 16;
-        const double cx = on ? track.right() - 4 - d / 2 : track.left() + 8 + d / 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(on ? QColor(Qt::white) : t.textMuted);
-        p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
-    }
-};
-
-} // namespace game
 
 using game::GradientButton;
 using game::HoverBorderCard;
 using game::WalkoverSwitch;
 
 NewGameWizardScreen::NewGameWizardScreen(AppContext &context, std::optional<qint64> selectedTeamId,
-                                         QWidget *parent)
+                                         ScoutingPage scoutingPage, QWidget *parent)
     : QWidget(parent), m_context(context), m_selectedTeamId(selectedTeamId),
-      m_date(QDateTime::currentDateTime()) {
+      m_scoutingPage(std::move(scoutingPage)), m_date(QDateTime::currentDateTime()) {
     setObjectName(QStringLiteral("NewGameWizardScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -318,7 +104,7 @@ QWidget *NewGameWizardScreen::buildHeader() {
         if (AppWindow *w = AppWindow::of(this); w && w->topPage() == this) w->popPage();
     });
     l->addWidget(back);
-    auto *title = new AppText(QStringLiteral("Novo scout"), narrowTitle(19));
+    auto *title = new AppText(QStringLiteral("Novo scout"), game::narrowTitle(19));
     title->setWordWrap(false);
     l->addWidget(title, 1);
     return bar;
@@ -333,7 +119,7 @@ QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *caption = new AppText(label, fieldLabelStyle(), AppColor::textMuted);
+    auto *caption = new AppText(label, game::fieldLabelStyle(), AppColor::textMuted);
     caption->setWordWrap(false);
     row->addWidget(caption, 0, Qt::AlignVCenter);
     if (!optionalSuffix.isEmpty()) {
@@ -378,8 +164,26 @@ QWidget *NewGameWizardScreen::buildBody() {
                                 AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
                                 AppColor::textSoft);
     l->addWidget(section);
+    l->addWidget(buildNoTeamNotice());
+    l->addWidget(buildTeamCard());
+    l->addWidget(buildOpponentCard());
+    buildDateCards(l);
+    l->addWidget(buildWalkoverCard());
+    l->addWidget(buildStatsCard());
 
-    // Own team, or the notice when there is none.
+    l->addSpacing(20 - 10);
+    m_mainButton = new GradientButton();
+    connect(m_mainButton, &QAbstractButton::clicked, this,
+            [this] { fireAndForget(submit(), QStringLiteral("criar o jogo")); });
+    l->addWidget(m_mainButton);
+    l->addStretch(1);
+
+    m_scroll->setWidget(outer);
+    return m_scroll;
+}
+
+// Shown instead of the team card while the user has no team.
+QWidget *NewGameWizardScreen::buildNoTeamNotice() {
     auto *notice = new AppCard();
     notice->setObjectName(QStringLiteral("noTeamNotice"));
     notice->setFillRole(AppColor::dangerSoft);
@@ -390,8 +194,10 @@ QWidget *NewGameWizardScreen::buildBody() {
         QStringLiteral("Nenhum time. Vá em Times e elenco para criar seu primeiro time."),
         AppTextStyle{}.withSize(14).withWeight(500), AppColor::text));
     m_noTeamNotice = notice;
-    l->addWidget(notice);
+    return notice;
+}
 
+QWidget *NewGameWizardScreen::buildTeamCard() {
     m_teamCard = new HoverBorderCard(16);
     m_teamCard->setObjectName(QStringLiteral("ownTeamCard"));
     m_teamCard->setAccessibleName(QStringLiteral("Meu time"));
@@ -399,37 +205,15 @@ QWidget *NewGameWizardScreen::buildBody() {
         auto *row = new QHBoxLayout(m_teamCard);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        class Crest final : public AppText {
-        public:
-            Crest() : AppText(QString(), AppTextStyle{}.withSize(18).withWeight(800)) {
-                setFixedSize(40, 40);
-                setFixedColor(Qt::white);
-                setAlignment(Qt::AlignCenter);
-                setWordWrap(false);
-            }
-
-        protected:
-            void paintEvent(QPaintEvent *e) override {
-                const AppTokens &t = AppTokensOf::tokens();
-                QPainter p(this);
-                p.setRenderHint(QPainter::Antialiasing);
-                QLinearGradient g = alignedGradient(QRectF(rect()), QPointF(-1, -1), QPointF(1, 1));
-                g.setColorAt(0, t.accentText);
-                g.setColorAt(1, t.accentStrong);
-                fillRoundedRect(p, QRectF(rect()), 12, g);
-                p.end();
-                AppText::paintEvent(e);
-            }
-        };
-        m_teamCrest = new Crest();
+        m_teamCrest = new game::TeamCrest();
         row->addWidget(m_teamCrest);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto *caption =
-            new AppText(QStringLiteral("MEU TIME"), fieldLabelStyle(), AppColor::textMuted);
+            new AppText(QStringLiteral("MEU TIME"), game::fieldLabelStyle(), AppColor::textMuted);
         caption->setWordWrap(false);
         texts->addWidget(caption);
-        m_teamName = new AppText(QString(), narrowTitle(19));
+        m_teamName = new AppText(QString(), game::narrowTitle(19));
         m_teamName->setObjectName(QStringLiteral("ownTeamName"));
         m_teamName->setWordWrap(false);
         texts->addWidget(m_teamName);
@@ -438,141 +222,83 @@ QWidget *NewGameWizardScreen::buildBody() {
     }
     connect(m_teamCard, &QAbstractButton::clicked, this,
             [this] { fireAndForget(pickOwnTeam(), QStringLiteral("escolher o time")); });
-    l->addWidget(m_teamCard);
+    return m_teamCard;
+}
 
-    // Opponent.
-    {
-        class ChooseButton final : public AppTappable {
-        public:
-            ChooseButton() {
-                setText(QStringLiteral("Escolher time"));
-                setAccessibleName(text());
-                setObjectName(QStringLiteral("chooseOpponent"));
-            }
-            QSize sizeHint() const override {
-                return QSize(
-                    int(QFontMetricsF(appSansFont(12, 700)).horizontalAdvance(text())) + 34, 28);
-            }
+QWidget *NewGameWizardScreen::buildOpponentCard() {
+    auto *choose = new game::ChooseOpponentButton();
+    m_chooseOpponent = choose;
+    connect(choose, &QAbstractButton::clicked, this,
+            [this] { fireAndForget(pickOpponent(), QStringLiteral("escolher o adversário")); });
 
-        protected:
-            void paintEvent(QPaintEvent *) override {
-                const AppTokens &t = AppTokensOf::tokens();
-                QPainter p(this);
-                p.setRenderHint(QPainter::Antialiasing);
-                if (!isEnabled()) p.setOpacity(0.45);
-                QPainterPath shape;
-                shape.addRoundedRect(QRectF(rect()), 8, 8);
-                ink()->paint(p, shape, t.accentText);
-                paintGlyph(p, QRectF(4, (height() - 16) / 2.0, 16, 16), glyph::groups, 16,
-                           t.accentText);
-                p.setFont(appSansFont(12, 700));
-                p.setPen(t.accentText);
-                p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                           text());
-            }
-        };
-        auto *choose = new ChooseButton();
-        m_chooseOpponent = choose;
-        connect(choose, &QAbstractButton::clicked, this,
-                [this] { fireAndForget(pickOpponent(), QStringLiteral("escolher o adversário")); });
+    auto *box = new QWidget();
+    auto *bl = new QVBoxLayout(box);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(6);
+    m_opponentField =
+        game::innerField(QStringLiteral("Digite ou escolha um time"), game::kOpponentMaxLength);
+    m_opponentField->setObjectName(QStringLiteral("opponentField"));
+    m_completions = new QStringListModel(this);
+    m_completer = new QCompleter(m_completions, this);
+    // The list is filtered here (by "contains", in the list's order), not by Qt.
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(6);
+    m_completer->setWidget(m_opponentField);
+    m_completer->popup()->setObjectName(QStringLiteral("opponentSuggestions"));
+    m_completer->popup()->setMaximumWidth(360);
+    m_completer->popup()->setMaximumHeight(200);
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
+            [this](const QString &text) { setOpponent(text); });
+    connect(m_opponentField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_opponent = text;
+        if (!m_opponentError->isHidden())
+            game::markError(m_opponentField, m_opponentError, std::nullopt);
+        refreshCompletions();
+        renderWalkover();
+        renderRecent(state());
+    });
+    bl->addWidget(m_opponentField);
+    m_opponentError = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
+    m_opponentError->setObjectName(QStringLiteral("opponentError"));
+    m_opponentError->hide();
+    bl->addWidget(m_opponentError);
+    m_recentRow = new QWidget();
+    m_recentRow->setObjectName(QStringLiteral("recentOpponents"));
+    m_recentChips = new QHBoxLayout(m_recentRow);
+    m_recentChips->setContentsMargins(0, 4, 0, 0);
+    m_recentChips->setSpacing(7);
+    bl->addWidget(m_recentRow);
+    return fieldCard(QStringLiteral("ADVERSÁRIO"), box, choose);
+}
 
-        auto *box = new QWidget();
-        auto *bl = new QVBoxLayout(box);
-        bl->setContentsMargins(0, 0, 0, 0);
-        bl->setSpacing(6);
-        m_opponentField =
-            innerField(QStringLiteral("Digite ou escolha um time"), game::kOpponentMaxLength);
-        m_opponentField->setObjectName(QStringLiteral("opponentField"));
-        m_completions = new QStringListModel(this);
-        m_completer = new QCompleter(m_completions, this);
-        // The list is filtered here (by "contains", in the list's order), not by Qt.
-        m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        m_completer->setMaxVisibleItems(6);
-        m_completer->setWidget(m_opponentField);
-        m_completer->popup()->setObjectName(QStringLiteral("opponentSuggestions"));
-        m_completer->popup()->setMaximumWidth(360);
-        m_completer->popup()->setMaximumHeight(200);
-        connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
-                [this](const QString &text) { setOpponent(text); });
-        connect(m_opponentField, &QLineEdit::textEdited, this, [this](const QString &text) {
-            m_opponent = text;
-            if (!m_opponentError->isHidden())
-                markError(m_opponentField, m_opponentError, std::nullopt);
-            refreshCompletions();
-            renderWalkover();
-            renderRecent(state());
-        });
-        bl->addWidget(m_opponentField);
-        m_opponentError = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
-        m_opponentError->setObjectName(QStringLiteral("opponentError"));
-        m_opponentError->hide();
-        bl->addWidget(m_opponentError);
-        m_recentRow = new QWidget();
-        m_recentRow->setObjectName(QStringLiteral("recentOpponents"));
-        m_recentChips = new QHBoxLayout(m_recentRow);
-        m_recentChips->setContentsMargins(0, 4, 0, 0);
-        m_recentChips->setSpacing(7);
-        bl->addWidget(m_recentRow);
-        l->addWidget(fieldCard(QStringLiteral("ADVERSÁRIO"), box, choose));
-    }
+// Date, place and competition: side by side in a wide window.
+void NewGameWizardScreen::buildDateCards(QVBoxLayout *into) {
+    m_dateText = new AppText(QString(), AppTextStyle{}.withSize(15), AppColor::text);
+    m_dateText->setObjectName(QStringLiteral("dateText"));
+    m_dateText->setWordWrap(false);
+    auto *dateBox = new game::DateBox(m_dateText);
+    connect(dateBox, &QAbstractButton::clicked, this,
+            [this] { fireAndForget(pickDate(), QStringLiteral("escolher a data")); });
+    m_dateCard = fieldCard(QStringLiteral("DATA DO JOGO"), dateBox);
+    m_placeField =
+        game::innerField(QStringLiteral("Ex.: Ginásio Municipal"), game::kPlaceMaxLength);
+    m_placeField->setObjectName(QStringLiteral("placeField"));
+    m_placeCard = fieldCard(QStringLiteral("LOCAL"), m_placeField);
+    m_competitionField =
+        game::innerField(QStringLiteral("Ex.: Liga Paulista"), game::kCompetitionMaxLength);
+    m_competitionField->setObjectName(QStringLiteral("competitionField"));
+    m_competitionCard = fieldCard(QStringLiteral("CAMPEONATO"), m_competitionField, nullptr,
+                                  QStringLiteral("(opcional)"));
+    m_dateGrid = new QGridLayout();
+    m_dateGrid->setContentsMargins(0, 0, 0, 0);
+    m_dateGrid->setHorizontalSpacing(10);
+    m_dateGrid->setVerticalSpacing(10);
+    into->addLayout(m_dateGrid);
+    m_wideCards = isWideLayout(this);
+    placeDateCards();
+}
 
-    // Date, place, competition.
-    {
-        class DateBox final : public AppTappable {
-        public:
-            explicit DateBox(AppText *label) {
-                setObjectName(QStringLiteral("dateBox"));
-                setAccessibleName(QStringLiteral("Data do jogo"));
-                setMinimumHeight(44);
-                auto *l = new QHBoxLayout(this);
-                l->setContentsMargins(12, 0, 12, 0);
-                l->setSpacing(10);
-                l->addWidget(new AppIcon(glyph::calendar, 20, AppColor::textMuted));
-                l->addWidget(label, 1, Qt::AlignVCenter);
-                l->addWidget(new AppIcon(glyph::editCalendar, 20, AppColor::accentText));
-            }
-            QSize sizeHint() const override { return QSize(200, 44); }
-
-        protected:
-            void paintEvent(QPaintEvent *) override {
-                const AppTokens &t = AppTokensOf::tokens();
-                QPainter p(this);
-                p.setRenderHint(QPainter::Antialiasing);
-                const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-                QPainterPath shape;
-                shape.addRoundedRect(box, 13, 13);
-                fillRoundedRect(p, box, 13, t.subtleFill);
-                ink()->paint(p, shape, t.text);
-                strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border,
-                                  showsFocus() ? 1.5 : 1.0);
-            }
-        };
-        m_dateText = new AppText(QString(), AppTextStyle{}.withSize(15), AppColor::text);
-        m_dateText->setObjectName(QStringLiteral("dateText"));
-        m_dateText->setWordWrap(false);
-        auto *dateBox = new DateBox(m_dateText);
-        connect(dateBox, &QAbstractButton::clicked, this,
-                [this] { fireAndForget(pickDate(), QStringLiteral("escolher a data")); });
-        m_dateCard = fieldCard(QStringLiteral("DATA DO JOGO"), dateBox);
-        m_placeField = innerField(QStringLiteral("Ex.: Ginásio Municipal"), game::kPlaceMaxLength);
-        m_placeField->setObjectName(QStringLiteral("placeField"));
-        m_placeCard = fieldCard(QStringLiteral("LOCAL"), m_placeField);
-        m_competitionField =
-            innerField(QStringLiteral("Ex.: Liga Paulista"), game::kCompetitionMaxLength);
-        m_competitionField->setObjectName(QStringLiteral("competitionField"));
-        m_competitionCard = fieldCard(QStringLiteral("CAMPEONATO"), m_competitionField, nullptr,
-                                      QStringLiteral("(opcional)"));
-        m_dateGrid = new QGridLayout();
-        m_dateGrid->setContentsMargins(0, 0, 0, 0);
-        m_dateGrid->setHorizontalSpacing(10);
-        m_dateGrid->setVerticalSpacing(10);
-        l->addLayout(m_dateGrid);
-        m_wideCards = isWideLayout(this);
-        placeDateCards();
-    }
-
-    l->addWidget(buildWalkoverCard());
-
+QWidget *NewGameWizardScreen::buildStatsCard() {
     m_statsCard = new HoverBorderCard(16);
     m_statsCard->setObjectName(QStringLiteral("statsCard"));
     m_statsCard->setAccessibleName(QStringLiteral("Estatísticas deste jogo"));
@@ -580,20 +306,7 @@ QWidget *NewGameWizardScreen::buildBody() {
         auto *row = new QHBoxLayout(m_statsCard);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        class Tile final : public QWidget {
-        public:
-            Tile() { setFixedSize(40, 40); }
-
-        protected:
-            void paintEvent(QPaintEvent *) override {
-                const AppTokens &t = AppTokensOf::tokens();
-                QPainter p(this);
-                p.setRenderHint(QPainter::Antialiasing);
-                fillRoundedRect(p, QRectF(rect()), 12, t.accentSoft);
-                paintGlyph(p, QRectF(rect()), glyph::tune, 22, t.accentText);
-            }
-        };
-        row->addWidget(new Tile());
+        row->addWidget(new game::StatsCardTile());
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(new AppText(QStringLiteral("Estatísticas deste jogo"),
@@ -607,17 +320,7 @@ QWidget *NewGameWizardScreen::buildBody() {
     connect(m_statsCard, &QAbstractButton::clicked, this, [this] {
         fireAndForget(openStatsDialog(), QStringLiteral("escolher as estatísticas"));
     });
-    l->addWidget(m_statsCard);
-
-    l->addSpacing(20 - 10);
-    m_mainButton = new GradientButton();
-    connect(m_mainButton, &QAbstractButton::clicked, this,
-            [this] { fireAndForget(submit(), QStringLiteral("criar o jogo")); });
-    l->addWidget(m_mainButton);
-    l->addStretch(1);
-
-    m_scroll->setWidget(outer);
-    return m_scroll;
+    return m_statsCard;
 }
 
 QWidget *NewGameWizardScreen::buildPresenceRow(const QString &prefix, AppText **label,
@@ -691,8 +394,8 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     dl->setSpacing(8);
     dl->addWidget(new AppDivider());
     dl->addSpacing(2);
-    dl->addWidget(
-        new AppText(QStringLiteral("ATLETAS PRESENTES"), fieldLabelStyle(), AppColor::textMuted));
+    dl->addWidget(new AppText(QStringLiteral("ATLETAS PRESENTES"), game::fieldLabelStyle(),
+                              AppColor::textMuted));
     dl->addWidget(buildPresenceRow(QStringLiteral("ourPresent"), &m_ourLabel, &m_ourCount,
                                    &m_ourMinus, &m_ourPlus, true));
     dl->addWidget(buildPresenceRow(QStringLiteral("opponentPresent"), &m_theirLabel, &m_theirCount,
@@ -715,7 +418,7 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     sl->setHorizontalSpacing(12);
     sl->setVerticalSpacing(4);
     auto *scoreCaption =
-        new AppText(QStringLiteral("Placar"), fieldLabelStyle(), AppColor::textMuted);
+        new AppText(QStringLiteral("Placar"), game::fieldLabelStyle(), AppColor::textMuted);
     sl->addWidget(scoreCaption, 0, 0);
     m_scoreField = new QLineEdit(QStringLiteral("20"));
     m_scoreField->setObjectName(QStringLiteral("walkoverScore"));
@@ -738,7 +441,7 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     m_scoreError->hide();
     sl->addWidget(m_scoreError, 2, 0, 1, 2);
     connect(m_scoreField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        markError(m_scoreField, m_scoreError, game::validateWalkoverScore(text));
+        game::markError(m_scoreField, m_scoreError, game::validateWalkoverScore(text));
     });
     dl->addWidget(m_scoreRow);
     l->addWidget(m_walkoverDetails);
@@ -784,9 +487,8 @@ void NewGameWizardScreen::render(const AppState &s) {
             if (t.id == m_team->id) m_team = t;
     }
     if (!m_playerStats || !m_quarterStats) {
-        m_playerStats = game::mapNamesToStatKeys(s.enabledPlayerStats, game::defaultPlayerStats());
-        m_quarterStats =
-            game::mapNamesToStatKeys(s.enabledQuarterStats, game::defaultQuarterStats());
+        m_playerStats = mapNamesToStatKeys(s.enabledPlayerStats, defaultPlayerStats());
+        m_quarterStats = mapNamesToStatKeys(s.enabledQuarterStats, defaultQuarterStats());
     }
     m_suggestions = game::opponentSuggestions(s, m_team);
     renderTeamCard(s);
@@ -942,7 +644,8 @@ void NewGameWizardScreen::setOpponent(const QString &text) {
         m_opponentField->setText(text);
         m_opponentField->setCursorPosition(int(text.size()));
     }
-    if (!m_opponentError->isHidden()) markError(m_opponentField, m_opponentError, std::nullopt);
+    if (!m_opponentError->isHidden())
+        game::markError(m_opponentField, m_opponentError, std::nullopt);
     renderRecent(state());
     renderWalkover();
 }
@@ -970,11 +673,11 @@ void NewGameWizardScreen::showMessage(const QString &text, int kind) {
 bool NewGameWizardScreen::validateForm() {
     bool ok = true;
     const std::optional<QString> opponentError = game::validateOpponent(m_opponent, m_team);
-    markError(m_opponentField, m_opponentError, opponentError);
+    game::markError(m_opponentField, m_opponentError, opponentError);
     ok = ok && !opponentError;
     if (walkoverScoreShown()) {
         const std::optional<QString> scoreError = game::validateWalkoverScore(m_scoreField->text());
-        markError(m_scoreField, m_scoreError, scoreError);
+        game::markError(m_scoreField, m_scoreError, scoreError);
         ok = ok && !scoreError;
     }
     return ok;
@@ -1115,8 +818,8 @@ QCoro::Task<> NewGameWizardScreen::createAndStartScout() {
         if (!self) co_return;
         if (const std::optional<qint64> gameId = state().selectedGameId) {
             showMessage(QStringLiteral("Jogo criado."), 0);
-            if (AppWindow *w = AppWindow::of(this)) {
-                w->replaceTopPage(new ScoutScreen(m_context, *gameId));
+            if (AppWindow *w = AppWindow::of(this); w && m_scoutingPage) {
+                w->replaceTopPage(m_scoutingPage(*gameId));
                 co_return;
             }
         }

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QGridLayout;
@@ -18,6 +19,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
 class QStringListModel;
+class QVBoxLayout;
 class QCompleter;
 
 namespace tessaly {
@@ -36,14 +38,18 @@ class WalkoverSwitch;
 
 // The full-page new-game form, starting on `selectedTeamId` (or the first team): the
 // user's team, opponent, date, place and competition, a walkover switch and the recorded
-// statistics. Its main button creates the game and replaces the page by the scouting
-// screen, or records a walkover and closes the page. Leaving by the back button creates
-// nothing. Data changes only through the state notifier.
+// statistics. Its main button creates the game and replaces the page by the one
+// `scoutingPage` makes for it, or records a walkover and closes the page. Leaving by the
+// back button creates nothing. Data changes only through the state notifier.
 class NewGameWizardScreen final : public QWidget {
     Q_OBJECT
 public:
+    // Makes the page that scouts the game just created; the shell wires it, so the form
+    // knows nothing of the scouting screen.
+    using ScoutingPage = std::function<QWidget *(qint64 gameId)>;
+
     NewGameWizardScreen(AppContext &context, std::optional<qint64> selectedTeamId,
-                        QWidget *parent = nullptr);
+                        ScoutingPage scoutingPage, QWidget *parent = nullptr);
     std::optional<qint64> selectedTeamId() const { return m_selectedTeamId; }
 
     // What the form holds now.
@@ -77,6 +83,11 @@ private:
 
     QWidget *buildHeader();
     QWidget *buildBody();
+    QWidget *buildNoTeamNotice();
+    QWidget *buildTeamCard();
+    QWidget *buildOpponentCard();
+    void buildDateCards(QVBoxLayout *into);
+    QWidget *buildStatsCard();
     QWidget *fieldCard(const QString &label, QWidget *child, QWidget *labelTrailing = nullptr,
                        const QString &optionalSuffix = {});
     QWidget *buildWalkoverCard();
@@ -98,6 +109,7 @@ private:
 
     AppContext &m_context;
     std::optional<qint64> m_selectedTeamId;
+    ScoutingPage m_scoutingPage;
 
     QDateTime m_date;
     std::optional<Team> m_team;

@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <tuple>
+
 namespace tessaly {
 
 using namespace home;
@@ -368,7 +370,8 @@ QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, 
         dialog->addAction(confirm);
         return dialog;
     };
-    std::optional<bool> answer = co_await showAppModal<bool>(context, builder);
+    QCoro::Task<std::optional<bool>> asking = showAppModal<bool>(context, builder);
+    std::optional<bool> answer = co_await asking;
     co_return answer;
 }
 
@@ -469,8 +472,9 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         QTimer::singleShot(0, name.edit, [edit = name.edit] { edit->setFocus(); });
         return dialog;
     };
-    std::optional<CreateTeamResult> result =
-        co_await showAppModal<CreateTeamResult>(this, builder, false);
+    QCoro::Task<std::optional<CreateTeamResult>> asking =
+        showAppModal<CreateTeamResult>(this, builder, false);
+    std::optional<CreateTeamResult> result = co_await asking;
     if (!self || !result || result->name.isEmpty()) co_return;
 
     const CreateTeamResult created = *result;
@@ -565,7 +569,9 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
         dialog->addAction(save);
         return dialog;
     };
-    std::optional<TeamEditResult> result = co_await showAppModal<TeamEditResult>(this, builder);
+    QCoro::Task<std::optional<TeamEditResult>> editing =
+        showAppModal<TeamEditResult>(this, builder);
+    std::optional<TeamEditResult> result = co_await editing;
     if (!self || !result) co_return;
 
     const TeamEditResult edited = *result;
@@ -643,7 +649,8 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
         QTimer::singleShot(0, nickname.edit, [e = nickname.edit] { e->setFocus(); });
         return dialog;
     };
-    std::optional<Entries> result = co_await showAppModal<Entries>(this, builder);
+    QCoro::Task<std::optional<Entries>> entering = showAppModal<Entries>(this, builder);
+    std::optional<Entries> result = co_await entering;
     if (!self || !result || result->value(QStringLiteral("number")).isEmpty()) co_return;
 
     const NewPlayerValues values = newPlayerValues(*result);
@@ -656,6 +663,75 @@ QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     QCoro::Task<> applying = applyChange(this, change, QStringLiteral("Atleta adicionado."));
     co_await applying;
 }
+
+namespace {
+
+// The editor's nickname, number and position fields, filled from `player`.
+std::tuple<Field, Field, Field> addPlayerFields(QVBoxLayout *l, const Player &player) {
+    Field nickname =
+        addField(l, QStringLiteral("Apelido"), QStringLiteral("nickname"), player.nickname,
+                 QStringLiteral("Como o atleta aparece nos relatórios."), 2);
+    l->addSpacing(14);
+    Field number =
+        addField(l, QStringLiteral("Número da camisa"), QStringLiteral("number"),
+                 player.jerseyNumber ? QString::number(*player.jerseyNumber) : QString(), {}, 3);
+    makeNumberField(number.edit);
+    l->addSpacing(14);
+    Field position = addField(l, QStringLiteral("Posição"), QStringLiteral("position"),
+                              player.position.value_or(QString()));
+    return {nickname, number, position};
+}
+
+// The change an answered player editor asks for: the deletion, or the new fields and photo.
+Change playerEditChange(QPointer<HomeScreen> self, Player player, PlayerEditResult edited,
+                        std::optional<QString> storedAvatar) {
+    return [self, player, edited, storedAvatar]() -> QCoro::Task<std::optional<QString>> {
+        AppStateNotifier &state = self->context().state();
+        if (edited.deletePlayer) {
+            QCoro::Task<> deleting = state.deletePlayer(player.id);
+            co_await deleting;
+            co_return std::nullopt;
+        }
+        const PlayerUpdate update = playerUpdate(player, edited);
+        QCoro::Task<> updating = state.updatePlayer(player.id, update.number, update.nickname,
+                                                    update.position, player.teamId);
+        co_await updating;
+        if (!self) co_return std::nullopt;
+        if (edited.avatarPath != storedAvatar) {
+            QCoro::Task<> setting =
+                self->context().state().setPlayerAvatar(player.id, edited.avatarPath);
+            co_await setting;
+        }
+        co_return std::nullopt;
+    };
+}
+
+// "Excluir atleta": asks again, then closes the editor asking for the deletion.
+DialogTextButton *deletePlayerButton(QPointer<QWidget> dialogGuard,
+                                     AppModal<PlayerEditResult> modal, Player player) {
+    auto *deleteButton =
+        new DialogTextButton(QStringLiteral("Excluir atleta"), DialogButtonStyle::dangerGhost, {});
+    deleteButton->setObjectName(QStringLiteral("deletePlayer"));
+    deleteButton->setOnTap([dialogGuard, modal, player] {
+        auto run = [](QPointer<QWidget> dialog, AppModal<PlayerEditResult> modal,
+                      Player player) -> QCoro::Task<> {
+            QCoro::Task<std::optional<bool>> asking = confirmDelete(
+                dialog, deletePlayerTitle(player),
+                QStringLiteral("Todos os dados deste atleta serão removidos permanentemente."),
+                std::nullopt);
+            const std::optional<bool> answer = co_await asking;
+            if (answer.value_or(false) && dialog) {
+                PlayerEditResult r;
+                r.deletePlayer = true;
+                modal.close(r);
+            }
+        };
+        fireAndForget(run(dialogGuard, modal, player), QStringLiteral("excluir o atleta"));
+    });
+    return deleteButton;
+}
+
+} // namespace
 
 // ---- Editing a player ----
 
@@ -684,40 +760,11 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
                         QStringLiteral("removePhoto"),
                         QStringLiteral("Não foi possível salvar a foto. Tente novamente.")},
             storedAvatar);
-        Field nickname =
-            addField(l, QStringLiteral("Apelido"), QStringLiteral("nickname"), player.nickname,
-                     QStringLiteral("Como o atleta aparece nos relatórios."), 2);
-        l->addSpacing(14);
-        Field number = addField(
-            l, QStringLiteral("Número da camisa"), QStringLiteral("number"),
-            player.jerseyNumber ? QString::number(*player.jerseyNumber) : QString(), {}, 3);
-        makeNumberField(number.edit);
-        l->addSpacing(14);
-        Field position = addField(l, QStringLiteral("Posição"), QStringLiteral("position"),
-                                  player.position.value_or(QString()));
+        const auto [nickname, number, position] = addPlayerFields(l, player);
         picture->addMessage(l);
         dialog->setContent(body);
         QPointer<QWidget> dialogGuard(dialog);
-        auto *deleteButton = new DialogTextButton(QStringLiteral("Excluir atleta"),
-                                                  DialogButtonStyle::dangerGhost, {});
-        deleteButton->setObjectName(QStringLiteral("deletePlayer"));
-        deleteButton->setOnTap([dialogGuard, modal, player] {
-            auto run = [](QPointer<QWidget> dialog, AppModal<PlayerEditResult> modal,
-                          Player player) -> QCoro::Task<> {
-                QCoro::Task<std::optional<bool>> asking = confirmDelete(
-                    dialog, deletePlayerTitle(player),
-                    QStringLiteral("Todos os dados deste atleta serão removidos permanentemente."),
-                    std::nullopt);
-                const std::optional<bool> answer = co_await asking;
-                if (answer.value_or(false) && dialog) {
-                    PlayerEditResult r;
-                    r.deletePlayer = true;
-                    modal.close(r);
-                }
-            };
-            fireAndForget(run(dialogGuard, modal, player), QStringLiteral("excluir o atleta"));
-        });
-        dialog->addAction(deleteButton);
+        dialog->addAction(deletePlayerButton(dialogGuard, modal, player));
         dialog->addAction(new DialogTextButton(QStringLiteral("Cancelar"), DialogButtonStyle::ghost,
                                                [modal] { modal.dismiss(); }));
         auto saving = std::make_shared<bool>(false);
@@ -763,29 +810,13 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
         dialog->addAction(save);
         return dialog;
     };
-    std::optional<PlayerEditResult> result = co_await showAppModal<PlayerEditResult>(this, builder);
+    QCoro::Task<std::optional<PlayerEditResult>> editing =
+        showAppModal<PlayerEditResult>(this, builder);
+    std::optional<PlayerEditResult> result = co_await editing;
     if (!self || !result) co_return;
 
     const PlayerEditResult edited = *result;
-    Change change = [self, player, edited, storedAvatar]() -> QCoro::Task<std::optional<QString>> {
-        AppStateNotifier &state = self->m_context.state();
-        if (edited.deletePlayer) {
-            QCoro::Task<> deleting = state.deletePlayer(player.id);
-            co_await deleting;
-            co_return std::nullopt;
-        }
-        const PlayerUpdate update = playerUpdate(player, edited);
-        QCoro::Task<> updating = state.updatePlayer(player.id, update.number, update.nickname,
-                                                    update.position, player.teamId);
-        co_await updating;
-        if (!self) co_return std::nullopt;
-        if (edited.avatarPath != storedAvatar) {
-            QCoro::Task<> setting =
-                self->m_context.state().setPlayerAvatar(player.id, edited.avatarPath);
-            co_await setting;
-        }
-        co_return std::nullopt;
-    };
+    const Change change = playerEditChange(self, player, edited, storedAvatar);
     QCoro::Task<> applying =
         applyChange(this, change, doneSentence(edited.deletePlayer, "Atleta excluído."));
     co_await applying;

@@ -160,9 +160,7 @@ void PrimaryButton::paintEvent(QPaintEvent *) {
     g.setColorAt(0, t.accentText);
     g.setColorAt(1, t.accent);
     fillRoundedRect(p, box, r, g);
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
-    ink()->paint(p, shape, QColor(255, 255, 255));
+    paintInk(p, box, r, QColor(255, 255, 255));
     if (showsFocus())
         strokeRoundedRect(p, box, r, QColor(255, 255, 255), appMetrics::focusBorderWidth);
     p.setFont(appSansFont(14, 700));
@@ -277,9 +275,7 @@ void DialogTextButton::paintEvent(QPaintEvent *) {
     const QColor colour = m_style == DialogButtonStyle::dangerGhost ? t.danger : t.textMuted;
     const QRectF box(rect());
     if (m_style != DialogButtonStyle::plainLink) {
-        QPainterPath shape;
-        shape.addRoundedRect(box, 13, 13);
-        ink()->paint(p, shape, colour);
+        paintInk(p, box, 13, colour);
         if (showsFocus()) strokeRoundedRect(p, box, 13, t.accent, appMetrics::focusBorderWidth);
     } else if (showsFocus()) {
         strokeRoundedRect(p, box, 4, t.accent, 1.0);
@@ -433,6 +429,23 @@ void PhotoAvatar::paintEvent(QPaintEvent *) {
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }
+}
+
+const AppTextStyle &themeStyle(AppTextRole role) { return AppTokensOf::theme().text(role); }
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QLayout *l = item->layout()) clearLayout(l);
+        delete item;
+    }
+}
+
+QVBoxLayout *bareColumn(QWidget *host, int spacing) {
+    auto *l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
 }
 
 } // namespace tessaly::home

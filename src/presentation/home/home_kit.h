@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "presentation/kit/app_buttons.h"
 
@@ -11,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace tessaly {
@@ -186,5 +189,12 @@ private:
 
 // Draws `image` covering `box` (scaled to fill, centred, cut to the painter's clip).
 void paintCover(QPainter &p, const QRectF &box, const QImage &image);
+
+// The theme's style of a text role.
+const AppTextStyle &themeStyle(AppTextRole role);
+// Deletes (later) every widget of `layout` and its nested layouts.
+void clearLayout(QLayout *layout);
+// A vertical layout on `host` without margins.
+QVBoxLayout *bareColumn(QWidget *host, int spacing = 0);
 
 } // namespace tessaly::home

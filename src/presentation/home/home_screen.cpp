@@ -11,6 +11,7 @@
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/home/home_views.h"
 #include "presentation/home/logic/picture_store.h"
+#include "presentation/home/report_pages.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_fonts.h"
@@ -21,11 +22,11 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/placeholder_page.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/scout/scout_screen.h"
-#include "presentation/shared/placeholder_page.h"
 #include "presentation/standings/standings_tab.h"
 #include "presentation/training/training_tab.h"
 
@@ -253,7 +254,7 @@ void HomeScreen::buildView() {
         view = new TeamsHubView(this);
         break;
     case HomeView::standings:
-        view = new StandingsTab(m_context);
+        view = new StandingsTab(m_context, standingsReportPages(m_context));
         break;
     case HomeView::training: {
         QPointer<HomeScreen> self(this);
@@ -305,8 +306,13 @@ void HomeScreen::openReports() {
 }
 
 void HomeScreen::openWizard() {
-    if (AppWindow *w = AppWindow::of(this))
-        w->pushPage(new NewGameWizardScreen(m_context, state().selectedTeamId));
+    if (AppWindow *w = AppWindow::of(this)) {
+        AppContext &context = m_context;
+        w->pushPage(
+            new NewGameWizardScreen(m_context, state().selectedTeamId, [&context](qint64 gameId) {
+                return new ScoutScreen(context, gameId);
+            }));
+    }
 }
 
 void HomeScreen::openSettings() {
@@ -358,7 +364,8 @@ QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
         dialog->setContent(body);
         return dialog;
     };
-    std::optional<bool> choice = co_await showAppModal<bool>(this, builder);
+    QCoro::Task<std::optional<bool>> choosing = showAppModal<bool>(this, builder);
+    std::optional<bool> choice = co_await choosing;
     co_return choice;
 }
 

@@ -103,6 +103,8 @@ public:
     int gridColumns() const;
 
 private:
+    QWidget *buildWelcomeCard(HomeActions *home);
+
     HomeActions *m_home;
     AppText *m_greeting;
     QWidget *m_welcome;
@@ -126,6 +128,7 @@ private:
     void rebuildHeader(bool anyTeam);
     void rebuildTeamBlock(const AppState &state);
     void rebuildPlayers(const AppState &state);
+    void addRoster(QVBoxLayout *l, const AppState &state, const Team &team);
     void reselectTeamIfNeeded();
 
     HomeActions *m_home;

@@ -52,7 +52,8 @@ QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QStr
                                                [modal] { modal.dismiss(); }));
         return dialog;
     };
-    std::optional<QString> choice = co_await showAppModal<QString>(context, builder);
+    QCoro::Task<std::optional<QString>> choosing = showAppModal<QString>(context, builder);
+    std::optional<QString> choice = co_await choosing;
     co_return choice;
 }
 
@@ -206,7 +207,9 @@ showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle) {
         dialog->addAction(done);
         return dialog;
     };
-    std::optional<QByteArray> png = co_await showAppModal<QByteArray>(context, builder, false);
+    QCoro::Task<std::optional<QByteArray>> cropping =
+        showAppModal<QByteArray>(context, builder, false);
+    std::optional<QByteArray> png = co_await cropping;
     co_return png;
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_text_fit.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -37,6 +38,21 @@ bool AppTappable::showsFocus() const { return hasFocus() && m_keyboardFocus; }
 void AppTappable::enterEvent(QEnterEvent *event) {
     m_ink->setHovered(isEnabled());
     QAbstractButton::enterEvent(event);
+}
+
+void AppTappable::paintInk(QPainter &p, const QRectF &box, double radius,
+                           const QColor &color) const {
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    m_ink->paint(p, shape, color);
+}
+
+void AppTappable::paintTappableBox(QPainter &p, const QRectF &box, double radius,
+                                   const QBrush &fill, bool highlighted) const {
+    const AppTokens &t = AppTokensOf::tokens();
+    fillRoundedRect(p, box, radius, fill);
+    paintInk(p, box, radius, t.text);
+    strokeRoundedRect(p, box, radius, highlighted || showsFocus() ? t.accent : t.border, 1.0);
 }
 
 void AppTappable::leaveEvent(QEvent *event) {
@@ -334,10 +350,8 @@ void AppChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const double r = appMetrics::chipRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, t.subtleFill);
-    if (m_tappable && isEnabled()) ink()->paint(p, shape, t.text);
+    if (m_tappable && isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
     double x = 10;
@@ -353,6 +367,27 @@ void AppChip::paintEvent(QPaintEvent *) {
     const QString shown = fitText(text(), f, room).shown;
     p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), shown);
     noteFittedText(this, text(), shown, QRectF(x, 0, room, height()), fm.horizontalAdvance(shown));
+}
+
+RoundCloseButton::RoundCloseButton(int size, bool accent, QWidget *parent)
+    : AppTappable(parent), m_accent(accent) {
+    setFixedSize(size, size);
+}
+
+void RoundCloseButton::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_accent ? t.accent : t.border);
+    p.drawEllipse(QRectF(rect()));
+    const QColor mark = m_accent ? QColor(Qt::white) : t.text;
+    if (m_accent) {
+        QPainterPath shape;
+        shape.addEllipse(QRectF(rect()));
+        ink()->paint(p, shape, mark);
+    }
+    paintGlyph(p, QRectF(rect()), glyph::close, 14, mark);
 }
 
 } // namespace tessaly

@@ -3,11 +3,15 @@
 #include "core/theme/app_tokens.h"
 
 #include <QAbstractButton>
+#include <QBrush>
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace tessaly {
 
@@ -26,6 +30,12 @@ protected:
     AppInk *ink() const { return m_ink; }
     // Focus reached by the keyboard, which is when a focus outline is drawn.
     bool showsFocus() const;
+    // The ink response inside a rounded box of the widget.
+    void paintInk(QPainter &p, const QRectF &box, double radius, const QColor &color) const;
+    // A bordered tappable box: its fill, the ink, and a hairline that turns to the accent
+    // while `highlighted` or focused from the keyboard.
+    void paintTappableBox(QPainter &p, const QRectF &box, double radius, const QBrush &fill,
+                          bool highlighted = false) const;
 
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -155,6 +165,20 @@ private:
     char32_t m_glyph;
     double m_glyphSize;
     AppColor m_color;
+};
+
+// A small round button with a cross. `accent`: the accent disc with a white cross and the
+// tap's ink; otherwise a hairline-coloured disc with a text-coloured cross.
+class RoundCloseButton final : public AppTappable {
+    Q_OBJECT
+public:
+    RoundCloseButton(int size, bool accent, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_accent;
 };
 
 } // namespace tessaly

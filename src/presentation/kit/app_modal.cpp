@@ -440,10 +440,8 @@ void AppModalCloseButton::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     QPainter p(this);
     const QRectF box = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 10, 10);
     fillRoundedRect(p, box, 10, t.subtleFill);
-    ink()->paint(p, shape, t.text);
+    paintInk(p, box, 10, t.text);
     if (showsFocus()) strokeRoundedRect(p, box, 10, t.accent, appMetrics::focusBorderWidth);
     paintGlyph(p, box, glyph::close, 19, t.textMuted);
 }
@@ -548,10 +546,8 @@ void AppModalRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRectF box = QRectF(rect());
     const double radius = appMetrics::listTileRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
     fillRoundedRect(p, box, radius, m_selected ? t.accentSoft : t.subtleFill);
-    ink()->paint(p, shape, m_selected ? t.accentText : t.text);
+    paintInk(p, box, radius, m_selected ? t.accentText : t.text);
     strokeRoundedRect(p, box, radius, m_selected ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
     if (showsFocus() && !m_selected)

@@ -237,4 +237,10 @@ void paintGlyph(QPainter &p, const QRectF &box, char32_t codePoint, double size,
     p.restore();
 }
 
+void drawTextCentredV(QPainter &p, double x, double midY, const QString &text, const QFont &f) {
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    p.drawText(QPointF(x, midY + (fm.ascent() - fm.descent()) / 2), text);
+}
+
 } // namespace tessaly

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QList>
@@ -30,6 +31,9 @@ void strokeRoundedRect(QPainter &p, const QRectF &box, double radius, const QCol
 QPointF alignmentPoint(const QRectF &box, double x, double y);
 // A linear gradient running between two alignments of the box.
 QLinearGradient alignedGradient(const QRectF &box, QPointF from, QPointF to);
+
+// One line of text whose x-height is centred on `midY`, starting at `x`.
+void drawTextCentredV(QPainter &p, double x, double midY, const QString &text, const QFont &f);
 
 // One glyph of the symbol font centred in `box` (or aligned by `align`).
 void paintGlyph(QPainter &p, const QRectF &box, char32_t codePoint, double size,

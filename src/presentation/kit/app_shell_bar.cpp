@@ -84,10 +84,8 @@ void AppBarIconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRectF box = QRectF(rect());
     const double r = appMetrics::buttonRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, t.subtleFill);
-    ink()->paint(p, shape, t.text);
+    paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, lerpColor(t.border, t.accent, m_emphasis), 1.0);
     const bool rtl = layoutDirection() == Qt::RightToLeft && m_glyph == glyph::arrowBack;
     if (rtl) {

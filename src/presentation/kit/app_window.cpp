@@ -232,6 +232,11 @@ AppRouteObserver *appRouteObserver(const QWidget *widget) {
     return window ? window->routeObserver() : nullptr;
 }
 
+double windowWidthOf(const QWidget *widget) {
+    const QWidget *top = widget ? widget->window() : nullptr;
+    return top ? top->width() : 1280;
+}
+
 bool isWideLayout(const QWidget *widget) {
     if (!widget) return false;
     const QWidget *host = AppWindow::of(widget);

@@ -130,5 +130,7 @@ AppRouteObserver *appRouteObserver(const QWidget *widget);
 // AppLayout::isWide for the window that holds `widget` (its own width outside a window).
 bool isWideLayout(const QWidget *widget);
 PendingNavDest *pendingNavDestProvider(const QWidget *widget);
+// The width of the top-level widget that holds `widget`; 1280 without one.
+double windowWidthOf(const QWidget *widget);
 
 } // namespace tessaly

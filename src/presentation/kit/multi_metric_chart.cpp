@@ -8,7 +8,8 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_theme_change.h"
-#include "presentation/reports/widgets/reports_utils.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QEasingCurve>
 #include <QFutureWatcher>
@@ -27,11 +28,6 @@
 namespace tessaly {
 
 namespace {
-
-double windowWidthOf(const QWidget *w) {
-    const QWidget *top = w ? w->window() : nullptr;
-    return top ? top->width() : 1280;
-}
 
 QFont xLabelTitleFont() { return appSansFont(9, 700); }
 QFont xLabelSubtitleFont() { return appSansFont(8, 400); }
@@ -63,11 +59,8 @@ protected:
         fillRoundedRect(p, box, 9, t.subtleFill);
         strokeRoundedRect(p, box, 9, t.border, 1.0);
         fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6, m_color());
-        const QFont f = appSansFont(12, 700);
-        const QFontMetricsF fm(f);
-        p.setFont(f);
         p.setPen(t.text);
-        p.drawText(QPointF(29, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), m_label);
+        drawTextCentredV(p, 29, height() / 2.0, m_label, appSansFont(12, 700));
     }
 
 private:
@@ -116,11 +109,8 @@ protected:
         if (showsFocus()) strokeRoundedRect(p, box, 9, t.accent, 1.5);
         fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6,
                         m_selected ? m_color : withOpacity(m_color, 0.3 * m_color.alphaF()));
-        const QFont f = appSansFont(12, 700);
-        const QFontMetricsF fm(f);
-        p.setFont(f);
         p.setPen(m_selected ? t.text : t.textMuted);
-        p.drawText(QPointF(28, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
+        drawTextCentredV(p, 28, height() / 2.0, text(), appSansFont(12, 700));
     }
 
 private:

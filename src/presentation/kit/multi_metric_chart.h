@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/kit/logic/chart_geometry.h"
-#include "presentation/reports/logic/report_kit_logic.h"
+#include "presentation/kit/logic/chart_series.h"
 
 #include <QColor>
 #include <QList>

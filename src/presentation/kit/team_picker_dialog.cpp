@@ -52,28 +52,6 @@ protected:
     }
 };
 
-// The little round cross inside the search field.
-class ClearButton final : public AppTappable {
-public:
-    explicit ClearButton(QWidget *parent) : AppTappable(parent) {
-        setFixedSize(22, 22);
-        setToolTip(QStringLiteral("Limpar"));
-        setAccessibleName(QStringLiteral("Limpar busca"));
-        setObjectName(QStringLiteral("teamSearchClear"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.border);
-        p.drawEllipse(QRectF(rect()));
-        paintGlyph(p, QRectF(rect()), glyph::close, 14, t.text);
-    }
-};
-
 } // namespace
 
 // ---- AppChoiceChip ----
@@ -104,10 +82,8 @@ void AppChoiceChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = box.height() / 2;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, m_selected ? t.accentSoft : t.subtleFill);
-    if (isEnabled()) ink()->paint(p, shape, t.text);
+    if (isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_selected || showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
     p.setFont(appSansFont(13, 600));
@@ -153,10 +129,8 @@ void TeamPickerTile::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = 14;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, m_current && m_forReport ? t.accentSoft : t.subtleFill);
-    ink()->paint(p, shape, t.text);
+    paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_current || showsFocus() ? t.accent : t.border,
                       m_current ? 1.5 : 1.0);
 
@@ -227,7 +201,11 @@ TeamPickerBody::TeamPickerBody(Input input, std::function<void(qint64)> onChoose
     auto *icon = new AppIcon(glyph::search, 20, AppColor::textMuted, m_search);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->move(12, (kSearchHeight - 20) / 2);
-    m_clear = new ClearButton(m_search);
+    // The little round cross inside the search field.
+    m_clear = new RoundCloseButton(22, false, m_search);
+    m_clear->setToolTip(QStringLiteral("Limpar"));
+    m_clear->setAccessibleName(QStringLiteral("Limpar busca"));
+    m_clear->setObjectName(QStringLiteral("teamSearchClear"));
     m_clear->hide();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query = text;

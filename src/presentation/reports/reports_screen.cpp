@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "domain/text.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/team_picker_dialog.h"
@@ -163,20 +164,19 @@ void ReportsScreen::render(const AppState &state, bool force) {
     QList<QWidget *> actions;
     actions << new ReportActionButton(glyph::filterList, QStringLiteral("Filtros"), [self] {
         if (self)
-            detachReportTask(self->_openFilters(), QStringLiteral("Relatório do atleta: filtros"));
+            fireAndForget(self->_openFilters(), QStringLiteral("Relatório do atleta: filtros"));
     });
     if (m_exporting)
         actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("Gerando o PDF…"),
                                           {});
     else
         actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
-            if (self)
-                detachReportTask(self->_exportPdf(), QStringLiteral("Relatório do atleta: PDF"));
+            if (self) fireAndForget(self->_exportPdf(), QStringLiteral("Relatório do atleta: PDF"));
         });
     actions << new ReportActionButton(glyph::compareArrows, QStringLiteral("Comparação"), [self] {
         if (self)
-            detachReportTask(self->_openComparisonMode(),
-                             QStringLiteral("Relatório do atleta: comparação"));
+            fireAndForget(self->_openComparisonMode(),
+                          QStringLiteral("Relatório do atleta: comparação"));
     });
     actions << new ReportActionButton(glyph::refresh, QStringLiteral("Atualizar"), [self] {
         if (self) self->_refresh();
@@ -196,19 +196,18 @@ void ReportsScreen::render(const AppState &state, bool force) {
     in.canGoBack = canGoBack;
     in.onPickTeam = [self] {
         if (self)
-            detachReportTask(self->pickTeam(), QStringLiteral("Relatório do atleta: trocar time"));
+            fireAndForget(self->pickTeam(), QStringLiteral("Relatório do atleta: trocar time"));
     };
     in.onPickPlayer = [self] {
         if (self)
-            detachReportTask(self->pickPlayer(),
-                             QStringLiteral("Relatório do atleta: trocar atleta"));
+            fireAndForget(self->pickPlayer(), QStringLiteral("Relatório do atleta: trocar atleta"));
     };
     in.onFilterChanged = [self](const ReportsFilterState &f) {
         if (self) self->setFilter(f);
     };
     in.onOpenFilters = [self] {
         if (self)
-            detachReportTask(self->_openFilters(), QStringLiteral("Relatório do atleta: filtros"));
+            fireAndForget(self->_openFilters(), QStringLiteral("Relatório do atleta: filtros"));
     };
     in.onBack = [self] {
         if (!self) return;

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
@@ -172,14 +173,14 @@ void TeamReportScreen::render(const AppState &state, bool force) {
     QPointer<TeamReportScreen> self(this);
     QList<QWidget *> actions;
     actions << new ReportActionButton(glyph::filterList, QStringLiteral("Filtros"), [self] {
-        if (self) detachReportTask(self->_openFilters(), QStringLiteral("Relatório: filtros"));
+        if (self) fireAndForget(self->_openFilters(), QStringLiteral("Relatório: filtros"));
     });
     if (m_exporting)
         actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("Gerando o PDF…"),
                                           {});
     else
         actions << new ReportActionButton(glyph::pictureAsPdf, QStringLiteral("PDF"), [self] {
-            if (self) detachReportTask(self->_exportPdf(), QStringLiteral("Relatório: PDF"));
+            if (self) fireAndForget(self->_exportPdf(), QStringLiteral("Relatório: PDF"));
         });
     actions << new ReportActionButton(glyph::refresh, QStringLiteral("Atualizar"), [self] {
         if (self) self->_refresh();
@@ -200,10 +201,10 @@ void TeamReportScreen::render(const AppState &state, bool force) {
         if (self) self->setFilter(f);
     };
     in.onOpenFilters = [self] {
-        if (self) detachReportTask(self->_openFilters(), QStringLiteral("Relatório: filtros"));
+        if (self) fireAndForget(self->_openFilters(), QStringLiteral("Relatório: filtros"));
     };
     in.onPickTeam = [self] {
-        if (self) detachReportTask(self->pickTeam(), QStringLiteral("Relatório: trocar time"));
+        if (self) fireAndForget(self->pickTeam(), QStringLiteral("Relatório: trocar time"));
     };
     in.onOpenPlayer = [self](qint64 playerId) {
         if (self) self->openPlayer(playerId);

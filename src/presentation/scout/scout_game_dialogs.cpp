@@ -12,11 +12,11 @@
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/stat_help_icon.h"
 #include "presentation/kit/user_feedback.h"
-#include "presentation/reports/widgets/sumula_export.h"
 #include "presentation/scout/logic/period_saving.h"
 #include "presentation/scout/logic/sumula_export_data.h"
-#include "presentation/shared/stat_help_icon.h"
+#include "presentation/scout/sumula_export.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
@@ -320,10 +320,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
         fillRoundedRect(p, box, 14, t.subtleFill);
-        if (isEnabled()) ink()->paint(p, shape, t.text);
+        if (isEnabled()) paintInk(p, box, 14, t.text);
         strokeRoundedRect(p, box, 14, showsFocus() ? t.accent : t.border, showsFocus() ? 1.5 : 1.0);
     }
 };
@@ -541,12 +539,12 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         dialog->setContent(frame, QMargins(0, 0, 0, 0), false);
         dialog->setActionsInsets(QMargins(16, 8, 16, 12));
         if (model->finished) {
-            auto *sumula = new AppFilledButton(QStringLiteral("Exportar súmula"));
-            sumula->setObjectName(QStringLiteral("summarySumula"));
-            sumula->setLeadingGlyph(glyph::pictureAsPdf, 18);
-            QObject::connect(sumula, &QAbstractButton::clicked, dialog,
+            auto *exportButton = new AppFilledButton(QStringLiteral("Exportar súmula"));
+            exportButton->setObjectName(QStringLiteral("summarySumula"));
+            exportButton->setLeadingGlyph(glyph::pictureAsPdf, 18);
+            QObject::connect(exportButton, &QAbstractButton::clicked, dialog,
                              [modal] { modal.close(true); });
-            dialog->addAction(sumula);
+            dialog->addAction(exportButton);
         }
         auto *close = new AppTextButton(QStringLiteral("Fechar"));
         close->setObjectName(QStringLiteral("summaryClose"));
@@ -555,8 +553,8 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         return dialog;
     };
     QCoro::Task<std::optional<bool>> shown = showAppModal<bool>(context, builder);
-    const std::optional<bool> wantsSumula = co_await shown;
-    if (wantsSumula != true || !self) co_return;
+    const std::optional<bool> wantsScoresheet = co_await shown;
+    if (wantsScoresheet != true || !self) co_return;
     QCoro::Task<> offer = showSumulaOffer(context, app, gameId);
     co_await offer;
 }
@@ -619,9 +617,7 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
         void paintEvent(QPaintEvent *) override {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 16, 16);
-            ink()->paint(p, shape, AppTokensOf::tokens().text);
+            paintInk(p, QRectF(rect()), 16, AppTokensOf::tokens().text);
         }
 
     private:

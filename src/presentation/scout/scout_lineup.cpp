@@ -2,6 +2,7 @@
 
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
@@ -567,6 +568,125 @@ private:
     QString m_text;
 };
 
+// The widgets of the roster dialog that its handlers read and change.
+struct RosterDialogParts {
+    QWidget *chips = nullptr;
+    QVBoxLayout *chipRows = nullptr;
+    QLineEdit *number = nullptr;
+    QLineEdit *name = nullptr;
+    AppText *error = nullptr;
+    AppButton *addButton = nullptr;
+    AppText *countLine = nullptr;
+};
+
+RosterDialogParts buildRosterBody(AppAlertDialog *dialog, int width) {
+    RosterDialogParts parts;
+    auto *body = new QWidget();
+    body->setFixedWidth(width);
+    auto *l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    parts.chips = new QWidget();
+    parts.chips->setObjectName(QStringLiteral("rosterChips"));
+    parts.chipRows = new QVBoxLayout(parts.chips);
+    parts.chipRows->setContentsMargins(0, 0, 0, 0);
+    parts.chipRows->setSpacing(8);
+    l->addWidget(parts.chips);
+    auto *fields = new QHBoxLayout();
+    fields->setSpacing(10);
+    auto *numberBox = new QVBoxLayout();
+    numberBox->addWidget(new AppFieldLabel(QStringLiteral("Número")));
+    parts.number = numberField(QStringLiteral("rosterNumber"));
+    parts.number->setFixedWidth(110);
+    numberBox->addWidget(parts.number);
+    parts.error = fieldError();
+    numberBox->addWidget(parts.error);
+    auto *nameBox = new QVBoxLayout();
+    nameBox->addWidget(new AppFieldLabel(QStringLiteral("Nome (opcional)")));
+    parts.name = nameField(QStringLiteral("rosterName"), QStringLiteral("Vazio = \"Jogador #7\""));
+    nameBox->addWidget(parts.name);
+    nameBox->addStretch(1);
+    numberBox->addStretch(1);
+    fields->addLayout(numberBox);
+    fields->addLayout(nameBox, 1);
+    l->addLayout(fields);
+    parts.addButton = new AppButton(QStringLiteral("Adicionar atleta"), AppButtonVariant::tonal);
+    parts.addButton->setLeadingGlyph(glyph::add);
+    parts.addButton->setObjectName(QStringLiteral("rosterAdd"));
+    l->addWidget(parts.addButton, 0, Qt::AlignLeft);
+    parts.countLine = new AppText(QString(), AppTextStyle{}.withSize(13), AppColor::textMuted);
+    parts.countLine->setObjectName(QStringLiteral("rosterCount"));
+    l->addWidget(parts.countLine);
+    dialog->setContent(body);
+    return parts;
+}
+
+// Lays the game's opponent numbers out as chips in right-aligned rows at most `width` wide;
+// returns how many there are.
+int layOutNumberChips(QVBoxLayout *chipRows, const QList<OpponentPlayer> &players, qint64 gameId,
+                      int width) {
+    while (QLayoutItem *item = chipRows->takeAt(0)) {
+        if (item->layout()) {
+            while (QLayoutItem *inner = item->layout()->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    int n = 0;
+    QHBoxLayout *row = nullptr;
+    int rowWidth = 0;
+    for (const OpponentPlayer &p : players) {
+        if (p.gameId != gameId) continue;
+        ++n;
+        auto *chip = new NumberChip(p.jerseyNumber);
+        if (!row || rowWidth + chip->width() > width) {
+            row = new QHBoxLayout();
+            row->setSpacing(8);
+            row->addStretch(1);
+            chipRows->addLayout(row);
+            rowWidth = 0;
+        }
+        row->insertWidget(row->count() - 1, chip);
+        rowWidth += chip->width() + 8;
+    }
+    return n;
+}
+
+// Adds one opponent player and tells the outcome over `guard`; the fields are cleared only
+// while the dialog is still open.
+QCoro::Task<> addRosterPlayer(AppStateNotifier &notifier, qint64 gameId, qint64 n,
+                              std::optional<QString> name, QPointer<QWidget> dialogGuard,
+                              QPointer<QWidget> guard, std::shared_ptr<bool> busy,
+                              std::function<void()> refresh, RosterDialogParts parts) {
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> adding = notifier.addOpponentPlayer(gameId, n, name);
+        co_await adding;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Falha ao cadastrar atleta adversário: ") +
+                                  QString::fromUtf8(e.what());
+        failure = friendlyAddError(e);
+    }
+    *busy = false;
+    if (guard) {
+        if (failure)
+            showAppToast(guard, *failure,
+                         AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
+        else
+            showAppToast(guard, QStringLiteral("Atleta nº ") + QString::number(n) +
+                                    QStringLiteral(" criado para o adversário."));
+    }
+    if (!dialogGuard) co_return;
+    if (!failure) {
+        parts.number->clear();
+        parts.name->clear();
+    }
+    refresh();
+}
+
 } // namespace
 
 QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNotifier &notifier,
@@ -584,45 +704,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
             [modal] { modal.close(RosterOutcome::cancelled); });
         t->setFixedWidth(width);
         dialog->setTitle(t);
-        auto *body = new QWidget();
-        body->setFixedWidth(width);
-        auto *l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(10);
-        auto *chips = new QWidget();
-        chips->setObjectName(QStringLiteral("rosterChips"));
-        auto *chipRows = new QVBoxLayout(chips);
-        chipRows->setContentsMargins(0, 0, 0, 0);
-        chipRows->setSpacing(8);
-        l->addWidget(chips);
-        auto *fields = new QHBoxLayout();
-        fields->setSpacing(10);
-        auto *numberBox = new QVBoxLayout();
-        numberBox->addWidget(new AppFieldLabel(QStringLiteral("Número")));
-        QLineEdit *number = numberField(QStringLiteral("rosterNumber"));
-        number->setFixedWidth(110);
-        numberBox->addWidget(number);
-        AppText *error = fieldError();
-        numberBox->addWidget(error);
-        auto *nameBox = new QVBoxLayout();
-        nameBox->addWidget(new AppFieldLabel(QStringLiteral("Nome (opcional)")));
-        QLineEdit *name =
-            nameField(QStringLiteral("rosterName"), QStringLiteral("Vazio = \"Jogador #7\""));
-        nameBox->addWidget(name);
-        nameBox->addStretch(1);
-        numberBox->addStretch(1);
-        fields->addLayout(numberBox);
-        fields->addLayout(nameBox, 1);
-        l->addLayout(fields);
-        auto *addButton =
-            new AppButton(QStringLiteral("Adicionar atleta"), AppButtonVariant::tonal);
-        addButton->setLeadingGlyph(glyph::add);
-        addButton->setObjectName(QStringLiteral("rosterAdd"));
-        l->addWidget(addButton, 0, Qt::AlignLeft);
-        auto *countLine = new AppText(QString(), AppTextStyle{}.withSize(13), AppColor::textMuted);
-        countLine->setObjectName(QStringLiteral("rosterCount"));
-        l->addWidget(countLine);
-        dialog->setContent(body);
+        const RosterDialogParts parts = buildRosterBody(dialog, width);
 
         QWidget *left = nullptr;
         if (activating) {
@@ -642,88 +724,37 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
 
         auto busy = std::make_shared<bool>(false);
         auto refresh = [=, &notifier] {
-            while (QLayoutItem *item = chipRows->takeAt(0)) {
-                if (item->layout()) {
-                    while (QLayoutItem *inner = item->layout()->takeAt(0)) {
-                        delete inner->widget();
-                        delete inner;
-                    }
-                }
-                delete item->widget();
-                delete item;
-            }
-            int n = 0;
-            QHBoxLayout *row = nullptr;
-            int rowWidth = 0;
-            for (const OpponentPlayer &p : notifier.state().opponentPlayers) {
-                if (p.gameId != gameId) continue;
-                ++n;
-                auto *chip = new NumberChip(p.jerseyNumber);
-                if (!row || rowWidth + chip->width() > width) {
-                    row = new QHBoxLayout();
-                    row->setSpacing(8);
-                    row->addStretch(1);
-                    chipRows->addLayout(row);
-                    rowWidth = 0;
-                }
-                row->insertWidget(row->count() - 1, chip);
-                rowWidth += chip->width() + 8;
-            }
-            chips->setVisible(n > 0);
-            countLine->setText(QString::number(n) + QStringLiteral(" de 5 atletas cadastrados"));
-            countLine->setColorRole(n >= 5 ? AppColor::success : AppColor::textMuted);
+            const int n =
+                layOutNumberChips(parts.chipRows, notifier.state().opponentPlayers, gameId, width);
+            parts.chips->setVisible(n > 0);
+            parts.countLine->setText(QString::number(n) +
+                                     QStringLiteral(" de 5 atletas cadastrados"));
+            parts.countLine->setColorRole(n >= 5 ? AppColor::success : AppColor::textMuted);
             finish->setEnabled(!*busy && (!activating || n >= 5));
             left->setEnabled(!*busy);
-            addButton->setEnabled(!*busy);
+            parts.addButton->setEnabled(!*busy);
         };
         refresh();
         QObject::connect(&notifier, &AppStateNotifier::stateChanged, dialog, refresh);
         QPointer<QWidget> dialogGuard(dialog);
         auto addPlayer = [=, &notifier] {
             if (*busy) return;
-            const std::optional<qint64> n = parseJerseyNumber(number->text());
+            const std::optional<qint64> n = parseJerseyNumber(parts.number->text());
             if (!n) {
-                error->show();
+                parts.error->show();
                 return;
             }
-            error->hide();
+            parts.error->hide();
             *busy = true;
             refresh();
-            [](AppStateNotifier &notifier, qint64 gameId, qint64 n, std::optional<QString> nm,
-               QPointer<QWidget> dialogGuard, QPointer<QWidget> guard, std::shared_ptr<bool> busy,
-               std::function<void()> refresh, QLineEdit *number, QLineEdit *name) -> QCoro::Task<> {
-                std::optional<QString> failure;
-                try {
-                    QCoro::Task<> adding = notifier.addOpponentPlayer(gameId, n, nm);
-                    co_await adding;
-                } catch (const std::exception &e) {
-                    qDebug().noquote() << QStringLiteral("Falha ao cadastrar atleta adversário: ") +
-                                              QString::fromUtf8(e.what());
-                    failure = friendlyAddError(e);
-                }
-                *busy = false;
-                if (guard) {
-                    if (failure)
-                        showAppToast(
-                            guard, *failure,
-                            AppToastOptions{.action = std::nullopt, .kind = AppToastKind::bad});
-                    else
-                        showAppToast(guard, QStringLiteral("Atleta nº ") + QString::number(n) +
-                                                QStringLiteral(" criado para o adversário."));
-                }
-                if (!dialogGuard) co_return;
-                if (!failure) {
-                    number->clear();
-                    name->clear();
-                }
-                refresh();
-            }(notifier, gameId, *n, normalizeAthleteName(name->text()), dialogGuard, guard, busy,
-                                                                                  refresh, number,
-                                                                                  name);
+            QCoro::Task<> adding =
+                addRosterPlayer(notifier, gameId, *n, normalizeAthleteName(parts.name->text()),
+                                dialogGuard, guard, busy, refresh, parts);
+            fireAndForget(std::move(adding), QStringLiteral("cadastrar atleta do adversário"));
         };
-        addButton->setOnTap(addPlayer);
-        QObject::connect(number, &QLineEdit::returnPressed, number, addPlayer);
-        QObject::connect(name, &QLineEdit::returnPressed, name, addPlayer);
+        parts.addButton->setOnTap(addPlayer);
+        QObject::connect(parts.number, &QLineEdit::returnPressed, parts.number, addPlayer);
+        QObject::connect(parts.name, &QLineEdit::returnPressed, parts.name, addPlayer);
         return dialog;
     };
     // Never closed by a tap outside; while activating not by Escape either.

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/app_state/app_state.h"
+#include "presentation/scout/logic/scout_body.h"
 #include "presentation/scout/logic/scout_rules.h"
 #include "presentation/scout/logic/scout_view.h"
 
@@ -97,42 +98,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildTopBar();
+    QScrollArea *buildBodyScroll();
     void render(const AppState &state);
     void renderTopBar();
     void renderScoreboard();
     void renderBody();
     void rebuildBody();
+    void clearBody();
+    void addSavedPeriodCards(bool wideBody);
+    QWidget *buildColumnsHeader(bool switching);
+    QWidget *buildShortRosterNotice();
     void updateCards();
-    // What decides which cards the body holds; the numbers on them are updated in place.
-    struct NamedPlayer {
-        qint64 id = 0;
-        QString name;
-        qint64 jersey = 0;
-        friend bool operator==(const NamedPlayer &, const NamedPlayer &) = default;
-    };
-    struct BodyShape {
-        bool finished = false;
-        bool finishedQueued = false;
-        bool periodOpen = false;
-        bool shortRoster = false;
-        bool brokenLineup = false;
-        bool startersMissing = false;
-        bool opponentEnabled = false;
-        qint64 period = 0;
-        QList<qint64> onCourt;
-        std::optional<qint64> focusedPlayerId;
-        bool focusOnOpponent = false;
-        QList<StatKey> enabledStats;
-        QList<StatKey> enabledQuarterStats;
-        QList<qint64> savedPeriods;
-        bool wide = false;
-        bool showOpponentSide = false;
-        QList<qint64> opponentOnCourt;
-        QList<NamedPlayer> names;
-        QList<NamedPlayer> opponentNames;
-        friend bool operator==(const BodyShape &, const BodyShape &) = default;
-    };
-    BodyShape bodyShape() const;
+    scout::BodyShape bodyShape() const;
     void scheduleAfterFrame(const AppState &state);
 
     void toggleCard(qint64 playerId);
@@ -179,7 +157,6 @@ private:
     void setShowOpponentSide(bool value);
     QWidget *buildOpponentColumn();
     QWidget *buildOurColumn();
-    QList<OpponentPlayer> opponentOnCourt() const;
 
     AppContext &m_context;
     AppStateNotifier &m_notifier;
@@ -211,7 +188,7 @@ private:
     bool m_closing = false;
     bool m_quitConfirmed = false;
     int m_renderCount = 0;
-    std::optional<BodyShape> m_shape;
+    std::optional<scout::BodyShape> m_shape;
     QTimer m_periodClock;
 
     // Widgets.

@@ -6,8 +6,8 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/stat_help_icon.h"
 #include "presentation/scout/logic/scout_rules.h"
-#include "presentation/shared/stat_help_icon.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -718,6 +718,50 @@ void PlayerCard::paintEvent(QPaintEvent *) {
     const QRectF box(rect());
     fillRoundedRect(p, box, 18, t.surfaceContainer);
     strokeRoundedRect(p, box, 18, m_open ? t.accent : t.border, 1.0);
+}
+
+TeamSwitch::TeamSwitch(bool opponentSide, QString ourName, QString opponentName, qint64 ourPoints,
+                       qint64 opponentPoints, std::function<void(bool)> onChanged)
+    : m_opponentSide(opponentSide), m_names{std::move(ourName), std::move(opponentName)},
+      m_points{ourPoints, opponentPoints}, m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("teamSwitch"));
+    setFixedHeight(52);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TeamSwitch::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    const bool opponent = event->position().x() >= width() / 2.0;
+    if (m_onChanged) m_onChanged(opponent);
+}
+
+void TeamSwitch::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    fillRoundedRect(p, QRectF(rect()), 16, t.subtleFill);
+    for (int side = 0; side < 2; ++side) {
+        const QRectF tab(side * width() / 2.0 + 4, 4, width() / 2.0 - 8, height() - 8);
+        const bool selected = (side == 1) == m_opponentSide;
+        if (selected) {
+            paintBoxShadow(p, tab, 12, BoxShadow{t.accentGlow, QPointF(0, 4), 12, 0});
+            fillRoundedRect(p, tab, 12, t.accent);
+        }
+        QColor text = selected ? QColor(Qt::white) : t.textMuted;
+        QFont name = appSansFont(11.5, 800, 0.6);
+        p.setFont(name);
+        p.setPen(text);
+        const QRectF nameBox = tab.adjusted(14, 0, -60, 0);
+        // Team names: cut in the middle, where clubs of one family differ least.
+        paintFittedText(p, this, nameBox, m_names[side], name, Qt::AlignVCenter | Qt::AlignLeft,
+                        TextFitMode::middle);
+        QColor points = text;
+        if (!selected) points.setAlphaF(0.7);
+        p.setFont(appFont(kNarrow(22)));
+        p.setPen(points);
+        p.drawText(tab.adjusted(0, 0, -14, 0), Qt::AlignVCenter | Qt::AlignRight,
+                   QString::number(m_points[side]));
+    }
 }
 
 } // namespace tessaly::scout

@@ -265,4 +265,21 @@ private:
     PlayerStatsContent *m_content = nullptr;
 };
 
+// Two tabs choosing which column a narrow body shows, with the period's points.
+class TeamSwitch final : public QWidget {
+public:
+    TeamSwitch(bool opponentSide, QString ourName, QString opponentName, qint64 ourPoints,
+               qint64 opponentPoints, std::function<void(bool)> onChanged);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_opponentSide;
+    QString m_names[2];
+    qint64 m_points[2];
+    std::function<void(bool)> m_onChanged;
+};
+
 } // namespace tessaly::scout

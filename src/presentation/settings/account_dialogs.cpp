@@ -1,6 +1,6 @@
 #include "presentation/settings/account_dialogs.h"
 
-#include "presentation/auth/auth_input_styles.h"
+#include "presentation/kit/text_field.h"
 
 #include "core/app_context.h"
 #include "core/server/server_data_service.h"

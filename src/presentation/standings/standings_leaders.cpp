@@ -2,6 +2,7 @@
 #include "presentation/kit/app_text_fit.h"
 
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -11,8 +12,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
-#include "presentation/reports/widgets/reports_filters.h"
-#include "presentation/reports/widgets/reports_utils.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -133,9 +133,7 @@ StandingsCard::StandingsCard(const QString &title, std::optional<QString> subtit
             const AppTokens &t = AppTokensOf::tokens();
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 9, 9);
-            ink()->paint(p, shape, t.text);
+            paintInk(p, QRectF(rect()), 9, t.text);
             paintGlyph(p, QRectF(rect()),
                        m_card->isExpanded() ? glyph::expandLess : glyph::expandMore, 20,
                        t.textMuted);
@@ -282,11 +280,7 @@ void SiglasButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 10, 10);
-    fillRoundedRect(p, box, 10, t.subtleFill);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 10, showsFocus() ? t.accent : t.border, 1.0);
+    paintTappableBox(p, box, 10, t.subtleFill);
     paintGlyph(p, QRectF(10, (height() - 15) / 2.0, 15, 15), glyph::helpOutline, 15, t.textMuted);
     drawElidedText(p, QRectF(10 + 15 + 4, 0, width() - 29 - 10, height()), text(),
                    pixelFont(11, 700), t.textMuted, Qt::AlignLeft | Qt::AlignVCenter);
@@ -349,11 +343,7 @@ void StandingsSearchButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 9, 9);
-    fillRoundedRect(p, box, 9, t.subtleFill);
-    ink()->paint(p, shape, t.text);
-    strokeRoundedRect(p, box, 9, showsFocus() ? t.accent : t.border, 1.0);
+    paintTappableBox(p, box, 9, t.subtleFill);
     paintGlyph(p, QRectF(rect()), glyph::search, 18, t.textMuted);
 }
 
@@ -1028,7 +1018,7 @@ void StandingsLeaders::rebuild() {
         if (!self) return;
         auto task = showSiglasDialog(self, self->leadersGlossary(),
                                      QStringLiteral("Categorias dos líderes"));
-        detachReportTask(std::move(task), QStringLiteral("Classificação: siglas"));
+        fireAndForget(std::move(task), QStringLiteral("Classificação: siglas"));
     });
     StandingsSearchField *field = nullptr;
     if (m_searchOpen) {
@@ -1053,7 +1043,7 @@ void StandingsLeaders::rebuild() {
             if (!self) return;
             auto task =
                 showSiglasDialog(self, self->tableGlossary(), QStringLiteral("Tabela de atletas"));
-            detachReportTask(std::move(task), QStringLiteral("Classificação: siglas"));
+            fireAndForget(std::move(task), QStringLiteral("Classificação: siglas"));
         })},
         nullptr);
     rebuildLeaders();

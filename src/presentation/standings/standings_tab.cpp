@@ -3,6 +3,8 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
+#include "presentation/kit/action_button.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
@@ -12,13 +14,12 @@
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/date_range_picker.h"
+#include "presentation/kit/filter_chips.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/user_feedback.h"
-#include "presentation/reports/reports_screen.h"
-#include "presentation/reports/team_report_screen.h"
-#include "presentation/reports/widgets/reports_filters.h"
-#include "presentation/reports/widgets/reports_utils.h"
+#include "presentation/kit/wrap_layout.h"
 #include "presentation/standings/standings_leaders.h"
 #include "presentation/standings/standings_pdf.h"
 
@@ -406,8 +407,8 @@ void StandingsTable::refresh() {
 
 // ---- StandingsTab ----
 
-StandingsTab::StandingsTab(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context) {
+StandingsTab::StandingsTab(AppContext &context, StandingsReportPages reportPages, QWidget *parent)
+    : QWidget(parent), m_context(context), m_reportPages(std::move(reportPages)) {
     setObjectName(QStringLiteral("StandingsTab"));
     m_exporter = [&context](QWidget *where, StandingsData data, std::optional<DateTime> from,
                             std::optional<DateTime> to) {
@@ -502,8 +503,8 @@ void StandingsTab::_openTeamReport(const StandingsRow &row,
                          QStringLiteral(": refaça o filtro dentro dele para comparar."),
                      options);
     }
-    if (AppWindow *w = AppWindow::of(this))
-        w->pushPage(new TeamReportScreen(m_context, row.teamId, competitionLabel));
+    if (AppWindow *w = AppWindow::of(this); w && m_reportPages.teamReport)
+        w->pushPage(m_reportPages.teamReport(*row.teamId, competitionLabel));
 }
 
 QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
@@ -582,8 +583,8 @@ void StandingsTab::_openPlayerReport(const StandingsLeader &leader,
     if (!teamId)
         for (const Player &p : m_context.state().state().players)
             if (p.id == leader.playerId) teamId = p.teamId;
-    if (AppWindow *w = AppWindow::of(this))
-        w->pushPage(new ReportsScreen(m_context, teamId, leader.playerId, competitionLabel));
+    if (AppWindow *w = AppWindow::of(this); w && m_reportPages.playerReport)
+        w->pushPage(m_reportPages.playerReport(teamId, leader.playerId, competitionLabel));
 }
 
 void StandingsTab::render(const AppState &state) {
@@ -716,14 +717,13 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
         }));
     wrap->addWidget(
         new ReportActionButton(glyph::calendar, QStringLiteral("Filtrar período"), [self] {
-            if (self)
-                detachReportTask(self->_pickPeriod(), QStringLiteral("Classificação: período"));
+            if (self) fireAndForget(self->_pickPeriod(), QStringLiteral("Classificação: período"));
         }));
     auto *exportButton = new ReportActionButton(
         glyph::pictureAsPdf,
         m_exporting ? QStringLiteral("Gerando o PDF…") : QStringLiteral("Exportar PDF"),
         m_exporting ? std::function<void()>() : std::function<void()>([self] {
-            if (self) detachReportTask(self->_exportPdf(), QStringLiteral("Classificação: PDF"));
+            if (self) fireAndForget(self->_exportPdf(), QStringLiteral("Classificação: PDF"));
         }));
     exportButton->setObjectName(QStringLiteral("exportButton"));
     exportButton->setEnabled(!m_exporting);
@@ -885,7 +885,7 @@ QWidget *StandingsTab::tableView() {
             QStringLiteral("A tabela conta os dois lados de cada jogo do campeonato, inclusive "
                            "quando um time seu aparece como adversário. O relatório de um time "
                            "conta só os jogos com scout dele — por isso os totais podem diferir."));
-        detachReportTask(std::move(task), QStringLiteral("Classificação: siglas"));
+        fireAndForget(std::move(task), QStringLiteral("Classificação: siglas"));
     });
     m_tableCard =
         new StandingsCard(QStringLiteral("Tabela do campeonato"), std::nullopt, {siglas}, nullptr);
@@ -901,8 +901,8 @@ QWidget *StandingsTab::tableView() {
         },
         [self](const StandingsRow &row) {
             if (self)
-                detachReportTask(self->_showTeamCampaign(row, self->competitionLabel()),
-                                 QStringLiteral("Classificação: campanha"));
+                fireAndForget(self->_showTeamCampaign(row, self->competitionLabel()),
+                              QStringLiteral("Classificação: campanha"));
         });
     tableColumn->addWidget(m_table);
     AppTextStyle noteStyle = AppTokensOf::theme().text(AppTextRole::bodySmall);

@@ -58,12 +58,21 @@ private:
 using StandingsPdfExporter = std::function<QCoro::Task<PdfExportOutcome>(
     QWidget *, StandingsData, std::optional<DateTime>, std::optional<DateTime>)>;
 
+// The report pages the standings open: the screen that holds the tab builds them, so the
+// standings area needs nothing of the reports area.
+struct StandingsReportPages {
+    std::function<QWidget *(qint64 teamId, std::optional<QString> competitionLabel)> teamReport;
+    std::function<QWidget *(std::optional<qint64> teamId, qint64 playerId,
+                            std::optional<QString> competitionLabel)>
+        playerReport;
+};
+
 // The standings view of the home screen: a competition's table and its leaders, with the
 // competition and period filters, the export of the document and the way to the reports.
 class StandingsTab final : public QWidget {
     Q_OBJECT
 public:
-    explicit StandingsTab(AppContext &context, QWidget *parent = nullptr);
+    StandingsTab(AppContext &context, StandingsReportPages reportPages, QWidget *parent = nullptr);
 
     // What is shown, for tests and the pictures.
     enum class Content { none, loading, error, noCompetition, empty, table };
@@ -102,6 +111,7 @@ private:
     bool periodInForce() const { return m_from && m_to; }
 
     AppContext &m_context;
+    StandingsReportPages m_reportPages;
     StandingsCache m_cache;
     std::optional<QString> m_selectedKey;
     std::optional<DateTime> m_from;

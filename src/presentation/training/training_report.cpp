@@ -1,5 +1,6 @@
 #include "presentation/training/training_report.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/empty_state.h"
 
 #include "core/app_context.h"
 #include "core/net/errors.h"

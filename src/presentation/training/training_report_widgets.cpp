@@ -1,10 +1,40 @@
 #include "presentation/training/training_report_widgets.h"
+#include "core/app_context.h"
+#include "core/net/errors.h"
+#include "core/platform/share_or_print.h"
+#include "core/theme/app_tokens.h"
+#include "core/training/training_store.h"
+#include "core/utils/fire_and_forget.h"
+#include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/app_window.h"
+#include "presentation/kit/date_range_picker.h"
+#include "presentation/kit/multi_metric_chart.h"
+#include "presentation/kit/user_feedback.h"
+#include "presentation/training/logic/training_document.h"
+#include "presentation/training/training_report_section.h"
+#include <QCheckBox>
+#include <QDebug>
+#include <QEvent>
+#include <QFuture>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+#include <qcoro/qcorofuture.h>
 
 #include "core/theme/app_icons.h"
-#include "presentation/kit/app_art.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/empty_state.h"
 #include "presentation/training/training_widgets.h"
 
 #include <QComboBox>
@@ -65,27 +95,6 @@ private:
     }
     QString m_kind;
     bool m_active;
-};
-
-// The empty-state art, 104 square.
-class ArtPicture final : public QWidget {
-public:
-    explicit ArtPicture(const QString &asset) : m_asset(asset) { setFixedSize(104, 104); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const double dpr = devicePixelRatioF();
-        const QImage img = appAssetImage(m_asset, QSize(int(104 * dpr), int(104 * dpr)));
-        if (img.isNull()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF s = QSizeF(img.size()).scaled(QSizeF(104, 104), Qt::KeepAspectRatio);
-        p.drawImage(QRectF((104 - s.width()) / 2, (104 - s.height()) / 2, s.width(), s.height()),
-                    img);
-    }
-
-private:
-    QString m_asset;
 };
 
 // One summary tile: upper-cased label, a large figure and a note.
@@ -247,7 +256,7 @@ QWidget *emptyCard(const QString &message) {
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(24, 24, 24, 24);
     l->setSpacing(10);
-    auto *art = new ArtPicture(QStringLiteral("assets/img/art-empty-evo.png"));
+    auto *art = new EmptyStateArt(QStringLiteral("assets/img/art-empty-evo.png"));
     l->addWidget(art, 0, Qt::AlignHCenter);
     auto *m = label(message, textStyleOf(13, 400, 1.6), AppColor::textMuted);
     m->setAlignment(Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QStackedLayout;
 class QTimer;
 class QVBoxLayout;
@@ -85,9 +86,15 @@ private:
     void refreshRefusals();
     QWidget *buildControlBar(const std::optional<Team> &team,
                              const std::optional<TrainingExercise> &exercise, bool wide);
+    QWidget *buildTeamButton(const QString &teamName, bool wide);
+    QWidget *buildExerciseButton(const std::optional<TrainingExercise> &exercise, bool wide);
+    QWidget *buildDateButton(bool wide);
     QWidget *buildForm(const std::optional<TrainingExercise> &exercise, const QList<Player> &roster,
                        bool wide);
     QWidget *buildShowcase(bool wide);
+    QHBoxLayout *buildKindTabs();
+    QWidget *buildExerciseCard(const TrainingExercise &exercise, int count);
+    QWidget *buildCreateShotCard();
     QWidget *buildCutChips(const TrainingExercise &exercise);
     QWidget *buildTotalField(const TrainingExercise &exercise);
     QWidget *buildRows(const TrainingExercise &exercise, const QList<Player> &roster, bool wide);

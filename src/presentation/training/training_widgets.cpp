@@ -320,54 +320,10 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(nameText, 1, Qt::AlignVCenter);
 
-    if (!model.isHits) {
-        m_value = new NumberField(
-            model.valueText, 7,
-            model.decimals < 1 ? QStringLiteral("[0-9-]") : QStringLiteral("[0-9.,-]"), 17, m_card);
-        m_value->setFixedWidth(78);
-        m_value->edit()->setAccessibleName(QStringLiteral("Lançamento de ") + name);
-        connect(m_value, &NumberField::edited, this,
-                [cb = model.onChanged](const QString &t) { cb(t); });
-        row->addWidget(m_value);
-        if (!model.unitSuffix.isEmpty()) {
-            row->addSpacing(4);
-            AppTextStyle unitStyle;
-            unitStyle.size = 12;
-            unitStyle.weight = 700;
-            auto *unit = new AppText(model.unitSuffix, unitStyle, AppColor::textMuted, m_card);
-            unit->setWordWrap(false);
-            unit->setFixedWidth(22);
-            row->addWidget(unit, 0, Qt::AlignVCenter);
-        }
-    } else {
-        m_minus =
-            new StepButton(glyph::minus, QStringLiteral("Menos um · segure para limpar"), m_card);
-        connect(m_minus, &StepButton::tapped, this, [cb = model.onStep] { cb(-1); });
-        connect(m_minus, &StepButton::longPressed, this, [cb = model.onClear] { cb(); });
-        row->addWidget(m_minus);
-        row->addSpacing(10);
-        m_pad = new TapPad(name, m_card);
-        connect(m_pad, &TapPad::tapped, this, [cb = model.onStep] { cb(1); });
-        connect(m_pad, &TapPad::secondaryTapped, this, [cb = model.onStep] { cb(-1); });
-        connect(m_pad, &TapPad::longPressed, this, [cb = model.onTypeHits] {
-            if (cb) cb();
-        });
-        row->addWidget(m_pad);
-        row->addSpacing(6);
-        AppTextStyle slashStyle;
-        slashStyle.size = 13;
-        slashStyle.weight = 700;
-        m_slash = new AppText(QStringLiteral("/"), slashStyle, AppColor::textMuted, m_card);
-        m_slash->setWordWrap(false);
-        row->addWidget(m_slash, 0, Qt::AlignVCenter);
-        row->addSpacing(6);
-        m_total = new NumberField(model.totalText, 4, QStringLiteral("[0-9]"), 15, m_card);
-        m_total->setFixedWidth(46);
-        m_total->edit()->setAccessibleName(QStringLiteral("Tentativas de ") + name);
-        connect(m_total, &NumberField::edited, this,
-                [cb = model.onTotalChanged](const QString &t) { cb(t); });
-        row->addWidget(m_total);
-    }
+    if (!model.isHits)
+        addValueField(row, model, name);
+    else
+        addHitsFields(row, model, name);
 
     m_errorLine = new QWidget(this);
     auto *errorRow = new QHBoxLayout(m_errorLine);
@@ -381,6 +337,60 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     errorRow->addWidget(m_errorText, 1);
     outer->addWidget(m_errorLine);
     update(model.valueText, model.attemptsCap, model.error);
+}
+
+// A typed measure: the field and the unit after it.
+void MeasureRow::addValueField(QHBoxLayout *row, const MeasureRowModel &model,
+                               const QString &name) {
+    m_value = new NumberField(
+        model.valueText, 7,
+        model.decimals < 1 ? QStringLiteral("[0-9-]") : QStringLiteral("[0-9.,-]"), 17, m_card);
+    m_value->setFixedWidth(78);
+    m_value->edit()->setAccessibleName(QStringLiteral("Lançamento de ") + name);
+    connect(m_value, &NumberField::edited, this,
+            [cb = model.onChanged](const QString &t) { cb(t); });
+    row->addWidget(m_value);
+    if (!model.unitSuffix.isEmpty()) {
+        row->addSpacing(4);
+        AppTextStyle unitStyle;
+        unitStyle.size = 12;
+        unitStyle.weight = 700;
+        auto *unit = new AppText(model.unitSuffix, unitStyle, AppColor::textMuted, m_card);
+        unit->setWordWrap(false);
+        unit->setFixedWidth(22);
+        row->addWidget(unit, 0, Qt::AlignVCenter);
+    }
+}
+
+// Hits over attempts: minus, the tap pad, "/" and the attempts field.
+void MeasureRow::addHitsFields(QHBoxLayout *row, const MeasureRowModel &model,
+                               const QString &name) {
+    m_minus = new StepButton(glyph::minus, QStringLiteral("Menos um · segure para limpar"), m_card);
+    connect(m_minus, &StepButton::tapped, this, [cb = model.onStep] { cb(-1); });
+    connect(m_minus, &StepButton::longPressed, this, [cb = model.onClear] { cb(); });
+    row->addWidget(m_minus);
+    row->addSpacing(10);
+    m_pad = new TapPad(name, m_card);
+    connect(m_pad, &TapPad::tapped, this, [cb = model.onStep] { cb(1); });
+    connect(m_pad, &TapPad::secondaryTapped, this, [cb = model.onStep] { cb(-1); });
+    connect(m_pad, &TapPad::longPressed, this, [cb = model.onTypeHits] {
+        if (cb) cb();
+    });
+    row->addWidget(m_pad);
+    row->addSpacing(6);
+    AppTextStyle slashStyle;
+    slashStyle.size = 13;
+    slashStyle.weight = 700;
+    m_slash = new AppText(QStringLiteral("/"), slashStyle, AppColor::textMuted, m_card);
+    m_slash->setWordWrap(false);
+    row->addWidget(m_slash, 0, Qt::AlignVCenter);
+    row->addSpacing(6);
+    m_total = new NumberField(model.totalText, 4, QStringLiteral("[0-9]"), 15, m_card);
+    m_total->setFixedWidth(46);
+    m_total->edit()->setAccessibleName(QStringLiteral("Tentativas de ") + name);
+    connect(m_total, &NumberField::edited, this,
+            [cb = model.onTotalChanged](const QString &t) { cb(t); });
+    row->addWidget(m_total);
 }
 
 void MeasureRow::update(const QString &valueText, std::optional<double> cap,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QTimer;
 
 namespace tessaly {
@@ -190,6 +191,9 @@ public:
     const Player &player() const { return m_player; }
 
 private:
+    void addValueField(QHBoxLayout *row, const MeasureRowModel &model, const QString &name);
+    void addHitsFields(QHBoxLayout *row, const MeasureRowModel &model, const QString &name);
+
     Player m_player;
     bool m_hits;
     Box *m_card = nullptr;

@@ -35,11 +35,11 @@ QCoro::Task<UpdateCheckResult> checkAppUpdate(ServerConfig config, QNetworkAcces
 }
 
 UpdateCheckProvider::UpdateCheckProvider(Check check, QObject *parent)
-    : QObject(parent), _check(std::move(check)) {}
+    : QObject(parent), m_check(std::move(check)) {}
 
 void UpdateCheckProvider::start() {
-    if (_status != Status::notStarted) return;
-    _status = Status::loading;
+    if (m_status != Status::notStarted) return;
+    m_status = Status::loading;
     fireAndForget(run(), QStringLiteral("verificar se há atualização"));
 }
 
@@ -47,14 +47,14 @@ QCoro::Task<> UpdateCheckProvider::run() {
     QPointer<UpdateCheckProvider> self(this);
     std::optional<UpdateCheckResult> outcome;
     try {
-        outcome = co_await _check();
+        outcome = co_await m_check();
     } catch (const std::exception &) {}
     if (!self) co_return;
     if (outcome) {
-        _result = std::move(*outcome);
-        _status = Status::done;
+        m_result = std::move(*outcome);
+        m_status = Status::done;
     } else {
-        _status = Status::failed;
+        m_status = Status::failed;
     }
     emit finished();
 }

@@ -48,9 +48,9 @@ public:
 
     // Starts the check the first time; later calls do nothing.
     void start();
-    Status status() const { return _status; }
+    Status status() const { return m_status; }
     // The outcome once status() is done.
-    const UpdateCheckResult &result() const { return _result; }
+    const UpdateCheckResult &result() const { return m_result; }
 
 signals:
     // Once, when the check has ended (done or failed).
@@ -59,9 +59,9 @@ signals:
 private:
     QCoro::Task<> run();
 
-    Check _check;
-    Status _status = Status::notStarted;
-    UpdateCheckResult _result;
+    Check m_check;
+    Status m_status = Status::notStarted;
+    UpdateCheckResult m_result;
 };
 
 } // namespace tessaly

@@ -1,7 +1,5 @@
 #include "presentation/documents/logic/pdf_kit.h"
 
-#include "presentation/reports/logic/report_stats.h"
-
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
@@ -285,14 +283,8 @@ std::optional<QImage> loadPdfCover(const QString &name) {
     return image;
 }
 
+QString pdfFixed(double value, int decimals) { return fixed(value, decimals); }
 QString pdfOneDecimal(double value) { return fixed(value, 1); }
-
-QString pdfPct(const QList<PlayerGameStats> &lines, StatKey key, int decimals) {
-    if (lines.isEmpty()) return QStringLiteral("-");
-    const std::optional<double> ratio = shootingPercentOf(lines, key);
-    if (!ratio) return QStringLiteral("-");
-    return fixed(*ratio * 100.0, decimals) + u'%';
-}
 
 QString pdfDate(const DateTime &date) {
     return date.toQDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -309,19 +301,6 @@ QList<StatKey> orderedStatKeys(const QList<StatKey> &metrics) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
-}
-
-std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
-                                          const QList<PlayerGameStats> &lines, qint64 games) {
-    if (games == 0) return std::nullopt;
-    QStringList cells{QString(), QStringLiteral("Média"), QString()};
-    for (StatKey key : keys) {
-        if (isPercentStat(key))
-            cells.append(pdfPct(lines, key, 0));
-        else
-            cells.append(fixed(double(statSumOf(lines, key)) / double(games), 1));
-    }
-    return cells;
 }
 
 PdfDocument::PdfDocument(const PdfFontSet &fonts, const QString &title)

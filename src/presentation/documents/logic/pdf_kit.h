@@ -68,8 +68,8 @@ inline constexpr int kPdfSavedToastMs = 8000;
 // The generated cover art of a document, by the cover's file name; none for an unknown one.
 std::optional<QImage> loadPdfCover(const QString &name);
 
-// "12.5%" (decimals as asked) of the lines' shooting percentage, or "-".
-QString pdfPct(const QList<PlayerGameStats> &lines, StatKey key, int decimals = 1);
+// The value with as many decimals as asked, a point as the separator.
+QString pdfFixed(double value, int decimals);
 QString pdfOneDecimal(double value);
 QString pdfDate(const DateTime &date);      // dd/MM/yyyy
 QString pdfShortDate(const DateTime &date); // dd/MM/yy
@@ -79,9 +79,6 @@ QString pdfToday();
 QString pdfStatCode(StatKey key);
 // The keys in StatKey order, each once.
 QList<StatKey> orderedStatKeys(const QList<StatKey> &metrics);
-// The average footer of a games table: "", "Média", "" and one text per key; none for 0 games.
-std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
-                                          const QList<PlayerGameStats> &lines, qint64 games);
 
 // The text cut into lines no wider than `width`, at spaces only; a word wider than the whole
 // line is the one thing broken inside, so nothing is ever left out.

@@ -67,62 +67,9 @@ ResultSealLook resultSealLook(const QString &result) {
     return {QStringLiteral("—"), AppColor::subtleFill, AppColor::textMuted};
 }
 
-std::optional<StatTileLayout> statTileLayout(int tileCount, double w, double spacing,
-                                             std::optional<double> minTileWidth,
-                                             double maxTileWidth, bool wideWindow) {
-    if (tileCount <= 0 || !std::isfinite(w) || w <= 0) return std::nullopt;
-    const double base = minTileWidth.value_or(wideWindow ? 168.0 : 140.0);
-    int columns = static_cast<int>(std::floor((w + spacing) / (base + spacing)));
-    columns = std::clamp(columns, 1, tileCount);
-    // As many rows, but filled evenly: a tile alone under a full row reads as an orphan.
-    const int rows = (tileCount + columns - 1) / columns;
-    columns = (tileCount + rows - 1) / rows;
-    const double width = std::min(maxTileWidth, (w - (columns - 1) * spacing) / columns);
-    return StatTileLayout{columns, static_cast<int>(std::floor(width))};
-}
-
 double fadingScrollFraction(double height) {
     if (!(height > 0)) return 0.4;
     return std::clamp(18.0 / height, 0.0, 0.4);
-}
-
-QString chartScaleNoteText(int seriesCount, const std::optional<QString> &unit) {
-    if (seriesCount < 2)
-        return QStringLiteral("Eixo em ") + unit.value_or(QStringLiteral("valor por jogo")) +
-               QStringLiteral(" da métrica selecionada.");
-    return QStringLiteral("Cada métrica usa a própria escala: o eixo mostra a posição relativa de "
-                          "cada série no período, não porcentagem.");
-}
-
-EvolutionSwitches EvolutionSwitches::allOf(const QStringList &names) { return {names}; }
-
-QStringList EvolutionSwitches::visible(const QStringList &names) const {
-    QStringList out;
-    for (const QString &n : names)
-        if (on.contains(n)) out.append(n);
-    if (out.isEmpty() && !names.isEmpty()) out.append(names.first());
-    return out;
-}
-
-void EvolutionSwitches::toggle(const QString &name) {
-    if (on.contains(name)) {
-        if (on.size() > 1) on.removeAll(name);
-    } else {
-        on.append(name);
-    }
-}
-
-bool EvolutionSwitches::follow(const QStringList &previous, const QStringList &current) {
-    QStringList next;
-    for (const QString &n : on)
-        if (current.contains(n)) next.append(n);
-    for (const QString &n : current)
-        if (!previous.contains(n) && !next.contains(n)) next.append(n);
-    if (next.isEmpty() && !current.isEmpty()) next.append(current.first());
-    const QSet<QString> a(on.begin(), on.end()), b(next.begin(), next.end());
-    if (a == b) return false;
-    on = next;
-    return true;
 }
 
 QString metricsSummaryText(const QList<StatKey> &available, const QList<StatKey> &chosen) {

@@ -4,7 +4,9 @@
 #include "core/theme/app_tokens.h"
 #include "domain/date_time.h"
 #include "domain/models.h"
+#include "presentation/kit/logic/chart_series.h"
 #include "presentation/kit/logic/date_range_logic.h"
+#include "presentation/kit/logic/stat_tile_layout.h"
 #include "presentation/reports/logic/reports_filter_state.h"
 
 #include <QDate>
@@ -35,36 +37,8 @@ struct ResultSealLook {
 };
 ResultSealLook resultSealLook(const QString &result);
 
-// How a row of equal tiles fits a width: none when the width is unknown, so the tiles keep
-// their own widths.
-struct StatTileLayout {
-    int columns = 1;
-    int tileWidth = 0;
-    friend bool operator==(const StatTileLayout &, const StatTileLayout &) = default;
-};
-std::optional<StatTileLayout> statTileLayout(int tileCount, double availableWidth, double spacing,
-                                             std::optional<double> minTileWidth,
-                                             double maxTileWidth, bool wideWindow);
-
 // The depth of the edge fades of a scroll area, as a fraction of its height.
 double fadingScrollFraction(double height);
-
-// The note under the evolution chart.
-QString chartScaleNoteText(int seriesCount, const std::optional<QString> &unit);
-
-// Which series of the evolution panel are switched on.
-struct EvolutionSwitches {
-    QStringList on;
-
-    static EvolutionSwitches allOf(const QStringList &names);
-    // Visible names in list order; the first alone when none is on.
-    QStringList visible(const QStringList &names) const;
-    // One series always stays on.
-    void toggle(const QString &name);
-    // New series from the report: keeps what still exists, switches on what is new, and
-    // the first when nothing is left. Returns whether the set changed.
-    bool follow(const QStringList &previous, const QStringList &current);
-};
 
 // "5 de 6 marcadas", "Todas as 6", "Nenhuma disponível".
 QString metricsSummaryText(const QList<StatKey> &available, const QList<StatKey> &chosen);

@@ -1,11 +1,59 @@
 #include "presentation/reports/widgets/pdf_export.h"
 
-#include "presentation/documents/pdf_export.h"
+#include "presentation/reports/logic/team_report_document.h"
 
 #include <QHash>
 #include <QPointer>
 
 namespace tessaly {
+
+QCoro::Task<PdfExportOutcome> exportTeamReportPdf(PdfExportContext context, ServerDataState data,
+                                                  QList<StatKey> metrics,
+                                                  QList<PlayerGameStats> teamStats,
+                                                  QList<Game> games, Team team) {
+    TeamReportDocumentInput input{
+        std::move(data), std::move(metrics), std::move(teamStats), std::move(games), team,
+        pdfToday(),      std::nullopt};
+    const QString fileName = teamReportFileName(team);
+    auto task = runPdfExport(
+        context,
+        [input = std::move(input)](const PdfFontSet &fonts) mutable {
+            input.cover = loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"));
+            return buildTeamReportDocument(input, fonts);
+        },
+        fileName);
+    co_return co_await task;
+}
+
+QCoro::Task<PdfExportOutcome> exportPlayerReportPdf(
+    PdfExportContext context, QList<Game> teamGames, QList<PlayerGameStats> teamStats,
+    PdfComparisonMode mode, QList<StatKey> metrics, QList<Game> playerGames,
+    QHash<qint64, Game> gamesById, QString playerName, std::optional<qint64> jersey,
+    QList<PlayerGameStats> playerStats, qint64 teamId, QString teamName, QList<Team> teams) {
+    PlayerReportDocumentInput input;
+    input.teamGameCount = teamGames.size();
+    input.teamStats = std::move(teamStats);
+    input.mode = mode;
+    input.metrics = std::move(metrics);
+    input.playerGames = std::move(playerGames);
+    input.gamesById = std::move(gamesById);
+    input.playerName = playerName;
+    input.jersey = jersey;
+    input.playerStats = std::move(playerStats);
+    input.teamId = teamId;
+    input.teamName = std::move(teamName);
+    input.teams = std::move(teams);
+    input.today = pdfToday();
+    const QString fileName = playerReportFileName(playerName);
+    auto task = runPdfExport(
+        context,
+        [input = std::move(input)](const PdfFontSet &fonts) mutable {
+            input.cover = loadPdfCover(QStringLiteral("cover-pdf-player-dark.jpg"));
+            return buildPlayerReportDocument(input, fonts);
+        },
+        fileName);
+    co_return co_await task;
+}
 
 QCoro::Task<PdfExportResult> exportTeamReportPdf(QWidget *context, ShareOrPrint *share,
                                                  ServerDataState data, QList<StatKey> metrics,

@@ -1,6 +1,7 @@
 #include "presentation/reports/widgets/report_stat_detail.h"
 
 #include "core/theme/app_icons.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
@@ -10,6 +11,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/stat_help_icon.h"
 #include "presentation/reports/widgets/reports_filters.h"
 
 #include <QFontDatabase>
@@ -54,9 +56,9 @@ QWidget *statTable(const QList<StatBreakdownLine> &lines) {
 }
 
 // The formula in a rounded box, in a fixed-width face.
-class FormulaBox final : public QWidget {
+class FormulaBox final : public FormulaFrame {
 public:
-    explicit FormulaBox(const QString &formula, QWidget *parent = nullptr) : QWidget(parent) {
+    explicit FormulaBox(const QString &formula, QWidget *parent = nullptr) : FormulaFrame(parent) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(13, 11, 13, 11);
         AppTextStyle s =
@@ -67,15 +69,6 @@ public:
         mono.setPixelSize(13);
         t->setFont(mono);
         l->addWidget(t);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRoundedRect(p, QRectF(rect()), 12, t.subtleFill);
-        strokeRoundedRect(p, QRectF(rect()), 12, t.border, 1.0);
     }
 };
 
@@ -118,7 +111,7 @@ void openGameDetail(QWidget *context, const QString &opponentName,
         dialog->addAction(close);
         return dialog;
     };
-    detachReportTask(
+    fireAndForget(
         [](QWidget *ctx, auto b) -> QCoro::Task<> {
             auto task = showAppModal<bool>(ctx, b);
             co_await task;
@@ -148,9 +141,7 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        ink()->paint(p, shape, t.text);
+        paintInk(p, QRectF(rect()), 12, t.text);
         paintGlyph(p, QRectF(4, (height() - 22) / 2.0, 22, 22), m_icon, 22, t.textMuted);
         const QFont tf = appSansFont(14, 600), sf = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), sfm(sf);
@@ -285,7 +276,7 @@ void showStatDetailDialog(QWidget *context, const QString &valueText, StatKey ke
         dialog->addAction(ok);
         return dialog;
     };
-    detachReportTask(
+    fireAndForget(
         [](QWidget *ctx, auto b) -> QCoro::Task<> {
             auto task = showAppModal<bool>(ctx, b);
             co_await task;

@@ -90,9 +90,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
-        ink()->paint(p, shape, t.text);
+        paintInk(p, box, 14, t.text);
         strokeRoundedRect(p, box, 14, showsFocus() ? t.accent : t.border, showsFocus() ? 1.5 : 1.0);
         paintGlyph(p, QRectF(14, (height() - 21) / 2.0, 21, 21), m_icon, 21, t.accent);
         const double x = 14 + 21 + 12;
@@ -120,10 +118,6 @@ private:
 QString ddMMyyyy(const DateTime &d) { return dayOf(d).toString(QStringLiteral("dd/MM/yyyy")); }
 
 } // namespace
-
-void detachReportTask(QCoro::Task<> task, const QString &label) {
-    fireAndForget(std::move(task), label);
-}
 
 // ---- option picker ----
 
@@ -200,14 +194,14 @@ ReportsFiltersDialog::ReportsFiltersDialog(const ReportsFilterState &initial,
     connect(m_periodChips[1], &QAbstractButton::clicked, this,
             &ReportsFiltersDialog::chooseLastGames);
     connect(m_periodChips[2], &QAbstractButton::clicked, this,
-            [this] { detachReportTask(chooseDates(), QStringLiteral("Filtros: período")); });
+            [this] { fireAndForget(chooseDates(), QStringLiteral("Filtros: período")); });
     col->addWidget(chips);
     col->addSpacing(16);
 
     const auto addRow = [&](char32_t icon, const QString &label, auto action) {
         auto *row = new FilterRow(icon, label, QString());
         connect(row, &QAbstractButton::clicked, this, [this, action, label] {
-            detachReportTask((this->*action)(), QStringLiteral("Filtros: ") + label);
+            fireAndForget((this->*action)(), QStringLiteral("Filtros: ") + label);
         });
         col->addWidget(row);
         col->addSpacing(8);

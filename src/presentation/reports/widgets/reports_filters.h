@@ -23,9 +23,6 @@ namespace tessaly {
 class AppText;
 class AppButton;
 
-// Lets a started task run on without anyone awaiting it.
-void detachReportTask(QCoro::Task<> task, const QString &label);
-
 // What the filter dialog is given besides the filter.
 struct ReportsFiltersOptions {
     QStringList opponentOptions;

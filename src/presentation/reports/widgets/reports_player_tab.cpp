@@ -97,11 +97,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         fillRoundedRect(p, QRectF(rect()), 10, t.accentSoft);
         paintGlyph(p, QRectF(10, 6, 16, 16), m_icon, 16, t.accentText);
-        const QFont f = appSansFont(12, 700);
-        const QFontMetricsF fm(f);
-        p.setFont(f);
         p.setPen(t.accentText);
-        p.drawText(QPointF(32, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), m_text);
+        drawTextCentredV(p, 32, height() / 2.0, m_text, appSansFont(12, 700));
     }
 
 private:
@@ -133,11 +130,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
-        fillRoundedRect(p, box, 12, t.subtleFill);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 12, showsFocus() ? t.accent : t.border, 1.0);
+        paintTappableBox(p, box, 12, t.subtleFill);
         if (text().isEmpty() && m_icon) {
             paintGlyph(p, box, *m_icon, 20, t.accentText);
             return;
@@ -216,11 +209,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
         fillRoundedRect(p, box, 14,
                         m_current ? t.accentSoft : withOpacity(t.surfaceContainer, 0.6));
-        ink()->paint(p, shape, t.text);
+        paintInk(p, box, 14, t.text);
         strokeRoundedRect(p, box, 14, m_current || showsFocus() ? t.accent : t.border, 1.0);
         const QRectF avatar(width() / 2.0 - m_radius, 12, 2.0 * m_radius, 2.0 * m_radius);
         p.setPen(Qt::NoPen);

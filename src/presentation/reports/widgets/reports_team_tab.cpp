@@ -88,21 +88,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(box, 13, 13);
-        fillRoundedRect(p, box, 13, t.subtleFill);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border, 1.0);
+        paintTappableBox(p, box, 13, t.subtleFill);
         if (m_compact) {
             paintGlyph(p, box, glyph::swapHoriz, 20, t.text);
             return;
         }
         paintGlyph(p, QRectF(14, (height() - 18) / 2.0, 18, 18), glyph::swapHoriz, 18, t.text);
-        const QFont f = appSansFont(13, 700);
-        const QFontMetricsF fm(f);
-        p.setFont(f);
         p.setPen(t.text);
-        p.drawText(QPointF(38, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
+        drawTextCentredV(p, 38, height() / 2.0, text(), appSansFont(13, 700));
     }
 
 private:
@@ -126,11 +119,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 13, 13);
-        fillRoundedRect(p, box, 13, t.subtleFill);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 13, showsFocus() ? t.accent : t.border, 1.0);
+        paintTappableBox(p, box, 13, t.subtleFill);
         double x = 12;
         if (m_number) {
             const QFont nf = appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(16));
@@ -170,9 +159,7 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        ink()->paint(p, shape, t.text);
+        paintInk(p, QRectF(rect()), 12, t.text);
         const QRectF icon(0, (height() - 34) / 2.0, 34, 34);
         fillRoundedRect(p, icon, 11, m_h.standout ? t.accentSoft : t.subtleFill);
         paintGlyph(p, icon, highlightGlyph(iconForStat(m_h.statKey)), 18,
@@ -286,10 +273,8 @@ void ReportStatCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 16, 16);
     fillRoundedRect(p, box, 16, t.surfaceContainer);
-    if (isEnabled()) ink()->paint(p, shape, t.text);
+    if (isEnabled()) paintInk(p, box, 16, t.text);
     strokeRoundedRect(p, box, 16, showsFocus() ? t.accent : t.border, 1.0);
     const double x = 14, w = width() - 28;
     const QColor trendColor = m_trend > 0 ? t.success : (m_trend < 0 ? t.danger : t.textMuted);

@@ -82,30 +82,6 @@ int previousEnabledRow(int row, const QList<StatKey> &enabledStats) {
     return row;
 }
 
-const QList<StatKey> &defaultPlayerStats() {
-    static const QList<StatKey> keys = {
-        StatKey::pts,   StatKey::band,  StatKey::fg2,       StatKey::fg3, StatKey::ft,
-        StatKey::ast,   StatKey::oreb,  StatKey::dreb,      StatKey::tov, StatKey::steal,
-        StatKey::block, StatKey::fouls, StatKey::foulsDrawn};
-    return keys;
-}
-
-const QList<StatKey> &defaultQuarterStats() {
-    static const QList<StatKey> keys = {StatKey::pts,       StatKey::fg2,        StatKey::ft,
-                                        StatKey::tsPercent, StatKey::efgPercent, StatKey::ast,
-                                        StatKey::tov,       StatKey::oreb};
-    return keys;
-}
-
-QList<StatKey> mapNamesToStatKeys(const QStringList &names, const QList<StatKey> &defaults) {
-    QList<StatKey> keys;
-    for (const QString &name : names) {
-        const std::optional<StatKey> key = statKeyFromName(name);
-        if (key && !keys.contains(*key)) keys.append(*key);
-    }
-    return keys.isEmpty() ? defaults : keys;
-}
-
 QList<qint64> currentLineup(qint64 period, const QList<qint64> &starters,
                             const QList<Substitution> &gameSubstitutions) {
     if (starters.size() != 5) return {};

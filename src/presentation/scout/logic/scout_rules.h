@@ -3,6 +3,7 @@
 #include "core/help/stats_glossary.h"
 #include "domain/event_type.h"
 #include "domain/models.h"
+#include "presentation/kit/logic/recorded_stats.h"
 
 #include <QList>
 #include <QString>
@@ -40,12 +41,6 @@ bool isRowEnabled(int row, const QList<StatKey> &enabledStats);
 int firstEnabledRow(const QList<StatKey> &enabledStats);
 int nextEnabledRow(int row, const QList<StatKey> &enabledStats);
 int previousEnabledRow(int row, const QList<StatKey> &enabledStats);
-
-const QList<StatKey> &defaultPlayerStats();
-const QList<StatKey> &defaultQuarterStats();
-// Stored names to keys in first-seen order; unknown names are skipped and an empty result
-// falls back to the defaults.
-QList<StatKey> mapNamesToStatKeys(const QStringList &names, const QList<StatKey> &defaults);
 
 // The five ids on court in `period`: the starters with every substitution of periods 1 up
 // to `period` applied in order. Not exactly five starters gives an empty line-up; a

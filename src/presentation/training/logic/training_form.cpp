@@ -473,4 +473,30 @@ TrainingSaveSummary saveSummary(const TrainingFormState &form, const QList<Playe
     return s;
 }
 
+QString kindLabel(const QString &kind) {
+    if (kind == kTrainingKindFisico) return QStringLiteral("Físico");
+    if (kind == kTrainingKindQuadra) return QStringLiteral("Quadra");
+    return kind;
+}
+
+QString exerciseHint(const TrainingExercise &e) {
+    QStringList parts;
+    if (!e.protocol().isEmpty()) parts << e.protocol();
+    if (e.hasCuts()) parts << QString::number(e.cuts.size()) + QStringLiteral(" recortes");
+    if (parts.isEmpty() && e.unit != TrainingUnit::repeticoes &&
+        !trainingUnitSuffix(e.unit).isEmpty())
+        parts << QStringLiteral("em ") + trainingUnitSuffix(e.unit);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString exerciseSubtitle(const TrainingExercise &e) {
+    return e.description.isEmpty() ? exerciseHint(e) : e.description;
+}
+
+QString countLine(int n) {
+    return QString::number(n) + u' ' +
+           plural(n, QStringLiteral("lançamento já digitado"),
+                  QStringLiteral("lançamentos já digitados"));
+}
+
 } // namespace tessaly::trainingform

@@ -83,6 +83,13 @@ Json draftJson(const TrainingFormState &form, bool cleared = false);
 void restoreDraft(TrainingFormState &form, const Json &draft, const QList<Team> &teams);
 
 QString shortDate(const QDate &date, bool withYear);
+// The names and lines the form shows for kinds and exercises.
+QString kindLabel(const QString &kind);
+QString exerciseHint(const TrainingExercise &exercise);
+// The description, or the hint when there is none.
+QString exerciseSubtitle(const TrainingExercise &exercise);
+// "3 lançamentos já digitados".
+QString countLine(int n);
 QString plural(int n, const QString &one, const QString &other);
 
 // What a save writes: one session per kind with measures, physical first.

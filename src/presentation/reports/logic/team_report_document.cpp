@@ -1,6 +1,7 @@
-#include "presentation/documents/logic/team_report_document.h"
+#include "presentation/reports/logic/team_report_document.h"
 
 #include "domain/text.h"
+#include "presentation/reports/logic/report_pdf_cells.h"
 #include "presentation/reports/logic/report_stats.h"
 
 #include <QHash>

@@ -1,5 +1,6 @@
-#include "presentation/documents/logic/player_report_document.h"
+#include "presentation/reports/logic/player_report_document.h"
 
+#include "presentation/reports/logic/report_pdf_cells.h"
 #include "presentation/reports/logic/report_stats.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
-#include "presentation/game/game_stats_dialog.h"
+#include "presentation/kit/game_stats_dialog.h"
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
-#include "presentation/game/logic/new_game_rules.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/logic/recorded_stats.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -22,17 +22,17 @@
 namespace tessaly {
 namespace {
 
-constexpr int kPadH = 12;
-constexpr int kPadV = 10;
-constexpr int kBox = 19;
-constexpr int kGap = 10;
+constexpr int kTilePadH = 12;
+constexpr int kTilePadV = 10;
+constexpr int kTileBox = 19;
+constexpr int kTileGap = 10;
 
-QFont labelFont() { return appSansFont(13, 600); }
-QFont reasonFont() { return appSansFont(11, 400); }
-QFont codeFont() { return appSansFont(11, 800); }
+QFont tileLabelFont() { return appSansFont(13, 600); }
+QFont tileReasonFont() { return appSansFont(11, 400); }
+QFont tileCodeFont() { return appSansFont(11, 800); }
 
-double codeWidth(const QString &code) {
-    return std::ceil(QFontMetricsF(codeFont()).horizontalAdvance(code));
+double tileCodeWidth(const QString &code) {
+    return std::ceil(QFontMetricsF(tileCodeFont()).horizontalAdvance(code));
 }
 
 // The text column's lines: the label on at most two, then the reason.
@@ -41,7 +41,7 @@ struct TileText {
     QStringList reason;
 };
 
-QStringList wrapped(const QString &text, const QFont &font, double width, int maxLines) {
+QStringList wrappedTileLines(const QString &text, const QFont &font, double width, int maxLines) {
     const QFontMetricsF fm(font);
     QStringList lines;
     QString rest = text;
@@ -65,8 +65,8 @@ QStringList wrapped(const QString &text, const QFont &font, double width, int ma
 
 TileText tileText(StatKey key, const std::optional<QString> &reason, double textWidth) {
     TileText t;
-    t.label = wrapped(game::statTileName(key), labelFont(), textWidth, 2);
-    if (reason) t.reason = wrapped(*reason, reasonFont(), textWidth, 0);
+    t.label = wrappedTileLines(statTileName(key), tileLabelFont(), textWidth, 2);
+    if (reason) t.reason = wrappedTileLines(*reason, tileReasonFont(), textWidth, 0);
     return t;
 }
 
@@ -87,9 +87,7 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        ink()->paint(p, shape, t.accentText);
+        paintInk(p, QRectF(rect()), 8, t.accentText);
         if (showsFocus()) strokeRoundedRect(p, QRectF(rect()), 8, t.accent, 1.5);
         p.setFont(appSansFont(12, 700));
         p.setPen(t.accentText);
@@ -97,8 +95,8 @@ protected:
     }
 };
 
-QWidget *sectionHeader(char32_t icon, const QString &title, std::function<void()> onSelectAll,
-                       std::function<void()> onClear, const QString &name) {
+QWidget *statsSectionHeader(char32_t icon, const QString &title, std::function<void()> onSelectAll,
+                            std::function<void()> onClear, const QString &name) {
     auto *row = new QWidget();
     row->setObjectName(name);
     auto *l = new QHBoxLayout(row);
@@ -122,8 +120,6 @@ QWidget *sectionHeader(char32_t icon, const QString &title, std::function<void()
 }
 
 } // namespace
-
-namespace game {
 
 // ---- StatToggleTile ----
 
@@ -151,10 +147,10 @@ QSize StatToggleTile::sizeHint() const { return QSize(180, heightForWidth(180));
 QSize StatToggleTile::minimumSizeHint() const { return QSize(120, 44); }
 
 int StatToggleTile::heightForWidth(int width) const {
-    const double textW =
-        std::max(40.0, width - 2 * kPadH - kBox - 2 * kGap - codeWidth(statTileCode(m_key)));
+    const double textW = std::max(40.0, width - 2 * kTilePadH - kTileBox - 2 * kTileGap -
+                                            tileCodeWidth(statTileCode(m_key)));
     const TileText t = tileText(m_key, m_reason, textW);
-    const double h = 2 * kPadV + t.label.size() * 17.0 + t.reason.size() * 14.0;
+    const double h = 2 * kTilePadV + t.label.size() * 17.0 + t.reason.size() * 14.0;
     return std::max(44, int(std::ceil(h)));
 }
 
@@ -165,36 +161,34 @@ void StatToggleTile::paintEvent(QPaintEvent *) {
     if (!isEnabled()) p.setOpacity(0.55);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = 12;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
     fillRoundedRect(p, box, r, m_selected ? t.accentSoft : t.subtleFill);
-    if (isEnabled()) ink()->paint(p, shape, t.text);
+    if (isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_selected || showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
 
-    paintGlyph(p, QRectF(kPadH, (height() - kBox) / 2.0, kBox, kBox),
-               m_selected ? glyph::checkBox : glyph::checkBoxBlank, kBox,
+    paintGlyph(p, QRectF(kTilePadH, (height() - kTileBox) / 2.0, kTileBox, kTileBox),
+               m_selected ? glyph::checkBox : glyph::checkBoxBlank, kTileBox,
                m_selected ? t.accent : t.textMuted);
 
     const QString code = statTileCode(m_key);
-    const double cw = codeWidth(code);
-    p.setFont(codeFont());
+    const double cw = tileCodeWidth(code);
+    p.setFont(tileCodeFont());
     p.setPen(t.textMuted);
-    p.drawText(QRectF(width() - kPadH - cw, 0, cw, height()), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(width() - kTilePadH - cw, 0, cw, height()), Qt::AlignRight | Qt::AlignVCenter,
                code);
 
-    const double textX = kPadH + kBox + kGap;
-    const double textW = std::max(40.0, width() - textX - kGap - kPadH - cw);
+    const double textX = kTilePadH + kTileBox + kTileGap;
+    const double textW = std::max(40.0, width() - textX - kTileGap - kTilePadH - cw);
     const TileText text = tileText(m_key, m_reason, textW);
     const double total = text.label.size() * 17.0 + text.reason.size() * 14.0;
     double y = (height() - total) / 2;
-    p.setFont(labelFont());
+    p.setFont(tileLabelFont());
     p.setPen(t.text);
     for (const QString &l : text.label) {
         p.drawText(QRectF(textX, y, textW, 17), Qt::AlignLeft | Qt::AlignVCenter, l);
         y += 17;
     }
-    p.setFont(reasonFont());
+    p.setFont(tileReasonFont());
     p.setPen(t.danger);
     for (const QString &l : text.reason) {
         p.drawText(QRectF(textX, y, textW, 14), Qt::AlignLeft | Qt::AlignVCenter, l);
@@ -210,7 +204,7 @@ GameStatsBody::GameStatsBody(GameStatsChoice start, int columns, QWidget *parent
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(10);
-    l->addWidget(sectionHeader(
+    l->addWidget(statsSectionHeader(
         glyph::person, QStringLiteral("Por atleta"), [this] { selectAllPlayer(); },
         [this] { clearPlayer(); }, QStringLiteral("playerSection")));
     m_playerBox = new QVBoxLayout();
@@ -219,7 +213,7 @@ GameStatsBody::GameStatsBody(GameStatsChoice start, int columns, QWidget *parent
     l->addSpacing(4);
     l->addWidget(new AppDivider());
     l->addSpacing(4);
-    l->addWidget(sectionHeader(
+    l->addWidget(statsSectionHeader(
         glyph::timer, QStringLiteral("Resumo por quarto"), [this] { selectAllQuarter(); },
         [this] { clearQuarter(); }, QStringLiteral("quarterSection")));
     m_quarterBox = new QVBoxLayout();
@@ -330,15 +324,13 @@ void GameStatsBody::rebuild() {
     place(m_quarterBox, m_quarterTiles);
 }
 
-} // namespace game
-
 QCoro::Task<std::optional<GameStatsChoice>> showGameStatsDialog(QWidget *context, AppContext &app,
                                                                 QList<StatKey> player,
                                                                 QList<StatKey> quarter) {
     AppStateNotifier *notifier = &app.state();
     const QWidget *window = context ? context->window() : nullptr;
     const double windowWidth = window ? window->width() : 1280;
-    const int columns = game::statDialogColumns(windowWidth);
+    const int columns = statDialogColumns(windowWidth);
     const int bodyWidth = int(std::max(0.0, std::min(496.0, windowWidth - 124)));
     auto builder = [player, quarter, columns, bodyWidth,
                     notifier](const AppModal<GameStatsChoice> &modal) {
@@ -348,7 +340,7 @@ QCoro::Task<std::optional<GameStatsChoice>> showGameStatsDialog(QWidget *context
             QStringLiteral("Estatísticas do jogo"),
             QStringLiteral(
                 "Desmarque o que você não usa — some da tela de marcação e dos resumos.")));
-        auto *body = new game::GameStatsBody(GameStatsChoice{player, quarter}, columns);
+        auto *body = new GameStatsBody(GameStatsChoice{player, quarter}, columns);
         body->setFixedWidth(bodyWidth);
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
@@ -358,9 +350,8 @@ QCoro::Task<std::optional<GameStatsChoice>> showGameStatsDialog(QWidget *context
         save->setObjectName(QStringLiteral("statsSave"));
         QObject::connect(save, &QAbstractButton::clicked, dialog, [modal, body, notifier] {
             GameStatsChoice choice = body->choice();
-            game::applyStatDependencies(choice.player, choice.quarter);
-            notifier->setStatPreferences(game::statKeyNames(choice.player),
-                                         game::statKeyNames(choice.quarter));
+            applyStatDependencies(choice.player, choice.quarter);
+            notifier->setStatPreferences(statKeyNames(choice.player), statKeyNames(choice.quarter));
             modal.close(choice);
         });
         dialog->addAction(cancel);

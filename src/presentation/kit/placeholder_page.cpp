@@ -1,4 +1,4 @@
-#include "presentation/shared/placeholder_page.h"
+#include "presentation/kit/placeholder_page.h"
 
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_nav.h"

@@ -1,4 +1,4 @@
-#include "presentation/shared/stat_help_icon.h"
+#include "presentation/kit/stat_help_icon.h"
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_dialog_kit.h"
@@ -13,20 +13,6 @@
 
 namespace tessaly {
 namespace {
-
-class FormulaBox final : public QWidget {
-public:
-    explicit FormulaBox(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRoundedRect(p, QRectF(rect()), 12, t.subtleFill);
-        strokeRoundedRect(p, QRectF(rect()), 12, t.border, 1.0);
-    }
-};
 
 QCoro::Task<> showHelpDialog(QWidget *context, StatDefinition definition) {
     const int bodyWidth = int(modalBodyWidth(context, 440));
@@ -131,8 +117,18 @@ void StatHelpIcon::leaveEvent(QEvent *) {
     update();
 }
 
+FormulaFrame::FormulaFrame(QWidget *parent) : QWidget(parent) {}
+
+void FormulaFrame::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    fillRoundedRect(p, QRectF(rect()), 12, t.subtleFill);
+    strokeRoundedRect(p, QRectF(rect()), 12, t.border, 1.0);
+}
+
 QWidget *statFormulaBox(const QString &formula, QWidget *parent) {
-    auto *box = new FormulaBox(parent);
+    auto *box = new FormulaFrame(parent);
     box->setObjectName(QStringLiteral("statFormulaBox"));
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(13, 11, 13, 11);

@@ -1,4 +1,4 @@
-#include "presentation/documents/logic/sumula_document.h"
+#include "presentation/scout/logic/sumula_document.h"
 
 #include "domain/text.h"
 

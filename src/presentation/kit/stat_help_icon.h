@@ -36,6 +36,16 @@ private:
     bool m_pressed = false;
 };
 
+// The rounded box a formula sits in: subtle fill and a hairline, radius 12.
+class FormulaFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormulaFrame(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The formula of a shooting percentage in its box (tabular figures, subtle fill, hairline).
 QWidget *statFormulaBox(const QString &formula, QWidget *parent = nullptr);
 

@@ -31,8 +31,6 @@ QCoro::Task<std::optional<GameStatsChoice>> showGameStatsDialog(QWidget *context
                                                                 QList<StatKey> player,
                                                                 QList<StatKey> quarter);
 
-namespace game {
-
 // One statistic of the dialog: box, name (with the reason it is off under it) and code.
 class StatToggleTile final : public AppTappable {
     Q_OBJECT
@@ -81,7 +79,5 @@ private:
     QList<StatToggleTile *> m_playerTiles;
     QList<StatToggleTile *> m_quarterTiles;
 };
-
-} // namespace game
 
 } // namespace tessaly

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/reports/widgets/export_outcome.h"
+#include "presentation/documents/pdf_export.h"
 #include "presentation/scout/logic/sumula_export_data.h"
 
 #include <qcoro/qcorotask.h>
@@ -15,5 +15,8 @@ class AppContext;
 // its own progress and reporting its own failure.
 QCoro::Task<ExportOutcome> exportSumulaPdf(QWidget *context, AppContext &app,
                                            SumulaExportData data);
+
+// The same for a caller that already holds the export context.
+QCoro::Task<PdfExportOutcome> exportSumulaPdf(PdfExportContext context, SumulaExportData data);
 
 } // namespace tessaly

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_text.h"
+
+#include <QTimer>
+
+#include <optional>
+
+class QLineEdit;
+class QVariantAnimation;
+
+// The pieces the new-game form is built from; only the form uses them.
+namespace tessaly::game {
+
+// The small capitals over a field.
+AppTextStyle fieldLabelStyle();
+// A bold title in the narrow family.
+AppTextStyle narrowTitle(double size);
+// A text field of the form's cards: the hint, a length limit and the form's font.
+QLineEdit *innerField(const QString &hint, int maxLength);
+// Shows `message` under `edit` and outlines it, or clears both.
+void markError(QLineEdit *edit, AppText *error, const std::optional<QString> &message);
+
+// A card whose outline turns to the accent while the pointer is over it (when it can be
+// tapped).
+class HoverBorderCard final : public AppTappable {
+public:
+    explicit HoverBorderCard(double radius, QWidget *parent = nullptr);
+    void setTappable(bool tappable);
+    bool isTappable() const { return m_tappable; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void animateTo(double target);
+    double m_radius;
+    bool m_tappable = true;
+    double m_hover = 0;
+    QVariantAnimation *m_anim;
+};
+
+// The full-width main action with the accent gradient and its glow.
+class GradientButton final : public AppTappable {
+public:
+    explicit GradientButton(QWidget *parent = nullptr);
+    void set(char32_t icon, const QString &label, bool busy, bool active);
+    bool isActive() const { return m_active; }
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    char32_t m_icon;
+    bool m_busy = false;
+    bool m_active = true;
+    double m_phase = 0;
+    QTimer m_spin;
+};
+
+// The walkover switch: a pill track with a round knob.
+class WalkoverSwitch final : public AppTappable {
+public:
+    explicit WalkoverSwitch(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The own team's crest: its letter on the accent gradient.
+class TeamCrest final : public AppText {
+public:
+    TeamCrest();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// "Escolher time", beside the opponent field's label.
+class ChooseOpponentButton final : public AppTappable {
+public:
+    ChooseOpponentButton();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The game date as a field that opens the date picker.
+class DateBox final : public AppTappable {
+public:
+    explicit DateBox(AppText *label);
+    QSize sizeHint() const override { return QSize(200, 44); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The tune symbol on the accent tile of the statistics card.
+class StatsCardTile final : public QWidget {
+public:
+    StatsCardTile() { setFixedSize(40, 40); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace tessaly::game

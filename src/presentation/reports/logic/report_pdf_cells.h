@@ -1,0 +1,19 @@
+#pragma once
+
+#include "domain/models.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tessaly {
+
+// "12.5%" (decimals as asked) of the lines' shooting percentage, or "-".
+QString pdfPct(const QList<PlayerGameStats> &lines, StatKey key, int decimals = 1);
+// The average footer of a games table: "", "Média", "" and one text per key; none for 0 games.
+std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
+                                          const QList<PlayerGameStats> &lines, qint64 games);
+
+} // namespace tessaly
