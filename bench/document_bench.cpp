@@ -1,8 +1,8 @@
 // Cost of building the documents on a pool thread: the team report of a 400-game, 5 000-line
 // history and the scoresheet of a 2 000-event game.
 #include "large_state.h"
-#include "presentation/documents/logic/sumula_document.h"
-#include "presentation/documents/logic/team_report_document.h"
+#include "presentation/reports/logic/team_report_document.h"
+#include "presentation/scout/logic/sumula_document.h"
 
 #include <QGuiApplication>
 
