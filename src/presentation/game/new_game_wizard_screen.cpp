@@ -150,13 +150,8 @@ QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
 }
 
 QWidget *NewGameWizardScreen::buildBody() {
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("newGameScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = verticalScrollArea(QStringLiteral("newGameScroll"));
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
 
     auto *outer = new QWidget();
     outer->setAutoFillBackground(false);

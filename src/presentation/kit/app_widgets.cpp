@@ -123,6 +123,16 @@ AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(pa
     content->installEventFilter(this);
 }
 
+QScrollArea *verticalScrollArea(const QString &objectName) {
+    auto *scroll = new QScrollArea();
+    if (!objectName.isEmpty()) scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
 QSize AppScrollArea::sizeHint() const {
     if (!widget()) return QScrollArea::sizeHint();
     // A content of fixed width reports its layout's hint; its own bounds decide.

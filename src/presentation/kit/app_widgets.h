@@ -74,4 +74,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// A frameless page scroll area that fits its content to its width and scrolls only up and
+// down; its viewport paints nothing, so what is behind shows through.
+QScrollArea *verticalScrollArea(const QString &objectName = QString());
+
 } // namespace tessaly

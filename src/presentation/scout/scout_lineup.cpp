@@ -136,6 +136,15 @@ QVBoxLayout *startersColumn(QWidget *body) {
     return l;
 }
 
+// Sets the dialog's title `width` wide and gives an empty body `bodyWidth` wide.
+QWidget *fixedWidthBody(AppAlertDialog *dialog, AppModalTitle *title, int width, int bodyWidth) {
+    title->setFixedWidth(width);
+    dialog->setTitle(title);
+    auto *body = new QWidget();
+    body->setFixedWidth(bodyWidth);
+    return body;
+}
+
 // "Confirmar" closes with exactly five chosen; "Cancelar" closes with nothing.
 void endStartersDialog(AppAlertDialog *dialog, QWidget *body, AppFilledButton *confirm,
                        const AppModal<QList<qint64>> &modal,
@@ -240,11 +249,8 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra"), std::nullopt,
                                         exitOnCancel ? std::function<void()>([] {})
                                                      : std::function<void()>());
-        title->setFixedWidth(width);
-        dialog->setTitle(title);
-        auto *body = new QWidget();
         // Room for the scroll bar of a long roster.
-        body->setFixedWidth(width - 14);
+        QWidget *body = fixedWidthBody(dialog, title, width, width - 14);
         QVBoxLayout *l = startersColumn(body);
         auto *row = new QHBoxLayout();
         auto *count = new CountBox();
@@ -290,10 +296,7 @@ QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QStrin
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("substitutionSheet"));
             auto *t = new AppModalTitle(title, text);
-            t->setFixedWidth(width);
-            dialog->setTitle(t);
-            auto *body = new QWidget();
-            body->setFixedWidth(width);
+            QWidget *body = fixedWidthBody(dialog, t, width, width);
             auto *l = new QVBoxLayout(body);
             l->setContentsMargins(0, 0, 0, 0);
             fill(l, modal, width);
@@ -422,10 +425,7 @@ QCoro::Task<bool> showAddPlayerForm(QWidget *context, QString title, QString nam
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("addPlayerForm"));
         auto *t = new AppModalTitle(title);
-        t->setFixedWidth(width);
-        dialog->setTitle(t);
-        auto *body = new QWidget();
-        body->setFixedWidth(width);
+        QWidget *body = fixedWidthBody(dialog, t, width, width);
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
@@ -788,10 +788,7 @@ showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra (adversário)"));
         // Only "Cancelar" or five players end this dialog: a close control would do nothing.
         title->closeButton()->hide();
-        title->setFixedWidth(width);
-        dialog->setTitle(title);
-        auto *body = new QWidget();
-        body->setFixedWidth(width);
+        QWidget *body = fixedWidthBody(dialog, title, width, width);
         QVBoxLayout *l = startersColumn(body);
         auto *confirm = new AppFilledButton(QStringLiteral("Confirmar (0/5)"));
         confirm->setObjectName(QStringLiteral("confirmOpponentStarters"));

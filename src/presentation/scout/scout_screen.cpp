@@ -19,6 +19,7 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
@@ -185,13 +186,8 @@ QWidget *ScoutScreen::buildTopBar() {
 }
 
 QScrollArea *ScoutScreen::buildBodyScroll() {
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("scoutBody"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = verticalScrollArea(QStringLiteral("scoutBody"));
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_bodyContent = new QWidget();
     m_bodyContent->setAutoFillBackground(false);

@@ -877,13 +877,8 @@ void StandingsTab::showContent(Content content, const AppState &state) {
 
 QWidget *StandingsTab::tableView() {
     QPointer<StandingsTab> self(this);
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("standingsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = verticalScrollArea(QStringLiteral("standingsScroll"));
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *page = new QWidget();
     page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);

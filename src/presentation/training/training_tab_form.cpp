@@ -188,13 +188,8 @@ QWidget *TrainingTab::buildForm(const std::optional<TrainingExercise> &exercise,
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(20, 16, 20, wide ? 80 : 90);
     cl->addWidget(tabShell(column));
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("trainingForm"));
+    QScrollArea *scroll = verticalScrollArea(QStringLiteral("trainingForm"));
     scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return scroll;
 }
