@@ -93,19 +93,7 @@ NewGameWizardScreen::NewGameWizardScreen(AppContext &context, std::optional<qint
 const AppState &NewGameWizardScreen::state() const { return m_context.state().state(); }
 
 QWidget *NewGameWizardScreen::buildHeader() {
-    class Header final : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent *) override {
-            const AppTokens &t = AppTokensOf::tokens();
-            QPainter p(this);
-            p.fillRect(rect(), t.surfaceContainer);
-            p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
-        }
-    };
-    auto *bar = new Header();
+    auto *bar = new AppTopBar();
     bar->setObjectName(QStringLiteral("newGameHeader"));
     auto *l = new QHBoxLayout(bar);
     l->setContentsMargins(8, 8, 16, 9);

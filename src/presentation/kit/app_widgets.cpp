@@ -123,6 +123,13 @@ AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(pa
     content->installEventFilter(this);
 }
 
+void AppTopBar::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.fillRect(rect(), t.surfaceContainer);
+    p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+}
+
 QScrollArea *verticalScrollArea(const QString &objectName) {
     auto *scroll = new QScrollArea();
     if (!objectName.isEmpty()) scroll->setObjectName(objectName);

@@ -47,19 +47,6 @@ namespace {
 
 constexpr int kClockPollMs = 200;
 
-class TopBar final : public QWidget {
-public:
-    TopBar() { setObjectName(QStringLiteral("scoutTopBar")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.fillRect(rect(), t.surfaceContainer);
-        p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
-    }
-};
-
 } // namespace
 
 ScoutScreen::Platform ScoutScreen::defaultPlatform() {
@@ -138,7 +125,8 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
 }
 
 QWidget *ScoutScreen::buildTopBar() {
-    m_topBar = new TopBar();
+    m_topBar = new AppTopBar();
+    m_topBar->setObjectName(QStringLiteral("scoutTopBar"));
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(12, 10, 12, 10);
     bar->setSpacing(5);
