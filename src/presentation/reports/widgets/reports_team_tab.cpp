@@ -445,11 +445,7 @@ void ReportsTeamTab::addSections(QVBoxLayout *col, const Team &team) {
         const QString at = QStringLiteral("Relatório por atleta");
         QList<QWidget *> shortcuts;
         for (const Player &pl : model.athletes) {
-            auto open = m_in.onOpenPlayer;
-            const qint64 id = pl.id;
-            auto *s = new PlayerShortcut(pl, [open, id] {
-                if (open) open(id);
-            });
+            auto *s = new PlayerShortcut(pl, opensPlayer(pl.id));
             shortcuts.append(s);
             m_athletes.append(s);
         }
@@ -531,15 +527,18 @@ QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
     return band;
 }
 
+std::function<void()> ReportsTeamTab::opensPlayer(qint64 playerId) const {
+    auto open = m_in.onOpenPlayer;
+    return [open, playerId] {
+        if (open) open(playerId);
+    };
+}
+
 QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
     QList<QWidget *> items;
     items.append(new SummaryBox(model.summary));
     for (const HighlightData &h : model.highlights) {
-        auto open = m_in.onOpenPlayer;
-        const qint64 id = h.playerId;
-        auto *row = new HighlightRow(h, [open, id] {
-            if (open) open(id);
-        });
+        auto *row = new HighlightRow(h, opensPlayer(h.playerId));
         items.append(row);
         m_highlightRows.append(row);
     }

@@ -128,6 +128,8 @@ protected:
 
 private:
     bool sectionOpen(const QString &title, bool initially) const;
+    // Opens an athlete's report, when the screen gave a way to.
+    std::function<void()> opensPlayer(qint64 playerId) const;
     ReportEmptyArt *buildEmptyArt();
     void addCards(QVBoxLayout *col);
     void addSections(QVBoxLayout *col, const Team &team);
