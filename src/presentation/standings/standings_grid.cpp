@@ -3,6 +3,7 @@
 #include "presentation/standings/logic/standings_view_logic.h"
 
 #include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 
 #include <QDateTime>
