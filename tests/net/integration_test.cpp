@@ -4,6 +4,7 @@
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
 #include "core/update/update_check.h"
+#include "net/general_failure_of.h"
 #include "net_fixture.h"
 #include "support/server_process.h"
 
@@ -47,16 +48,6 @@ protected:
             auth->verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
         EXPECT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         return email;
-    }
-
-    template <typename F>
-    static QString generalFailureOf(F call) {
-        try {
-            call();
-        } catch (const GeneralFailure &e) {
-            return e.message();
-        }
-        return QStringLiteral("(nenhuma falha)");
     }
 
     static inline std::unique_ptr<ServerProcess> server;
