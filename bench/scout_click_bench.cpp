@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "large_state.h"
+#include "presentation/home/report_training.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/reports/reports_screen.h"
@@ -72,7 +73,8 @@ BENCHMARK(BM_ClickRecord)->Unit(benchmark::kMicrosecond);
 // screen: it hears every change of the state too.
 void BM_ClickRecordWithReportOpen(benchmark::State &st) {
     Scouting scouting;
-    ReportsScreen report(*scouting.context, kTeamId, scouting.starters.first());
+    ReportsScreen report(*scouting.context, reportTrainingFactory(), kTeamId,
+                         scouting.starters.first());
     QApplication::processEvents();
     for (auto _ : st)
         scouting.context->state().addEvent(EventType::fg2Made, scouting.starters.first());

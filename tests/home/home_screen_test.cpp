@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -228,6 +229,38 @@ TEST_F(HomeScreenTest, TeamsAndPlayersAreCreatedEditedAndDeletedThroughTheDialog
     EXPECT_TRUE(state().players.isEmpty());
     settle();
     EXPECT_NE(inView(QStringLiteral("emptyTeams")), nullptr);
+}
+
+// The roster keeps its cards while nothing they show changes, and builds them again when a
+// shown field does.
+TEST_F(HomeScreenTest, TheRosterIsBuiltAgainOnlyWhenWhatItShowsChanges) {
+    const qint64 teamId = runTask(notifier().createTeam(QStringLiteral("Leões")));
+    notifier().selectTeam(teamId);
+    runTask(notifier().createPlayer(4, QStringLiteral("Ana"), std::nullopt, teamId));
+    home->goTo(AppNavDest::teams);
+    settle();
+    const auto rosterCards = [this] {
+        return home->currentViewWidget()->findChildren<home::HoverLift *>(
+            QStringLiteral("playerCard"));
+    };
+    ASSERT_EQ(rosterCards().size(), 1);
+    QPointer<home::HoverLift> card = rosterCards().first();
+
+    notifier().toggleFavoriteTeam(teamId);
+    settle();
+    EXPECT_FALSE(card.isNull());
+    EXPECT_EQ(rosterCards(), QList<home::HoverLift *>{card.data()});
+
+    const qint64 playerId = state().players.first().id;
+    runTask(
+        notifier().updatePlayer(playerId, 4, QStringLiteral("Ana"), QStringLiteral("Ala"), teamId));
+    settle();
+    EXPECT_TRUE(card.isNull());
+    ASSERT_EQ(rosterCards().size(), 1);
+    EXPECT_NE(rosterCards().first()->findChild<AppText *>(), nullptr);
+    QStringList texts;
+    for (AppText *t : rosterCards().first()->findChildren<AppText *>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ala"))) << texts.join(u'|').toStdString();
 }
 
 TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {

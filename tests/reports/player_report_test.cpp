@@ -2,6 +2,7 @@
 // on the offscreen platform (cards in both comparison modes, summary, radar, picker, PDF).
 #include "report_fixture.h"
 
+#include "presentation/home/report_training.h"
 #include "presentation/reports/logic/player_report_model.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
@@ -82,7 +83,7 @@ protected:
         broken.playerInId = Season::caio;
         s.substitutions.append(broken);
         notifier().publish(s);
-        screen = new ReportsScreen(context(), Season::leoes, player);
+        screen = new ReportsScreen(context(), reportTrainingFactory(), Season::leoes, player);
         window->pushPage(screen);
         settle();
     }
@@ -210,7 +211,7 @@ TEST_F(PlayerReportPage, ThePlayerOfAnotherTeamGivesTheFirstByNumber) {
 TEST_F(PlayerReportPage, TheTeamReportsAthleteOpensIt) {
     boot(QStringLiteral("http://127.0.0.1:9"));
     notifier().publish(Season::state(state()));
-    auto *team = new TeamReportScreen(context());
+    auto *team = new TeamReportScreen(context(), reportTrainingFactory());
     window->pushPage(team);
     settle();
     team->tab()->athleteShortcuts()[0]->click();

@@ -3,6 +3,7 @@
 // way to the player report.
 #include "report_fixture.h"
 
+#include "presentation/home/report_training.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/reports_filters.h"
@@ -19,7 +20,8 @@ protected:
         boot(url);
         if (beforeSeason) beforeSeason();
         notifier().publish(Season::state(state()));
-        screen = new TeamReportScreen(context(), std::nullopt, competition);
+        screen =
+            new TeamReportScreen(context(), reportTrainingFactory(), std::nullopt, competition);
         window->pushPage(screen);
         settle();
     }
@@ -150,7 +152,7 @@ TEST_F(TeamReportPage, AnAthleteOpensThePlayerReport) {
 
 TEST_F(TeamReportPage, NoTeamShowsTheNoticeByTheLastSynchronisation) {
     boot(QStringLiteral("http://127.0.0.1:9"));
-    screen = new TeamReportScreen(context());
+    screen = new TeamReportScreen(context(), reportTrainingFactory());
     window->pushPage(screen);
     settle();
     auto *notice = qobject_cast<ReportEmptyArt *>(screen->noticeView());

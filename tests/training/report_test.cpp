@@ -2,6 +2,7 @@
 #include "../documents/pdf_reader.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/platform/share_or_print.h"
+#include "presentation/home/report_training.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
@@ -286,7 +287,7 @@ TEST_F(TrainingReportTest, TheSectionInsideTheTeamReport) {
     game.opponentScore = 50;
     s.games = {game};
     app().state().publish(s);
-    auto *screen = new TeamReportScreen(app(), 1);
+    auto *screen = new TeamReportScreen(app(), reportTrainingFactory(), 1);
     window->setFirstPage(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->tab() != nullptr; }, 10000))
         << (qobject_cast<ReportEmptyArt *>(screen->noticeView())

@@ -4,6 +4,7 @@
 
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
+#include "presentation/home/report_training.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
@@ -231,7 +232,7 @@ void shootReportScreens(Shooter &shots) {
         n.publish(s);
         const QString name = histories[which];
         auto window = shots.window(new QWidget());
-        auto *team = new TeamReportScreen(*ctx.context);
+        auto *team = new TeamReportScreen(*ctx.context, reportTrainingFactory());
         window->pushPage(team);
         shots.save(window.get(), "report-team-" + name);
         if (which > 0 && team->tab()) {
@@ -240,7 +241,7 @@ void shootReportScreens(Shooter &shots) {
                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
             shots.save(window.get(), "report-team-" + name + "-scrolled");
         }
-        auto *player = new ReportsScreen(*ctx.context, 1, which == 2 ? 100 : 11);
+        auto *player = new ReportsScreen(*ctx.context, reportTrainingFactory(), 1, which == 2 ? 100 : 11);
         window->pushPage(player);
         shots.save(window.get(), "report-player-" + name);
         if (which > 0 && player->tab()) {

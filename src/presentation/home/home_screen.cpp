@@ -1,5 +1,6 @@
 #include "presentation/home/home_screen.h"
 
+#include "presentation/home/report_training.h"
 #include "presentation/settings/settings_screen.h"
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -302,7 +303,8 @@ void HomeScreen::goTo(AppNavDest dest) {
 }
 
 void HomeScreen::openReports() {
-    if (AppWindow *w = AppWindow::of(this)) w->pushPage(new TeamReportScreen(m_context));
+    if (AppWindow *w = AppWindow::of(this))
+        w->pushPage(new TeamReportScreen(m_context, reportTrainingFactory()));
 }
 
 void HomeScreen::openWizard() {

@@ -338,22 +338,40 @@ void TeamsHubView::rebuildHeader(bool anyTeam) {
     m_headerHost->layout()->addWidget(header);
 }
 
+namespace {
+
+// Keeps `shown` as what was last shown; false when that is what it already was.
+template <typename Shown>
+bool keepIfChanged(std::optional<Shown> &kept, Shown shown) {
+    if (kept == shown) return false;
+    kept = std::move(shown);
+    return true;
+}
+
+} // namespace
+
+TeamsHubView::TeamChoice TeamsHubView::teamChoice(const AppState &state,
+                                                  const std::optional<Team> &team) {
+    if (state.teams.isEmpty()) return TeamChoice::noTeams;
+    return team ? TeamChoice::chosen : TeamChoice::unselected;
+}
+
+TeamsHubView::TeamBlockShown TeamsHubView::teamBlockShown(const AppState &state,
+                                                          const std::optional<Team> &team) const {
+    TeamBlockShown shown;
+    shown.choice = teamChoice(state, team);
+    if (shown.choice != TeamChoice::chosen) return shown;
+    shown.teamId = team->id;
+    shown.name = team->name;
+    shown.logo = state.teamLogos.value(team->id);
+    shown.summary = teamSummaryLine(state, team->id);
+    shown.wide = isWideLayout(this);
+    return shown;
+}
+
 void TeamsHubView::rebuildTeamBlock(const AppState &state) {
     const std::optional<Team> team = findTeam(state, state.selectedTeamId);
-    QString key;
-    if (state.teams.isEmpty()) {
-        key = QStringLiteral("none");
-    } else if (!team) {
-        key = QStringLiteral("unselected");
-    } else {
-        key =
-            QStringLiteral("%1|%2|%3|%4|%5")
-                .arg(team->id)
-                .arg(team->name, state.teamLogos.value(team->id), teamSummaryLine(state, team->id))
-                .arg(isWideLayout(this));
-    }
-    if (key == m_teamBlockKey) return;
-    m_teamBlockKey = key;
+    if (!keepIfChanged(m_teamBlockShown, teamBlockShown(state, team))) return;
     clearLayout(m_teamBlockHost->layout());
     if (state.teams.isEmpty()) return;
     auto *block = new QWidget();
@@ -403,37 +421,22 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
     m_teamBlockHost->layout()->addWidget(block);
 }
 
-namespace {
-
-// What the roster column shows, as text: the same key keeps the widgets.
-QString rosterKey(const AppState &state, const std::optional<Team> &team) {
-    QStringList parts;
-    if (state.teams.isEmpty()) {
-        parts << QStringLiteral("none");
-    } else if (!team) {
-        parts << QStringLiteral("unselected");
-    } else {
-        parts << QString::number(team->id);
-        for (const Player &p : state.players) {
-            if (p.teamId != team->id) continue;
-            parts << QStringLiteral("%1/%2/%3/%4/%5")
-                         .arg(p.id)
-                         .arg(p.nickname,
-                              p.jerseyNumber ? QString::number(*p.jerseyNumber) : QString(),
-                              p.position.value_or(QStringLiteral("\x01")),
-                              state.playerAvatars.value(p.id));
-        }
-    }
-    return parts.join(QLatin1Char('\n'));
+TeamsHubView::RosterShown TeamsHubView::rosterShown(const AppState &state,
+                                                    const std::optional<Team> &team) {
+    RosterShown shown;
+    shown.choice = teamChoice(state, team);
+    if (shown.choice != TeamChoice::chosen) return shown;
+    shown.teamId = team->id;
+    for (const Player &p : state.players)
+        if (p.teamId == team->id)
+            shown.cards.append(
+                {p.id, p.nickname, p.jerseyNumber, p.position, state.playerAvatars.value(p.id)});
+    return shown;
 }
-
-} // namespace
 
 void TeamsHubView::rebuildPlayers(const AppState &state) {
     const std::optional<Team> team = findTeam(state, state.selectedTeamId);
-    const QString key = rosterKey(state, team);
-    if (key == m_playersKey) return;
-    m_playersKey = key;
+    if (!keepIfChanged(m_rosterShown, rosterShown(state, team))) return;
     clearLayout(m_playersHost->layout());
     HomeActions *home = m_home;
     if (state.teams.isEmpty()) {

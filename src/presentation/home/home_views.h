@@ -137,10 +137,39 @@ private:
     QWidget *m_teamBlockHost;
     QWidget *m_playersHost;
     QVBoxLayout *m_pageColumn;
-    // The slices the last render was built from; a render with the same slices keeps the widgets.
+    // What the last render showed, kept to compare with the next one: an equal copy keeps
+    // the widgets.
+    enum class TeamChoice { noTeams, unselected, chosen };
+    struct TeamBlockShown {
+        TeamChoice choice = TeamChoice::noTeams;
+        qint64 teamId = 0;
+        QString name;
+        QString logo;
+        QString summary;
+        bool wide = false;
+        friend bool operator==(const TeamBlockShown &, const TeamBlockShown &) = default;
+    };
+    struct RosterCardShown {
+        qint64 id = 0;
+        QString nickname;
+        std::optional<qint64> jerseyNumber;
+        std::optional<QString> position;
+        QString avatar;
+        friend bool operator==(const RosterCardShown &, const RosterCardShown &) = default;
+    };
+    struct RosterShown {
+        TeamChoice choice = TeamChoice::noTeams;
+        qint64 teamId = 0;
+        QList<RosterCardShown> cards;
+        friend bool operator==(const RosterShown &, const RosterShown &) = default;
+    };
+    static TeamChoice teamChoice(const AppState &state, const std::optional<Team> &team);
+    TeamBlockShown teamBlockShown(const AppState &state, const std::optional<Team> &team) const;
+    static RosterShown rosterShown(const AppState &state, const std::optional<Team> &team);
+
     std::optional<bool> m_headerAnyTeam;
-    QString m_teamBlockKey;
-    QString m_playersKey;
+    std::optional<TeamBlockShown> m_teamBlockShown;
+    std::optional<RosterShown> m_rosterShown;
     bool m_reselectScheduled = false;
 };
 

@@ -3,10 +3,9 @@
 #include "core/app_state/app_state.h"
 #include "presentation/reports/logic/player_report_model.h"
 #include "presentation/reports/logic/report_view_models.h"
+#include "presentation/reports/report_screen_base.h"
 #include "presentation/reports/widgets/pdf_export.h"
-#include "presentation/training/training_report_section.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,9 +13,6 @@
 
 #include <functional>
 #include <optional>
-
-class QAbstractButton;
-class QVBoxLayout;
 
 namespace tessaly {
 
@@ -43,67 +39,45 @@ using PlayerReportPdfExporter =
 // The full-page player report of one athlete of a team. It keeps the coach's choices (team,
 // player, comparison, filter, statistics, chart switches) and shows the report of the state
 // on this machine, a loading view during a synchronisation with progress, or a notice.
-class ReportsScreen final : public QWidget {
+class ReportsScreen final : public ReportScreenBase {
     Q_OBJECT
 public:
-    explicit ReportsScreen(AppContext &context, std::optional<qint64> initialTeamId = std::nullopt,
-                           std::optional<qint64> initialPlayerId = std::nullopt,
-                           std::optional<QString> initialCompetition = std::nullopt,
-                           QWidget *parent = nullptr);
-    std::optional<qint64> initialTeamId() const { return m_initialTeamId; }
+    ReportsScreen(AppContext &context, ReportTrainingFactory training,
+                  std::optional<qint64> initialTeamId = std::nullopt,
+                  std::optional<qint64> initialPlayerId = std::nullopt,
+                  std::optional<QString> initialCompetition = std::nullopt,
+                  QWidget *parent = nullptr);
     std::optional<qint64> initialPlayerId() const { return m_initialPlayerId; }
-    std::optional<QString> initialCompetition() const { return m_initialCompetition; }
 
-    std::optional<qint64> teamId() const { return m_teamId; }
     std::optional<qint64> playerId() const { return m_playerId; }
     ComparisonMode comparisonMode() const { return m_mode; }
-    const ReportsFilterState &filter() const { return m_filter; }
-    bool isExporting() const { return m_exporting; }
     ReportsPlayerTab *tab() const;
-    QWidget *noticeView() const;
-    QAbstractButton *actionButton(const QString &label) const;
     void setPdfExporter(PlayerReportPdfExporter exporter) { m_exporter = std::move(exporter); }
 
-    QCoro::Task<> _openFilters();
-    QCoro::Task<> _editMetrics(QWidget *context);
-    QString _metricsSummary();
-    QList<StatKey> _availableMetrics();
+    QCoro::Task<> _editMetrics(QWidget *context) override;
     QCoro::Task<> _openComparisonMode();
-    QCoro::Task<> _exportPdf();
-    void _refresh();
+    QCoro::Task<> _exportPdf() override;
     void _avisaSemAtleta();
-    void setTeam(qint64 teamId);
+    void setTeam(qint64 teamId) override;
     void setPlayer(qint64 playerId, ComparisonMode mode);
-    void setFilter(const ReportsFilterState &filter);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void render(const AppState &state, bool force = false);
-    void showBody(QWidget *body);
-    QCoro::Task<> pickTeam();
+    void render(const AppState &state, bool force = false) override;
+    // Keeps the chosen player when the team has it, or takes the team's first.
+    QList<Player> settlePlayer(const ServerDataState &data);
+    struct ModelInputs;
+    ModelInputs computeModel(const AppState &state, const ServerDataState &data);
+    void buildReport(const ServerDataState &data, const QList<Player> &players,
+                     const FrameKey &frame);
     QCoro::Task<> pickPlayer();
+    std::optional<PlayerReportPdfInput> pdfInput(const ServerDataState &data) const;
     QList<Player> teamPlayers(const ServerDataState &data) const;
 
-    AppContext &m_context;
-    std::optional<qint64> m_initialTeamId;
     std::optional<qint64> m_initialPlayerId;
-    std::optional<QString> m_initialCompetition;
-    TrainingExerciseHandle m_exerciseHandle;
-    std::optional<qint64> m_teamId;
     std::optional<qint64> m_playerId;
     ComparisonMode m_mode = ComparisonMode::vsTeam;
-    ReportsFilterState m_filter;
-    QList<StatKey> m_metrics;
-    bool m_showEvolutionChart = true;
     bool m_showRadarChart = true;
-    bool m_metricsLoaded = false;
-    bool m_exporting = false;
-    ReportDataPacker m_packer;
     PlayerReportPdfExporter m_exporter;
-    QVBoxLayout *m_bodyLayout = nullptr;
-    QPointer<QWidget> m_body;
     // What the model is computed from.
     struct ModelInputs {
         StateVersions versions;
@@ -114,18 +88,11 @@ private:
         ComparisonMode mode = ComparisonMode::vsTeam;
         friend bool operator==(const ModelInputs &, const ModelInputs &) = default;
     };
-    // What the shown body was built from; an equal key keeps the body.
-    enum class BodyKind { none, loading, offline, empty, report };
+    // What the shown report was built from; an equal key keeps it.
     struct BodyKey {
-        BodyKind kind = BodyKind::none;
-        QString syncMessage;
+        FrameKey frame;
         ModelInputs model;
-        bool showEvolutionChart = false;
         bool showRadarChart = false;
-        bool syncFailed = false;
-        bool exporting = false;
-        bool canGoBack = false;
-        QString logo;
         friend bool operator==(const BodyKey &, const BodyKey &) = default;
     };
     BodyKey m_bodyKey;

@@ -22,8 +22,7 @@ struct Figures {
     QList<StatKey> keys;
     QList<PlayerGameStats> played;
     qint64 n = 0;
-    qint64 wins = 0, losses = 0, draws = 0;
-    QString winRate;
+    PdfRecord record;
     QMap<StatKey, QString> averages;
     QMap<StatKey, QString> totals;
     std::optional<PlayerGameStats> best, worst;
@@ -45,17 +44,8 @@ Figures figuresOf(const PlayerReportDocumentInput &in) {
         const auto g = in.gamesById.constFind(l.gameId);
         if (g == in.gamesById.constEnd()) continue;
         const GamePerspective p = gamePerspectiveFor(*g, in.teamId, in.teams);
-        if (!p.ownScore || !p.opponentScore) continue;
-        if (*p.ownScore > *p.opponentScore)
-            ++f.wins;
-        else if (*p.ownScore < *p.opponentScore)
-            ++f.losses;
-        else
-            ++f.draws;
+        f.record.add(p.ownScore, p.opponentScore);
     }
-    const qint64 t = f.wins + f.losses + f.draws;
-    f.winRate =
-        t == 0 ? QStringLiteral("-") : QString::number(double(f.wins) / double(t) * 100.0, 'f', 0);
     for (StatKey key : f.keys) {
         if (isPercentStat(key)) {
             f.averages.insert(key, pdfPct(f.played, key, 1));
@@ -111,15 +101,18 @@ Figures figuresOf(const PlayerReportDocumentInput &in) {
 }
 
 QString summaryOf(const PlayerReportDocumentInput &in, const Figures &f) {
-    const qint64 t = f.wins + f.losses + f.draws;
+    const qint64 t = f.record.decided();
     QString first = f.label + QStringLiteral(" participou de ") + QString::number(f.n) +
                     QStringLiteral(" dos ") + QString::number(in.teamGameCount) +
                     QStringLiteral(" jogos do ") + in.teamName +
-                    QStringLiteral(" no período, com ") + plural(f.wins, "vitória", "vitórias") +
-                    QStringLiteral(" e ") + plural(f.losses, "derrota", "derrotas");
-    if (f.draws >= 1) first += QStringLiteral(" e ") + plural(f.draws, "empate", "empates");
+                    QStringLiteral(" no período, com ") +
+                    plural(f.record.wins, "vitória", "vitórias") + QStringLiteral(" e ") +
+                    plural(f.record.losses, "derrota", "derrotas");
+    if (f.record.draws >= 1)
+        first += QStringLiteral(" e ") + plural(f.record.draws, "empate", "empates");
     first += QStringLiteral(" nos ") + plural(t, "jogo", "jogos") +
-             QStringLiteral(" com placar (") + f.winRate + QStringLiteral("% de aproveitamento).");
+             QStringLiteral(" com placar (") + f.record.winRate() +
+             QStringLiteral("% de aproveitamento).");
     QStringList sentences{first};
     sentences.append(
         QStringLiteral("Nos jogos em que atuou, o atleta teve média de ") +

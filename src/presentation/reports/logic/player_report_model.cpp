@@ -119,27 +119,13 @@ QList<RadarAxis> radarAxesFor(const QList<StatKey> &orderedMetrics,
     return out;
 }
 
-PlayerReportModel computePlayerReport(const ServerDataState &data, qint64 playerId,
-                                      const QList<Game> &games, const QList<StatKey> &metrics,
-                                      ComparisonMode chosen, const GameMap<QList<qint64>> &starters,
-                                      const QList<Substitution> &substitutions,
-                                      const GameMap<PeriodMap> &durations) {
-    PlayerReportModel m;
-    m.games = games;
-    QSet<qint64> gameIds;
-    for (const Game &g : games) {
-        gameIds.insert(g.id);
-        m.gamesById.insert(g.id, g);
-    }
-    const Player *player = nullptr;
-    for (const Player &p : data.players)
-        if (p.id == playerId) {
-            player = &p;
-            break;
-        }
-    m.teamId = player ? player->teamId : 0;
-    // The team's lines by the rule of teamStatsOf, kept only where they are used: a copy of
-    // every line costs more than the whole computation on a long history.
+namespace {
+
+// The team's lines by the rule of teamStatsOf, kept only where they are used: a copy of
+// every line costs more than the whole computation on a long history. Then the player's
+// own lines, by game and those played in date order.
+void collectPlayerLines(PlayerReportModel &m, const ServerDataState &data, qint64 playerId,
+                        const QSet<qint64> &gameIds, const Player *player) {
     QSet<qint64> foreign;
     for (const Player &p : data.players)
         if (p.teamId != m.teamId) foreign.insert(p.id);
@@ -168,65 +154,66 @@ PlayerReportModel computePlayerReport(const ServerDataState &data, qint64 player
                          return m.gamesById.value(a.gameId).date.microsSinceEpoch() <
                                 m.gamesById.value(b.gameId).date.microsSinceEpoch();
                      });
-    const qsizetype n = m.played.size();
-    m.halves = halvesOf(m.played);
-    m.selfInEffect = radarSelfReference(chosen, m.halves);
-    m.orderedMetrics = metrics;
-    std::sort(m.orderedMetrics.begin(), m.orderedMetrics.end());
+}
 
-    for (StatKey key : m.orderedMetrics) {
-        PlayerMetricCard c;
-        c.key = key;
-        c.selfInEffect = m.selfInEffect;
-        if (isPercentStat(key)) {
-            c.label = statCodeOf(key);
-            const auto value = shootingPercentOf(m.played, key);
-            c.valueText = percentText(value);
-            for (const PlayerGameStats &l : m.played) {
-                const auto r = shootingPercentOf(QList<PlayerGameStats>{l}, key);
-                c.perGame.append(r ? std::optional<qint64>(std::llround(*r * 100)) : std::nullopt);
-            }
-            if (m.selfInEffect)
-                c.trend = classifyRatio(percentOr0(m.halves.second, key),
-                                        percentOr0(m.halves.first, key));
-            else
-                c.trend = classifyRatio(value.value_or(0.0), percentOr0(m.teamPlayed, key));
-        } else {
-            c.label = statCodeOf(key) + QStringLiteral("/jogo");
-            const double value = averageOf(m.played, key);
-            c.valueText = n == 0 ? noValueText() : oneDecimal(value);
-            for (const PlayerGameStats &l : m.played) c.perGame.append(statValueOf(l, key));
-            const int raw = m.selfInEffect ? classifyRatio(averageOf(m.halves.second, key),
-                                                           averageOf(m.halves.first, key))
-                                           : classifyRatio(value, averageOf(m.teamPlayed, key));
-            c.trend = isNegativeStat(key) ? -raw : raw;
+PlayerMetricCard playerMetricCard(const PlayerReportModel &m, StatKey key, ComparisonMode chosen,
+                                  qint64 playerId) {
+    PlayerMetricCard c;
+    c.key = key;
+    c.selfInEffect = m.selfInEffect;
+    if (isPercentStat(key)) {
+        c.label = statCodeOf(key);
+        const auto value = shootingPercentOf(m.played, key);
+        c.valueText = percentText(value);
+        for (const PlayerGameStats &l : m.played) {
+            const auto r = shootingPercentOf(QList<PlayerGameStats>{l}, key);
+            c.perGame.append(r ? std::optional<qint64>(std::llround(*r * 100)) : std::nullopt);
         }
-        if (chosen == ComparisonMode::vsTeam)
-            c.ranking = teamRankingFor(m.teamPlayed, key, playerId);
-        m.cards.append(c);
+        if (m.selfInEffect)
+            c.trend =
+                classifyRatio(percentOr0(m.halves.second, key), percentOr0(m.halves.first, key));
+        else
+            c.trend = classifyRatio(value.value_or(0.0), percentOr0(m.teamPlayed, key));
+    } else {
+        c.label = statCodeOf(key) + QStringLiteral("/jogo");
+        const double value = averageOf(m.played, key);
+        c.valueText = m.played.isEmpty() ? noValueText() : oneDecimal(value);
+        for (const PlayerGameStats &l : m.played) c.perGame.append(statValueOf(l, key));
+        const int raw = m.selfInEffect ? classifyRatio(averageOf(m.halves.second, key),
+                                                       averageOf(m.halves.first, key))
+                                       : classifyRatio(value, averageOf(m.teamPlayed, key));
+        c.trend = isNegativeStat(key) ? -raw : raw;
     }
+    if (chosen == ComparisonMode::vsTeam) c.ranking = teamRankingFor(m.teamPlayed, key, playerId);
+    return c;
+}
 
-    // Strong and weak points.
-    if (n > 0)
-        for (StatKey key : m.orderedMetrics) {
-            if (isPercentStat(key)) continue;
-            const double reference =
-                m.selfInEffect ? averageOf(m.halves.first, key) : averageOf(m.teamPlayed, key);
-            if (reference == 0) continue;
-            const double current =
-                m.selfInEffect ? averageOf(m.halves.second, key) : averageOf(m.played, key);
-            const double r = current / reference;
-            const bool up = r >= 1.15, down = r <= 0.75;
-            if (isNegativeStat(key)) {
-                if (down) m.strongPoints.append(statCodeOf(key));
-                if (up) m.weakPoints.append(statCodeOf(key));
-            } else {
-                if (up) m.strongPoints.append(statCodeOf(key));
-                if (down) m.weakPoints.append(statCodeOf(key));
-            }
+void addPlayerStrongAndWeakPoints(PlayerReportModel &m) {
+    if (m.played.isEmpty()) return;
+    for (StatKey key : m.orderedMetrics) {
+        if (isPercentStat(key)) continue;
+        const double reference =
+            m.selfInEffect ? averageOf(m.halves.first, key) : averageOf(m.teamPlayed, key);
+        if (reference == 0) continue;
+        const double current =
+            m.selfInEffect ? averageOf(m.halves.second, key) : averageOf(m.played, key);
+        const double r = current / reference;
+        const bool up = r >= 1.15, down = r <= 0.75;
+        if (isNegativeStat(key)) {
+            if (down) m.strongPoints.append(statCodeOf(key));
+            if (up) m.weakPoints.append(statCodeOf(key));
+        } else {
+            if (up) m.strongPoints.append(statCodeOf(key));
+            if (down) m.weakPoints.append(statCodeOf(key));
         }
+    }
+}
 
-    // Play time: the lines and substitutions are grouped by game once.
+// Play time: the lines and substitutions are grouped by game once.
+void addPlayerPlayTime(PlayerReportModel &m, const ServerDataState &data, qint64 playerId,
+                       const QSet<qint64> &gameIds, const GameMap<QList<qint64>> &starters,
+                       const QList<Substitution> &substitutions,
+                       const GameMap<PeriodMap> &durations) {
     QSet<qint64> gamesWithLines;
     for (const PlayerGameStats &l : data.stats)
         if (gameIds.contains(l.gameId)) gamesWithLines.insert(l.gameId);
@@ -234,7 +221,7 @@ PlayerReportModel computePlayerReport(const ServerDataState &data, qint64 player
     for (const Substitution &s : substitutions)
         if (gameIds.contains(s.gameId) && s.period >= 1 && s.period <= kMaxReportPeriods)
             subsByGame[s.gameId].append(s);
-    for (const Game &g : games) {
+    for (const Game &g : m.games) {
         if (starters.value(g.id).isEmpty()) continue;
         qint64 periods = 0;
         const PeriodMap stored = durations.value(g.id);
@@ -249,7 +236,37 @@ PlayerReportModel computePlayerReport(const ServerDataState &data, qint64 player
         m.playSeconds += seconds;
         if (seconds > 0) ++m.gamesWithTime;
     }
+}
 
+} // namespace
+
+PlayerReportModel computePlayerReport(const ServerDataState &data, qint64 playerId,
+                                      const QList<Game> &games, const QList<StatKey> &metrics,
+                                      ComparisonMode chosen, const GameMap<QList<qint64>> &starters,
+                                      const QList<Substitution> &substitutions,
+                                      const GameMap<PeriodMap> &durations) {
+    PlayerReportModel m;
+    m.games = games;
+    QSet<qint64> gameIds;
+    for (const Game &g : games) {
+        gameIds.insert(g.id);
+        m.gamesById.insert(g.id, g);
+    }
+    const Player *player = nullptr;
+    for (const Player &p : data.players)
+        if (p.id == playerId) {
+            player = &p;
+            break;
+        }
+    m.teamId = player ? player->teamId : 0;
+    collectPlayerLines(m, data, playerId, gameIds, player);
+    m.halves = halvesOf(m.played);
+    m.selfInEffect = radarSelfReference(chosen, m.halves);
+    m.orderedMetrics = metrics;
+    std::sort(m.orderedMetrics.begin(), m.orderedMetrics.end());
+    for (StatKey key : m.orderedMetrics) m.cards.append(playerMetricCard(m, key, chosen, playerId));
+    addPlayerStrongAndWeakPoints(m);
+    addPlayerPlayTime(m, data, playerId, gameIds, starters, substitutions, durations);
     // Best game: most points, the older on a tie.
     for (const PlayerGameStats &l : m.played)
         if (!m.best || l.points() > m.best->points()) m.best = l;

@@ -25,4 +25,19 @@ std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
     return cells;
 }
 
+void PdfRecord::add(std::optional<qint64> ownScore, std::optional<qint64> opponentScore) {
+    if (!ownScore || !opponentScore) return;
+    if (*ownScore > *opponentScore)
+        ++wins;
+    else if (*ownScore < *opponentScore)
+        ++losses;
+    else
+        ++draws;
+}
+
+QString PdfRecord::winRate() const {
+    const qint64 t = decided();
+    return t == 0 ? QStringLiteral("-") : QString::number(double(wins) / double(t) * 100.0, 'f', 0);
+}
+
 } // namespace tessaly

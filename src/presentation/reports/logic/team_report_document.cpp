@@ -25,8 +25,8 @@ struct BestPlayer {
 // The figures of the document, computed once; lines grouped by player and game once.
 struct Figures {
     QList<StatKey> keys;
-    qint64 n = 0, s = 0, wins = 0, losses = 0, draws = 0;
-    QString winRate;
+    qint64 n = 0, s = 0;
+    PdfRecord record;
     QMap<StatKey, QString> averages;
     QString pointsPerGame;
     QList<qint64> playerOrder;                    // by first line
@@ -51,17 +51,8 @@ Figures figuresOf(const TeamReportDocumentInput &in) {
     f.s = scouted.size();
     for (const Game &g : in.games) {
         const GamePerspective p = gamePerspectiveFor(g, in.team.id, in.data.teams);
-        if (!p.ownScore || !p.opponentScore) continue;
-        if (*p.ownScore > *p.opponentScore)
-            ++f.wins;
-        else if (*p.ownScore < *p.opponentScore)
-            ++f.losses;
-        else
-            ++f.draws;
+        f.record.add(p.ownScore, p.opponentScore);
     }
-    const qint64 t = f.wins + f.losses + f.draws;
-    f.winRate =
-        t == 0 ? QStringLiteral("-") : QString::number(double(f.wins) / double(t) * 100.0, 'f', 0);
     for (StatKey key : f.keys) {
         if (isPercentStat(key))
             f.averages.insert(key, pdfPct(in.teamStats, key, 1));
@@ -188,13 +179,14 @@ QList<QStringList> rankingRows(const Figures &f) {
 }
 
 QString summaryOf(const TeamReportDocumentInput &in, const Figures &f) {
-    const qint64 t = f.wins + f.losses + f.draws;
+    const qint64 t = f.record.decided();
     QString first = in.team.name.toUpper() + QStringLiteral(" disputou ") +
                     plural(f.n, "jogo", "jogos") + QStringLiteral(", com ") +
-                    plural(f.wins, "vitória", "vitórias") + QStringLiteral(", ") +
-                    plural(f.losses, "derrota", "derrotas");
-    if (f.draws >= 1) first += QStringLiteral(" e ") + plural(f.draws, "empate", "empates");
-    first += QStringLiteral(", resultando em um aproveitamento de ") + f.winRate +
+                    plural(f.record.wins, "vitória", "vitórias") + QStringLiteral(", ") +
+                    plural(f.record.losses, "derrota", "derrotas");
+    if (f.record.draws >= 1)
+        first += QStringLiteral(" e ") + plural(f.record.draws, "empate", "empates");
+    first += QStringLiteral(", resultando em um aproveitamento de ") + f.record.winRate() +
              QStringLiteral("% sobre os ") + plural(t, "jogo", "jogos") +
              QStringLiteral(" com placar.");
     QStringList sentences{first, QStringLiteral("O time marcou em média ") + f.pointsPerGame +

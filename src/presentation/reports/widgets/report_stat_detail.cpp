@@ -192,11 +192,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
-        if (m_selected) fillRoundedRect(p, box, 12, t.accentSoft);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 12, m_selected || showsFocus() ? t.accent : t.border, 1.0);
+        paintTappableBox(p, box, 12, m_selected ? QBrush(t.accentSoft) : QBrush(), m_selected);
         paintGlyph(p, QRectF(12, (height() - 20) / 2.0, 20, 20),
                    m_selected ? glyph::checkBox : glyph::checkBoxBlank, 20,
                    m_selected ? t.accentText : t.textMuted);

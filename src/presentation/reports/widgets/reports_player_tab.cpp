@@ -17,9 +17,9 @@
 #include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/report_view_models.h"
+#include "presentation/reports/report_training.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
-#include "presentation/training/training_report_section.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -163,11 +163,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
-        if (m_selected) fillRoundedRect(p, box, 14, t.accentSoft);
-        ink()->paint(p, shape, t.text);
-        strokeRoundedRect(p, box, 14, m_selected || showsFocus() ? t.accent : t.border, 1.0);
+        paintTappableBox(p, box, 14, m_selected ? QBrush(t.accentSoft) : QBrush(), m_selected);
         paintGlyph(p, QRectF(14, (height() - 20) / 2.0, 20, 20),
                    m_selected ? glyph::radioChecked : glyph::radioUnchecked, 20,
                    m_selected ? t.accentText : t.textMuted);
@@ -534,13 +530,7 @@ ReportsPlayerTab::ReportsPlayerTab(const ServerDataState &data, const PlayerRepo
     outer->addWidget(new AppDivider());
 
     m_body = new QWidget();
-    auto *col = new QVBoxLayout(m_body);
-    col->setSpacing(0);
-    if (m_in.actionBar) col->addWidget(m_in.actionBar);
-    if (m_in.filter.hasFilters()) {
-        col->addWidget(new ActiveFilterChips(m_in.filter, m_in.onFilterChanged));
-        col->addSpacing(14);
-    }
+    QVBoxLayout *col = startReportBody(m_body, m_in);
     if (m_in.playerId && !m_in.players.isEmpty() && m_hasModel) {
         buildContent(col);
     } else {
@@ -625,14 +615,8 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
     const qsizetype n = m.played.size();
     if (m.scoutedGameIds.isEmpty()) {
         if (m_in.filter.hasFilters()) {
-            auto onChanged = m_in.onFilterChanged;
-            m_empty = new ReportEmptyArt(
-                std::nullopt, glyph::filterAltOff,
-                QStringLiteral("Nenhum jogo no filtro selecionado."),
-                QStringLiteral("Limpe os filtros para ver todos os jogos do período."),
-                new ReportEmptyFilterButton([onChanged] {
-                    if (onChanged) onChanged(ReportsFilterState{});
-                }));
+            m_empty = filteredOutArt(
+                QStringLiteral("Limpe os filtros para ver todos os jogos do período."), m_in);
         } else {
             m_empty = new ReportEmptyArt(
                 QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
@@ -698,10 +682,8 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
             std::optional<std::pair<DateTime, DateTime>> period;
             if (m_in.filter.from && m_in.filter.to) period = {{*m_in.filter.from, *m_in.filter.to}};
             QWidget *section = nullptr;
-            if (m_in.context)
-                section =
-                    new TrainingReportSection(*m_in.context, m_model.teamId, m_in.playerId,
-                                              trainingPeriodOf(period), {}, m_in.exerciseHandle);
+            if (m_in.training)
+                section = m_in.training->buildSection(m_model.teamId, m_in.playerId, period);
             return column({new ReportScopeLine(m_model.playerName, m_in.filter), section}, 0);
         },
         m.playerName + QStringLiteral(" · o período do relatório vale aqui também"),
@@ -928,11 +910,6 @@ void ReportsPlayerTab::resizeEvent(QResizeEvent *event) {
     applyPadding();
 }
 
-void ReportsPlayerTab::applyPadding() {
-    const QMarginsF pad = reportContentPadding(width() > 0 ? width() : 1280);
-    const int side = static_cast<int>(pad.left());
-    if (m_header) m_header->layout()->setContentsMargins(side, 14, side, 22);
-    if (m_body) m_body->layout()->setContentsMargins(side, 16, side, 30);
-}
+void ReportsPlayerTab::applyPadding() { applyReportPadding(width(), m_header, m_body); }
 
 } // namespace tessaly

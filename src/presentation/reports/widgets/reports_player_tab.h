@@ -17,9 +17,6 @@
 
 namespace tessaly {
 
-struct TrainingExerciseHandle;
-class AppContext;
-
 // The player's profile against its reference on one axis per counting statistic.
 class RadarChart final : public QWidget {
     Q_OBJECT
@@ -49,27 +46,12 @@ QCoro::Task<std::optional<qint64>> showPlayerPicker(QWidget *context, QList<Play
 // Whether a player matches the picker's search text.
 bool playerMatchesSearch(const Player &player, const QString &search);
 
-struct ReportsPlayerTabInputs {
-    qint64 teamId = 0;
+struct ReportsPlayerTabInputs : ReportTabInputs {
     std::optional<qint64> playerId;
     QList<Player> players;
-    ReportsFilterState filter;
-    QList<StatKey> metrics;
-    bool showEvolutionChart = true;
     bool showRadarChart = true;
     ComparisonMode comparisonMode = ComparisonMode::vsTeam;
-    std::optional<QString> teamLogo;
-    bool canGoBack = false;
-    std::function<void()> onPickTeam;
     std::function<void()> onPickPlayer;
-    std::function<void(const ReportsFilterState &)> onFilterChanged;
-    std::function<void()> onOpenFilters;
-    std::function<void()> onBack;
-    QWidget *actionBar = nullptr;
-    TrainingExerciseHandle *exerciseHandle = nullptr;
-    // Where the training section loads from; none leaves the section out.
-    AppContext *context = nullptr;
-    QHash<QString, bool> sectionStates;
 };
 
 // The page of the player report: header with the player and the switches, then the action

@@ -12,8 +12,8 @@
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/logic/report_kit_logic.h"
+#include "presentation/reports/report_training.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
-#include "presentation/training/training_report_section.h"
 
 #include "domain/text.h"
 
@@ -316,6 +316,37 @@ QString ReportScopeLine::text() const { return m_text->text(); }
 
 // ---- ReportsTeamTab ----
 
+// ---- Shared by the team and the player tabs ----
+
+QVBoxLayout *startReportBody(QWidget *body, const ReportTabInputs &in) {
+    auto *col = new QVBoxLayout(body);
+    col->setSpacing(0);
+    if (in.actionBar) col->addWidget(in.actionBar);
+    if (in.filter.hasFilters()) {
+        col->addWidget(new ActiveFilterChips(in.filter, in.onFilterChanged));
+        col->addSpacing(14);
+    }
+    return col;
+}
+
+ReportEmptyArt *filteredOutArt(const QString &hint, const ReportTabInputs &in) {
+    auto onChanged = in.onFilterChanged;
+    return new ReportEmptyArt(std::nullopt, glyph::filterAltOff,
+                              QStringLiteral("Nenhum jogo no filtro selecionado."), hint,
+                              new ReportEmptyFilterButton([onChanged] {
+                                  if (onChanged) onChanged(ReportsFilterState{});
+                              }));
+}
+
+void applyReportPadding(int width, QWidget *header, QWidget *body) {
+    const QMarginsF pad = reportContentPadding(width > 0 ? width : 1280);
+    const int side = static_cast<int>(pad.left());
+    if (header) header->layout()->setContentsMargins(side, 14, side, 22);
+    if (body) body->layout()->setContentsMargins(side, 16, side, 30);
+}
+
+// ---- ReportsTeamTab ----
+
 ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportModel &model,
                                ReportsTeamTabInputs inputs, QWidget *parent)
     : QWidget(parent), m_in(std::move(inputs)), m_data(data), m_model(model) {
@@ -330,143 +361,134 @@ ReportsTeamTab::ReportsTeamTab(const ServerDataState &data, const TeamReportMode
     outer->addWidget(new AppDivider());
 
     m_body = new QWidget();
-    auto *col = new QVBoxLayout(m_body);
-    col->setSpacing(0);
-    if (m_in.actionBar) col->addWidget(m_in.actionBar);
-    if (m_in.filter.hasFilters()) {
-        col->addWidget(new ActiveFilterChips(m_in.filter, m_in.onFilterChanged));
-        col->addSpacing(14);
-    }
-    const auto sectionOpen = [this](const QString &title, bool initially) {
-        return m_in.sectionStates.value(title, initially);
-    };
-
+    QVBoxLayout *col = startReportBody(m_body, m_in);
     if (model.games.isEmpty()) {
-        if (m_in.filter.hasFilters()) {
-            auto onChanged = m_in.onFilterChanged;
-            m_empty = new ReportEmptyArt(
-                std::nullopt, glyph::filterAltOff,
-                QStringLiteral("Nenhum jogo no filtro selecionado."),
-                QStringLiteral("Limpe os filtros para ver a campanha completa do time."),
-                new ReportEmptyFilterButton([onChanged] {
-                    if (onChanged) onChanged(ReportsFilterState{});
-                }));
-        } else {
-            auto *home =
-                new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
-            auto onHome = m_in.onGoHome;
-            connect(home, &QAbstractButton::clicked, home, [onHome] {
-                if (onHome) onHome();
-            });
-            m_empty = new ReportEmptyArt(
-                QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
-                QStringLiteral("Nenhum jogo para mostrar ainda"),
-                QStringLiteral("Assim que você finalizar seu primeiro jogo com scout, o "
-                               "desempenho do time aparece aqui."),
-                home);
-        }
+        m_empty = buildEmptyArt();
         col->addWidget(m_empty);
         col->addStretch(1);
     } else {
-        // Cards.
-        QList<QWidget *> tiles;
-        auto *games =
-            new ReportStatCard(QStringLiteral("Jogos"), QString::number(model.games.size()), 0,
-                               std::nullopt, {}, model.campaignRecord, m_in.onOpenFilters);
-        tiles.append(games);
-        m_cards.append(games);
-        for (const TeamStatCard &c : model.cards) {
-            auto *card = new ReportStatCard(statCardLabel(c.key), c.valueText, c.trend, c.key,
-                                            model.lines, std::nullopt, {});
-            tiles.append(card);
-            m_cards.append(card);
-        }
-        col->addWidget(new StatTileRow(tiles, 9, std::nullopt, 260));
-        col->addSpacing(18);
-        m_note = unscoutedGamesNote(model.games.size(), model.scoutedGames.size());
-        if (!m_note.isEmpty()) {
-            auto *row = new QHBoxLayout();
-            row->setSpacing(6);
-            row->addWidget(new AppIcon(glyph::info, 14, AppColor::textMuted), 0, Qt::AlignTop);
-            auto *note = new AppText(m_note, AppTextRole::bodySmall, AppColor::textMuted);
-            note->setObjectName(QStringLiteral("UnscoutedNote"));
-            row->addWidget(note, 1);
-            col->addLayout(row);
-            col->addSpacing(14);
-        }
-        // Highlights.
-        const QString hl = QStringLiteral("Destaques do time");
-        col->addWidget(new CollapsibleSection(hl, glyph::autoAwesome, sectionOpen(hl, true),
-                                              [this] { return buildHighlights(m_model); }));
-        // Charts.
-        if (m_in.showEvolutionChart && !m_in.metrics.isEmpty()) {
-            const QString ch = QStringLiteral("Gráficos");
-            col->addWidget(new CollapsibleSection(
-                ch, glyph::showChart, sectionOpen(ch, true),
-                [this]() -> QWidget * {
-                    if (m_model.scoutedGames.size() < 2)
-                        return new ChartEmptyState(static_cast<int>(m_model.scoutedGames.size()));
-                    QList<EvolutionSeries> series;
-                    for (const TeamStatCard &c : m_model.cards) {
-                        const StatSeriesTexts texts = statSeriesTexts(c.key);
-                        series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key),
-                                       texts.unit, isPercentStat(c.key)});
-                    }
-                    QList<std::pair<QString, DateTime>> games;
-                    for (const Game &g : m_model.chronologicalGames)
-                        games.append({gamePerspectiveFor(g, m_in.teamId, m_data.teams).opponentName,
-                                      g.date});
-                    return new EvolutionChartPanel(series, chartPointLabelsFor(games));
-                },
-                QStringLiteral("Evolução por jogo do time")));
-        }
-        // Athletes.
-        if (!model.athletes.isEmpty()) {
-            const QString at = QStringLiteral("Relatório por atleta");
-            QList<QWidget *> shortcuts;
-            for (const Player &pl : model.athletes) {
-                auto open = m_in.onOpenPlayer;
-                const qint64 id = pl.id;
-                auto *s = new PlayerShortcut(pl, [open, id] {
-                    if (open) open(id);
-                });
-                shortcuts.append(s);
-                m_athletes.append(s);
-            }
-            col->addWidget(new CollapsibleSection(
-                at, glyph::groups, sectionOpen(at, true),
-                [shortcuts] {
-                    return static_cast<QWidget *>(new StatTileRow(shortcuts, 8, 104, 220));
-                },
-                QStringLiteral("Toque num atleta para abrir o relatório dele")));
-        }
-        // Training.
-        const QString tr = QStringLiteral("Treinos");
-        col->addWidget(new CollapsibleSection(
-            tr, glyph::fitnessCenter, sectionOpen(tr, false),
-            [this, team]() -> QWidget * {
-                std::optional<std::pair<DateTime, DateTime>> period;
-                if (const auto p = trainingPeriodFor(m_in.filter, m_model.games))
-                    period = {{p->start, p->end}};
-                QWidget *section = nullptr;
-                if (m_in.context)
-                    section = new TrainingReportSection(*m_in.context, m_in.teamId, std::nullopt,
-                                                        trainingPeriodOf(period), {},
-                                                        m_in.exerciseHandle);
-                return column({new ReportScopeLine(team.name, m_in.filter), section}, 0);
-            },
-            QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
-            AppTokensOf::tokens().secondary));
-        // Games.
-        const QString gm = QStringLiteral("Jogos");
-        col->addWidget(new CollapsibleSection(
-            gm, glyph::basketball, sectionOpen(gm, false), [this] { return buildGames(m_model); },
-            contagemDeJogos(model.games.size()) + QStringLiteral(" no período")));
+        addCards(col);
+        addSections(col, team);
         col->addStretch(1);
     }
     m_scroll = new ReportScrollArea(m_body);
     outer->addWidget(m_scroll, 1);
     applyPadding();
+}
+
+bool ReportsTeamTab::sectionOpen(const QString &title, bool initially) const {
+    return m_in.sectionStates.value(title, initially);
+}
+
+ReportEmptyArt *ReportsTeamTab::buildEmptyArt() {
+    if (m_in.filter.hasFilters())
+        return filteredOutArt(
+            QStringLiteral("Limpe os filtros para ver a campanha completa do time."), m_in);
+    auto *home = new AppButton(QStringLiteral("Voltar ao início"), AppButtonVariant::filled);
+    auto onHome = m_in.onGoHome;
+    connect(home, &QAbstractButton::clicked, home, [onHome] {
+        if (onHome) onHome();
+    });
+    return new ReportEmptyArt(QStringLiteral("assets/img/art-empty-games.png"), std::nullopt,
+                              QStringLiteral("Nenhum jogo para mostrar ainda"),
+                              QStringLiteral("Assim que você finalizar seu primeiro jogo com "
+                                             "scout, o desempenho do time aparece aqui."),
+                              home);
+}
+
+// The games card, a card per statistic, and the note on games without scout.
+void ReportsTeamTab::addCards(QVBoxLayout *col) {
+    const TeamReportModel &model = m_model;
+    // Cards.
+    QList<QWidget *> tiles;
+    auto *games = new ReportStatCard(QStringLiteral("Jogos"), QString::number(model.games.size()),
+                                     0, std::nullopt, {}, model.campaignRecord, m_in.onOpenFilters);
+    tiles.append(games);
+    m_cards.append(games);
+    for (const TeamStatCard &c : model.cards) {
+        auto *card = new ReportStatCard(statCardLabel(c.key), c.valueText, c.trend, c.key,
+                                        model.lines, std::nullopt, {});
+        tiles.append(card);
+        m_cards.append(card);
+    }
+    col->addWidget(new StatTileRow(tiles, 9, std::nullopt, 260));
+    col->addSpacing(18);
+    m_note = unscoutedGamesNote(model.games.size(), model.scoutedGames.size());
+    if (!m_note.isEmpty()) {
+        auto *row = new QHBoxLayout();
+        row->setSpacing(6);
+        row->addWidget(new AppIcon(glyph::info, 14, AppColor::textMuted), 0, Qt::AlignTop);
+        auto *note = new AppText(m_note, AppTextRole::bodySmall, AppColor::textMuted);
+        note->setObjectName(QStringLiteral("UnscoutedNote"));
+        row->addWidget(note, 1);
+        col->addLayout(row);
+        col->addSpacing(14);
+    }
+}
+
+// Highlights, charts, athletes, training and games, each in a section that folds.
+void ReportsTeamTab::addSections(QVBoxLayout *col, const Team &team) {
+    const TeamReportModel &model = m_model;
+    // Highlights.
+    const QString hl = QStringLiteral("Destaques do time");
+    col->addWidget(new CollapsibleSection(hl, glyph::autoAwesome, sectionOpen(hl, true),
+                                          [this] { return buildHighlights(m_model); }));
+    // Charts.
+    if (m_in.showEvolutionChart && !m_in.metrics.isEmpty()) {
+        const QString ch = QStringLiteral("Gráficos");
+        col->addWidget(new CollapsibleSection(
+            ch, glyph::showChart, sectionOpen(ch, true), [this] { return buildCharts(); },
+            QStringLiteral("Evolução por jogo do time")));
+    }
+    // Athletes.
+    if (!model.athletes.isEmpty()) {
+        const QString at = QStringLiteral("Relatório por atleta");
+        QList<QWidget *> shortcuts;
+        for (const Player &pl : model.athletes) {
+            auto *s = new PlayerShortcut(pl, opensPlayer(pl.id));
+            shortcuts.append(s);
+            m_athletes.append(s);
+        }
+        col->addWidget(new CollapsibleSection(
+            at, glyph::groups, sectionOpen(at, true),
+            [shortcuts] { return static_cast<QWidget *>(new StatTileRow(shortcuts, 8, 104, 220)); },
+            QStringLiteral("Toque num atleta para abrir o relatório dele")));
+    }
+    // Training.
+    const QString tr = QStringLiteral("Treinos");
+    col->addWidget(new CollapsibleSection(
+        tr, glyph::fitnessCenter, sectionOpen(tr, false),
+        [this, team]() -> QWidget * {
+            std::optional<std::pair<DateTime, DateTime>> period;
+            if (const auto p = trainingPeriodFor(m_in.filter, m_model.games))
+                period = {{p->start, p->end}};
+            QWidget *section = nullptr;
+            if (m_in.training)
+                section = m_in.training->buildSection(m_in.teamId, std::nullopt, period);
+            return column({new ReportScopeLine(team.name, m_in.filter), section}, 0);
+        },
+        QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
+        AppTokensOf::tokens().secondary));
+    // Games.
+    const QString gm = QStringLiteral("Jogos");
+    col->addWidget(new CollapsibleSection(
+        gm, glyph::basketball, sectionOpen(gm, false), [this] { return buildGames(m_model); },
+        contagemDeJogos(model.games.size()) + QStringLiteral(" no período")));
+}
+
+QWidget *ReportsTeamTab::buildCharts() {
+    if (m_model.scoutedGames.size() < 2)
+        return new ChartEmptyState(static_cast<int>(m_model.scoutedGames.size()));
+    QList<EvolutionSeries> series;
+    for (const TeamStatCard &c : m_model.cards) {
+        const StatSeriesTexts texts = statSeriesTexts(c.key);
+        series.append({texts.name, texts.label, c.perGame, statSeriesColor(c.key), texts.unit,
+                       isPercentStat(c.key)});
+    }
+    QList<std::pair<QString, DateTime>> games;
+    for (const Game &g : m_model.chronologicalGames)
+        games.append({gamePerspectiveFor(g, m_in.teamId, m_data.teams).opponentName, g.date});
+    return new EvolutionChartPanel(series, chartPointLabelsFor(games));
 }
 
 QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
@@ -505,15 +527,18 @@ QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
     return band;
 }
 
+std::function<void()> ReportsTeamTab::opensPlayer(qint64 playerId) const {
+    auto open = m_in.onOpenPlayer;
+    return [open, playerId] {
+        if (open) open(playerId);
+    };
+}
+
 QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
     QList<QWidget *> items;
     items.append(new SummaryBox(model.summary));
     for (const HighlightData &h : model.highlights) {
-        auto open = m_in.onOpenPlayer;
-        const qint64 id = h.playerId;
-        auto *row = new HighlightRow(h, [open, id] {
-            if (open) open(id);
-        });
+        auto *row = new HighlightRow(h, opensPlayer(h.playerId));
         items.append(row);
         m_highlightRows.append(row);
     }
@@ -574,13 +599,6 @@ void ReportsTeamTab::resizeEvent(QResizeEvent *event) {
     applyPadding();
 }
 
-void ReportsTeamTab::applyPadding() {
-    const QMarginsF pad = reportContentPadding(width() > 0 ? width() : 1280);
-    const int side = static_cast<int>(pad.left());
-    if (m_header) {
-        m_header->layout()->setContentsMargins(side, 14, side, 22);
-    }
-    if (m_body) m_body->layout()->setContentsMargins(side, 16, side, 30);
-}
+void ReportsTeamTab::applyPadding() { applyReportPadding(width(), m_header, m_body); }
 
 } // namespace tessaly

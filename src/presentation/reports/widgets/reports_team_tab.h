@@ -14,11 +14,12 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace tessaly {
 
 class AppText;
-struct TrainingExerciseHandle;
-class AppContext;
+class ReportTraining;
 
 // One tile of a report's card row: caption, trend, big value and a line under it.
 class ReportStatCard final : public AppTappable {
@@ -67,28 +68,39 @@ private:
     AppText *m_text;
 };
 
-// What the team report content is given besides its model.
-struct ReportsTeamTabInputs {
+// What a report's content is given besides its model, the same for the team and the player.
+struct ReportTabInputs {
     qint64 teamId = 0;
     ReportsFilterState filter;
     QList<StatKey> metrics;
     bool showEvolutionChart = true;
     std::optional<QString> teamLogo;
     bool canGoBack = false;
-    std::function<void(qint64)> onTeamChanged;
     std::function<void(const ReportsFilterState &)> onFilterChanged;
     std::function<void()> onOpenFilters;
     std::function<void()> onPickTeam;
-    std::function<void(qint64)> onOpenPlayer;
-    std::function<void()> onGoHome;
     std::function<void()> onBack;
     QWidget *actionBar = nullptr;
-    TrainingExerciseHandle *exerciseHandle = nullptr;
-    // Where the training section loads from; none leaves the section out.
-    AppContext *context = nullptr;
+    // Builds the training section; none leaves the section out.
+    ReportTraining *training = nullptr;
     // Sections the coach had opened or closed, by title, kept across rebuilds.
     QHash<QString, bool> sectionStates;
 };
+
+// What the team report content is given besides its model.
+struct ReportsTeamTabInputs : ReportTabInputs {
+    std::function<void(qint64)> onTeamChanged;
+    std::function<void(qint64)> onOpenPlayer;
+    std::function<void()> onGoHome;
+};
+
+// The start of a report tab's scrolling body: the action bar, then the chips of the active
+// filters.
+QVBoxLayout *startReportBody(QWidget *body, const ReportTabInputs &in);
+// The art shown when the filter leaves no game, with `hint` and a button that clears it.
+ReportEmptyArt *filteredOutArt(const QString &hint, const ReportTabInputs &in);
+// The side padding of a report tab's header and body for its width.
+void applyReportPadding(int width, QWidget *header, QWidget *body);
 
 // The body of the team report: the header band and, scrolling under it, the cards, the
 // highlights, the charts, the athletes, the training section and the games.
@@ -115,6 +127,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool sectionOpen(const QString &title, bool initially) const;
+    // Opens an athlete's report, when the screen gave a way to.
+    std::function<void()> opensPlayer(qint64 playerId) const;
+    ReportEmptyArt *buildEmptyArt();
+    void addCards(QVBoxLayout *col);
+    void addSections(QVBoxLayout *col, const Team &team);
+    QWidget *buildCharts();
     QWidget *buildHeader(const Team &team, qsizetype games);
     QWidget *buildHighlights(const TeamReportModel &model);
     QWidget *buildGames(const TeamReportModel &model);
