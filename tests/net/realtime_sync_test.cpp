@@ -2,6 +2,7 @@
 #include "core/server/realtime_sync.h"
 #include "net/general_failure_of.h"
 #include "net_fixture.h"
+#include "support/state_samples.h"
 
 #include <QTcpServer>
 
@@ -13,13 +14,10 @@ protected:
     RealtimeSync sync{config(), &network, auth.get()};
 
     static Game sampleGame() {
-        Game g;
-        g.id = 1717000000123;
-        g.teamId = 5;
+        Game g = samples::gameAgainst(1717000000123, 5, QStringLiteral("Tigres"),
+                                      QStringLiteral("finished"));
         g.date = *DateTime::parse(QStringLiteral("2024-05-01T20:00:00.000"));
-        g.opponent = QStringLiteral("Tigres");
         g.competition = QStringLiteral("Liga");
-        g.status = QStringLiteral("finished");
         g.ourScore = 70;
         g.opponentScore = 65;
         return g;

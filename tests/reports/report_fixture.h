@@ -16,8 +16,7 @@ namespace tessaly::test {
 class ReportFixture : public WindowTest {
 protected:
     void boot(const QString &serverUrl, QSize size = QSize(1280, 800)) {
-        ctx = loadedContext(serverUrl);
-        window = shownWindow(size, nullptr, AppThemePreset::darkBlue);
+        openThemed(serverUrl, size);
         settle();
     }
 };

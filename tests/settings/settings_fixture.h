@@ -15,8 +15,7 @@ namespace tessaly::test {
 class SettingsFixture : public WindowTest {
 protected:
     void open(const QString &serverUrl, QSize size = QSize(1000, 760)) {
-        ctx = loadedContext(serverUrl);
-        window = shownWindow(size, nullptr, AppThemePreset::darkBlue);
+        openThemed(serverUrl, size);
         screen = new SettingsScreen(*ctx->context);
         window->pushPage(screen);
         settle();

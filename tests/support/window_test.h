@@ -32,6 +32,12 @@ protected:
         window = shownWindow(size);
     }
 
+    // A loaded state over `serverUrl` in a shown window of `size`, in the dark blue theme.
+    void openThemed(const QString &serverUrl, QSize size) {
+        ctx = loadedContext(serverUrl);
+        window = shownWindow(size, nullptr, AppThemePreset::darkBlue);
+    }
+
     static void settle() { settleEvents(); }
 
     AppContext &context() { return *ctx->context; }
