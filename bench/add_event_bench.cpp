@@ -1,6 +1,7 @@
 // What one scouting click costs the UI thread on a large history: the next event id, the
 // new state with the event appended, publishing it to a watcher that keeps its own copy,
 // and the save request (the write itself runs on the worker after the debounce).
+#include "bench_support.h"
 #include "core/app_state/app_state_notifier.h"
 #include "large_state.h"
 
@@ -39,13 +40,7 @@ struct Scouting {
         while (!notifier->isLoaded())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         AppState s = bench::largeState();
-        Game live;
-        live.id = kLiveGameId;
-        live.teamId = 1;
-        live.date = bench::at(1800000000000);
-        live.opponent = QStringLiteral("Adversário");
-        live.status = QStringLiteral("in_progress");
-        s.games.append(live);
+        s.games.append(bench::liveGame(kLiveGameId, 1, QStringLiteral("Adversário")));
         s.selectedGameId = kLiveGameId;
         s.currentPeriod = 2;
         notifier->setState(std::move(s));
@@ -73,10 +68,4 @@ BENCHMARK(BM_SetEventCountUp)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runBenchmarks<QCoreApplication>(argc, argv); }

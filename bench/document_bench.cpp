@@ -1,5 +1,6 @@
 // Cost of building the documents on a pool thread: the team report of a 400-game, 5 000-line
 // history and the scoresheet of a 2 000-event game.
+#include "bench_support.h"
 #include "large_state.h"
 #include "presentation/reports/logic/team_report_document.h"
 #include "presentation/scout/logic/sumula_document.h"
@@ -68,9 +69,5 @@ BENCHMARK(BM_SumulaDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char **argv) {
     // The fonts are registered with the font database, which needs a Gui application.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -12,6 +12,17 @@ inline DateTime at(qint64 millis) {
     return DateTime::fromMicrosSinceEpoch(millis * 1000 + 123, false);
 }
 
+// A game being scouted, dated after every game of the large history.
+inline Game liveGame(qint64 id, qint64 teamId, const QString &opponent) {
+    Game game;
+    game.id = id;
+    game.teamId = teamId;
+    game.date = at(1800000000000);
+    game.opponent = opponent;
+    game.status = QStringLiteral("in_progress");
+    return game;
+}
+
 inline const AppState &largeState() {
     static const AppState state = [] {
         std::mt19937_64 rng(42);

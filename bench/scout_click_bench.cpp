@@ -2,10 +2,9 @@
 // scouting screen: the notifier's operation, the publish, and the screen's render of what
 // changed (the view of its game derived from per-game data, the card and scoreboard
 // numbers updated). The debounced file write runs on the notifier's worker.
+#include "bench_support.h"
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
-#include "core/platform/memory_credential_store.h"
-#include "core/platform/settings_preferences.h"
 #include "large_state.h"
 #include "presentation/home/report_training.h"
 #include "presentation/kit/app_animations.h"
@@ -35,25 +34,13 @@ struct Scouting {
     QList<qint64> starters;
 
     Scouting() {
-        AppContext::Options options;
-        options.serverUrl = QStringLiteral("http://127.0.0.1:9");
-        options.dataFolder = dir.filePath(QStringLiteral("data"));
-        options.credentials = std::make_unique<MemoryCredentialStore>();
-        options.preferences =
-            std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
-        context = std::make_unique<AppContext>(std::move(options));
+        context = bench::offlineContext(dir);
         AppStateNotifier &n = context->state();
         n.build();
         while (!n.isLoaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 
         AppState s = bench::largeState();
-        Game live;
-        live.id = kLiveGameId;
-        live.teamId = kTeamId;
-        live.date = bench::at(1800000000000);
-        live.opponent = QStringLiteral("Time 2");
-        live.status = QStringLiteral("in_progress");
-        s.games.append(live);
+        s.games.append(bench::liveGame(kLiveGameId, kTeamId, QStringLiteral("Time 2")));
         s.selectedGameId = kLiveGameId;
         s.currentPeriod = 2;
         s.gameCurrentPeriod.insert(kLiveGameId, 2);
@@ -118,10 +105,5 @@ BENCHMARK(BM_OpponentClick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setAppAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv, [] { setAppAnimationsEnabled(false); });
 }

@@ -2,6 +2,7 @@
 // 40 competitions, 40 teams and 600 players, 30 000 statistics lines; and the cost of one
 // keystroke in the leaders search when one competition holds 10 000 games and 3 000 players
 // (the UI thread's budget is 16 ms).
+#include "bench_support.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/standings/logic/standings_engine.h"
 #include "presentation/standings/logic/standings_view_logic.h"
@@ -26,6 +27,23 @@ struct History {
     QList<PlayerGameStats> stats;
 };
 
+// Game `id` of a random one of `teams` teams against a random one of `rivals` rivals (named
+// by `rival`), an hour after game `id - 1`, with a random score.
+Game finishedGame(qint64 id, std::mt19937_64 &rng, int teams, const QString &rival, int rivals,
+                  const QString &competition) {
+    const qint64 base = 1700000000000;
+    Game game;
+    game.id = id;
+    game.teamId = qint64(rng() % teams) + 1;
+    game.date = DateTime::fromMicrosSinceEpoch((base + id * 3600000) * 1000, false);
+    game.opponent = rival.arg(rng() % rivals);
+    game.competition = competition;
+    game.status = QStringLiteral("finished");
+    game.ourScore = qint64(rng() % 40) + 50;
+    game.opponentScore = qint64(rng() % 40) + 50;
+    return game;
+}
+
 const History &history() {
     static const History h = [] {
         std::mt19937_64 rng(7);
@@ -35,17 +53,9 @@ const History &history() {
         for (qint64 p = 1; p <= 600; ++p)
             h.players.append({1000 + p, (p - 1) / 15 + 1, QStringLiteral("Jogador %1").arg(p),
                               p % 15, std::nullopt});
-        const qint64 base = 1700000000000;
         for (qint64 g = 1; g <= 10000; ++g) {
-            Game game;
-            game.id = g;
-            game.teamId = qint64(rng() % 40) + 1;
-            game.date = DateTime::fromMicrosSinceEpoch((base + g * 3600000) * 1000, false);
-            game.opponent = QStringLiteral("Adversário %1").arg(rng() % 60);
-            game.competition = QStringLiteral("Liga %1").arg(g % 40);
-            game.status = QStringLiteral("finished");
-            game.ourScore = qint64(rng() % 40) + 50;
-            game.opponentScore = qint64(rng() % 40) + 50;
+            const Game game = finishedGame(g, rng, 40, QStringLiteral("Adversário %1"), 60,
+                                           QStringLiteral("Liga %1").arg(g % 40));
             h.games.append(game);
             for (int i = 0; i < 3; ++i) {
                 PlayerGameStats line;
@@ -100,17 +110,9 @@ const History &bigHistory() {
         for (qint64 p = 1; p <= 3000; ++p)
             h.players.append({10000 + p, (p - 1) / 30 + 1, QStringLiteral("Atleta %1 Silva").arg(p),
                               p % 30, std::nullopt});
-        const qint64 base = 1700000000000;
         for (qint64 g = 1; g <= 10000; ++g) {
-            Game game;
-            game.id = g;
-            game.teamId = qint64(rng() % 100) + 1;
-            game.date = DateTime::fromMicrosSinceEpoch((base + g * 3600000) * 1000, false);
-            game.opponent = QStringLiteral("Rival %1").arg(rng() % 80);
-            game.competition = QStringLiteral("Liga Grande");
-            game.status = QStringLiteral("finished");
-            game.ourScore = qint64(rng() % 40) + 50;
-            game.opponentScore = qint64(rng() % 40) + 50;
+            const Game game = finishedGame(g, rng, 100, QStringLiteral("Rival %1"), 80,
+                                           QStringLiteral("Liga Grande"));
             h.games.append(game);
             for (int i = 0; i < 6; ++i) {
                 PlayerGameStats line;
@@ -231,10 +233,5 @@ BENCHMARK(BM_PlayersTableNextPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setAppAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv, [] { setAppAnimationsEnabled(false); });
 }

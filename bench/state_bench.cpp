@@ -1,5 +1,6 @@
 // Cost of keeping a large history on disk: what the UI thread pays to queue a save, and
 // what the worker pays to encode and write it, and the start-up read and decode.
+#include "bench_support.h"
 #include "core/app_state/app_state_notifier.h"
 #include "large_state.h"
 
@@ -89,10 +90,4 @@ BENCHMARK(BM_ReadAndDecode)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runBenchmarks<QCoreApplication>(argc, argv); }

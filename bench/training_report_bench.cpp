@@ -2,10 +2,9 @@
 // of a team: the section hands the report the same lists again (a redraw after the team or
 // players changed, a reload that failed); the report draws its filters, summary, chart and
 // table from its memoised series, and the layout runs.
+#include "bench_support.h"
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
-#include "core/platform/memory_credential_store.h"
-#include "core/platform/settings_preferences.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/multi_metric_chart.h"
@@ -55,13 +54,7 @@ struct Shown {
     TrainingReportInputs inputs = history();
 
     explicit Shown(std::optional<qint64> athlete) {
-        AppContext::Options options;
-        options.serverUrl = QStringLiteral("http://127.0.0.1:9");
-        options.dataFolder = dir.filePath(QStringLiteral("data"));
-        options.credentials = std::make_unique<MemoryCredentialStore>();
-        options.preferences =
-            std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
-        context = std::make_unique<AppContext>(std::move(options));
+        context = bench::offlineContext(dir);
         if (athlete) inputs.player = inputs.players[int(*athlete)];
         window = std::make_unique<AppWindow>();
         window->resize(1280, 800);
@@ -208,10 +201,5 @@ BENCHMARK(BM_TeamRebuildOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setAppAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv, [] { setAppAnimationsEnabled(false); });
 }

@@ -31,6 +31,13 @@ public:
     Statement &bind(int index, const std::optional<T> &value) {
         return value ? bind(index, *value) : bindNull(index);
     }
+    // Binds the values to the parameters 1, 2, 3… in order.
+    template <typename... Values>
+    Statement &bindAll(const Values &...values) {
+        int index = 0;
+        (bind(++index, values), ...);
+        return *this;
+    }
 
     // True while a row is available.
     bool step();

@@ -102,10 +102,7 @@ void issueCode(ServerContext &ctx, std::int64_t accountId, const std::string &em
         "INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts, budget_ends) "
         "VALUES (?, ?, ?, ?, 0, 0) ON CONFLICT (account_id, kind) DO UPDATE SET "
         "code_hash = excluded.code_hash, expires_at = excluded.expires_at");
-    st.bind(1, accountId)
-        .bind(2, kind)
-        .bind(3, codeHash(accountId, kind, code))
-        .bind(4, now + kCodeLifetimeSeconds);
+    st.bindAll(accountId, kind, codeHash(accountId, kind, code), now + kCodeLifetimeSeconds);
     st.run();
     const std::string key = std::to_string(accountId);
     ctx.codeSpacing.record(key, now);
@@ -133,10 +130,8 @@ std::string checkCode(Db &db, std::int64_t accountId, const std::string &kind,
     if (!constantTimeEquals(stored, codeHash(accountId, kind, code))) {
         Statement bump(db, "UPDATE codes SET attempts = ?, budget_ends = ? "
                            "WHERE account_id = ? AND kind = ?");
-        bump.bind(1, attempts + 1)
-            .bind(2, windowOpen ? st.integer(3) : now + kCodeLifetimeSeconds)
-            .bind(3, accountId)
-            .bind(4, kind);
+        bump.bindAll(attempts + 1, windowOpen ? st.integer(3) : now + kCodeLifetimeSeconds,
+                     accountId, kind);
         bump.run();
         fail(400, kBadCode);
     }
@@ -160,7 +155,8 @@ std::string openSession(Db &db, std::int64_t accountId) {
     const std::string token = newSessionToken();
     Statement st(db, "INSERT INTO sessions (token_hash, account_id, created_at, last_used_at) "
                      "VALUES (?, ?, ?, ?)");
-    st.bind(1, sha256Hex(token)).bind(2, accountId).bind(3, nowSeconds()).bind(4, nowSeconds());
+    const std::int64_t now = nowSeconds();
+    st.bindAll(sha256Hex(token), accountId, now, now);
     st.run();
     return token;
 }

@@ -137,18 +137,8 @@ void upsertGame(Db &db, std::int64_t accountId, const GameFields &g, bool keepWa
                      : "wo_our_players = excluded.wo_our_players, wo_opponent_players = "
                        "excluded.wo_opponent_players ") +
                 "WHERE games.account_id = excluded.account_id");
-    st.bind(1, g.id)
-        .bind(2, accountId)
-        .bind(3, g.teamId)
-        .bind(4, g.date)
-        .bind(5, g.opponent)
-        .bind(6, g.location)
-        .bind(7, g.competition)
-        .bind(8, g.status)
-        .bind(9, g.ourScore)
-        .bind(10, g.opponentScore)
-        .bind(11, g.woOurPlayers)
-        .bind(12, g.woOpponentPlayers);
+    st.bindAll(g.id, accountId, g.teamId, g.date, g.opponent, g.location, g.competition, g.status,
+               g.ourScore, g.opponentScore, g.woOurPlayers, g.woOpponentPlayers);
     st.run();
 }
 
@@ -231,7 +221,7 @@ void pushTeam(ServerContext &ctx, const httplib::Request &req, httplib::Response
         "INSERT INTO teams (id, account_id, name, description) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (id) DO UPDATE SET name = excluded.name, description = excluded.description "
         "WHERE teams.account_id = excluded.account_id");
-    st.bind(1, id).bind(2, account).bind(3, name).bind(4, description);
+    st.bindAll(id, account, name, description);
     st.run();
     sendJson(res, 200, Json{{"ok", true}});
 }
@@ -253,12 +243,7 @@ void pushPlayer(ServerContext &ctx, const httplib::Request &req, httplib::Respon
         "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET team_id = excluded.team_id, "
         "nickname = excluded.nickname, jersey_number = excluded.jersey_number, "
         "position = excluded.position WHERE players.account_id = excluded.account_id");
-    st.bind(1, id)
-        .bind(2, account)
-        .bind(3, teamId)
-        .bind(4, nickname)
-        .bind(5, jersey)
-        .bind(6, position);
+    st.bindAll(id, account, teamId, nickname, jersey, position);
     st.run();
     sendJson(res, 200, Json{{"ok", true}});
 }
@@ -297,12 +282,8 @@ void saveStats(ServerContext &ctx, const httplib::Request &req, httplib::Respons
     upsertGame(ctx.db, account, game, true);
     Statement extra(ctx.db, "UPDATE games SET period_scores = ?, starters = ?, substitutions = ?, "
                             "quarter_durations = ? WHERE id = ? AND account_id = ?");
-    extra.bind(1, jsonText(periodScores))
-        .bind(2, jsonText(starters))
-        .bind(3, jsonText(substitutions))
-        .bind(4, jsonText(durations))
-        .bind(5, game.id)
-        .bind(6, account);
+    extra.bindAll(jsonText(periodScores), jsonText(starters), jsonText(substitutions),
+                  jsonText(durations), game.id, account);
     extra.run();
     Statement clear(ctx.db, "DELETE FROM stats WHERE game_id = ?");
     clear.bind(1, game.id);

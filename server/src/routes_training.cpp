@@ -223,13 +223,8 @@ void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Respo
         "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET team_id = excluded.team_id, "
         "date = excluded.date, kind = excluded.kind, title = excluded.title, note = excluded.note "
         "WHERE training_sessions.account_id = excluded.account_id");
-    st.bind(1, session->id)
-        .bind(2, account)
-        .bind(3, session->teamId)
-        .bind(4, session->date)
-        .bind(5, session->kind)
-        .bind(6, session->title)
-        .bind(7, session->note);
+    st.bindAll(session->id, account, session->teamId, session->date, session->kind, session->title,
+               session->note);
     st.run();
     Statement mt(
         ctx.db,
@@ -240,15 +235,8 @@ void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Respo
         "cut = excluded.cut, note = excluded.note "
         "WHERE training_measures.account_id = excluded.account_id");
     for (const Measure &m : accepted) {
-        mt.bind(1, m.id)
-            .bind(2, account)
-            .bind(3, m.sessionId)
-            .bind(4, m.playerId)
-            .bind(5, m.exerciseId)
-            .bind(6, m.value)
-            .bind(7, m.total)
-            .bind(8, m.cut)
-            .bind(9, m.note);
+        mt.bindAll(m.id, account, m.sessionId, m.playerId, m.exerciseId, m.value, m.total, m.cut,
+                   m.note);
         mt.run();
         mt.reset();
     }

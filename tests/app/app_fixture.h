@@ -9,6 +9,7 @@
 #include "presentation/app/update_aware_home.h"
 #include "presentation/kit/app_animations.h"
 #include "support/run_task.h"
+#include "support/test_context.h"
 
 #include <QApplication>
 #include <QCoreApplication>

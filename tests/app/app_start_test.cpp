@@ -122,12 +122,8 @@ QString toastText(TessalyApp &root) {
 
 TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
     qint64 clock = 0;
-    AppContext::Options options;
-    options.serverUrl = QStringLiteral("http://127.0.0.1:9");
-    options.dataFolder = dir.filePath(QStringLiteral("data"));
-    options.credentials = std::make_unique<MemoryCredentialStore>();
-    options.preferences =
-        std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
+    AppContext::Options options = offlineOptions(dir.filePath(QStringLiteral("data")),
+                                                 dir.filePath(QStringLiteral("settings.ini")));
     options.saveTiming.clockMs = [&clock] { return clock; };
     context = std::make_unique<AppContext>(std::move(options));
     AppStateNotifier &notifier = context->state();

@@ -8,6 +8,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
+#include "support/state_samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,12 +160,7 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     s.teams = {Team{801, QStringLiteral("Leões"), std::nullopt}};
     for (int i = 1; i <= 5; ++i)
         s.players.append(Player{810 + i, 801, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
-    Game g;
-    g.id = 820;
-    g.teamId = 801;
-    g.opponent = QStringLiteral("Tigres");
-    g.status = QStringLiteral("in_progress");
-    s.games = {g};
+    s.games = {samples::gameAgainst(820, 801, QStringLiteral("Tigres"))};
     s.selectedGameId = 820;
     s.gameStarters.insert(820, {811, 812, 813, 814, 815});
     s.events.append(GameEvent{1, 820, 811, EventType::fg2Made, 1, DateTime::now()});

@@ -1,5 +1,5 @@
 #include "core/app_state/app_state.h"
-#include "state_samples.h"
+#include "support/state_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/app_state/state_edits.h"
-#include "state_samples.h"
+#include "support/state_samples.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // (and refuse) every text as nlohmann's parse followed by AppState::fromJson does.
 #include "../../bench/large_state.h"
 #include "core/app_state/app_state.h"
-#include "state_samples.h"
+#include "support/state_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/utils/playtime_calculator.h"
-#include "state_samples.h"
+#include "support/state_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,8 @@
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
+#include "support/window_helpers.h"
+#include "support/window_test.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,28 +33,9 @@
 namespace tessaly::test {
 namespace {
 
-class AuthFlowTest : public ::testing::Test {
+class AuthFlowTest : public ServerWindowTest {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<ServerProcess>(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    void SetUp() override {
-        m_animations = appAnimationsEnabled();
-        setAppAnimationsEnabled(false);
-        ctx = std::make_unique<TestContext>(server->baseUrl());
-    }
-    void TearDown() override {
-        window.reset();
-        settle();
-        setAppAnimationsEnabled(m_animations);
-    }
-
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
-    }
+    void SetUp() override { ctx = std::make_unique<TestContext>(server->baseUrl()); }
 
     static QString uniqueEmail() {
         static int counter = 0;
@@ -63,20 +46,15 @@ protected:
     QString existingAccount(const QString &password = QStringLiteral("senha123")) {
         AuthService &auth = ctx->context->auth();
         const QString email = uniqueEmail();
-        EXPECT_TRUE(runTask(auth.registerAccount(email, password)).success);
-        EXPECT_TRUE(runTask(auth.verifyEmail(
-                                email, server->lastCode(QStringLiteral("verification"), email)))
-                        .success);
+        const AuthResult registered = registerConfirmed(auth, *server, email, password);
+        EXPECT_TRUE(registered.success) << registered.error.value_or(QString()).toStdString();
         runTask(auth.clearSession());
         return email;
     }
 
     AuthFlowScreen *openFlow(AppContext &context) {
-        window = std::make_unique<AppWindow>();
-        window->resize(1000, 760);
         flow = new AuthFlowScreen(context);
-        window->setFirstPage(flow);
-        window->show();
+        window = shownWindow(QSize(1000, 760), flow);
         return flow;
     }
 
@@ -94,20 +72,35 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static void enter(QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Return); }
+    // The sign-in screen of a flow opened over the test's context, once it shows.
+    LoginScreen *openLogin() {
+        openFlow(*ctx->context);
+        return waitForView(AuthFlowView::login) ? screen<LoginScreen>() : nullptr;
+    }
 
-    static inline std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<TestContext> ctx;
-    std::unique_ptr<AppWindow> window;
+    static void typeCredentials(LoginScreen *login, const QString &email, const QString &password) {
+        type(login->emailField()->lineEdit(), email);
+        type(login->passwordField()->lineEdit(), password);
+    }
+
+    // Closes the window and the application (which writes the state file, as quitting does)
+    // and opens the flow again over the same folder.
+    std::unique_ptr<AppContext> restartApp() {
+        window.reset();
+        settle();
+        auto restarted = ctx->reopen();
+        ctx->context.reset();
+        openFlow(*restarted);
+        return restarted;
+    }
+
     AuthFlowScreen *flow = nullptr;
-
-private:
-    bool m_animations = false;
 };
 
 TEST_F(AuthFlowTest, RegistrationThenCodeFromTheServerLandsOnHome) {
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    screen<LoginScreen>()->registerLink()->click();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
+    login->registerLink()->click();
     ASSERT_TRUE(waitForView(AuthFlowView::register_));
 
     auto *reg = screen<RegisterScreen>();
@@ -145,20 +138,14 @@ TEST_F(AuthFlowTest, RegistrationThenCodeFromTheServerLandsOnHome) {
 
 TEST_F(AuthFlowTest, RememberedLoginGoesStraightHomeAfterARestart) {
     const QString email = existingAccount();
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->form().remember);
-    type(login->emailField()->lineEdit(), email);
-    type(login->passwordField()->lineEdit(), QStringLiteral("senha123"));
+    typeCredentials(login, email, QStringLiteral("senha123"));
     enter(login->passwordField()->lineEdit());
     ASSERT_TRUE(waitForView(AuthFlowView::home));
 
-    window.reset();
-    settle();
-    auto restarted = ctx->reopen();
-    ctx->context.reset(); // writes the state file, as quitting does
-    openFlow(*restarted);
+    auto restarted = restartApp();
     EXPECT_EQ(flow->currentView(), AuthFlowView::splash);
     ASSERT_TRUE(waitForView(AuthFlowView::home));
     window.reset();
@@ -167,20 +154,14 @@ TEST_F(AuthFlowTest, RememberedLoginGoesStraightHomeAfterARestart) {
 
 TEST_F(AuthFlowTest, WithoutRememberMeTheRestartShowsTheLoginScreen) {
     const QString email = existingAccount();
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     login->setRemember(false);
-    type(login->emailField()->lineEdit(), email);
-    type(login->passwordField()->lineEdit(), QStringLiteral("senha123"));
+    typeCredentials(login, email, QStringLiteral("senha123"));
     enter(login->emailField()->lineEdit());
     ASSERT_TRUE(waitForView(AuthFlowView::home));
 
-    window.reset();
-    settle();
-    auto restarted = ctx->reopen();
-    ctx->context.reset();
-    openFlow(*restarted);
+    auto restarted = restartApp();
     ASSERT_TRUE(waitForView(AuthFlowView::login));
     // The box comes back as stored; the last remembered e-mail is offered.
     EXPECT_FALSE(screen<LoginScreen>()->form().remember);
@@ -190,9 +171,8 @@ TEST_F(AuthFlowTest, WithoutRememberMeTheRestartShowsTheLoginScreen) {
 
 TEST_F(AuthFlowTest, WrongPasswordShowsTheInlineErrorAndKeepsTheFields) {
     const QString email = existingAccount();
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     // Nothing between the backdrop and the form paints a plain fill over the photograph.
     for (const QScrollArea *area : login->findChildren<QScrollArea *>()) {
         EXPECT_FALSE(area->viewport()->autoFillBackground());
@@ -221,9 +201,8 @@ TEST_F(AuthFlowTest, UnconfirmedLoginAsksForTheCodeAndBackShowsThePendingCard) {
     ASSERT_TRUE(
         runTask(auth.registerAccount(email, QStringLiteral("senha123"))).requiresVerification);
 
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->enterCodeLink(), nullptr);
     login->emailField()->setText(email);
     login->passwordField()->setText(QStringLiteral("senha123"));
@@ -248,9 +227,8 @@ TEST_F(AuthFlowTest, UnconfirmedLoginAsksForTheCodeAndBackShowsThePendingCard) {
 
 TEST_F(AuthFlowTest, SignOutClosesPagesAndDialogsAndShowsLogin) {
     const QString email = existingAccount();
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     login->emailField()->setText(email);
     login->passwordField()->setText(QStringLiteral("senha123"));
     login->loginButton()->click();
@@ -271,9 +249,8 @@ TEST_F(AuthFlowTest, SignOutClosesPagesAndDialogsAndShowsLogin) {
 
 TEST_F(AuthFlowTest, ExpiredSessionDuringASynchronisationBringsTheLoginBack) {
     const QString email = existingAccount();
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     login->emailField()->setText(email);
     login->passwordField()->setText(QStringLiteral("senha123"));
     login->loginButton()->click();
@@ -296,9 +273,8 @@ TEST_F(AuthFlowTest, ExpiredSessionDuringASynchronisationBringsTheLoginBack) {
 
 TEST_F(AuthFlowTest, PasswordResetEndToEnd) {
     const QString email = existingAccount();
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    auto *login = screen<LoginScreen>();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
     login->emailField()->setText(QStringLiteral("  ") + email + QStringLiteral(" "));
     login->forgotLink()->click();
     settle();
@@ -351,9 +327,9 @@ TEST_F(AuthFlowTest, PasswordResetEndToEnd) {
 }
 
 TEST_F(AuthFlowTest, EscapeClosesTheResetPageUnlessBusy) {
-    openFlow(*ctx->context);
-    ASSERT_TRUE(waitForView(AuthFlowView::login));
-    screen<LoginScreen>()->forgotLink()->click();
+    LoginScreen *login = openLogin();
+    ASSERT_NE(login, nullptr);
+    login->forgotLink()->click();
     settle();
     auto *reset = qobject_cast<ForgotPasswordScreen *>(window->topPage());
     ASSERT_NE(reset, nullptr);

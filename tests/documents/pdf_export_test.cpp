@@ -5,6 +5,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/reports/widgets/pdf_export.h"
+#include "support/capturing_share.h"
 #include "support/run_task.h"
 
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <atomic>
 
 using namespace tessaly;
+using tessaly::test::CapturingShare;
 using tessaly::test::KitFixture;
 using tessaly::test::runTask;
 
@@ -21,27 +23,13 @@ namespace {
 
 const QString kSavedAt = QStringLiteral("/home/treinador/Documentos/relatorio_Leões_Sub_17.pdf");
 
-// Keeps what it was handed and answers as told.
-class CapturingShare final : public ShareOrPrint {
-public:
-    explicit CapturingShare(ShareOutcome answer) : m_answer(answer) {}
-    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
-        this->bytes = bytes;
-        this->fileName = fileName;
-        ++calls;
-        const bool saved = m_answer == ShareOutcome::savedNotOpened;
-        co_return ShareResult{m_answer,
-                              m_answer == ShareOutcome::done ? QString()
-                                                             : QStringLiteral("sem visualizador"),
-                              saved ? kSavedAt : QString()};
-    }
-    QByteArray bytes;
-    QString fileName;
-    int calls = 0;
-
-private:
-    ShareOutcome m_answer;
-};
+// What the desktop layer answers with `outcome`: a reason when it did not open the file,
+// and where it saved it when it saved without opening.
+ShareResult shareAnswer(ShareOutcome outcome) {
+    return ShareResult{
+        outcome, outcome == ShareOutcome::done ? QString() : QStringLiteral("sem visualizador"),
+        outcome == ShareOutcome::savedNotOpened ? kSavedAt : QString()};
+}
 
 QString shownToast(QWidget *home) {
     AppToast *toast = currentAppToast(home);
@@ -79,7 +67,7 @@ TEST_F(PdfExport, HandsTheBuiltDocumentOverAndReportsHowItEnded) {
     for (const auto &c : cases) {
         if (AppToast *t = currentAppToast(home)) t->hideToast();
         settle();
-        CapturingShare share(c.answer);
+        CapturingShare share(shareAnswer(c.answer));
         Team team{1, QStringLiteral("Leões/Sub 17"), std::nullopt};
         ServerDataState data;
         data.teams = {team};
@@ -100,7 +88,7 @@ TEST_F(PdfExport, HandsTheBuiltDocumentOverAndReportsHowItEnded) {
 }
 
 TEST_F(PdfExport, ABuildThatFailsShowsTheBuildToastAndHandsNothingOver) {
-    CapturingShare share(ShareOutcome::done);
+    CapturingShare share(shareAnswer(ShareOutcome::done));
     auto task = runPdfExport(
         {home, &share},
         [](const PdfFontSet &) -> QByteArray { throw std::runtime_error("sem memória"); },
@@ -120,7 +108,7 @@ TEST_F(PdfExport, ABuildThatFailsShowsTheBuildToastAndHandsNothingOver) {
 }
 
 TEST_F(PdfExport, TheProgressDialogIsShownWhileTheDocumentIsBuilt) {
-    CapturingShare share(ShareOutcome::done);
+    CapturingShare share(shareAnswer(ShareOutcome::done));
     std::atomic<bool> release = false;
     bool sawDialog = false;
     auto task = runPdfExport(

@@ -23,6 +23,16 @@ inline QString runTool(const QString &tool, const QStringList &args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The document written into `dir`; its path.
+inline QString writtenPdf(const QTemporaryDir &dir, const QByteArray &bytes) {
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    return path;
+}
+
 // With TESSALY_KEEP_PDFS set to a folder, every document read back is also kept there, to
 // be looked at.
 inline PdfReadBack readPdf(const QByteArray &bytes) {
@@ -31,11 +41,7 @@ inline PdfReadBack readPdf(const QByteArray &bytes) {
     const QString keepAs =
         keepFolder.isEmpty() ? QString() : keepFolder + QStringLiteral("/doc-%1.pdf").arg(++kept);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    file.close();
+    const QString path = writtenPdf(dir, bytes);
     if (!keepAs.isEmpty()) {
         QFile::remove(keepAs);
         QFile::copy(path, keepAs);
@@ -57,11 +63,7 @@ inline void keepPdf(const QByteArray &bytes, const QString &name) {
 // One of poppler's tools run over the document.
 inline QString pdfTool(const QByteArray &bytes, const QString &tool, QStringList args) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    file.close();
+    const QString path = writtenPdf(dir, bytes);
     args << path << QStringLiteral("-");
     return runTool(tool, args);
 }

@@ -8,6 +8,7 @@
 #include "presentation/scout/logic/game_summary.h"
 #include "presentation/scout/scout_game_dialogs.h"
 #include "presentation/scout/scout_screen.h"
+#include "support/capturing_share.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -71,20 +72,6 @@ TEST_F(ScoutFinish, OnlineTheServerHoldsTheGameAndItsLines) {
     EXPECT_EQ(data.stats.first().fg3Made, 1);
     EXPECT_EQ(data.stats.first().ast, 1);
 }
-
-// Keeps the document it was handed, as the desktop layer would open it.
-class CapturingShare final : public ShareOrPrint {
-public:
-    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
-        this->bytes = bytes;
-        this->fileName = fileName;
-        ++calls;
-        co_return ShareResult{ShareOutcome::done, QString(), QString()};
-    }
-    QByteArray bytes;
-    QString fileName;
-    int calls = 0;
-};
 
 TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
     const qint64 game = startGame();

@@ -18,6 +18,8 @@
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
+#include "support/window_helpers.h"
+#include "support/window_test.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -43,79 +45,19 @@ using namespace tessaly::test;
 
 namespace {
 
-class HomeScreenTest : public ::testing::Test {
+class HomeScreenTest : public ServerWindowTest {
 protected:
-    static void SetUpTestSuite() { server = new ServerProcess(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
-        setAppAnimationsEnabled(false);
-        ctx = std::make_unique<TestContext>(server->baseUrl());
-        AppStateNotifier &n = notifier();
-        n.build();
-        runTask(n.whenLoaded());
+        ctx = loadedContext(server->baseUrl());
         static int account = 0;
         const QString email = QStringLiteral("home%1@exemplo.com").arg(++account);
-        ASSERT_TRUE(runTask(ctx->context->auth().registerAccount(email, QStringLiteral("senha123")))
-                        .success);
-        ASSERT_TRUE(runTask(ctx->context->auth().verifyEmail(
-                                email, server->lastCode(QStringLiteral("verification"), email)))
-                        .success);
-        window = std::make_unique<AppWindow>();
-        window->resize(1280, 800);
+        const AuthResult registered = registerConfirmed(ctx->context->auth(), *server, email);
+        ASSERT_TRUE(registered.success) << registered.error.value_or(QString()).toStdString();
         home = new HomeScreen(*ctx->context);
-        window->setFirstPage(home);
-        window->show();
+        window = shownWindow(QSize(1280, 800), home);
         settle();
     }
-    void TearDown() override {
-        window.reset();
-        settle();
-        ctx.reset();
-    }
 
-    AppStateNotifier &notifier() { return ctx->context->state(); }
-    const AppState &state() { return notifier().state(); }
-
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
-    }
-
-    // The dialog on top once one named `name` is there.
-    QWidget *dialog(const QString &name) {
-        QWidget *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                const auto modals = window->openModals();
-                for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
-                    if ((*it)->isClosing() || !(*it)->dialog()) continue;
-                    if ((*it)->dialog()->objectName() == name) found = (*it)->dialog();
-                    break;
-                }
-                return found != nullptr;
-            },
-            5000);
-        return found;
-    }
-    bool noDialogOpen() {
-        return QTest::qWaitFor(
-            [&] {
-                for (AppModalRoute *r : window->openModals())
-                    if (!r->isClosing()) return false;
-                return true;
-            },
-            10000);
-    }
-    template <typename T = QWidget>
-    static T *child(QWidget *parent, const QString &name) {
-        return parent ? parent->findChild<T *>(name) : nullptr;
-    }
     template <typename T = QWidget>
     T *inView(const QString &name) {
         return home->currentViewWidget()->findChild<T *>(name);
@@ -128,27 +70,9 @@ protected:
     static void type(QWidget *dialog, const QString &field, const QString &text) {
         auto *edit = child<QLineEdit>(dialog, field);
         ASSERT_NE(edit, nullptr) << field.toStdString();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        // Key events for what a keyboard types plainly; the rest as input-method text.
-        for (const QChar ch : text) {
-            if (ch.unicode() < 0x80)
-                QTest::keyClick(edit, ch.toLatin1());
-            else
-                edit->insert(QString(ch));
-        }
+        typeLikeKeyboard(edit, text);
     }
-    QString toastAfter() {
-        QString message;
-        (void)QTest::qWaitFor(
-            [&] {
-                AppToast *t = currentAppToast(window.get());
-                if (t && !t->isLeaving()) message = t->message();
-                return !message.isEmpty();
-            },
-            10000);
-        return message;
-    }
+    QString toastAfter() { return waitForToast(*window, 10000); }
     void clearToast() {
         if (AppToast *t = currentAppToast(window.get())) t->hideToast();
         settle();
@@ -165,9 +89,6 @@ protected:
         return path;
     }
 
-    static inline ServerProcess *server = nullptr;
-    std::unique_ptr<TestContext> ctx;
-    std::unique_ptr<AppWindow> window;
     HomeScreen *home = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include "core/theme/app_tokens.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_window.h"
+#include "support/window_helpers.h"
+#include "support/window_test.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,31 +21,12 @@
 namespace tessaly::test {
 
 // A shown window with one plain first page, animations off unless a test turns them on.
-class KitFixture : public ::testing::Test {
+class KitFixture : public WindowTest {
 protected:
     void SetUp() override {
-        m_animations = appAnimationsEnabled();
-        setAppAnimationsEnabled(false);
-        window = std::make_unique<AppWindow>();
-        window->setThemePreset(AppThemePreset::darkBlue);
-        window->resize(1000, 700);
         home = new QWidget();
-        window->setFirstPage(home);
-        window->show();
+        window = shownWindow(QSize(1000, 700), home, AppThemePreset::darkBlue);
         settle();
-    }
-    void TearDown() override {
-        window.reset();
-        settle();
-        setAppAnimationsEnabled(m_animations);
-    }
-
-    // Lets posted events (deferred deletes, queued results, zero timers) run.
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
     }
 
     // The outcome of a task once it has finished, or none when it does not within `ms`.
@@ -59,11 +42,7 @@ protected:
     // The outcome of a dialog closed without a value.
     static std::optional<std::optional<int>> closedWithoutValue() { return std::optional<int>(); }
 
-    std::unique_ptr<AppWindow> window;
     QWidget *home = nullptr;
-
-private:
-    bool m_animations = false;
 };
 
 } // namespace tessaly::test

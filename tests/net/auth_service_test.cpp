@@ -18,7 +18,7 @@ QVariant storedPref(const QString &path, const char *key) {
 
 // ---- Results of each server answer ----
 
-struct LoginCase {
+struct AnswerCase {
     const char *name;
     Handler answer;
     bool success;
@@ -28,7 +28,7 @@ struct LoginCase {
 };
 
 TEST_F(Auth, LoginResultForEachAnswer) {
-    const LoginCase cases[] = {
+    const AnswerCase cases[] = {
         {"token",
          ScriptedServer::json(200, R"({"ok":true,"token":"t1","email":"coach@example.com"})"), true,
          std::nullopt, kEmail, false},
@@ -85,14 +85,7 @@ TEST_F(Auth, LoginGivesUpAfterThreeTries) {
 }
 
 TEST_F(Auth, RegisterResultForEachAnswer) {
-    struct Case {
-        const char *name;
-        Handler answer;
-        bool success;
-        std::optional<QString> error;
-        std::optional<QString> email;
-        bool requiresVerification;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"needs code", ScriptedServer::json(201, R"({"ok":true,"requiresVerification":true})"),
          true, std::nullopt, kEmail, true},
         {"taken", ScriptedServer::json(409, R"({"error":"E-mail já cadastrado."})"), false,

@@ -4,8 +4,10 @@
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
 #include "core/update/update_check.h"
+#include "net/general_failure_of.h"
 #include "net_fixture.h"
 #include "support/server_process.h"
+#include "support/state_samples.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -47,16 +49,6 @@ protected:
             auth->verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
         EXPECT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         return email;
-    }
-
-    template <typename F>
-    static QString generalFailureOf(F call) {
-        try {
-            call();
-        } catch (const GeneralFailure &e) {
-            return e.message();
-        }
-        return QStringLiteral("(nenhuma falha)");
     }
 
     static inline std::unique_ptr<ServerProcess> server;
@@ -140,13 +132,9 @@ TEST_F(Live, WriteThroughDeletesAndDownload) {
     runTask(
         sync->pushPlayer(Player{2002, 1001, QStringLiteral("Bia"), std::nullopt, std::nullopt}));
     runTask(sync->pushPlayer(Player{2003, 1002, QStringLiteral("Cris"), 4, std::nullopt}));
-    Game game;
-    game.id = 3001;
-    game.teamId = 1002;
+    Game game = samples::gameAgainst(3001, 1002, QStringLiteral("Águias"));
     game.date = *DateTime::parse(QStringLiteral("2024-05-01T20:00:00.000"));
-    game.opponent = QStringLiteral("Águias");
     game.competition = QStringLiteral("Liga");
-    game.status = QStringLiteral("in_progress");
     runTask(sync->pushGame(game));
     // The same POST changes a record.
     runTask(sync->pushPlayer(Player{2002, 1001, QStringLiteral("Bia Souza"), 12, std::nullopt}));

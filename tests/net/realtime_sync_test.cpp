@@ -1,6 +1,8 @@
 #include "core/net/errors.h"
 #include "core/server/realtime_sync.h"
+#include "net/general_failure_of.h"
 #include "net_fixture.h"
+#include "support/state_samples.h"
 
 #include <QTcpServer>
 
@@ -12,29 +14,13 @@ protected:
     RealtimeSync sync{config(), &network, auth.get()};
 
     static Game sampleGame() {
-        Game g;
-        g.id = 1717000000123;
-        g.teamId = 5;
+        Game g = samples::gameAgainst(1717000000123, 5, QStringLiteral("Tigres"),
+                                      QStringLiteral("finished"));
         g.date = *DateTime::parse(QStringLiteral("2024-05-01T20:00:00.000"));
-        g.opponent = QStringLiteral("Tigres");
         g.competition = QStringLiteral("Liga");
-        g.status = QStringLiteral("finished");
         g.ourScore = 70;
         g.opponentScore = 65;
         return g;
-    }
-
-    // The general failure's message, or a marker when another exception (or none) came.
-    template <typename F>
-    static QString failureOf(F call) {
-        try {
-            call();
-        } catch (const GeneralFailure &e) {
-            return e.message();
-        } catch (const std::exception &e) {
-            return QStringLiteral("outra: ") + QString::fromUtf8(e.what());
-        }
-        return QStringLiteral("(nenhuma falha)");
     }
 };
 
@@ -88,17 +74,18 @@ TEST_F(Sync, RefusalsCarryTheServerTextOrTheActionAndStatus) {
                ScriptedServer::json(500, R"({"error":5})")});
     server.on("DELETE", "/api/account", ScriptedServer::json(403, R"({"error":"Não permitido."})"));
 
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(generalFailureOf([&] {
                   runTask(sync.pushTeam(Team{1, QStringLiteral("A"), {}}));
               }),
               QStringLiteral("Erro ao salvar time (500)"));
-    EXPECT_EQ(failureOf([&] { runTask(sync.deletePlayer(9)); }),
+    EXPECT_EQ(generalFailureOf([&] { runTask(sync.deletePlayer(9)); }),
               QStringLiteral("Erro ao excluir jogador (404)"));
-    EXPECT_EQ(failureOf([&] { runTask(sync.pushGame(sampleGame())); }),
+    EXPECT_EQ(generalFailureOf([&] { runTask(sync.pushGame(sampleGame())); }),
               QStringLiteral("Jogo inválido."));
-    EXPECT_EQ(failureOf([&] { runTask(sync.pushGame(sampleGame())); }),
+    EXPECT_EQ(generalFailureOf([&] { runTask(sync.pushGame(sampleGame())); }),
               QStringLiteral("Erro ao salvar jogo (500)"));
-    EXPECT_EQ(failureOf([&] { runTask(sync.deleteAccount()); }), QStringLiteral("Não permitido."));
+    EXPECT_EQ(generalFailureOf([&] { runTask(sync.deleteAccount()); }),
+              QStringLiteral("Não permitido."));
     EXPECT_EQ(server.count("POST", "/api/teams"), 1); // never retried
 
     server.on("POST", "/api/players", ScriptedServer::json(401, "{}"));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_state/state_samples.h"
 #include "core/app_state/app_state_notifier.h"
 #include "support/run_task.h"
+#include "support/state_samples.h"
 
 #include <QDir>
 #include <QTemporaryDir>

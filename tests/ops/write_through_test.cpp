@@ -8,6 +8,7 @@
 #include "ops_fixture.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
+#include "support/window_helpers.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -34,10 +35,7 @@ protected:
     void signUp() {
         static int counter = 0;
         const QString email = QStringLiteral("escoteiro%1@exemplo.com").arg(++counter);
-        AuthService &auth = t.context->auth();
-        ASSERT_TRUE(runTask(auth.registerAccount(email, QStringLiteral("senha123"))).success);
-        const QString code = server->lastCode(QStringLiteral("verification"), email);
-        ASSERT_TRUE(runTask(auth.verifyEmail(email, code)).success);
+        ASSERT_TRUE(registerConfirmed(t.context->auth(), *server, email).success);
     }
 
     ServerDataState onServer() { return runTask(t.context->serverData().fetch()); }
@@ -192,11 +190,7 @@ TEST(WriteThroughServerDown, LocalChangesStillHappen) {
     n.build();
     runTask(n.whenLoaded());
     const QString email = QStringLiteral("offline@exemplo.com");
-    ASSERT_TRUE(
-        runTask(t.context->auth().registerAccount(email, QStringLiteral("senha123"))).success);
-    ASSERT_TRUE(runTask(t.context->auth().verifyEmail(
-                            email, server.lastCode(QStringLiteral("verification"), email)))
-                    .success);
+    ASSERT_TRUE(registerConfirmed(t.context->auth(), server, email).success);
     server.stop();
 
     const qint64 teamId = runTask(n.createTeam(QStringLiteral(" Tigres ")));

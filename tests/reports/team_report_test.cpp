@@ -9,6 +9,7 @@
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_team_tab.h"
 #include "support/server_process.h"
+#include "support/window_helpers.h"
 
 namespace tessaly::test {
 namespace {
@@ -171,10 +172,9 @@ protected:
     static void TearDownTestSuite() { server.reset(); }
     void signUp() {
         const QString email = QStringLiteral("relatorio%1@exemplo.com").arg(++counter);
-        ASSERT_TRUE(runTask(context().auth().registerAccount(email, "segredo123")).success);
-        ASSERT_TRUE(runTask(context().auth().verifyEmail(
-                                email, server->lastCode(QStringLiteral("verification"), email)))
-                        .success);
+        ASSERT_TRUE(
+            registerConfirmed(context().auth(), *server, email, QStringLiteral("segredo123"))
+                .success);
         notifier().onLoggedIn(email);
     }
     static inline std::unique_ptr<ServerProcess> server;

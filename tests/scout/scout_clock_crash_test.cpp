@@ -9,6 +9,9 @@
 #include "presentation/kit/app_window.h"
 #include "presentation/scout/scout_screen.h"
 #include "support/run_task.h"
+#include "support/state_samples.h"
+#include "support/test_context.h"
+#include "support/window_helpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,11 +38,7 @@ AppState scoutingState() {
     for (int i = 1; i <= 7; ++i)
         s.players.append(Player{4100 + i, kTeam, QStringLiteral("atleta %1").arg(i), 10 + i,
                                 QStringLiteral("Ala")});
-    Game g;
-    g.id = kGame;
-    g.teamId = kTeam;
-    g.opponent = QStringLiteral("Tigres");
-    g.status = QStringLiteral("in_progress");
+    Game g = samples::gameAgainst(kGame, kTeam, QStringLiteral("Tigres"));
     g.date = DateTime::now();
     s.games = {g};
     s.selectedTeamId = kTeam;
@@ -52,13 +51,8 @@ AppState scoutingState() {
 }
 
 std::unique_ptr<AppContext> contextOver(const QString &folder) {
-    AppContext::Options options;
-    options.serverUrl = QStringLiteral("http://127.0.0.1:9");
-    options.dataFolder = folder;
-    options.credentials = std::make_unique<MemoryCredentialStore>();
-    options.preferences = std::make_unique<SettingsPreferences>(
-        QDir(folder).filePath(QStringLiteral("../settings.ini")));
-    return std::make_unique<AppContext>(std::move(options));
+    return std::make_unique<AppContext>(
+        offlineOptions(folder, QDir(folder).filePath(QStringLiteral("../settings.ini"))));
 }
 
 TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
@@ -101,10 +95,7 @@ TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
         std::unique_ptr<AppContext> context = contextOver(folder);
         context->state().build();
         runTask(context->state().whenLoaded());
-        auto window = std::make_unique<AppWindow>();
-        window->resize(1280, 800);
-        window->setFirstPage(new QWidget());
-        window->show();
+        auto window = shownWindow(QSize(1280, 800));
         ScoutScreen::Platform platform;
         platform.monotonicMs = [] { return qint64(5'000'000); };
         platform.selectionClick = [] {};

@@ -12,7 +12,10 @@
 #include "presentation/scout/scout_screen.h"
 #include "presentation/scout/scout_widgets.h"
 #include "support/run_task.h"
+#include "support/state_samples.h"
 #include "support/test_context.h"
+#include "support/window_helpers.h"
+#include "support/window_test.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,32 +34,12 @@ namespace {
 constexpr qint64 kGame = 700;
 constexpr qint64 kTeam = 3;
 
-class ScoutLineupTest : public ::testing::Test {
+class ScoutLineupTest : public WindowTest {
 protected:
-    void SetUp() override {
-        setAppAnimationsEnabled(false);
-        ctx = std::make_unique<TestContext>(QStringLiteral("http://127.0.0.1:9"));
-        notifier().build();
-        runTask(notifier().whenLoaded());
-        window = std::make_unique<AppWindow>();
-        window->resize(1280, 800);
-        window->setFirstPage(new QWidget());
-        window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        settle();
-        ctx.reset();
-    }
-
-    AppStateNotifier &notifier() { return ctx->context->state(); }
-    const AppState &state() { return notifier().state(); }
+    void SetUp() override { openOffline(); }
 
     static void settle(int waitMs = 0) {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
+        settleEvents(4);
         if (waitMs > 0) QTest::qWait(waitMs);
         QApplication::processEvents();
     }
@@ -67,12 +50,7 @@ protected:
         for (int i = 1; i <= players; ++i)
             s.players.append(
                 Player{200 + i, kTeam, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
-        Game g;
-        g.id = kGame;
-        g.teamId = kTeam;
-        g.opponent = QStringLiteral("Falcões");
-        g.status = QStringLiteral("in_progress");
-        s.games = {g};
+        s.games = {samples::gameAgainst(kGame, kTeam, QStringLiteral("Falcões"))};
         s.selectedGameId = kGame;
         if (starters) s.gameStarters.insert(kGame, {201, 202, 203, 204, 205});
         notifier().publish(s);
@@ -98,9 +76,6 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
         settle(250);
     }
-
-    std::unique_ptr<TestContext> ctx;
-    std::unique_ptr<AppWindow> window;
 };
 
 TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {

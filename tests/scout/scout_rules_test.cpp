@@ -1,5 +1,6 @@
 #include "presentation/scout/logic/scout_rules.h"
 #include "presentation/scout/logic/scout_view.h"
+#include "support/state_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -189,12 +190,7 @@ TEST(ScoutView, ScoreboardComesFromEventsAndOneOpponentSource) {
     for (qint64 p = 1; p <= 6; ++p)
         s.players.append(Player{10 + p, 1, QStringLiteral("jogador %1").arg(p), p, std::nullopt});
     s.players.append(Player{99, 2, QStringLiteral("outro"), 9, std::nullopt});
-    Game g;
-    g.id = 5;
-    g.teamId = 1;
-    g.opponent = QStringLiteral("  tigres ");
-    g.status = QStringLiteral("in_progress");
-    s.games = {g};
+    s.games = {samples::gameAgainst(5, 1, QStringLiteral("  tigres "))};
     s.gameCurrentPeriod.insert(5, 2);
     s.gameStarters.insert(5, {11, 12, 13, 14, 15});
     s.events.append(event(1, 5, 11, EventType::fg3Made, 1));

@@ -10,8 +10,11 @@
 #include "presentation/scout/scout_screen.h"
 #include "presentation/scout/scout_widgets.h"
 #include "support/run_task.h"
+#include "support/state_samples.h"
 #include "support/test_context.h"
 #include "support/text_fit_check.h"
+#include "support/window_helpers.h"
+#include "support/window_test.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -31,33 +34,11 @@ namespace {
 constexpr qint64 kGame = 900;
 constexpr qint64 kTeam = 1;
 
-class ScoutScreenTest : public ::testing::Test {
+class ScoutScreenTest : public WindowTest {
 protected:
-    void SetUp() override {
-        setAppAnimationsEnabled(false);
-        ctx = std::make_unique<TestContext>(QStringLiteral("http://127.0.0.1:9"));
-        notifier().build();
-        runTask(notifier().whenLoaded());
-        window = std::make_unique<AppWindow>();
-        window->resize(1280, 800);
-        window->setFirstPage(new QWidget());
-        window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        settle();
-        ctx.reset();
-    }
+    void SetUp() override { openOffline(); }
 
-    AppStateNotifier &notifier() { return ctx->context->state(); }
-    const AppState &state() { return notifier().state(); }
-
-    static void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(4); }
 
     // A team of `players` players, a game in progress in `period`, the first five as
     // starters when `starters`.
@@ -69,16 +50,18 @@ protected:
         for (int i = 1; i <= players; ++i)
             s.players.append(Player{100 + i, kTeam, QStringLiteral("atleta %1").arg(i), 10 + i,
                                     QStringLiteral("Ala")});
-        Game g;
-        g.id = kGame;
-        g.teamId = kTeam;
-        g.opponent = QStringLiteral("Tigres");
-        g.status = status;
-        s.games = {g};
+        s.games = {samples::gameAgainst(kGame, kTeam, QStringLiteral("Tigres"), status)};
         s.selectedGameId = kGame;
         s.currentPeriod = period;
         s.gameCurrentPeriod.insert(kGame, period);
         if (starters) s.gameStarters.insert(kGame, {101, 102, 103, 104, 105});
+        notifier().publish(s);
+    }
+
+    // The stored clock of the live period.
+    void storeClockSeconds(qint64 seconds) {
+        AppState s = state();
+        s.scoutTimerSeconds = seconds;
         notifier().publish(s);
     }
 
@@ -104,8 +87,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TestContext> ctx;
-    std::unique_ptr<AppWindow> window;
     qint64 nowMs = 1'000'000;
     int haptics = 0;
 };
@@ -269,9 +250,7 @@ TEST_F(ScoutScreenTest, FocusLeavesAPlayerSubstitutedOut) {
 
 TEST_F(ScoutScreenTest, ClockRunsOnTheMonotonicClockAndStopsAtZero) {
     seed(7, 2);
-    AppState s = state();
-    s.scoutTimerSeconds = 200;
-    notifier().publish(s);
+    storeClockSeconds(200);
     ScoutScreen *screen = open();
     EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("03:20"));
     EXPECT_TRUE(screen->isClockPaused());
@@ -304,9 +283,7 @@ TEST_F(ScoutScreenTest, ClockRunsOnTheMonotonicClockAndStopsAtZero) {
     window->popPage();
     settle();
     EXPECT_EQ(state().scoutTimerSeconds, 0);
-    s = state();
-    s.scoutTimerSeconds = 252;
-    notifier().publish(s);
+    storeClockSeconds(252);
     screen = open();
     EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("04:12"));
     window->popPage();
@@ -317,9 +294,7 @@ TEST_F(ScoutScreenTest, ClockRunsOnTheMonotonicClockAndStopsAtZero) {
 TEST_F(ScoutScreenTest, FinishedGameIsReadOnlyAndLeavesTheStoredClockAlone) {
     seed(7, 5, true, QStringLiteral("finished"));
     notifier().addEvent(EventType::fg2Made, 101);
-    AppState s = state();
-    s.scoutTimerSeconds = 410; // the unfinished game's clock, beyond an overtime's length
-    notifier().publish(s);
+    storeClockSeconds(410); // the unfinished game's clock, beyond an overtime's length
     ScoutScreen *screen = open();
     EXPECT_TRUE(screen->cards().isEmpty());
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("finishedGameBanner")), nullptr);
@@ -422,9 +397,7 @@ namespace {
 
 TEST_F(ScoutScreenTest, TimeUpSavesTheWholePeriodAndMovesToTheNext) {
     seed(7, 1);
-    AppState s = state();
-    s.scoutTimerSeconds = 10;
-    notifier().publish(s);
+    storeClockSeconds(10);
     ScoutScreen *screen = open();
     click(screen->scoreboard()->clockButton());
     nowMs += 20'000;

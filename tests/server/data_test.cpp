@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "domain/models.h"
+#include "support/state_samples.h"
 
 namespace tessaly::test {
 namespace {
@@ -52,12 +53,8 @@ TEST_F(DataTest, PushSaveAndDownloadFromTwoSessions) {
     ASSERT_EQ(api.post("/api/teams", teamJson(100, "Leões"), token).status, 200);
     ASSERT_EQ(api.post("/api/players", playerJson(201, 100, "Ana", 7), token).status, 200);
     ASSERT_EQ(api.post("/api/players", playerJson(202, 100, "Bia"), token).status, 200);
-    Game open;
-    open.id = 301;
-    open.teamId = 100;
+    Game open = samples::gameAgainst(301, 100, QStringLiteral("Falcões"));
     open.date = *DateTime::parse(QStringLiteral("2024-06-02T10:00:00.000"));
-    open.opponent = QStringLiteral("Falcões");
-    open.status = QStringLiteral("in_progress");
     ASSERT_EQ(api.post("/api/games", open.toJson(), token).status, 200);
     const ApiReply saved =
         api.post("/api/games/save-stats", saveStatsBody(300, 100, 201, 202), token);

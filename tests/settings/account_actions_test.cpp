@@ -42,9 +42,7 @@ protected:
         open(server->baseUrl());
         email = QStringLiteral("conta-%1@teste.com")
                     .arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-        ASSERT_TRUE(runTask(context().auth().registerAccount(email, kPassword)).success);
-        const AuthResult ok = runTask(context().auth().verifyEmail(
-            email, server->lastCode(QStringLiteral("verification"), email)));
+        const AuthResult ok = registerConfirmed(context().auth(), *server, email, kPassword);
         ASSERT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         notifier().onLoggedIn(email);
         settle();

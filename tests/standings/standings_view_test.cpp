@@ -12,6 +12,7 @@
 #include "presentation/standings/standings_tab.h"
 #include "reports/report_fixture.h"
 #include "standings/standings_sample.h"
+#include "support/capturing_share.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,24 +26,6 @@ using namespace tessaly;
 using namespace tessaly::test;
 
 namespace {
-
-// Keeps what it was handed and answers as told.
-class CapturingShare final : public ShareOrPrint {
-public:
-    explicit CapturingShare(ShareOutcome answer) : m_answer(answer) {}
-    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
-        this->bytes = bytes;
-        this->fileName = fileName;
-        ++calls;
-        co_return ShareResult{m_answer, QString(), QString()};
-    }
-    QByteArray bytes;
-    QString fileName;
-    int calls = 0;
-
-private:
-    ShareOutcome m_answer;
-};
 
 Game finished(qint64 id, qint64 team, const QString &opponent, QDate day, qint64 own,
               qint64 other) {

@@ -16,17 +16,24 @@ std::unique_ptr<AppContext> makeContext(const QTemporaryDir &dir, const QString 
         if (old != nullptr && old->contains(kTokenKey))
             credentials->put(kTokenKey, old->secret(kTokenKey));
     }
-    AppContext::Options options;
+    AppContext::Options options = offlineOptions(dir.filePath(QStringLiteral("data")),
+                                                 dir.filePath(QStringLiteral("settings.ini")));
     options.serverUrl = serverUrl;
     options.limits = limits;
-    options.dataFolder = dir.filePath(QStringLiteral("data"));
     options.credentials = std::move(credentials);
-    options.preferences =
-        std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
     return std::make_unique<AppContext>(std::move(options));
 }
 
 } // namespace
+
+AppContext::Options offlineOptions(const QString &dataFolder, const QString &settingsFile) {
+    AppContext::Options options;
+    options.serverUrl = QStringLiteral("http://127.0.0.1:9");
+    options.dataFolder = dataFolder;
+    options.credentials = std::make_unique<MemoryCredentialStore>();
+    options.preferences = std::make_unique<SettingsPreferences>(settingsFile);
+    return options;
+}
 
 TestContext::TestContext(const QString &url, TimeLimits timeLimits)
     : serverUrl(url), limits(timeLimits), context(makeContext(dir, url, timeLimits)) {}

@@ -9,6 +9,10 @@
 
 namespace tessaly::test {
 
+// The options of a context with its data in `dataFolder`, its settings in `settingsFile`, an
+// empty in-memory credential store, and an address where no server answers.
+AppContext::Options offlineOptions(const QString &dataFolder, const QString &settingsFile);
+
 // An AppContext for tests: its data file and settings in a temporary folder, an in-memory
 // credential store, and the given server address (for example a ServerProcess's).
 struct TestContext {

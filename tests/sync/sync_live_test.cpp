@@ -1,5 +1,6 @@
 // Finishing games, synchronising and changing accounts against a real tessaly-server.
 #include "support/server_process.h"
+#include "support/window_helpers.h"
 #include "sync_fixture.h"
 #include "sync_samples.h"
 
@@ -28,13 +29,16 @@ protected:
     // the state to it as the authentication flow does.
     static QString signUp(Device &d) {
         const QString email = uniqueEmail();
-        const AuthResult reg = runTask(d.auth().registerAccount(email, kPassword));
-        EXPECT_TRUE(reg.success);
-        const AuthResult ok = runTask(
-            d.auth().verifyEmail(email, server->lastCode(QStringLiteral("verification"), email)));
+        const AuthResult ok = registerConfirmed(d.auth(), *server, email, kPassword);
         EXPECT_TRUE(ok.success) << ok.error.value_or(QString()).toStdString();
         d.notifier().onLoggedIn(email);
         return email;
+    }
+
+    // A game scouted on the device, synchronised while the server is there.
+    static void scoutAndSync(Device &d, const Seed &ids) {
+        d.publish(scoutedState(d.state(), ids));
+        d.sync();
     }
 
     static void logIn(Device &d, const QString &typedEmail) {
@@ -209,8 +213,7 @@ TEST_F(SyncLive, AGameFinishedOfflineWaitsAcrossARestartAndIsSentOnce) {
     Device d(url());
     const QString email = signUp(d);
     const Seed ids;
-    d.publish(scoutedState(d.state(), ids));
-    d.sync();
+    scoutAndSync(d, ids);
 
     server->stop();
     EXPECT_EQ(d.finish(),
@@ -261,8 +264,7 @@ TEST_F(SyncLive, AnExpiredSessionDuringSyncSignsOutWithoutLosingTheQueues) {
     Device d(url());
     const QString email = signUp(d);
     const Seed ids;
-    d.publish(scoutedState(d.state(), ids));
-    d.sync();
+    scoutAndSync(d, ids);
     server->stop();
     ASSERT_TRUE(d.finish().success);
     d.publish(withScoutlessGame(d.state(), ids.team, freshId()));
@@ -305,8 +307,7 @@ TEST_F(SyncLive, AnotherAccountNeverSendsTheFirstAccountsQueuedGames) {
     const QString first = signUp(d);
     const Seed ids;
     const qint64 scoutless = freshId();
-    d.publish(scoutedState(d.state(), ids));
-    d.sync();
+    scoutAndSync(d, ids);
 
     // Both games finish offline, and the logout cannot send them either.
     server->stop();

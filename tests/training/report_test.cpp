@@ -15,6 +15,7 @@
 #include "presentation/reports/widgets/reports_utils.h"
 #include "presentation/training/training_report.h"
 #include "presentation/training/training_report_section.h"
+#include "support/capturing_share.h"
 #include "training_fixture.h"
 
 #include <QApplication>
@@ -25,21 +26,6 @@
 
 namespace tessaly::test {
 namespace {
-
-// Keeps the document it was handed, as the desktop layer would open it.
-class CapturingShare final : public ShareOrPrint {
-public:
-    QCoro::Task<ShareResult> share(QObject *, QByteArray bytes, QString fileName) override {
-        this->bytes = bytes;
-        this->fileName = fileName;
-        ++calls;
-        co_return answer;
-    }
-    ShareResult answer{ShareOutcome::done, QString(), QString()};
-    QByteArray bytes;
-    QString fileName;
-    int calls = 0;
-};
 
 class TrainingReportTest : public TrainingLive {
 protected:

@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
+#include "support/window_helpers.h"
 
 #include <QFile>
 
@@ -41,12 +42,7 @@ protected:
     QString signUp() {
         static int counter = 0;
         const QString email = QStringLiteral("treino%1@exemplo.com").arg(++counter);
-        const AuthResult reg =
-            runTask(app().auth().registerAccount(email, QStringLiteral("senha123")));
-        EXPECT_TRUE(reg.success);
-        const AuthResult ok = runTask(app().auth().verifyEmail(
-            email, server->lastCode(QStringLiteral("verification"), email)));
-        EXPECT_TRUE(ok.success);
+        EXPECT_TRUE(registerConfirmed(app().auth(), *server, email).success);
         // Signed in as the application does it: the state names the account too.
         app().state().onLoggedIn(email);
         return email;

@@ -200,9 +200,9 @@ void shootQuitGuard(Shooter &shots, AppContext &context) {
 
 // A game in its third period, both teams scouted, two periods saved; then the same game
 // finished. The clock is the shooter's own, so the time-up dialog comes on demand.
-void shootScout(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("scout"))) return;
-    AppStateNotifier &n = context.state();
+// A game in its third period, with starters, a substitution, opponent lines and events in
+// every kind of box, for the scouting screen's pictures.
+qint64 seedScoutGame(AppStateNotifier &n) {
     const qint64 team = test::runTask(n.createTeam(QStringLiteral("Leões do Norte")));
     const QStringList names = {QStringLiteral("ana clara"), QStringLiteral("bia souza"),
                                QStringLiteral("cris"),      QStringLiteral("duda lima"),
@@ -245,6 +245,13 @@ void shootScout(Shooter &shots, AppContext &context) {
     n.setPeriod(3);
     n.setScoutTimerState(600);
     n.addEvent(EventType::fg2Made, ids[2]);
+    return game;
+}
+
+void shootScout(Shooter &shots, AppContext &context) {
+    if (!shots.wants(QStringLiteral("scout"))) return;
+    AppStateNotifier &n = context.state();
+    const qint64 game = seedScoutGame(n);
 
     qint64 now = 1'000'000;
     ScoutScreen::Platform platform;

@@ -280,6 +280,9 @@ protected:
 private:
     QCoro::Task<QSet<qint64>> _pushLocalTeams(SessionTicket ticket);
     QCoro::Task<QSet<qint64>> _pushLocalPlayers(SessionTicket ticket);
+    // The queued saves and game pushes, then the local teams and players, for the ticket's
+    // account; throws Abandoned once the account changed.
+    QCoro::Task<PushedRecords> pushLocalChanges(SessionTicket ticket, bool showProgress);
     void publishSyncStatus(SyncPhase phase, double progress,
                            std::optional<QString> message = std::nullopt);
 

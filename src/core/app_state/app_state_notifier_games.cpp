@@ -17,6 +17,20 @@ const QString kWalkoverSent = QStringLiteral("W.O. registrado.");
 const QString kWalkoverQueued =
     QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão.");
 
+// A new game of `teamId`, its id the next one after `games`, its texts trimmed.
+Game newGameRecord(const QList<Game> &games, qint64 teamId, const DateTime &date,
+                   const QString &opponent, const std::optional<QString> &location,
+                   const std::optional<QString> &competition) {
+    Game game;
+    game.id = ids::newSharedEntityId(games);
+    game.teamId = teamId;
+    game.date = date;
+    game.opponent = opponent.trimmed();
+    game.location = ops::trimmedOrNone(location);
+    game.competition = ops::trimmedOrNone(competition);
+    return game;
+}
+
 } // namespace
 
 std::optional<qint64> AppStateNotifier::_resolveActiveGameId() {
@@ -40,13 +54,7 @@ void AppStateNotifier::createGame(std::optional<QString> competition, DateTime d
                                   qint64 teamId) {
     // One game is scouted at a time: a new one replaces whatever was left unfinished.
     AppState s = pruneIncompleteGamesKeepingMax(m_state, 0);
-    Game game;
-    game.id = ids::newSharedEntityId(s.games);
-    game.teamId = teamId;
-    game.date = date;
-    game.opponent = opponent.trimmed();
-    game.location = ops::trimmedOrNone(location);
-    game.competition = ops::trimmedOrNone(competition);
+    Game game = newGameRecord(s.games, teamId, date, opponent, location, competition);
     game.status = QStringLiteral("in_progress");
 
     s.games.append(game);
@@ -69,13 +77,7 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
     if (weWereFive && theyWereFive) co_return std::pair(false, kNotAWalkover);
 
     const qint64 winnerScore = walkoverScore.value_or(20);
-    Game game;
-    game.id = ids::newSharedEntityId(m_state.games);
-    game.teamId = teamId;
-    game.date = date;
-    game.opponent = opponent.trimmed();
-    game.location = ops::trimmedOrNone(location);
-    game.competition = ops::trimmedOrNone(competition);
+    Game game = newGameRecord(m_state.games, teamId, date, opponent, location, competition);
     game.status = QStringLiteral("finished");
     game.ourScore = weWereFive ? winnerScore : 0;
     game.opponentScore = theyWereFive ? winnerScore : 0;

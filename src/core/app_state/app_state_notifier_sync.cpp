@@ -180,29 +180,8 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
 
     enum class Failure { none, abandoned, unauthenticated, other } failure = Failure::none;
     try {
-        if (showProgress) publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
-        if (!m_state.pendingSaves.isEmpty()) {
-            QCoro::Task<int> saves = syncPendingSaves();
-            co_await saves;
-            if (!self) co_return;
-        }
-        if (!m_state.pendingGamePushes.isEmpty() && sameAccount(ticket)) {
-            QCoro::Task<int> pushes = syncPendingGamePushes();
-            co_await pushes;
-            if (!self) co_return;
-        }
-
-        PushedRecords pushed;
-        if (!sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) publishSyncStatus(SyncPhase::syncingTeams, 0.25, sync_text::teams);
-        QCoro::Task<QSet<qint64>> teams = _pushLocalTeams(ticket);
-        pushed.teams = co_await teams;
-        if (!self) co_return;
-
-        if (!sameAccount(ticket)) throw Abandoned{};
-        if (showProgress) publishSyncStatus(SyncPhase::syncingPlayers, 0.4, sync_text::players);
-        QCoro::Task<QSet<qint64>> players = _pushLocalPlayers(ticket);
-        pushed.players = co_await players;
+        QCoro::Task<PushedRecords> pushing = pushLocalChanges(ticket, showProgress);
+        const PushedRecords pushed = co_await pushing;
         if (!self) co_return;
 
         QCoro::Task<bool> checking = stillSession(ticket);
@@ -262,6 +241,35 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         setState(std::move(s));
     }
     release();
+}
+
+QCoro::Task<PushedRecords> AppStateNotifier::pushLocalChanges(SessionTicket ticket,
+                                                              bool showProgress) {
+    QPointer<AppStateNotifier> self(this);
+    PushedRecords pushed;
+    if (showProgress) publishSyncStatus(SyncPhase::pendingSaves, 0.05, sync_text::pendingSaves);
+    if (!m_state.pendingSaves.isEmpty()) {
+        QCoro::Task<int> saves = syncPendingSaves();
+        co_await saves;
+        if (!self) co_return pushed;
+    }
+    if (!m_state.pendingGamePushes.isEmpty() && sameAccount(ticket)) {
+        QCoro::Task<int> pushes = syncPendingGamePushes();
+        co_await pushes;
+        if (!self) co_return pushed;
+    }
+
+    if (!sameAccount(ticket)) throw Abandoned{};
+    if (showProgress) publishSyncStatus(SyncPhase::syncingTeams, 0.25, sync_text::teams);
+    QCoro::Task<QSet<qint64>> teams = _pushLocalTeams(ticket);
+    pushed.teams = co_await teams;
+    if (!self) co_return pushed;
+
+    if (!sameAccount(ticket)) throw Abandoned{};
+    if (showProgress) publishSyncStatus(SyncPhase::syncingPlayers, 0.4, sync_text::players);
+    QCoro::Task<QSet<qint64>> players = _pushLocalPlayers(ticket);
+    pushed.players = co_await players;
+    co_return pushed;
 }
 
 QCoro::Task<AppState> AppStateNotifier::mergeDownload(ServerDataState download,

@@ -83,38 +83,33 @@ private:
         return m_buf.data() + m_at;
     }
 
-    static int escapeAscii(char c, char *out) {
+    // The letter after the backslash of JSON's two-character escapes; none for the others.
+    static char shortEscape(char c) {
         switch (c) {
         case '"':
-            out[0] = '\\';
-            out[1] = '"';
-            return 2;
+            return '"';
         case '\\':
-            out[0] = '\\';
-            out[1] = '\\';
-            return 2;
+            return '\\';
         case '\b':
-            out[0] = '\\';
-            out[1] = 'b';
-            return 2;
+            return 'b';
         case '\t':
-            out[0] = '\\';
-            out[1] = 't';
-            return 2;
+            return 't';
         case '\n':
-            out[0] = '\\';
-            out[1] = 'n';
-            return 2;
+            return 'n';
         case '\f':
-            out[0] = '\\';
-            out[1] = 'f';
-            return 2;
+            return 'f';
         case '\r':
-            out[0] = '\\';
-            out[1] = 'r';
-            return 2;
+            return 'r';
         default:
-            break;
+            return 0;
+        }
+    }
+
+    static int escapeAscii(char c, char *out) {
+        if (const char letter = shortEscape(c)) {
+            out[0] = '\\';
+            out[1] = letter;
+            return 2;
         }
         if (static_cast<unsigned char>(c) < 0x20) {
             static constexpr char hex[] = "0123456789abcdef";
@@ -222,13 +217,15 @@ void eventType(Writer &w, EventType type) {
     w.ch('"');
 }
 
-void write(Writer &w, const GameEvent &e) {
+// Our events and the opponent's differ only in the key of the player they name.
+template <typename Event>
+void writeEvent(Writer &w, const Event &e, std::string_view playerKey, qint64 playerId) {
     w.key("{\"id\":");
     w.integer(e.id);
     w.key(",\"gameId\":");
     w.integer(e.gameId);
-    w.key(",\"playerId\":");
-    w.integer(e.playerId);
+    w.key(playerKey);
+    w.integer(playerId);
     w.key(",\"type\":");
     eventType(w, e.type);
     w.key(",\"period\":");
@@ -238,20 +235,10 @@ void write(Writer &w, const GameEvent &e) {
     w.ch('}');
 }
 
+void write(Writer &w, const GameEvent &e) { writeEvent(w, e, ",\"playerId\":", e.playerId); }
+
 void write(Writer &w, const OpponentEvent &e) {
-    w.key("{\"id\":");
-    w.integer(e.id);
-    w.key(",\"gameId\":");
-    w.integer(e.gameId);
-    w.key(",\"opponentPlayerId\":");
-    w.integer(e.opponentPlayerId);
-    w.key(",\"type\":");
-    eventType(w, e.type);
-    w.key(",\"period\":");
-    w.integer(e.period);
-    w.key(",\"timestamp\":");
-    dateTime(w, e.timestamp);
-    w.ch('}');
+    writeEvent(w, e, ",\"opponentPlayerId\":", e.opponentPlayerId);
 }
 
 void write(Writer &w, const OpponentPlayer &p) {
@@ -306,49 +293,35 @@ void write(Writer &w, const PlayerGameStats &s) {
     w.ch('}');
 }
 
-template <typename Range>
-void records(Writer &w, std::string_view key, const Range &list) {
+// `items` as a JSON array under `key`, each written by `writeItem`.
+template <typename Range, typename WriteItem>
+void jsonArray(Writer &w, std::string_view key, const Range &items, WriteItem writeItem) {
     w.key(key);
     w.ch('[');
     bool first = true;
-    for (const auto &r : list) {
+    for (const auto &item : items) {
         if (!first) w.ch(',');
         first = false;
-        write(w, r);
+        writeItem(item);
     }
     w.ch(']');
+}
+
+template <typename Range>
+void records(Writer &w, std::string_view key, const Range &list) {
+    jsonArray(w, key, list, [&w](const auto &r) { write(w, r); });
 }
 
 void strings(Writer &w, std::string_view key, const QStringList &list) {
-    w.key(key);
-    w.ch('[');
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i > 0) w.ch(',');
-        w.text(list.at(i));
-    }
-    w.ch(']');
+    jsonArray(w, key, list, [&w](const QString &text) { w.text(text); });
 }
 
 void objects(Writer &w, std::string_view key, const QList<Json> &list) {
-    w.key(key);
-    w.ch('[');
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i > 0) w.ch(',');
-        w.json(list.at(i));
-    }
-    w.ch(']');
+    jsonArray(w, key, list, [&w](const Json &object) { w.json(object); });
 }
 
 void ids(Writer &w, std::string_view key, const IdSet &set) {
-    w.key(key);
-    w.ch('[');
-    bool first = true;
-    for (const qint64 id : set) {
-        if (!first) w.ch(',');
-        first = false;
-        w.integer(id);
-    }
-    w.ch(']');
+    jsonArray(w, key, set, [&w](qint64 id) { w.integer(id); });
 }
 
 void mapKey(Writer &w, qint64 id) {

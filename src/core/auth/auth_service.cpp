@@ -160,6 +160,23 @@ void AuthService::rememberMePreference(bool rememberMe) {
 
 // ---- Account calls ----
 
+namespace {
+
+// The body of an account call: the e-mail, and `field` with `value` when one is given.
+Json accountBody(const QString &normalizedEmail, const char *field = nullptr,
+                 const QString &value = QString()) {
+    Json body = Json::object();
+    body["email"] = toStd(normalizedEmail);
+    if (field != nullptr) body[field] = toStd(value);
+    return body;
+}
+
+Json credentialsBody(const QString &normalizedEmail, const QString &password) {
+    return accountBody(normalizedEmail, "password", password);
+}
+
+} // namespace
+
 QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString path, Json body,
                                                                      bool retry) {
     HttpRequest request;
@@ -191,10 +208,9 @@ QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString pat
 
 QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool rememberMe) {
     const QString normalized = normalizeEmail(email);
-    Json body = Json::object();
-    body["email"] = toStd(normalized);
-    body["password"] = toStd(password);
-    auto answer = co_await postAccount(QStringLiteral("/auth/login"), std::move(body), true);
+    QCoro::Task<std::variant<Json, AuthResult>> posting =
+        postAccount(QStringLiteral("/auth/login"), credentialsBody(normalized, password), true);
+    auto answer = co_await posting;
     if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
     const Json &obj = std::get<Json>(answer);
     try {
@@ -223,10 +239,9 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool
 
 QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString password) {
     const QString normalized = normalizeEmail(email);
-    Json body = Json::object();
-    body["email"] = toStd(normalized);
-    body["password"] = toStd(password);
-    auto answer = co_await postAccount(QStringLiteral("/auth/register"), std::move(body), true);
+    QCoro::Task<std::variant<Json, AuthResult>> posting =
+        postAccount(QStringLiteral("/auth/register"), credentialsBody(normalized, password), true);
+    auto answer = co_await posting;
     if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
     const Json &obj = std::get<Json>(answer);
     try {
@@ -255,11 +270,10 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString pass
 
 QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
     const QString normalized = normalizeEmail(email);
-    Json body = Json::object();
-    body["email"] = toStd(normalized);
-    body["code"] = toStd(code.trimmed());
-    auto answer =
-        co_await postAccount(QStringLiteral("/auth/verify-email"), std::move(body), false);
+    QCoro::Task<std::variant<Json, AuthResult>> posting =
+        postAccount(QStringLiteral("/auth/verify-email"),
+                    accountBody(normalized, "code", code.trimmed()), false);
+    auto answer = co_await posting;
     if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
     const Json &obj = std::get<Json>(answer);
     try {
@@ -284,10 +298,9 @@ QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
 
 QCoro::Task<AuthResult> AuthService::resendVerification(QString email) {
     const QString normalized = normalizeEmail(email);
-    Json body = Json::object();
-    body["email"] = toStd(normalized);
-    auto answer =
-        co_await postAccount(QStringLiteral("/auth/resend-verification"), std::move(body), false);
+    QCoro::Task<std::variant<Json, AuthResult>> posting =
+        postAccount(QStringLiteral("/auth/resend-verification"), accountBody(normalized), false);
+    auto answer = co_await posting;
     if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
     const Json &obj = std::get<Json>(answer);
     try {

@@ -61,21 +61,25 @@ TrainingApi::TrainingApi(ServerConfig config, QNetworkAccessManager *network, Au
 TrainingOwnerChangedException::TrainingOwnerChangedException()
     : AppException(QStringLiteral("A conta mudou durante o envio dos treinos.")) {}
 
+QCoro::Task<HttpResponse> TrainingApi::sendWithToken(HttpRequest request,
+                                                     RequestGuard guard) const {
+    QCoro::Task<QString> reading = requireToken(m_auth);
+    request.bearerToken = co_await reading;
+    if (guard && !guard(*request.bearerToken)) throw TrainingOwnerChangedException();
+    QCoro::Task<HttpResponse> sending = m_http.send(request);
+    HttpResponse response = co_await sending;
+    co_return response;
+}
+
 QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request, RequestGuard guard) const {
     request.timeLimit = kTimeLimit;
     request.jsonContentType = true;
-    QCoro::Task<QString> first = requireToken(m_auth);
-    request.bearerToken = co_await first;
-    if (guard && !guard(*request.bearerToken)) throw TrainingOwnerChangedException();
-    QCoro::Task<HttpResponse> sending = m_http.send(request);
+    QCoro::Task<HttpResponse> sending = sendWithToken(request, guard);
     HttpResponse response = co_await sending;
     if (response.status != 401) co_return response;
 
     co_await QCoro::sleepFor(m_retryDelay);
-    QCoro::Task<QString> second = requireToken(m_auth);
-    request.bearerToken = co_await second;
-    if (guard && !guard(*request.bearerToken)) throw TrainingOwnerChangedException();
-    QCoro::Task<HttpResponse> again = m_http.send(request);
+    QCoro::Task<HttpResponse> again = sendWithToken(request, guard);
     HttpResponse retried = co_await again;
     if (retried.status != 401) co_return retried;
     throw TrainingAccessDeniedException();

@@ -75,6 +75,8 @@ public:
 
 private:
     QCoro::Task<HttpResponse> authed(HttpRequest request, RequestGuard guard = {}) const;
+    // The request with the token the account holds now; throws when the guard refuses it.
+    QCoro::Task<HttpResponse> sendWithToken(HttpRequest request, RequestGuard guard) const;
 
     HttpClient m_http;
     AuthService *m_auth;

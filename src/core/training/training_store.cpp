@@ -480,24 +480,7 @@ QCoro::Task<void> TrainingStore::editWaitingEntry(std::optional<QString> owner, 
     co_await step;
 }
 
-QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QString> owner) {
-    TrainingDrainResult result;
-    if (m_draining) co_return result;
-    m_draining = true;
-    result.ran = true;
-    Finally done{[this] { m_draining = false; }};
-    QCoro::Task<void> turn = acquireNetwork();
-    co_await turn;
-    Finally release{[this] { releaseNetwork(); }};
-
-    QCoro::Task<int> pruning = podarExpiradas();
-    result.expired = co_await pruning;
-
-    // Entries of another account are never sent; without a known account nothing is.
-    if (!owner || owner->isEmpty()) {
-        result.failure = TrainingLoadFailure::sessao;
-        co_return result;
-    }
+QCoro::Task<QList<Json>> TrainingStore::waitingEntriesOf(std::optional<QString> owner) {
     auto waiting = std::make_shared<QList<Json>>();
     QCoro::Task<void> reading = queue([waiting, owner](Json &file, bool &) {
         const auto it = file.find("sessions");
@@ -507,82 +490,31 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
                 waiting->append(entry);
     });
     co_await reading;
-    result.waiting = int(waiting->size());
+    QList<Json> entries = *waiting;
+    co_return entries;
+}
 
-    // The run sends for this account with the token it has now. Signing in to another account
-    // replaces the token before the state hears of it, so both are asked before each request.
-    std::optional<QString> runToken;
-    if (!waiting->isEmpty()) {
-        QCoro::Task<std::optional<QString>> tokenReading = m_auth->getToken();
-        runToken = co_await tokenReading;
-    }
-    const TrainingApi::RequestGuard stillOwner = [this, owner, runToken](const QString &token) {
-        return runToken && token == *runToken && (!m_ownerSource || m_ownerSource() == owner);
-    };
+QCoro::Task<void> TrainingStore::markSendStarted(const std::optional<QString> &owner,
+                                                 qint64 sessionId) {
+    return editWaitingEntry(owner, sessionId, [owner](Json &e) {
+        e["sendStarted"] = true;
+        if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
+            e["accountEmail"].get<std::string>().empty())
+            e["accountEmail"] = toStd(*owner);
+    });
+}
 
-    QSet<qint64> sent;
-    for (const Json &entry : *waiting) {
-        const auto session = TrainingSession::tryFromJson(sessionOf(entry));
-        if (!session) continue;
-        const QList<TrainingMeasure> measures = validMeasuresOf(entry);
-        const qint64 sessionId = session->id;
-        if (measures.isEmpty()) {
-            sent.insert(sessionId);
-            continue;
-        }
-        QCoro::Task<std::optional<QString>> tokenNow = m_auth->getToken();
-        const std::optional<QString> token = co_await tokenNow;
-        if (token && !stillOwner(*token)) {
-            result.ownerChanged = true;
-            break;
-        }
-        std::optional<QString> refusal;
-        std::exception_ptr error;
-        try {
-            // Marked before the first request: from here on the server may hold part of it,
-            // and an ownerless entry becomes this account's.
-            QCoro::Task<void> marking = editWaitingEntry(owner, sessionId, [owner](Json &e) {
-                e["sendStarted"] = true;
-                if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
-                    e["accountEmail"].get<std::string>().empty())
-                    e["accountEmail"] = toStd(*owner);
-            });
-            co_await marking;
-            QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
-            const int discarded = co_await pushing;
-            result.discarded = saturatingAdd(result.discarded, discarded);
-        } catch (const TrainingOwnerChangedException &) {
-            result.ownerChanged = true;
-            break;
-        } catch (const TrainingRequestError &e) {
-            if (isRefusal(e.status()))
-                refusal = e.message();
-            else
-                error = std::current_exception();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            result.failure = classify(error);
-            break;
-        }
-        // On disk before the next request, so that a run killed from here on never sends this
-        // session again; the next run skips a refused one.
-        try {
-            QCoro::Task<void> marking =
-                refusal ? editWaitingEntry(
-                              owner, sessionId,
-                              [reason = toStd(*refusal)](Json &e) { e["rejected"] = reason; })
-                        : editWaitingEntry(owner, sessionId, [](Json &e) { e["pending"] = false; });
-            co_await marking;
-        } catch (const std::exception &) {
-            // The mark could not be written: sending on would risk sending twice.
-            if (!refusal) sent.insert(sessionId);
-            break;
-        }
-        if (!refusal) sent.insert(sessionId);
-    }
+QCoro::Task<void> TrainingStore::markSendOutcome(const std::optional<QString> &owner,
+                                                 qint64 sessionId,
+                                                 const std::optional<QString> &refusal) {
+    if (refusal)
+        return editWaitingEntry(owner, sessionId,
+                                [reason = toStd(*refusal)](Json &e) { e["rejected"] = reason; });
+    return editWaitingEntry(owner, sessionId, [](Json &e) { e["pending"] = false; });
+}
 
+QCoro::Task<TrainingStore::WaitingTally>
+TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) {
     auto still = std::make_shared<int>(0);
     auto refused = std::make_shared<QList<TrainingRefusal>>();
     try {
@@ -611,8 +543,101 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         // Left waiting: the next run sends them again whole, which the server takes as a
         // replacement.
     }
-    result.stillPending = *still;
-    result.refused = *refused;
+    WaitingTally tally{*still, *refused};
+    co_return tally;
+}
+
+QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QString> owner) {
+    TrainingDrainResult result;
+    if (m_draining) co_return result;
+    m_draining = true;
+    result.ran = true;
+    Finally done{[this] { m_draining = false; }};
+    QCoro::Task<void> turn = acquireNetwork();
+    co_await turn;
+    Finally release{[this] { releaseNetwork(); }};
+
+    QCoro::Task<int> pruning = podarExpiradas();
+    result.expired = co_await pruning;
+
+    // Entries of another account are never sent; without a known account nothing is.
+    if (!owner || owner->isEmpty()) {
+        result.failure = TrainingLoadFailure::sessao;
+        co_return result;
+    }
+    QCoro::Task<QList<Json>> reading = waitingEntriesOf(owner);
+    const QList<Json> waiting = co_await reading;
+    result.waiting = int(waiting.size());
+
+    // The run sends for this account with the token it has now. Signing in to another account
+    // replaces the token before the state hears of it, so both are asked before each request.
+    std::optional<QString> runToken;
+    if (!waiting.isEmpty()) {
+        QCoro::Task<std::optional<QString>> tokenReading = m_auth->getToken();
+        runToken = co_await tokenReading;
+    }
+    const TrainingApi::RequestGuard stillOwner = [this, owner, runToken](const QString &token) {
+        return runToken && token == *runToken && (!m_ownerSource || m_ownerSource() == owner);
+    };
+
+    QSet<qint64> sent;
+    for (const Json &entry : waiting) {
+        const auto session = TrainingSession::tryFromJson(sessionOf(entry));
+        if (!session) continue;
+        const QList<TrainingMeasure> measures = validMeasuresOf(entry);
+        const qint64 sessionId = session->id;
+        if (measures.isEmpty()) {
+            sent.insert(sessionId);
+            continue;
+        }
+        QCoro::Task<std::optional<QString>> tokenNow = m_auth->getToken();
+        const std::optional<QString> token = co_await tokenNow;
+        if (token && !stillOwner(*token)) {
+            result.ownerChanged = true;
+            break;
+        }
+        std::optional<QString> refusal;
+        std::exception_ptr error;
+        try {
+            // Marked before the first request: from here on the server may hold part of it,
+            // and an ownerless entry becomes this account's.
+            QCoro::Task<void> marking = markSendStarted(owner, sessionId);
+            co_await marking;
+            QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
+            const int discarded = co_await pushing;
+            result.discarded = saturatingAdd(result.discarded, discarded);
+        } catch (const TrainingOwnerChangedException &) {
+            result.ownerChanged = true;
+            break;
+        } catch (const TrainingRequestError &e) {
+            if (isRefusal(e.status()))
+                refusal = e.message();
+            else
+                error = std::current_exception();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            result.failure = classify(error);
+            break;
+        }
+        // On disk before the next request, so that a run killed from here on never sends this
+        // session again; the next run skips a refused one.
+        try {
+            QCoro::Task<void> marking = markSendOutcome(owner, sessionId, refusal);
+            co_await marking;
+        } catch (const std::exception &) {
+            // The mark could not be written: sending on would risk sending twice.
+            if (!refusal) sent.insert(sessionId);
+            break;
+        }
+        if (!refusal) sent.insert(sessionId);
+    }
+
+    QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner);
+    const WaitingTally tally = co_await tallying;
+    result.stillPending = tally.still;
+    result.refused = tally.refused;
     co_return result;
 }
 

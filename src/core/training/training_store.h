@@ -153,6 +153,22 @@ private:
     QCoro::Task<void> editWaitingEntry(std::optional<QString> owner, qint64 id,
                                        std::function<void(Json &entry)> edit);
 
+    // The owner's entries waiting to be sent, in file order.
+    QCoro::Task<QList<Json>> waitingEntriesOf(std::optional<QString> owner);
+    // Marked before the first request of a session: from then on the server may hold part
+    // of it, and an ownerless entry becomes the owner's.
+    QCoro::Task<void> markSendStarted(const std::optional<QString> &owner, qint64 sessionId);
+    // Marks a session sent, or refused with the server's reason.
+    QCoro::Task<void> markSendOutcome(const std::optional<QString> &owner, qint64 sessionId,
+                                      const std::optional<QString> &refusal);
+    struct WaitingTally {
+        int still = 0;
+        QList<TrainingRefusal> refused;
+    };
+    // Closes the entries a run settled (`sent`) and counts the owner's still waiting and
+    // refused ones.
+    QCoro::Task<WaitingTally> tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner);
+
     LocalStore m_store;
     LocalStore m_draftStore;
     TrainingApi m_api;

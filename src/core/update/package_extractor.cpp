@@ -11,6 +11,7 @@
 #include <quazip/quazipfileinfo.h>
 
 #include <algorithm>
+#include <variant>
 
 namespace tessaly::update {
 
@@ -50,6 +51,84 @@ QString quoted(const QString &name) {
     return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
 }
 
+struct PackageEntry {
+    QString relative;
+    bool skip = false;
+    bool isDir = false;
+    std::optional<QFileDevice::Permissions> permissions;
+};
+
+// The entry the archive's current item becomes, or why the whole archive is refused.
+std::variant<PackageEntry, QString> checkedEntry(const QuaZipFileInfo64 &info, const QString &root,
+                                                 const QString &rootPrefix) {
+    // A folder entry for the top itself ("./") names nothing to create.
+    if (QDir::cleanPath(QString(info.name).replace(u'\\', u'/')) == u"." &&
+        info.name.endsWith(u'/')) {
+        PackageEntry top;
+        top.skip = true;
+        return top;
+    }
+    const std::optional<QString> relative = safeEntryPath(info.name);
+    if (!relative)
+        return QStringLiteral("o pacote tem um caminho não permitido (%1)").arg(quoted(info.name));
+    const quint32 mode = info.externalAttr >> 16;
+    const quint32 type = mode & kTypeMask;
+    if (type == kTypeLink)
+        return QStringLiteral("o pacote tem um atalho simbólico (%1)").arg(quoted(info.name));
+    if (type != 0 && type != kTypeFile && type != kTypeDir)
+        return QStringLiteral("o pacote tem um item que não é arquivo nem pasta (%1)")
+            .arg(quoted(info.name));
+    if (info.isEncrypted())
+        return QStringLiteral("o pacote tem um arquivo protegido por senha (%1)")
+            .arg(quoted(info.name));
+    const QString target = QDir::cleanPath(root + u'/' + *relative);
+    if (!target.startsWith(rootPrefix))
+        return QStringLiteral("o pacote tem um caminho não permitido (%1)").arg(quoted(info.name));
+    PackageEntry entry;
+    entry.relative = *relative;
+    entry.isDir = info.name.endsWith(u'/') || info.name.endsWith(u'\\') || type == kTypeDir;
+    if (madeOnUnix(info) && (mode & 0777) != 0 && !entry.isDir)
+        entry.permissions = permissionsOf(mode);
+    return entry;
+}
+
+// Writes the archive's current item to `target`, counting its bytes into `written`;
+// `tooLarge` is the reason once they pass the limit.
+std::optional<QString> writeEntryFile(QuaZip &zip, const PackageEntry &entry, const QString &target,
+                                      qint64 &written, const ExtractLimits &limits,
+                                      const QString &tooLarge) {
+    QuaZipFile in(&zip);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("o arquivo %1 do pacote não pôde ser lido")
+            .arg(quoted(entry.relative));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("não foi possível gravar %1: %2")
+            .arg(quoted(entry.relative), out.errorString());
+    QByteArray buffer;
+    for (;;) {
+        buffer = in.read(256 * 1024);
+        if (buffer.isEmpty()) break;
+        // The declared sizes may lie; the bytes that really come out are what fill the disk.
+        written += buffer.size();
+        if (written > limits.maxTotalBytes) return tooLarge;
+        if (out.write(buffer) != buffer.size())
+            return QStringLiteral("não foi possível gravar %1: %2")
+                .arg(quoted(entry.relative), out.errorString());
+    }
+    const bool readFailed = in.getZipError() != UNZ_OK;
+    in.close();
+    // Closing checks the entry's CRC.
+    if (readFailed || in.getZipError() != UNZ_OK)
+        return QStringLiteral("o arquivo %1 do pacote está corrompido").arg(quoted(entry.relative));
+    if (!out.flush())
+        return QStringLiteral("não foi possível gravar %1: %2")
+            .arg(quoted(entry.relative), out.errorString());
+    out.close();
+    if (entry.permissions) out.setPermissions(*entry.permissions);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> safeEntryPath(const QString &entryName) {
@@ -80,13 +159,7 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
         return QStringLiteral("o pacote baixado não é um arquivo zip válido");
 
     // Every entry is checked before anything is written, so a refused package leaves no file.
-    struct Entry {
-        QString relative;
-        bool skip = false;
-        bool isDir = false;
-        std::optional<QFileDevice::Permissions> permissions;
-    };
-    QList<Entry> entries;
+    QList<PackageEntry> entries;
     QHash<QString, bool> seen; // path -> is a folder
     qint64 declaredTotal = 0;
     const QString tooLarge =
@@ -100,44 +173,18 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
             return QStringLiteral("o pacote baixado está corrompido");
         declaredTotal += qint64(std::min<quint64>(info.uncompressedSize, quint64(1) << 62));
         if (declaredTotal > limits.maxTotalBytes) return tooLarge;
-        // A folder entry for the top itself ("./") names nothing to create.
-        if (QDir::cleanPath(QString(info.name).replace(u'\\', u'/')) == u"." &&
-            info.name.endsWith(u'/')) {
-            Entry top;
-            top.skip = true;
-            entries.append(top);
-            continue;
+        std::variant<PackageEntry, QString> checked = checkedEntry(info, root, rootPrefix);
+        if (const QString *refusal = std::get_if<QString>(&checked)) return *refusal;
+        const PackageEntry &entry = std::get<PackageEntry>(checked);
+        if (!entry.skip) {
+            // A folder named twice is harmless; a second file of the same path is not.
+            if (const auto earlier = seen.constFind(entry.relative); earlier != seen.cend()) {
+                if (!*earlier || !entry.isDir)
+                    return QStringLiteral("o pacote tem dois itens com o mesmo nome (%1)")
+                        .arg(quoted(entry.relative));
+            }
+            seen.insert(entry.relative, entry.isDir);
         }
-        const std::optional<QString> relative = safeEntryPath(info.name);
-        if (!relative)
-            return QStringLiteral("o pacote tem um caminho não permitido (%1)")
-                .arg(quoted(info.name));
-        const quint32 mode = info.externalAttr >> 16;
-        const quint32 type = mode & kTypeMask;
-        if (type == kTypeLink)
-            return QStringLiteral("o pacote tem um atalho simbólico (%1)").arg(quoted(info.name));
-        if (type != 0 && type != kTypeFile && type != kTypeDir)
-            return QStringLiteral("o pacote tem um item que não é arquivo nem pasta (%1)")
-                .arg(quoted(info.name));
-        if (info.isEncrypted())
-            return QStringLiteral("o pacote tem um arquivo protegido por senha (%1)")
-                .arg(quoted(info.name));
-        const QString target = QDir::cleanPath(root + u'/' + *relative);
-        if (!target.startsWith(rootPrefix))
-            return QStringLiteral("o pacote tem um caminho não permitido (%1)")
-                .arg(quoted(info.name));
-        Entry entry;
-        entry.relative = *relative;
-        entry.isDir = info.name.endsWith(u'/') || info.name.endsWith(u'\\') || type == kTypeDir;
-        if (madeOnUnix(info) && (mode & 0777) != 0 && !entry.isDir)
-            entry.permissions = permissionsOf(mode);
-        // A folder named twice is harmless; a second file of the same path is not.
-        if (const auto earlier = seen.constFind(entry.relative); earlier != seen.cend()) {
-            if (!*earlier || !entry.isDir)
-                return QStringLiteral("o pacote tem dois itens com o mesmo nome (%1)")
-                    .arg(quoted(entry.relative));
-        }
-        seen.insert(entry.relative, entry.isDir);
         entries.append(entry);
     }
     if (zip.getZipError() != UNZ_OK) return QStringLiteral("o pacote baixado está corrompido");
@@ -146,9 +193,8 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
     qint64 written = 0;
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
-        const Entry &entry = entries.at(index);
+        const PackageEntry &entry = entries.at(index);
         if (entry.skip) continue;
-        const QString target = root + u'/' + entry.relative;
         if (entry.isDir) {
             if (!dir.mkpath(entry.relative))
                 return QStringLiteral("não foi possível criar a pasta %1")
@@ -158,37 +204,9 @@ std::optional<QString> extractPackage(QIODevice *archive, const QString &targetD
         const QString parent = QFileInfo(entry.relative).path();
         if (parent != u"." && !dir.mkpath(parent))
             return QStringLiteral("não foi possível criar a pasta %1").arg(quoted(parent));
-
-        QuaZipFile in(&zip);
-        if (!in.open(QIODevice::ReadOnly))
-            return QStringLiteral("o arquivo %1 do pacote não pôde ser lido")
-                .arg(quoted(entry.relative));
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QStringLiteral("não foi possível gravar %1: %2")
-                .arg(quoted(entry.relative), out.errorString());
-        QByteArray buffer;
-        for (;;) {
-            buffer = in.read(256 * 1024);
-            if (buffer.isEmpty()) break;
-            // The declared sizes may lie; the bytes that really come out are what fill the disk.
-            written += buffer.size();
-            if (written > limits.maxTotalBytes) return tooLarge;
-            if (out.write(buffer) != buffer.size())
-                return QStringLiteral("não foi possível gravar %1: %2")
-                    .arg(quoted(entry.relative), out.errorString());
-        }
-        const bool readFailed = in.getZipError() != UNZ_OK;
-        in.close();
-        // Closing checks the entry's CRC.
-        if (readFailed || in.getZipError() != UNZ_OK)
-            return QStringLiteral("o arquivo %1 do pacote está corrompido")
-                .arg(quoted(entry.relative));
-        if (!out.flush())
-            return QStringLiteral("não foi possível gravar %1: %2")
-                .arg(quoted(entry.relative), out.errorString());
-        out.close();
-        if (entry.permissions) out.setPermissions(*entry.permissions);
+        if (std::optional<QString> failure =
+                writeEntryFile(zip, entry, root + u'/' + entry.relative, written, limits, tooLarge))
+            return failure;
     }
     if (zip.getZipError() != UNZ_OK) return QStringLiteral("o pacote baixado está corrompido");
     zip.close();

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 namespace tessaly {
 
@@ -63,6 +64,114 @@ struct DeleteLater {
     void operator()(QObject *o) const { o->deleteLater(); }
 };
 
+enum class DownloadStop { None, NoAnswer, Stalled, BadRedirect, TooLong, TooLarge, FileFailed };
+
+// What the reply's signals have seen of the download so far.
+struct DownloadProgress {
+    DownloadStop stop = DownloadStop::None;
+    bool answered = false;
+    int status = 0;
+    qint64 announced = 0;
+    qint64 received = 0;
+    QString fileError;
+};
+
+QNetworkRequest packageRequest(const QUrl &url, const UpdateLimits &limits) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    // The counted bytes must be the package's bytes, not a compressed transfer of them.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // Our own watchdog gives the time limits; Qt's would end the download sooner with a less
+    // telling failure.
+    request.setTransferTimeout(int(2 * std::max(limits.answerHead, limits.silence).count()));
+    return request;
+}
+
+// Whether the bytes received so far already pass what the answer, the offer or the limit allow.
+std::optional<DownloadStop> sizeStop(const DownloadProgress &seen, qint64 expectedSize,
+                                     qint64 maxPackageBytes) {
+    if ((seen.announced > 0 && seen.received > seen.announced) ||
+        (expectedSize > 0 && seen.received > expectedSize))
+        return DownloadStop::TooLong;
+    if (seen.received > maxPackageBytes) return DownloadStop::TooLarge;
+    return std::nullopt;
+}
+
+// The message for a download the watchdog or a check of ours ended.
+QString stopMessage(const DownloadProgress &seen, qint64 expectedSize, const UpdateLimits &limits) {
+    switch (seen.stop) {
+    case DownloadStop::NoAnswer:
+        return QStringLiteral("Erro: Servidor não respondeu ao download em ") +
+               seconds(limits.answerHead);
+    case DownloadStop::Stalled:
+        return QStringLiteral("Erro: Download travado (sem dados por ") + seconds(limits.silence) +
+               u')';
+    case DownloadStop::BadRedirect:
+        return QStringLiteral("Erro: O download foi redirecionado para um endereço sem https.");
+    case DownloadStop::FileFailed:
+        return QStringLiteral("Erro: ") + seen.fileError;
+    case DownloadStop::TooLong:
+        return incomplete(seen.received, seen.announced > 0 ? seen.announced : expectedSize);
+    case DownloadStop::TooLarge:
+        return tooLarge(limits.maxPackageBytes);
+    case DownloadStop::None:
+        break;
+    }
+    return {};
+}
+
+// Why the finished download cannot be used, if it cannot; flushes the file when it can.
+std::optional<QString> downloadFailure(const DownloadProgress &seen, const QNetworkReply &reply,
+                                       QFile &file, qint64 expectedSize,
+                                       const UpdateLimits &limits) {
+    if (seen.stop != DownloadStop::None) return stopMessage(seen, expectedSize, limits);
+    if (!seen.answered) return QStringLiteral("Erro: ") + reply.errorString();
+    if (!isSuccess(seen.status)) return QStringLiteral("Falha ao baixar (%1).").arg(seen.status);
+    // A body cut short ends as a connection failure; it is reported by what arrived.
+    if (seen.announced > 0 && seen.received != seen.announced)
+        return incomplete(seen.received, seen.announced);
+    if (reply.error() != QNetworkReply::NoError)
+        return QStringLiteral("Erro: ") + reply.errorString();
+    if (expectedSize > 0 && seen.received != expectedSize)
+        return incomplete(seen.received, expectedSize);
+    if (!file.flush()) return QStringLiteral("Erro: ") + file.errorString();
+    return std::nullopt;
+}
+
+// Writes the script that swaps the unpacked files into the installation once this process
+// has ended, and gives the command that starts it, or why it could not be written.
+std::variant<DetachedCommand, QString> writeInstaller(const QTemporaryDir &work,
+                                                      const update::InstallLayout &layout,
+                                                      const QString &payload,
+                                                      [[maybe_unused]] qint64 processId) {
+#if defined(Q_OS_WIN)
+    const QString scriptText = update::windowsInstallerScript();
+    const QString scriptPath = work.filePath(QString::fromLatin1(update::kWindowsScriptName));
+    QString systemRoot = qEnvironmentVariable("SystemRoot");
+    if (systemRoot.isEmpty() || QDir::isRelativePath(systemRoot))
+        systemRoot = QStringLiteral("C:\\Windows");
+    DetachedCommand command =
+        update::windowsInstallerCommand(layout, payload, work.path(), systemRoot);
+#else
+    const QString scriptText = update::unixInstallerScript();
+    const QString scriptPath = work.filePath(QString::fromLatin1(update::kUnixScriptName));
+    DetachedCommand command =
+        update::unixInstallerCommand(layout, scriptPath, payload, work.path(), processId);
+#endif
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return kInstallFailed + script.errorString();
+    const QByteArray scriptBytes = scriptText.toUtf8();
+    if (script.write(scriptBytes) != scriptBytes.size() || !script.flush())
+        return kInstallFailed + script.errorString();
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return command;
+}
+
 } // namespace
 
 namespace update {
@@ -99,35 +208,17 @@ UpdateService::UpdateService(QNetworkAccessManager *network, ProcessLauncher *la
 
 QCoro::Task<UpdateService::Download>
 UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCallback onProgress) {
-    enum class Stop { None, NoAnswer, Stalled, BadRedirect, TooLong, TooLarge, FileFailed };
-
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    // The counted bytes must be the package's bytes, not a compressed transfer of them.
-    request.setRawHeader("Accept-Encoding", "identity");
-    // Our own watchdog below gives the time limits; Qt's would end the download sooner
-    // with a less telling failure.
-    request.setTransferTimeout(
-        int(2 * std::max(m_options.limits.answerHead, m_options.limits.silence).count()));
-
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        m_network->get(packageRequest(url, m_options.limits)));
     QNetworkReply *const r = reply.get();
 
-    Stop stop = Stop::None;
-    bool answered = false;
-    int status = 0;
-    qint64 announced = 0;
-    qint64 received = 0;
-    QString fileError;
+    DownloadProgress seen;
     QCryptographicHash hash(QCryptographicHash::Sha256);
 
     // Ends the exchange from outside the signal that asked for it.
-    const auto halt = [r, &stop](Stop why) {
-        if (stop != Stop::None) return;
-        stop = why;
+    const auto halt = [r, &seen](DownloadStop why) {
+        if (seen.stop != DownloadStop::None) return;
+        seen.stop = why;
         QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     };
 
@@ -136,110 +227,57 @@ UpdateService::download(QUrl url, QFile *file, qint64 expectedSize, ProgressCall
     // A coarse timer may fire up to 5 % early.
     watchdog.setTimerType(Qt::PreciseTimer);
     QObject::connect(&watchdog, &QTimer::timeout, r,
-                     [&] { halt(answered ? Stop::Stalled : Stop::NoAnswer); });
+                     [&] { halt(seen.answered ? DownloadStop::Stalled : DownloadStop::NoAnswer); });
     watchdog.start(m_options.limits.answerHead);
 
     QObject::connect(r, &QNetworkReply::redirected, r, [&, r](const QUrl &target) {
         if (update::isAllowedPackageUrl(target))
             emit r->redirectAllowed();
         else
-            halt(Stop::BadRedirect);
+            halt(DownloadStop::BadRedirect);
     });
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&, r] {
         const QVariant code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!code.isValid() || (code.toInt() >= 300 && code.toInt() <= 399)) return;
-        answered = true;
-        status = code.toInt();
-        announced =
+        seen.answered = true;
+        seen.status = code.toInt();
+        seen.announced =
             std::max<qint64>(0, r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        if (isSuccess(status) && announced > m_options.limits.maxPackageBytes) {
-            halt(Stop::TooLarge);
+        if (isSuccess(seen.status) && seen.announced > m_options.limits.maxPackageBytes) {
+            halt(DownloadStop::TooLarge);
             return;
         }
         watchdog.start(m_options.limits.silence);
     });
     const auto consume = [&, r] {
         const QByteArray chunk = r->readAll();
-        if (stop != Stop::None || !answered || !isSuccess(status)) return;
+        if (seen.stop != DownloadStop::None || !seen.answered || !isSuccess(seen.status)) return;
         if (chunk.isEmpty()) return;
         watchdog.start(m_options.limits.silence);
         if (file->write(chunk) != chunk.size()) {
-            fileError = file->errorString();
-            halt(Stop::FileFailed);
+            seen.fileError = file->errorString();
+            halt(DownloadStop::FileFailed);
             return;
         }
         hash.addData(chunk);
-        received += chunk.size();
-        if ((announced > 0 && received > announced) ||
-            (expectedSize > 0 && received > expectedSize)) {
-            halt(Stop::TooLong);
+        seen.received += chunk.size();
+        if (const std::optional<DownloadStop> why =
+                sizeStop(seen, expectedSize, m_options.limits.maxPackageBytes)) {
+            halt(*why);
             return;
         }
-        if (received > m_options.limits.maxPackageBytes) {
-            halt(Stop::TooLarge);
-            return;
-        }
-        if (announced > 0 && onProgress)
-            onProgress(std::clamp(double(received) / double(announced), 0.0, 1.0));
+        if (seen.announced > 0 && onProgress)
+            onProgress(std::clamp(double(seen.received) / double(seen.announced), 0.0, 1.0));
     };
     QObject::connect(r, &QIODevice::readyRead, r, consume);
 
     co_await r;
     watchdog.stop();
-    if (stop == Stop::None && r->bytesAvailable() > 0) consume();
+    if (seen.stop == DownloadStop::None && r->bytesAvailable() > 0) consume();
 
     Download result;
-    switch (stop) {
-    case Stop::NoAnswer:
-        result.failure = QStringLiteral("Erro: Servidor não respondeu ao download em ") +
-                         seconds(m_options.limits.answerHead);
-        co_return result;
-    case Stop::Stalled:
-        result.failure = QStringLiteral("Erro: Download travado (sem dados por ") +
-                         seconds(m_options.limits.silence) + u')';
-        co_return result;
-    case Stop::BadRedirect:
-        result.failure =
-            QStringLiteral("Erro: O download foi redirecionado para um endereço sem https.");
-        co_return result;
-    case Stop::FileFailed:
-        result.failure = QStringLiteral("Erro: ") + fileError;
-        co_return result;
-    case Stop::TooLong:
-        result.failure = incomplete(received, announced > 0 ? announced : expectedSize);
-        co_return result;
-    case Stop::TooLarge:
-        result.failure = tooLarge(m_options.limits.maxPackageBytes);
-        co_return result;
-    case Stop::None:
-        break;
-    }
-    if (!answered) {
-        result.failure = QStringLiteral("Erro: ") + r->errorString();
-        co_return result;
-    }
-    if (!isSuccess(status)) {
-        result.failure = QStringLiteral("Falha ao baixar (%1).").arg(status);
-        co_return result;
-    }
-    // A body cut short ends as a connection failure; it is reported by what arrived.
-    if (announced > 0 && received != announced) {
-        result.failure = incomplete(received, announced);
-        co_return result;
-    }
-    if (r->error() != QNetworkReply::NoError) {
-        result.failure = QStringLiteral("Erro: ") + r->errorString();
-        co_return result;
-    }
-    if (expectedSize > 0 && received != expectedSize) {
-        result.failure = incomplete(received, expectedSize);
-        co_return result;
-    }
-    if (!file->flush()) {
-        result.failure = QStringLiteral("Erro: ") + file->errorString();
-        co_return result;
-    }
-    result.digest = hash.result();
+    result.failure = downloadFailure(seen, *r, *file, expectedSize, m_options.limits);
+    if (!result.failure) result.digest = hash.result();
     co_return result;
 }
 
@@ -305,28 +343,10 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
                                  QFileDevice::ExeUser | QFileDevice::ExeGroup |
                                  QFileDevice::ExeOther);
 
-#if defined(Q_OS_WIN)
-    const QString scriptText = update::windowsInstallerScript();
-    const QString scriptPath = work.filePath(QString::fromLatin1(update::kWindowsScriptName));
-    QString systemRoot = qEnvironmentVariable("SystemRoot");
-    if (systemRoot.isEmpty() || QDir::isRelativePath(systemRoot))
-        systemRoot = QStringLiteral("C:\\Windows");
-    const DetachedCommand command =
-        update::windowsInstallerCommand(*layout, *payload, work.path(), systemRoot);
-#else
-    const QString scriptText = update::unixInstallerScript();
-    const QString scriptPath = work.filePath(QString::fromLatin1(update::kUnixScriptName));
-    const DetachedCommand command = update::unixInstallerCommand(
-        *layout, scriptPath, *payload, work.path(), m_launcher->processId());
-#endif
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        co_return kInstallFailed + script.errorString();
-    const QByteArray scriptBytes = scriptText.toUtf8();
-    if (script.write(scriptBytes) != scriptBytes.size() || !script.flush())
-        co_return kInstallFailed + script.errorString();
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::variant<DetachedCommand, QString> installer =
+        writeInstaller(work, *layout, *payload, m_launcher->processId());
+    if (const QString *failure = std::get_if<QString>(&installer)) co_return *failure;
+    const DetachedCommand &command = std::get<DetachedCommand>(installer);
 
     // From here the script owns the work folder and removes it when it is done.
     work.setAutoRemove(false);

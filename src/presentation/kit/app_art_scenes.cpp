@@ -1,5 +1,6 @@
 #include "presentation/kit/app_art_scenes.h"
 
+#include "presentation/kit/app_art_brushes.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 
@@ -14,6 +15,10 @@
 #include <random>
 
 namespace tessaly::art {
+
+using detail::canvas;
+using detail::glow;
+using detail::rgba;
 
 namespace {
 
@@ -50,19 +55,23 @@ struct Rng {
     std::mt19937 engine;
 };
 
-QImage canvas(QSize size, const QColor &fill = Qt::transparent) {
+} // namespace
+
+namespace detail {
+
+QImage canvas(QSize size, const QColor &fill) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(fill);
     return img;
 }
 
-QColor rgba(int r, int g, int b, double a = 1.0) {
+QColor rgba(int r, int g, int b, double a) {
     QColor c(r, g, b);
     c.setAlphaF(static_cast<float>(a));
     return c;
 }
 
-void glow(QPainter &p, QPointF centre, double radius, const QColor &colour, double core = 0.0) {
+void glow(QPainter &p, QPointF centre, double radius, const QColor &colour, double core) {
     QRadialGradient g(centre, radius);
     QColor clear = colour;
     clear.setAlpha(0);
@@ -76,6 +85,10 @@ void glow(QPainter &p, QPointF centre, double radius, const QColor &colour, doub
     p.setBrush(g);
     p.drawEllipse(centre, radius, radius);
 }
+
+} // namespace detail
+
+namespace {
 
 // A cone of light between two horizontal spans, fading towards its foot.
 void beam(QPainter &p, QPointF top, double topHalf, QPointF foot, double footHalf,
@@ -271,41 +284,11 @@ QImage crowdBand(QSize size, bool dark, Rng &rng, double density) {
 
 } // namespace
 
-QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double horizon, quint32 seed) {
-    QImage img = canvas(size);
-    const double w = size.width(), h = size.height();
-    const double hy = h * horizon;
-    Rng rng(seed);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+namespace {
 
-    // Air of the hall: dark roof to a lit haze at the far stands.
-    QLinearGradient air(0, 0, 0, hy);
-    air.setColorAt(0, dark ? rgba(6, 9, 16) : rgba(214, 222, 234));
-    air.setColorAt(0.6, dark ? rgba(14, 20, 34) : rgba(232, 237, 245));
-    air.setColorAt(1, dark ? rgba(30, 38, 58) : rgba(244, 246, 250));
-    p.fillRect(QRectF(0, 0, w, hy + 2), air);
-
-    // Roof truss: a faint lattice across the top.
-    p.setPen(
-        QPen(dark ? rgba(120, 140, 180, 0.10) : rgba(90, 100, 120, 0.12), std::max(1.0, w / 900)));
-    for (int i = 0; i <= 24; ++i) {
-        const double x = w * i / 24.0;
-        p.drawLine(QPointF(x, 0), QPointF(x + w * 0.02, h * 0.12));
-        p.drawLine(QPointF(x + w * 0.02, h * 0.12), QPointF(x + w / 24.0, 0));
-    }
-    p.drawLine(QPointF(0, h * 0.12), QPointF(w, h * 0.12));
-
-    // Stands: tiers of crowd between the roof and the floor.
-    const QSize standSize(static_cast<int>(w), static_cast<int>(hy * 0.42));
-    QImage crowd = crowdBand(standSize, dark, rng, 1.0);
-    p.drawImage(QPointF(0, hy - standSize.height()), crowd);
-    QLinearGradient standShade(0, hy - standSize.height(), 0, hy);
-    standShade.setColorAt(0, dark ? rgba(6, 9, 16, 0.55) : rgba(214, 222, 234, 0.45));
-    standShade.setColorAt(1, dark ? rgba(6, 9, 16, 0.0) : rgba(244, 246, 250, 0.0));
-    p.fillRect(QRectF(0, hy - standSize.height(), w, standSize.height()), standShade);
-
-    // Floor.
+// The floor up to the horizon, with the court seen from the chosen place.
+void drawArenaFloor(QPainter &p, bool dark, ArenaView view, double w, double h, double hy,
+                    quint32 seed) {
     QPolygonF floor;
     QRectF area;
     if (view == ArenaView::centreCourt) {
@@ -341,13 +324,9 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
             p.restore();
         }
     }
-    // Distance falls into the haze; the near floor darkens a little.
-    QLinearGradient depth(0, hy, 0, h);
-    depth.setColorAt(0, dark ? rgba(30, 38, 58, 0.85) : rgba(244, 246, 250, 0.8));
-    depth.setColorAt(0.35, dark ? rgba(20, 26, 40, 0.25) : rgba(244, 246, 250, 0.15));
-    depth.setColorAt(1, dark ? rgba(4, 6, 10, 0.35) : rgba(120, 90, 60, 0.12));
-    p.fillRect(QRectF(0, hy, w, h - hy), depth);
+}
 
+void drawArenaLamps(QPainter &p, bool dark, int lights, double w, double h, double hy, Rng &rng) {
     // Lamps along the roof, their beams and their reflections in the varnish.
     for (int i = 0; i < lights; ++i) {
         const double fx = (i + 0.5) / lights;
@@ -367,6 +346,53 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
              dark ? rgba(255, 214, 160, 0.16) : rgba(255, 255, 255, 0.28));
         p.restore();
     }
+}
+
+} // namespace
+
+QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double horizon, quint32 seed) {
+    QImage img = canvas(size);
+    const double w = size.width(), h = size.height();
+    const double hy = h * horizon;
+    Rng rng(seed);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Air of the hall: dark roof to a lit haze at the far stands.
+    QLinearGradient air(0, 0, 0, hy);
+    air.setColorAt(0, dark ? rgba(6, 9, 16) : rgba(214, 222, 234));
+    air.setColorAt(0.6, dark ? rgba(14, 20, 34) : rgba(232, 237, 245));
+    air.setColorAt(1, dark ? rgba(30, 38, 58) : rgba(244, 246, 250));
+    p.fillRect(QRectF(0, 0, w, hy + 2), air);
+
+    // Roof truss: a faint lattice across the top.
+    p.setPen(
+        QPen(dark ? rgba(120, 140, 180, 0.10) : rgba(90, 100, 120, 0.12), std::max(1.0, w / 900)));
+    for (int i = 0; i <= 24; ++i) {
+        const double x = w * i / 24.0;
+        p.drawLine(QPointF(x, 0), QPointF(x + w * 0.02, h * 0.12));
+        p.drawLine(QPointF(x + w * 0.02, h * 0.12), QPointF(x + w / 24.0, 0));
+    }
+    p.drawLine(QPointF(0, h * 0.12), QPointF(w, h * 0.12));
+
+    // Stands: tiers of crowd between the roof and the floor.
+    const QSize standSize(static_cast<int>(w), static_cast<int>(hy * 0.42));
+    QImage crowd = crowdBand(standSize, dark, rng, 1.0);
+    p.drawImage(QPointF(0, hy - standSize.height()), crowd);
+    QLinearGradient standShade(0, hy - standSize.height(), 0, hy);
+    standShade.setColorAt(0, dark ? rgba(6, 9, 16, 0.55) : rgba(214, 222, 234, 0.45));
+    standShade.setColorAt(1, dark ? rgba(6, 9, 16, 0.0) : rgba(244, 246, 250, 0.0));
+    p.fillRect(QRectF(0, hy - standSize.height(), w, standSize.height()), standShade);
+
+    drawArenaFloor(p, dark, view, w, h, hy, seed);
+    // Distance falls into the haze; the near floor darkens a little.
+    QLinearGradient depth(0, hy, 0, h);
+    depth.setColorAt(0, dark ? rgba(30, 38, 58, 0.85) : rgba(244, 246, 250, 0.8));
+    depth.setColorAt(0.35, dark ? rgba(20, 26, 40, 0.25) : rgba(244, 246, 250, 0.15));
+    depth.setColorAt(1, dark ? rgba(4, 6, 10, 0.35) : rgba(120, 90, 60, 0.12));
+    p.fillRect(QRectF(0, hy, w, h - hy), depth);
+
+    drawArenaLamps(p, dark, lights, w, h, hy, rng);
     glow(p, QPointF(w * 0.5, hy), w * 0.45,
          dark ? rgba(90, 120, 200, 0.10) : rgba(255, 255, 255, 0.35));
 
@@ -615,22 +641,11 @@ QImage trainingScene(QSize size, bool dark, quint32 seed) {
     return img;
 }
 
-QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
-    // The stands across the court: rows of seats with spectators, stairs between blocks,
-    // the roof lights and, over the middle, the scoreboard.
-    QImage img = canvas(size);
-    const double w = size.width(), h = size.height();
-    Rng rng(seed);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient air(0, 0, 0, h);
-    air.setColorAt(0, dark ? rgba(6, 9, 16) : rgba(222, 229, 240));
-    air.setColorAt(0.3, dark ? rgba(12, 17, 28) : rgba(236, 240, 246));
-    air.setColorAt(1, dark ? rgba(20, 26, 40) : rgba(244, 246, 250));
-    p.fillRect(QRectF(0, 0, w, h), air);
+namespace {
 
-    const double floorTop = h * 0.86;
-    const double standsTop = h * 0.3;
+// Rows of seats with spectators from the floor up to standsTop, stairs between blocks.
+void drawStandRows(QPainter &p, bool dark, double w, double h, double floorTop, double standsTop,
+                   Rng &rng) {
     const double cx = w / 2;
     // Rows from the front (bottom) to the back, each a little smaller.
     struct Row {
@@ -681,6 +696,44 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
         p.fillRect(QRectF(0, r.top, w, r.height), dark ? rgba(6, 9, 16, 0.25 + 0.45 * depth)
                                                        : rgba(236, 240, 246, 0.10 + 0.45 * depth));
     }
+}
+
+// The scoreboard hanging over the middle of the stands.
+void drawStandsScoreboard(QPainter &p, bool dark, double w, double h) {
+    const QRectF board(w * 0.41, h * 0.14, w * 0.18, h * 0.14);
+    p.setPen(QPen(dark ? rgba(60, 70, 90) : rgba(120, 130, 150), std::max(1.0, w / 800)));
+    p.drawLine(QPointF(board.left() + board.width() * 0.2, 0),
+               QPointF(board.left() + board.width() * 0.2, board.top()));
+    p.drawLine(QPointF(board.right() - board.width() * 0.2, 0),
+               QPointF(board.right() - board.width() * 0.2, board.top()));
+    glow(p, board.center(), w * 0.16, dark ? rgba(255, 120, 60, 0.14) : rgba(255, 160, 90, 0.14));
+    fillRoundedRect(p, board, h * 0.012, dark ? rgba(6, 8, 12) : rgba(28, 34, 46));
+    p.setFont(appSansFont(board.height() * 0.55, 800));
+    p.setPen(rgba(255, 150, 60, 0.95));
+    p.drawText(board.adjusted(0, 0, -board.width() / 2, 0), Qt::AlignCenter, QStringLiteral("78"));
+    p.setPen(rgba(120, 170, 255, 0.95));
+    p.drawText(board.adjusted(board.width() / 2, 0, 0, 0), Qt::AlignCenter, QStringLiteral("74"));
+}
+
+} // namespace
+
+QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
+    // The stands across the court: rows of seats with spectators, stairs between blocks,
+    // the roof lights and, over the middle, the scoreboard.
+    QImage img = canvas(size);
+    const double w = size.width(), h = size.height();
+    Rng rng(seed);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient air(0, 0, 0, h);
+    air.setColorAt(0, dark ? rgba(6, 9, 16) : rgba(222, 229, 240));
+    air.setColorAt(0.3, dark ? rgba(12, 17, 28) : rgba(236, 240, 246));
+    air.setColorAt(1, dark ? rgba(20, 26, 40) : rgba(244, 246, 250));
+    p.fillRect(QRectF(0, 0, w, h), air);
+
+    const double floorTop = h * 0.86;
+    const double standsTop = h * 0.3;
+    drawStandRows(p, dark, w, h, floorTop, standsTop, rng);
     // The court's edge in front of the stands.
     p.fillRect(QRectF(0, floorTop, w, h - floorTop), dark ? rgba(40, 29, 20) : rgba(226, 192, 142));
     p.fillRect(QRectF(0, floorTop + (h - floorTop) * 0.35, w, std::max(2.0, h * 0.006)),
@@ -702,24 +755,7 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
         glow(p, QPointF(x, h * 0.08), w * 0.012,
              dark ? rgba(255, 246, 228, 0.95) : rgba(255, 255, 255, 1.0), 0.3);
     }
-    if (scoreboard) {
-        const QRectF board(w * 0.41, h * 0.14, w * 0.18, h * 0.14);
-        p.setPen(QPen(dark ? rgba(60, 70, 90) : rgba(120, 130, 150), std::max(1.0, w / 800)));
-        p.drawLine(QPointF(board.left() + board.width() * 0.2, 0),
-                   QPointF(board.left() + board.width() * 0.2, board.top()));
-        p.drawLine(QPointF(board.right() - board.width() * 0.2, 0),
-                   QPointF(board.right() - board.width() * 0.2, board.top()));
-        glow(p, board.center(), w * 0.16,
-             dark ? rgba(255, 120, 60, 0.14) : rgba(255, 160, 90, 0.14));
-        fillRoundedRect(p, board, h * 0.012, dark ? rgba(6, 8, 12) : rgba(28, 34, 46));
-        p.setFont(appSansFont(board.height() * 0.55, 800));
-        p.setPen(rgba(255, 150, 60, 0.95));
-        p.drawText(board.adjusted(0, 0, -board.width() / 2, 0), Qt::AlignCenter,
-                   QStringLiteral("78"));
-        p.setPen(rgba(120, 170, 255, 0.95));
-        p.drawText(board.adjusted(board.width() / 2, 0, 0, 0), Qt::AlignCenter,
-                   QStringLiteral("74"));
-    }
+    if (scoreboard) drawStandsScoreboard(p, dark, w, h);
     vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.55) : rgba(110, 120, 150, 0.15));
     p.end();
     grain(img, dark ? 7 : 4, seed);
@@ -817,168 +853,6 @@ QImage surfaceTexture(QSize size, bool dark) {
             row[x] = qRgb(c, c + (dark ? 2 : 1), std::min(255, c + (dark ? 6 : 3)));
         }
     }
-    return img;
-}
-
-namespace {
-
-void softDisc(QPainter &p, QPointF c, double r, const QColor &colour) {
-    glow(p, c, r, colour, 0.4);
-}
-
-void personShape(QPainter &p, QPointF base, double s, const QColor &body, const QColor &head) {
-    // Head and shoulders of a player seen from the front.
-    QPainterPath torso;
-    torso.moveTo(base.x() - s * 0.62, base.y());
-    torso.cubicTo(base.x() - s * 0.62, base.y() - s * 0.62, base.x() - s * 0.36,
-                  base.y() - s * 0.82, base.x(), base.y() - s * 0.82);
-    torso.cubicTo(base.x() + s * 0.36, base.y() - s * 0.82, base.x() + s * 0.62,
-                  base.y() - s * 0.62, base.x() + s * 0.62, base.y());
-    torso.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(body);
-    p.drawPath(torso);
-    p.setBrush(head);
-    p.drawEllipse(QPointF(base.x(), base.y() - s * 1.12), s * 0.3, s * 0.3);
-}
-
-} // namespace
-
-QImage emptyStateArt(QSize size, EmptyArt which) {
-    QImage img = canvas(size);
-    const double w = size.width(), h = size.height();
-    const double u = std::min(w, h) / 104.0; // drawn on a 104 grid
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate((w - 104 * u) / 2, (h - 104 * u) / 2);
-    p.scale(u, u);
-    const QColor blue(58, 107, 255);
-    const QColor blueDeep(34, 73, 201);
-    const QColor orange(247, 144, 9);
-    const QColor grey(138, 147, 166);
-    softDisc(p, QPointF(52, 54), 48, rgba(58, 107, 255, 0.16));
-    p.setPen(Qt::NoPen);
-    switch (which) {
-    case EmptyArt::teams: {
-        // A jersey with a plus badge: a team still to be made.
-        QPainterPath shirt;
-        shirt.moveTo(34, 24);
-        shirt.lineTo(44, 20);
-        shirt.cubicTo(46, 27, 58, 27, 60, 20);
-        shirt.lineTo(70, 24);
-        shirt.lineTo(70, 34);
-        shirt.cubicTo(67, 38, 67, 40, 68, 44);
-        shirt.lineTo(68, 84);
-        shirt.cubicTo(58, 87, 46, 87, 36, 84);
-        shirt.lineTo(36, 44);
-        shirt.cubicTo(37, 40, 37, 38, 34, 34);
-        shirt.closeSubpath();
-        QLinearGradient g(34, 20, 70, 86);
-        g.setColorAt(0, QColor(109, 144, 255));
-        g.setColorAt(1, blueDeep);
-        p.fillPath(shirt, g);
-        p.setPen(QPen(rgba(255, 255, 255, 0.5), 2));
-        p.drawArc(QRectF(44, 14, 16, 14), 200 * 16, 140 * 16);
-        p.setFont(appSansFont(22, 800));
-        p.setPen(rgba(255, 255, 255, 0.92));
-        p.drawText(QRectF(36, 40, 32, 32), Qt::AlignCenter, QStringLiteral("00"));
-        p.setPen(Qt::NoPen);
-        p.setBrush(orange);
-        p.drawEllipse(QPointF(72, 76), 13, 13);
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(72, 70), QPointF(72, 82));
-        p.drawLine(QPointF(66, 76), QPointF(78, 76));
-        break;
-    }
-    case EmptyArt::roster: {
-        personShape(p, QPointF(30, 82), 19, rgba(138, 147, 166, 0.55), rgba(138, 147, 166, 0.65));
-        personShape(p, QPointF(74, 82), 19, rgba(138, 147, 166, 0.55), rgba(138, 147, 166, 0.65));
-        QLinearGradient g(30, 30, 74, 86);
-        g.setColorAt(0, QColor(109, 144, 255));
-        g.setColorAt(1, blueDeep);
-        personShape(p, QPointF(52, 86), 25, QColor(0, 0, 0, 0), QColor(0, 0, 0, 0));
-        p.setBrush(g);
-        QPainterPath front;
-        front.addEllipse(QPointF(52, 86 - 25 * 1.12), 25 * 0.3, 25 * 0.3);
-        QPainterPath torso;
-        torso.moveTo(52 - 25 * 0.62, 86);
-        torso.cubicTo(52 - 25 * 0.62, 86 - 25 * 0.62, 52 - 25 * 0.36, 86 - 25 * 0.82, 52,
-                      86 - 25 * 0.82);
-        torso.cubicTo(52 + 25 * 0.36, 86 - 25 * 0.82, 52 + 25 * 0.62, 86 - 25 * 0.62,
-                      52 + 25 * 0.62, 86);
-        torso.closeSubpath();
-        p.drawPath(front.united(torso));
-        p.setBrush(orange);
-        p.drawEllipse(QPointF(52, 74), 4.5, 4.5);
-        break;
-    }
-    case EmptyArt::games: {
-        // A calendar card and a ball in front of it.
-        const QRectF card(22, 22, 52, 54);
-        fillRoundedRect(p, card, 9, rgba(138, 147, 166, 0.28));
-        fillRoundedRect(p, QRectF(22, 22, 52, 14), 9, blue);
-        p.fillRect(QRectF(22, 30, 52, 6), blue);
-        p.setBrush(rgba(255, 255, 255, 0.9));
-        p.drawEllipse(QPointF(34, 22), 2.5, 2.5);
-        p.drawEllipse(QPointF(62, 22), 2.5, 2.5);
-        p.setBrush(rgba(138, 147, 166, 0.6));
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                p.drawRoundedRect(QRectF(28 + c * 11, 42 + r * 10, 7, 6), 1.5, 1.5);
-        const QPointF ball(68, 70);
-        QRadialGradient skin(ball - QPointF(6, 6), 22);
-        skin.setColorAt(0, QColor(255, 170, 80));
-        skin.setColorAt(0.6, orange);
-        skin.setColorAt(1, QColor(180, 83, 9));
-        p.setBrush(skin);
-        p.drawEllipse(ball, 17, 17);
-        p.setPen(QPen(rgba(60, 24, 4, 0.85), 1.8));
-        p.setBrush(Qt::NoBrush);
-        p.drawLine(QPointF(68, 53), QPointF(68, 87));
-        p.drawLine(QPointF(51, 70), QPointF(85, 70));
-        p.drawArc(QRectF(44, 56, 20, 28), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(72, 56, 20, 28), 120 * 16, 120 * 16);
-        break;
-    }
-    case EmptyArt::evo: {
-        // A chart whose line climbs, with its points.
-        const QRectF card(18, 24, 68, 58);
-        fillRoundedRect(p, card, 10, rgba(138, 147, 166, 0.26));
-        p.setPen(QPen(rgba(138, 147, 166, 0.45), 1.2, Qt::DashLine));
-        for (int i = 1; i < 4; ++i) p.drawLine(QPointF(26, 30 + i * 12), QPointF(80, 30 + i * 12));
-        const QPointF pts[] = {{27, 70}, {39, 62}, {51, 66}, {63, 50}, {76, 38}};
-        QPainterPath line;
-        line.moveTo(pts[0]);
-        for (int i = 1; i < 5; ++i) line.lineTo(pts[i]);
-        QPainterPath area = line;
-        area.lineTo(76, 76);
-        area.lineTo(27, 76);
-        area.closeSubpath();
-        QLinearGradient fill(0, 38, 0, 76);
-        fill.setColorAt(0, rgba(58, 107, 255, 0.35));
-        fill.setColorAt(1, rgba(58, 107, 255, 0.0));
-        p.setPen(Qt::NoPen);
-        p.fillPath(area, fill);
-        p.setPen(QPen(blue, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(line);
-        p.setPen(Qt::NoPen);
-        for (const QPointF &pt : pts) {
-            p.setBrush(Qt::white);
-            p.drawEllipse(pt, 3.6, 3.6);
-            p.setBrush(blue);
-            p.drawEllipse(pt, 2.2, 2.2);
-        }
-        p.setBrush(orange);
-        p.drawEllipse(QPointF(80, 28), 10, 10);
-        p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(80, 33), QPointF(80, 23.5));
-        p.drawLine(QPointF(76, 27), QPointF(80, 23));
-        p.drawLine(QPointF(84, 27), QPointF(80, 23));
-        break;
-    }
-    }
-    p.end();
     return img;
 }
 

@@ -255,6 +255,152 @@ bool AppStyle::eventFilter(QObject *watched, QEvent *event) {
     return QProxyStyle::eventFilter(watched, event);
 }
 
+namespace {
+
+void paintCheckBoxIndicator(QPainter *p, const QStyleOption *opt, const AppTokens &t) {
+    const QRectF r = QRectF(opt->rect).adjusted(1, 1, -1, -1);
+    const bool on = opt->state & (QStyle::State_On | QStyle::State_NoChange);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (!(opt->state & QStyle::State_Enabled)) p->setOpacity(0.5);
+    if (on) {
+        fillRoundedRect(*p, r, 5, t.accent);
+        if (opt->state & QStyle::State_NoChange) {
+            p->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+            p->drawLine(QPointF(r.left() + 4.5, r.center().y()),
+                        QPointF(r.right() - 4.5, r.center().y()));
+        } else {
+            paintCheckMark(p, r, Qt::white, 2.0);
+        }
+    } else {
+        fillRoundedRect(*p, r, 5, t.subtleFill);
+        strokeRoundedRect(*p, r, 5,
+                          (opt->state & QStyle::State_MouseOver) ? t.accentText : t.textMuted, 1.5);
+    }
+    if ((opt->state & QStyle::State_HasFocus) && (opt->state & QStyle::State_KeyboardFocusChange))
+        strokeRoundedRect(*p, QRectF(opt->rect).adjusted(-1, -1, 1, 1), 6, t.accentGlow, 2);
+    p->restore();
+}
+
+void paintRadioIndicator(QPainter *p, const QStyleOption *opt, const AppTokens &t) {
+    const QRectF r = QRectF(opt->rect).adjusted(1, 1, -1, -1);
+    const bool on = opt->state & QStyle::State_On;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (!(opt->state & QStyle::State_Enabled)) p->setOpacity(0.5);
+    const double radius = r.width() / 2;
+    fillRoundedRect(*p, r, radius, on ? withOpacity(t.accent, 0.12) : t.subtleFill);
+    strokeRoundedRect(
+        *p, r, radius,
+        on ? t.accent : ((opt->state & QStyle::State_MouseOver) ? t.accentText : t.textMuted), 1.5);
+    if (on) {
+        const QRectF dot =
+            r.adjusted(r.width() * 0.27, r.height() * 0.27, -r.width() * 0.27, -r.height() * 0.27);
+        fillRoundedRect(*p, dot, dot.width() / 2, t.accent);
+    }
+    if ((opt->state & QStyle::State_HasFocus) && (opt->state & QStyle::State_KeyboardFocusChange))
+        strokeRoundedRect(*p, QRectF(opt->rect).adjusted(-1, -1, 1, 1), radius + 1, t.accentGlow,
+                          2);
+    p->restore();
+}
+
+void paintProgressBar(QPainter *p, const QStyleOptionProgressBar &bar, const QWidget *w,
+                      const AppTokens &t) {
+    const QRectF r = QRectF(bar.rect);
+    const double radius = std::min(r.width(), r.height()) / 2;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p->setClipPath(clip);
+    p->fillRect(r, t.subtleFill);
+    const bool horizontal = bar.state & QStyle::State_Horizontal;
+    const double length = horizontal ? r.width() : r.height();
+    if (bar.minimum == 0 && bar.maximum == 0) {
+        // Busy: a segment of 40 % sliding across every 1.4 s.
+        static QElapsedTimer clock;
+        if (!clock.isValid()) clock.start();
+        const double phase =
+            appAnimationsEnabled() ? static_cast<double>(clock.elapsed() % 1400) / 1400.0 : 0.3;
+        const double seg = length * 0.4;
+        const double start = -seg + phase * (length + seg);
+        const QRectF chunk = horizontal
+                                 ? QRectF(r.left() + start, r.top(), seg, r.height())
+                                 : QRectF(r.left(), r.bottom() - start - seg, r.width(), seg);
+        fillRoundedRect(*p, chunk, radius, t.accent);
+        if (appAnimationsEnabled() && w) {
+            QPointer<QWidget> target(const_cast<QWidget *>(w));
+            QTimer::singleShot(16, target, [target] {
+                if (target) target->update();
+            });
+        }
+    } else {
+        const double span = std::max(1, bar.maximum - bar.minimum);
+        const double frac = std::clamp((bar.progress - bar.minimum) / span, 0.0, 1.0);
+        const QRectF chunk =
+            horizontal ? QRectF(r.left(), r.top(), length * frac, r.height())
+                       : QRectF(r.left(), r.bottom() - length * frac, r.width(), length * frac);
+        fillRoundedRect(*p, chunk, radius, t.accent);
+    }
+    p->restore();
+}
+
+void paintTabLabel(QPainter *p, const QStyleOptionTab &tab, const AppTokens &t) {
+    const bool selected = tab.state & QStyle::State_Selected;
+    p->save();
+    p->setFont(appSansFont(14, selected ? 700 : 600));
+    p->setPen(selected ? t.accentText : t.textMuted);
+    QRect textRect = tab.rect;
+    if (!tab.icon.isNull()) {
+        const QSize is = tab.iconSize.isValid() ? tab.iconSize : QSize(18, 18);
+        const QFontMetrics fm(p->font());
+        const int total = is.width() + 8 + fm.horizontalAdvance(tab.text);
+        const int x = tab.rect.center().x() - total / 2;
+        tab.icon.paint(p,
+                       QRect(x, tab.rect.center().y() - is.height() / 2, is.width(), is.height()));
+        textRect.setLeft(x + is.width() + 8);
+        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextHideMnemonic, tab.text);
+    } else {
+        p->drawText(textRect, Qt::AlignCenter | Qt::TextHideMnemonic, tab.text);
+    }
+    p->restore();
+}
+
+void paintMenuItem(QPainter *p, const QStyleOptionMenuItem &mi, const AppTokens &t) {
+    if (mi.menuItemType == QStyleOptionMenuItem::Separator) {
+        p->fillRect(QRectF(mi.rect.left() + 8, mi.rect.center().y(), mi.rect.width() - 16, 1),
+                    t.border);
+        return;
+    }
+    const bool enabled = mi.state & QStyle::State_Enabled;
+    if ((mi.state & QStyle::State_Selected) && enabled)
+        fillRoundedRect(*p, QRectF(mi.rect).adjusted(0, 1, 0, -1), 9, t.subtleFill);
+    p->save();
+    p->setPen(enabled ? t.text : t.textMuted);
+    p->setFont(mi.font);
+    QRect textRect = mi.rect.adjusted(12, 0, -12, 0);
+    if (!mi.icon.isNull()) {
+        mi.icon.paint(p, QRect(textRect.left(), mi.rect.center().y() - 9, 18, 18));
+        textRect.setLeft(textRect.left() + 28);
+    }
+    if (mi.checked) {
+        paintGlyph(*p, QRectF(mi.rect.right() - 30, mi.rect.top(), 22, mi.rect.height()),
+                   glyph::check, 18, t.accentText);
+    }
+    QString text = mi.text;
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0) {
+        p->setPen(t.textMuted);
+        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignRight, text.mid(tab + 1));
+        p->setPen(enabled ? t.text : t.textMuted);
+        text = text.left(tab);
+    }
+    p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text);
+    p->restore();
+}
+
+} // namespace
+
 void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p,
                              const QWidget *w) const {
     const AppTokens &t = tk();
@@ -289,50 +435,11 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         return;
     }
     case PE_IndicatorCheckBox: {
-        const QRectF r = QRectF(opt->rect).adjusted(1, 1, -1, -1);
-        const bool on = opt->state & (State_On | State_NoChange);
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        if (!(opt->state & State_Enabled)) p->setOpacity(0.5);
-        if (on) {
-            fillRoundedRect(*p, r, 5, t.accent);
-            if (opt->state & State_NoChange) {
-                p->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-                p->drawLine(QPointF(r.left() + 4.5, r.center().y()),
-                            QPointF(r.right() - 4.5, r.center().y()));
-            } else {
-                paintCheckMark(p, r, Qt::white, 2.0);
-            }
-        } else {
-            fillRoundedRect(*p, r, 5, t.subtleFill);
-            strokeRoundedRect(*p, r, 5, (opt->state & State_MouseOver) ? t.accentText : t.textMuted,
-                              1.5);
-        }
-        if ((opt->state & State_HasFocus) && (opt->state & State_KeyboardFocusChange))
-            strokeRoundedRect(*p, QRectF(opt->rect).adjusted(-1, -1, 1, 1), 6, t.accentGlow, 2);
-        p->restore();
+        paintCheckBoxIndicator(p, opt, t);
         return;
     }
     case PE_IndicatorRadioButton: {
-        const QRectF r = QRectF(opt->rect).adjusted(1, 1, -1, -1);
-        const bool on = opt->state & State_On;
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        if (!(opt->state & State_Enabled)) p->setOpacity(0.5);
-        const double radius = r.width() / 2;
-        fillRoundedRect(*p, r, radius, on ? withOpacity(t.accent, 0.12) : t.subtleFill);
-        strokeRoundedRect(
-            *p, r, radius,
-            on ? t.accent : ((opt->state & State_MouseOver) ? t.accentText : t.textMuted), 1.5);
-        if (on) {
-            const QRectF dot = r.adjusted(r.width() * 0.27, r.height() * 0.27, -r.width() * 0.27,
-                                          -r.height() * 0.27);
-            fillRoundedRect(*p, dot, dot.width() / 2, t.accent);
-        }
-        if ((opt->state & State_HasFocus) && (opt->state & State_KeyboardFocusChange))
-            strokeRoundedRect(*p, QRectF(opt->rect).adjusted(-1, -1, 1, 1), radius + 1,
-                              t.accentGlow, 2);
-        p->restore();
+        paintRadioIndicator(p, opt, t);
         return;
     }
     case PE_PanelItemViewItem: {
@@ -411,43 +518,7 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
     case CE_ProgressBar: {
         const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(opt);
         if (!bar) break;
-        const QRectF r = QRectF(opt->rect);
-        const double radius = std::min(r.width(), r.height()) / 2;
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(r, radius, radius);
-        p->setClipPath(clip);
-        p->fillRect(r, t.subtleFill);
-        const bool horizontal = bar->state & State_Horizontal;
-        const double length = horizontal ? r.width() : r.height();
-        if (bar->minimum == 0 && bar->maximum == 0) {
-            // Busy: a segment of 40 % sliding across every 1.4 s.
-            static QElapsedTimer clock;
-            if (!clock.isValid()) clock.start();
-            const double phase =
-                appAnimationsEnabled() ? static_cast<double>(clock.elapsed() % 1400) / 1400.0 : 0.3;
-            const double seg = length * 0.4;
-            const double start = -seg + phase * (length + seg);
-            const QRectF chunk = horizontal
-                                     ? QRectF(r.left() + start, r.top(), seg, r.height())
-                                     : QRectF(r.left(), r.bottom() - start - seg, r.width(), seg);
-            fillRoundedRect(*p, chunk, radius, t.accent);
-            if (appAnimationsEnabled() && w) {
-                QPointer<QWidget> target(const_cast<QWidget *>(w));
-                QTimer::singleShot(16, target, [target] {
-                    if (target) target->update();
-                });
-            }
-        } else {
-            const double span = std::max(1, bar->maximum - bar->minimum);
-            const double frac = std::clamp((bar->progress - bar->minimum) / span, 0.0, 1.0);
-            const QRectF chunk =
-                horizontal ? QRectF(r.left(), r.top(), length * frac, r.height())
-                           : QRectF(r.left(), r.bottom() - length * frac, r.width(), length * frac);
-            fillRoundedRect(*p, chunk, radius, t.accent);
-        }
-        p->restore();
+        paintProgressBar(p, *bar, w, t);
         return;
     }
     case CE_TabBarTabShape: {
@@ -470,61 +541,13 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
     case CE_TabBarTabLabel: {
         const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(opt);
         if (!tab) return;
-        const bool selected = tab->state & State_Selected;
-        p->save();
-        p->setFont(appSansFont(14, selected ? 700 : 600));
-        p->setPen(selected ? t.accentText : t.textMuted);
-        QRect textRect = tab->rect;
-        if (!tab->icon.isNull()) {
-            const QSize is = tab->iconSize.isValid() ? tab->iconSize : QSize(18, 18);
-            const QFontMetrics fm(p->font());
-            const int total = is.width() + 8 + fm.horizontalAdvance(tab->text);
-            const int x = tab->rect.center().x() - total / 2;
-            tab->icon.paint(
-                p, QRect(x, tab->rect.center().y() - is.height() / 2, is.width(), is.height()));
-            textRect.setLeft(x + is.width() + 8);
-            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextHideMnemonic,
-                        tab->text);
-        } else {
-            p->drawText(textRect, Qt::AlignCenter | Qt::TextHideMnemonic, tab->text);
-        }
-        p->restore();
+        paintTabLabel(p, *tab, t);
         return;
     }
     case CE_MenuItem: {
         const auto *mi = qstyleoption_cast<const QStyleOptionMenuItem *>(opt);
         if (!mi) break;
-        if (mi->menuItemType == QStyleOptionMenuItem::Separator) {
-            p->fillRect(
-                QRectF(mi->rect.left() + 8, mi->rect.center().y(), mi->rect.width() - 16, 1),
-                t.border);
-            return;
-        }
-        const bool enabled = mi->state & State_Enabled;
-        if ((mi->state & State_Selected) && enabled)
-            fillRoundedRect(*p, QRectF(mi->rect).adjusted(0, 1, 0, -1), 9, t.subtleFill);
-        p->save();
-        p->setPen(enabled ? t.text : t.textMuted);
-        p->setFont(mi->font);
-        QRect textRect = mi->rect.adjusted(12, 0, -12, 0);
-        if (!mi->icon.isNull()) {
-            mi->icon.paint(p, QRect(textRect.left(), mi->rect.center().y() - 9, 18, 18));
-            textRect.setLeft(textRect.left() + 28);
-        }
-        if (mi->checked) {
-            paintGlyph(*p, QRectF(mi->rect.right() - 30, mi->rect.top(), 22, mi->rect.height()),
-                       glyph::check, 18, t.accentText);
-        }
-        QString text = mi->text;
-        const int tab = text.indexOf(QLatin1Char('\t'));
-        if (tab >= 0) {
-            p->setPen(t.textMuted);
-            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignRight, text.mid(tab + 1));
-            p->setPen(enabled ? t.text : t.textMuted);
-            text = text.left(tab);
-        }
-        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text);
-        p->restore();
+        paintMenuItem(p, *mi, t);
         return;
     }
     case CE_MenuEmptyArea:

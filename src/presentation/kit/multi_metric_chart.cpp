@@ -386,6 +386,87 @@ void MultiMetricChartCanvas::followWindowWidth() {
     }
 }
 
+namespace {
+
+// The values at the grid lines for one series; "maior" and "menor" for several, whose
+// scales differ.
+void paintChartScale(QPainter &p, const MultiMetricChartInput &in, const ChartPlot &pl,
+                     const AppTokens &t) {
+    const double left = pl.left, H = pl.height, B = pl.bottom();
+    const int seriesCount = static_cast<int>(in.series.size());
+    if (seriesCount == 1) {
+        const ChartBaseline b = chartSeriesBaseline(in.series.first().values, 1, in.valueRange);
+        const QFont f = appSansFont(11, 600);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(t.textMuted);
+        for (int i = 0; i <= 3; ++i) {
+            const QString text = scaleText((1 - i / 3.0) * b.span + b.base, in.valueFormatter);
+            if (text.isEmpty() || text == u"—") continue;
+            const double y = 18 + i / 3.0 * H;
+            const double w = fm.horizontalAdvance(text);
+            p.drawText(QPointF(left - 8 - w, y + (fm.ascent() - fm.descent()) / 2), text);
+        }
+        if (in.unitCaption && !in.unitCaption->isEmpty()) {
+            const QFont cf = appSansFont(11, 700);
+            p.setFont(cf);
+            p.drawText(QPointF(6, 4 + QFontMetricsF(cf).ascent()), *in.unitCaption);
+        }
+    } else {
+        const QFont f = appSansFont(11, 700);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(t.textMuted);
+        const auto label = [&](const QString &text, double cy) {
+            p.drawText(QPointF(left - 8 - fm.horizontalAdvance(text),
+                               cy + (fm.ascent() - fm.descent()) / 2),
+                       text);
+        };
+        label(QStringLiteral("maior"), 28);
+        label(QStringLiteral("menor"), B - 2);
+    }
+}
+
+// The box beside the cursor with each series' value at the hovered position.
+void paintChartTooltip(QPainter &p, const QList<ChartTooltipLine> &lines, double X, double B,
+                       int width, const AppTokens &t) {
+    const QFont hf = appSansFont(11, 700), bf = appSansFont(11, 400);
+    const QFontMetricsF hfm(hf), bfm(bf);
+    double widest = 0;
+    for (const ChartTooltipLine &l : lines) {
+        if (!l.color)
+            widest = std::max(widest, hfm.horizontalAdvance(l.label));
+        else
+            widest = std::max(widest,
+                              bfm.horizontalAdvance(l.label + QStringLiteral(": ") + l.value) + 14);
+    }
+    const QSizeF box(20 + widest, 18.0 * lines.size() + 16);
+    const QPointF origin = chartTooltipOrigin(X, box, width, B);
+    const QRectF boxRect(origin, box);
+    fillRoundedRect(p, boxRect, 11, t.card);
+    strokeRoundedRect(p, boxRect, 11, t.border, 1.0);
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const ChartTooltipLine &l = lines[j];
+        const double rowTop = origin.y() + 8 + 18.0 * j;
+        if (!l.color) {
+            p.setFont(hf);
+            p.setPen(t.text);
+            p.drawText(QPointF(origin.x() + 10, rowTop + 9 + (hfm.ascent() - hfm.descent()) / 2),
+                       l.label);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(*l.color);
+            p.drawEllipse(QPointF(origin.x() + 14, rowTop + 9), 4, 4);
+            p.setFont(bf);
+            p.setPen(withOpacity(t.text, 0.9 * t.text.alphaF()));
+            p.drawText(QPointF(origin.x() + 24, rowTop + 9 + (bfm.ascent() - bfm.descent()) / 2),
+                       l.label + QStringLiteral(": ") + l.value);
+        }
+    }
+}
+
+} // namespace
+
 void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     const ChartPlot pl = plot();
@@ -406,42 +487,7 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     p.drawLine(QPointF(left, 16), QPointF(left, B));
     p.drawLine(QPointF(left, B), QPointF(left + W, B));
 
-    // Scale.
-    if (m_input.showScale) {
-        if (seriesCount == 1) {
-            const ChartBaseline b =
-                chartSeriesBaseline(m_input.series.first().values, 1, m_input.valueRange);
-            const QFont f = appSansFont(11, 600);
-            const QFontMetricsF fm(f);
-            p.setFont(f);
-            p.setPen(t.textMuted);
-            for (int i = 0; i <= 3; ++i) {
-                const QString text =
-                    scaleText((1 - i / 3.0) * b.span + b.base, m_input.valueFormatter);
-                if (text.isEmpty() || text == u"—") continue;
-                const double y = 18 + i / 3.0 * H;
-                const double w = fm.horizontalAdvance(text);
-                p.drawText(QPointF(left - 8 - w, y + (fm.ascent() - fm.descent()) / 2), text);
-            }
-            if (m_input.unitCaption && !m_input.unitCaption->isEmpty()) {
-                const QFont cf = appSansFont(11, 700);
-                p.setFont(cf);
-                p.drawText(QPointF(6, 4 + QFontMetricsF(cf).ascent()), *m_input.unitCaption);
-            }
-        } else {
-            const QFont f = appSansFont(11, 700);
-            const QFontMetricsF fm(f);
-            p.setFont(f);
-            p.setPen(t.textMuted);
-            const auto label = [&](const QString &text, double cy) {
-                p.drawText(QPointF(left - 8 - fm.horizontalAdvance(text),
-                                   cy + (fm.ascent() - fm.descent()) / 2),
-                           text);
-            };
-            label(QStringLiteral("maior"), 28);
-            label(QStringLiteral("menor"), B - 2);
-        }
-    }
+    if (m_input.showScale) paintChartScale(p, m_input, pl, t);
 
     // Series, from the layer drawn for these values at this size.
     SeriesLayer wanted{m_input.series, cols,   m_input.valueRange,  pl.left, pl.top, pl.width,
@@ -489,40 +535,7 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
         p.setBrush(t.card);
         p.drawEllipse(pt, 2, 2);
     }
-    const QList<ChartTooltipLine> lines = tooltipLines();
-    const QFont hf = appSansFont(11, 700), bf = appSansFont(11, 400);
-    const QFontMetricsF hfm(hf), bfm(bf);
-    double widest = 0;
-    for (const ChartTooltipLine &l : lines) {
-        if (!l.color)
-            widest = std::max(widest, hfm.horizontalAdvance(l.label));
-        else
-            widest = std::max(widest,
-                              bfm.horizontalAdvance(l.label + QStringLiteral(": ") + l.value) + 14);
-    }
-    const QSizeF box(20 + widest, 18.0 * lines.size() + 16);
-    const QPointF origin = chartTooltipOrigin(X, box, width(), B);
-    const QRectF boxRect(origin, box);
-    fillRoundedRect(p, boxRect, 11, t.card);
-    strokeRoundedRect(p, boxRect, 11, t.border, 1.0);
-    for (qsizetype j = 0; j < lines.size(); ++j) {
-        const ChartTooltipLine &l = lines[j];
-        const double rowTop = origin.y() + 8 + 18.0 * j;
-        if (!l.color) {
-            p.setFont(hf);
-            p.setPen(t.text);
-            p.drawText(QPointF(origin.x() + 10, rowTop + 9 + (hfm.ascent() - hfm.descent()) / 2),
-                       l.label);
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(*l.color);
-            p.drawEllipse(QPointF(origin.x() + 14, rowTop + 9), 4, 4);
-            p.setFont(bf);
-            p.setPen(withOpacity(t.text, 0.9 * t.text.alphaF()));
-            p.drawText(QPointF(origin.x() + 24, rowTop + 9 + (bfm.ascent() - bfm.descent()) / 2),
-                       l.label + QStringLiteral(": ") + l.value);
-        }
-    }
+    paintChartTooltip(p, tooltipLines(), X, B, width(), t);
 }
 
 // ---- chart ----

@@ -663,6 +663,44 @@ void PdfDocument::table(const PdfTable &t) {
     }
 }
 
+namespace {
+
+// The widths of a group's columns across `available`.
+QList<double> groupWidths(const QList<double> &natural, const QList<double> &minimum,
+                          const QList<double> &flex, double available) {
+    if (const auto fitted = fitWidths(natural, minimum, flex, available)) return *fitted;
+    // Not even one word a column fits: the words themselves break, nothing is dropped.
+    QList<double> widths;
+    const double scale = available / sumOf(minimum);
+    for (double m : minimum) widths.append(m * scale);
+    return widths;
+}
+
+// One row of a table group, each of its cells broken into the lines its column holds.
+struct PdfTableRow {
+    QList<QStringList> lines; // per column of the group
+    double height = 0;
+    const QFont *font = nullptr;
+    const QFontMetricsF *metrics = nullptr;
+    std::optional<QColor> fill;
+    QColor text = Qt::black;
+};
+
+PdfTableRow wrappedTableRow(const QStringList &cells, const QList<int> &columns,
+                            const QList<double> &widths, const QFont &font, const QFontMetricsF &m,
+                            const std::optional<QColor> &fill, const QColor &text) {
+    PdfTableRow row{{}, 0, &font, &m, fill, text};
+    qsizetype most = 1;
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        row.lines.append(pdfWrapLines(cells.value(columns[k]), m, widths[k] - 2 * kCellPadX + 0.5));
+        most = std::max(most, row.lines.last().size());
+    }
+    row.height = double(most) * m.height() + 2 * kCellPadY;
+    return row;
+}
+
+} // namespace
+
 void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
                              const QList<int> &columns) {
     QList<double> natural, minimum, flex;
@@ -671,38 +709,14 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         minimum.append(layout.minimum[c]);
         flex.append(layout.flex[c]);
     }
-    QList<double> widths;
-    if (const auto fitted = fitWidths(natural, minimum, flex, width())) {
-        widths = *fitted;
-    } else {
-        // Not even one word a column fits: the words themselves break, nothing is dropped.
-        const double scale = width() / sumOf(minimum);
-        for (double m : minimum) widths.append(m * scale);
-    }
-
-    struct Row {
-        QList<QStringList> lines; // per column of the group
-        double height = 0;
-        const QFont *font = nullptr;
-        const QFontMetricsF *metrics = nullptr;
-        std::optional<QColor> fill;
-        QColor text = Qt::black;
-    };
+    const QList<double> widths = groupWidths(natural, minimum, flex, width());
     const auto makeRow = [&](const QStringList &cells, const QFont &font, const QFontMetricsF &m,
                              const std::optional<QColor> &fill, const QColor &text) {
-        Row row{{}, 0, &font, &m, fill, text};
-        qsizetype most = 1;
-        for (qsizetype k = 0; k < columns.size(); ++k) {
-            row.lines.append(
-                pdfWrapLines(cells.value(columns[k]), m, widths[k] - 2 * kCellPadX + 0.5));
-            most = std::max(most, row.lines.last().size());
-        }
-        row.height = double(most) * m.height() + 2 * kCellPadY;
-        return row;
+        return wrappedTableRow(cells, columns, widths, font, m, fill, text);
     };
-    const Row header =
+    const PdfTableRow header =
         makeRow(layout.header, layout.headerFont, layout.headerMetrics, t.headerFill, t.headerText);
-    QList<Row> body;
+    QList<PdfTableRow> body;
     body.reserve(layout.rows.size() + 1);
     for (qsizetype i = 0; i < layout.rows.size(); ++i) {
         if (t.highlightedRows.contains(int(i))) {
@@ -720,7 +734,7 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
                             QColor(0xF5, 0xF5, 0xF5), Qt::black));
 
     QPainter &p = *m_painter;
-    const auto draw = [&](const Row &row) {
+    const auto draw = [&](const PdfTableRow &row) {
         double x = left();
         p.setFont(*row.font);
         const double lineHeight = row.metrics->height();

@@ -1,5 +1,8 @@
 #pragma once
 
+// Small records and a state with work in every field, for the tests of the state, its
+// file and its synchronisation.
+
 #include "core/app_state/app_state.h"
 
 #include <QString>
@@ -10,7 +13,8 @@ inline DateTime at(qint64 millis) { return DateTime::fromMicrosSinceEpoch(millis
 
 inline Team team(qint64 id, const QString &name) { return Team{id, name, std::nullopt}; }
 
-inline Player player(qint64 id, qint64 teamId, const QString &nickname, qint64 jersey) {
+inline Player player(qint64 id, qint64 teamId, const QString &nickname,
+                     std::optional<qint64> jersey) {
     return Player{id, teamId, nickname, jersey, std::nullopt};
 }
 
@@ -24,14 +28,25 @@ inline Game game(qint64 id, qint64 teamId, const char *status, qint64 dateMillis
     return g;
 }
 
+// A game of `teamId` against `opponent`, undated, in `status`.
+inline Game gameAgainst(qint64 id, qint64 teamId, const QString &opponent,
+                        const QString &status = QStringLiteral("in_progress")) {
+    Game g;
+    g.id = id;
+    g.teamId = teamId;
+    g.opponent = opponent;
+    g.status = status;
+    return g;
+}
+
 inline GameEvent event(qint64 id, qint64 gameId, qint64 playerId, EventType type,
                        qint64 period = 1) {
     return GameEvent{id, gameId, playerId, type, period, at(1700000000000 + id)};
 }
 
 inline OpponentEvent opponentEvent(qint64 id, qint64 gameId, qint64 opponentPlayerId,
-                                   EventType type) {
-    return OpponentEvent{id, gameId, opponentPlayerId, type, 1, at(1700000000000 + id)};
+                                   EventType type, qint64 period = 1) {
+    return OpponentEvent{id, gameId, opponentPlayerId, type, period, at(1700000000000 + id)};
 }
 
 inline Substitution substitution(qint64 id, qint64 gameId, qint64 period, qint64 out, qint64 in) {
