@@ -344,13 +344,19 @@ TEST_F(TrainingReportTest, TheDocumentOfTheTeamAndOfOneAthlete) {
     tap(visible(report, QStringLiteral("pdfButton")));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return captured->calls == 3 && !report->isExporting(); }, 20000));
-    AppToast *toast = currentAppToast(report);
-    ASSERT_NE(toast, nullptr);
+    // The toast follows the export's end; the earlier exports' toasts may still be showing.
+    const QString whereItIs =
+        QStringLiteral("O PDF foi salvo, mas este aparelho não conseguiu abri-lo. Ele está "
+                       "na pasta /home/treinador/Documentos, com o nome "
+                       "treino_fis_peso_ana.pdf.");
+    AppToast *toast = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            toast = currentAppToast(report);
+            return toast && toast->message() == whereItIs;
+        },
+        20000));
     EXPECT_EQ(toast->kind(), AppToastKind::warn);
-    EXPECT_EQ(toast->message(),
-              QStringLiteral("O PDF foi salvo, mas este aparelho não conseguiu abri-lo. Ele está "
-                             "na pasta /home/treinador/Documentos, com o nome "
-                             "treino_fis_peso_ana.pdf."));
 }
 
 TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
