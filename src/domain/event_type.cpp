@@ -7,7 +7,7 @@
 namespace tessaly {
 namespace {
 
-constexpr const char16_t *kNames[kEventTypeCount] = {
+constexpr const char16_t *kEventTypeNames[kEventTypeCount] = {
     u"bandMade",      u"bandMiss",  u"fg2Made",   u"fg2Miss",        u"fg3Made",
     u"fg3Miss",       u"ftMade",    u"ftMiss",    u"assist",         u"iso",
     u"oreb",          u"dreb",      u"steal",     u"block",          u"turnover",
@@ -26,7 +26,7 @@ const std::array<EventType, kEventTypeCount> &allEventTypes() {
     return all;
 }
 
-QString eventTypeName(EventType t) { return QString::fromUtf16(kNames[int(t)]); }
+QString eventTypeName(EventType t) { return QString::fromUtf16(kEventTypeNames[int(t)]); }
 
 std::optional<EventType> eventTypeFromName(const QString &name) {
     static const QHash<QString, EventType> byName = [] {
@@ -43,7 +43,7 @@ std::string_view eventTypeAsciiName(EventType t) {
     static const auto names = [] {
         std::array<std::string, kEventTypeCount> a;
         for (int i = 0; i < kEventTypeCount; ++i)
-            a[size_t(i)] = QString::fromUtf16(kNames[i]).toStdString();
+            a[size_t(i)] = QString::fromUtf16(kEventTypeNames[i]).toStdString();
         return a;
     }();
     return names[size_t(int(t))];

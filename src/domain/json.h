@@ -42,4 +42,16 @@ std::optional<qint64> truncatedToInt64(double value);
 inline std::string toStd(const QString &s) { return s.toStdString(); }
 inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
 
+// Optional fields as the data file and the server write them: the value, or null.
+inline Json textOrNull(const std::optional<QString> &s) {
+    return s ? Json(toStd(*s)) : Json(nullptr);
+}
+inline Json intOrNull(const std::optional<qint64> &v) { return v ? Json(*v) : Json(nullptr); }
+
+// A flag in a server answer: anything but a JSON true counts as false.
+inline bool isTrue(const Json &obj, const char *key) {
+    const auto it = obj.find(key);
+    return it != obj.end() && it->is_boolean() && it->get<bool>();
+}
+
 } // namespace tessaly

@@ -8,12 +8,6 @@
 #include <cmath>
 
 namespace tessaly {
-namespace {
-
-Json textOrNull(const std::optional<QString> &s) { return s ? Json(toStd(*s)) : Json(nullptr); }
-Json intOrNull(const std::optional<qint64> &v) { return v ? Json(*v) : Json(nullptr); }
-
-} // namespace
 
 // ---- Team ----
 

@@ -13,4 +13,12 @@ QString capitalizeWords(const QString &text) {
     return words.join(u' ');
 }
 
+QString wordForCount(qint64 n, const char *one, const char *many) {
+    return QString::fromUtf8(n == 1 ? one : many);
+}
+
+QString countedWord(qint64 n, const char *one, const char *many) {
+    return QString::number(n) + u' ' + wordForCount(n, one, many);
+}
+
 } // namespace tessaly

@@ -284,9 +284,6 @@ AppState readState(const V &j) {
 
 std::string keyText(qint64 id) { return std::to_string(id); }
 
-Json textOrNull(const std::optional<QString> &s) { return s ? Json(toStd(*s)) : Json(nullptr); }
-Json intOrNull(const std::optional<qint64> &v) { return v ? Json(*v) : Json(nullptr); }
-
 template <typename Range>
 Json recordArray(const Range &records, qsizetype count) {
     Json arr = Json::array();

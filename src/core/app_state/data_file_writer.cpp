@@ -320,7 +320,7 @@ void objects(Writer &w, std::string_view key, const QList<Json> &list) {
     jsonArray(w, key, list, [&w](const Json &object) { w.json(object); });
 }
 
-void ids(Writer &w, std::string_view key, const IdSet &set) {
+void writeIds(Writer &w, std::string_view key, const IdSet &set) {
     jsonArray(w, key, set, [&w](qint64 id) { w.integer(id); });
 }
 
@@ -430,9 +430,9 @@ QByteArray encodeDataFile(const AppState &s) {
     w.integer(s.dataSchemaVersion);
     paths(w, ",\"teamLogos\":", s.teamLogos);
     paths(w, ",\"playerAvatars\":", s.playerAvatars);
-    ids(w, ",\"removedTeamLogoIds\":", s.removedTeamLogoIds);
-    ids(w, ",\"removedPlayerAvatarIds\":", s.removedPlayerAvatarIds);
-    ids(w, ",\"favoriteTeamIds\":", s.favoriteTeamIds);
+    writeIds(w, ",\"removedTeamLogoIds\":", s.removedTeamLogoIds);
+    writeIds(w, ",\"removedPlayerAvatarIds\":", s.removedPlayerAvatarIds);
+    writeIds(w, ",\"favoriteTeamIds\":", s.favoriteTeamIds);
     strings(w, ",\"enabledReportTeamMetrics\":", s.enabledReportTeamMetrics);
     strings(w, ",\"enabledReportPlayerMetrics\":", s.enabledReportPlayerMetrics);
     w.key(",\"themePreset\":");

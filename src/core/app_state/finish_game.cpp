@@ -9,10 +9,6 @@
 namespace tessaly {
 namespace {
 
-Json textOrNull(const std::optional<QString> &text) {
-    return text ? Json(toStd(*text)) : Json(nullptr);
-}
-
 qint64 countOf(const Json &map, const char *key) {
     const auto it = map.find(key);
     return it != map.end() && it->is_number_integer() ? it->get<qint64>() : 0;

@@ -20,6 +20,14 @@ bool isSameMap(const OrderedMap<K, V> &a, const OrderedMap<K, V> &b) {
     return a.isEmpty() || a.find(a.keys().first()) == b.find(a.keys().first());
 }
 
+// Whether two lists are one and the same shared data: the cheap test that nothing in them
+// changed since the copy was kept. A slice of a list can share its block with another extent,
+// so the extent counts too.
+template <typename T>
+bool sameList(const QList<T> &a, const QList<T> &b) {
+    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
+}
+
 struct StateVersions {
     quint64 teams = 0;
     quint64 players = 0;

@@ -16,11 +16,6 @@ const QString kRememberMeKeyQ = QString::fromLatin1(AuthService::kRememberMeKey)
 // An answer whose keys have unexpected types.
 struct ShapeError {};
 
-bool isTrue(const Json &obj, const char *key) {
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_boolean() && it->get<bool>();
-}
-
 std::optional<QString> optText(const Json &obj, const char *key) {
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return std::nullopt;

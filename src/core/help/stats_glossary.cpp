@@ -6,7 +6,7 @@
 namespace tessaly {
 namespace {
 
-constexpr const char16_t *kNames[kStatKeyCount] = {
+constexpr const char16_t *kStatKeyNames[kStatKeyCount] = {
     u"pts",        u"band",       u"fg2",
     u"fg3",        u"ft",         u"ast",
     u"oreb",       u"dreb",       u"tov",
@@ -79,7 +79,7 @@ const std::array<StatKey, kStatKeyCount> &allStatKeys() {
     return all;
 }
 
-QString statKeyName(StatKey k) { return QString::fromUtf16(kNames[int(k)]); }
+QString statKeyName(StatKey k) { return QString::fromUtf16(kStatKeyNames[int(k)]); }
 
 std::optional<StatKey> statKeyFromName(const QString &name) {
     static const QHash<QString, StatKey> byName = [] {

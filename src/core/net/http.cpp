@@ -1,6 +1,7 @@
 #include "core/net/http.h"
 
 #include "core/net/errors.h"
+#include "core/utils/delete_later.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -96,10 +97,6 @@ bool isTransportError(QNetworkReply::NetworkError e) {
         return false;
     }
 }
-
-struct DeleteLater {
-    void operator()(QObject *o) const { o->deleteLater(); }
-};
 
 } // namespace
 

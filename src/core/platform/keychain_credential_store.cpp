@@ -1,14 +1,12 @@
 #include "core/platform/keychain_credential_store.h"
 
+#include "core/utils/delete_later.h"
+
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 namespace tessaly {
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *o) const { o->deleteLater(); }
-};
 
 template <typename JobT>
 std::unique_ptr<JobT, DeleteLater> makeJob(const QString &service, const QString &key) {

@@ -13,22 +13,17 @@
 namespace tessaly {
 namespace {
 
-struct BadAnswer {};
+struct BadDataAnswer {};
 
 // A coach's whole history: years of games with every statistics line come to a few tens of
 // megabytes, so this only stops an answer that could never be one.
 constexpr qint64 kDataAnswerBytes = qint64(256) << 20;
 
-std::optional<QString> optText(const Json &obj, const char *key) {
+std::optional<QString> optionalAnswerText(const Json &obj, const char *key) {
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw BadAnswer{};
+    if (!it->is_string()) throw BadDataAnswer{};
     return fromStd(it->get<std::string>());
-}
-
-bool isTrue(const Json &obj, const char *key) {
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_boolean() && it->get<bool>();
 }
 
 } // namespace
@@ -89,11 +84,12 @@ QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body
     try {
         const HttpResponse answer = co_await m_http.send(request);
         const std::optional<Json> obj = answer.jsonObject();
-        if (!obj) throw BadAnswer{};
+        if (!obj) throw BadDataAnswer{};
         if (!isSuccess(answer.status))
-            co_return PasswordResult{false, optText(*obj, "error").value_or(failureText)};
-        co_return PasswordResult{true, optText(*obj, "message").value_or(successText)};
-    } catch (const BadAnswer &) {
+            co_return PasswordResult{false,
+                                     optionalAnswerText(*obj, "error").value_or(failureText)};
+        co_return PasswordResult{true, optionalAnswerText(*obj, "message").value_or(successText)};
+    } catch (const BadDataAnswer &) {
     } catch (const std::exception &) {}
     co_return PasswordResult{false, QStringLiteral("Servidor indisponível.")};
 }
@@ -143,26 +139,26 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
             // Whatever the body, the session is gone; its text is only the wording.
             std::optional<QString> text;
             try {
-                if (obj) text = optText(*obj, "error");
-            } catch (const BadAnswer &) {}
+                if (obj) text = optionalAnswerText(*obj, "error");
+            } catch (const BadDataAnswer &) {}
             co_return PasswordResult{
                 false, text.value_or(QStringLiteral("Sessão expirada. Entre de novo.")), true};
         }
-        if (!obj) throw BadAnswer{};
+        if (!obj) throw BadDataAnswer{};
         if (isSuccess(answer.status) && isTrue(*obj, "ok")) {
-            const std::optional<QString> newToken = optText(*obj, "token");
+            const std::optional<QString> newToken = optionalAnswerText(*obj, "token");
             const QString message =
-                optText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
+                optionalAnswerText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
             if (newToken && !newToken->isEmpty()) co_await m_auth->replaceToken(*newToken);
             co_return PasswordResult{true, message};
         }
-        co_return PasswordResult{
-            false,
-            optText(*obj, "error").value_or(QStringLiteral("Não foi possível trocar a senha."))};
+        co_return PasswordResult{false,
+                                 optionalAnswerText(*obj, "error")
+                                     .value_or(QStringLiteral("Não foi possível trocar a senha."))};
     } catch (const RequestException &) {
         // The change may or may not have happened on the server.
         answerLost = true;
-    } catch (const BadAnswer &) {
+    } catch (const BadDataAnswer &) {
     } catch (const std::exception &) {}
     if (answerLost) {
         // Named: an object braced around co_await is destroyed twice by GCC 12.

@@ -5,6 +5,7 @@
 #include "core/platform/process_launcher.h"
 #include "core/update/package_extractor.h"
 #include "core/update/update_installer.h"
+#include "core/utils/delete_later.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -59,10 +60,6 @@ QString tooLarge(qint64 limit) {
     return QStringLiteral("Erro: A atualização passa do tamanho máximo de %1 MB e foi recusada.")
         .arg(limit / (1024 * 1024));
 }
-
-struct DeleteLater {
-    void operator()(QObject *o) const { o->deleteLater(); }
-};
 
 enum class DownloadStop { None, NoAnswer, Stalled, BadRedirect, TooLong, TooLarge, FileFailed };
 

@@ -34,7 +34,7 @@ namespace tessaly {
 
 namespace {
 
-const AppTokens &tk() { return AppTokensOf::tokens(); }
+const AppTokens &inputTokens() { return AppTokensOf::tokens(); }
 
 // The nearest ancestor that paints shadows for its descendants.
 QWidget *shadowHostOf(const QWidget *caster) {
@@ -134,8 +134,8 @@ QSize AuthTextLink::sizeHint() const {
 void AuthTextLink::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color =
-        isActive() ? tk().color(m_color.value_or(AppColor::accentText)) : tk().textMuted;
+    const QColor color = isActive() ? inputTokens().color(m_color.value_or(AppColor::accentText))
+                                    : inputTokens().textMuted;
     // The tap highlight hugs the text with its padding.
     const QSize hint = sizeHint();
     QRectF box(0, 0, std::min(hint.width(), width()), std::min(hint.height(), height()));
@@ -199,7 +199,7 @@ QString AuthNoticeBox::message() const { return m_text->text(); }
 void AuthNoticeBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(p, QRectF(rect()), m_style.radius, tk().color(lookOf(m_kind).fill));
+    fillRoundedRect(p, QRectF(rect()), m_style.radius, inputTokens().color(lookOf(m_kind).fill));
 }
 
 AuthErrorMessage::AuthErrorMessage(const QString &message, QWidget *parent)
@@ -256,11 +256,12 @@ void AuthCodeCells::paintEvent(QPaintEvent *) {
     const QFont font = appFont(AppTextRole::headlineSmall);
     for (int i = 0; i < 6; ++i) {
         const QRectF cell(x, 0, w, 56);
-        fillRoundedRect(p, cell, 14, tk().subtleFill);
-        strokeRoundedRect(p, cell, 14, i == code.size() ? tk().accent : tk().border, 1.5);
+        fillRoundedRect(p, cell, 14, inputTokens().subtleFill);
+        strokeRoundedRect(p, cell, 14,
+                          i == code.size() ? inputTokens().accent : inputTokens().border, 1.5);
         if (i < code.size()) {
             p.setFont(font);
-            p.setPen(tk().text);
+            p.setPen(inputTokens().text);
             p.drawText(cell, Qt::AlignCenter, code.mid(i, 1));
         }
         x += w + 8;
@@ -285,7 +286,7 @@ void AuthStepBar::paintEvent(QPaintEvent *) {
     const double segment = (width() - 6.0 * (m_total - 1)) / m_total;
     for (int i = 0; i < m_total; ++i) {
         const QRectF r(i * (segment + 6), 0, segment, 4);
-        fillRoundedRect(p, r, 2, i <= m_current ? tk().accent : tk().subtleFill);
+        fillRoundedRect(p, r, 2, i <= m_current ? inputTokens().accent : inputTokens().subtleFill);
     }
 }
 
@@ -300,9 +301,9 @@ void AuthSoftBadge::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     QRectF r(0, 0, m_size, m_size);
     r.moveCenter(QRectF(rect()).center());
-    fillRoundedRect(p, r, m_radius, tk().accentSoft);
-    strokeRoundedRect(p, r, m_radius, tk().accent, 1.0);
-    paintGlyph(p, r, m_icon, m_iconSize, tk().accentText);
+    fillRoundedRect(p, r, m_radius, inputTokens().accentSoft);
+    strokeRoundedRect(p, r, m_radius, inputTokens().accent, 1.0);
+    paintGlyph(p, r, m_icon, m_iconSize, inputTokens().accentText);
 }
 
 AuthLogoBadgeStyle AuthLogoBadgeStyle::login() {
@@ -330,9 +331,9 @@ QRectF centredSquare(const QWidget *w, double size) {
 
 void AuthLogoBadge::paintCastShadow(QPainter &p) const {
     const QRectF r = centredSquare(this, m_style.size);
-    paintBoxShadow(
-        p, r, m_style.radius,
-        BoxShadow{tk().accentGlow, QPointF(0, m_style.shadowOffsetY), m_style.shadowBlur, 0});
+    paintBoxShadow(p, r, m_style.radius,
+                   BoxShadow{inputTokens().accentGlow, QPointF(0, m_style.shadowOffsetY),
+                             m_style.shadowBlur, 0});
 }
 
 void AuthLogoBadge::paintEvent(QPaintEvent *) {
@@ -341,15 +342,15 @@ void AuthLogoBadge::paintEvent(QPaintEvent *) {
     const QRectF r = centredSquare(this, m_style.size);
     QLinearGradient g = alignedGradient(r, QPointF(-0.6, -1), QPointF(0.6, 1));
     if (m_style.softGradient) {
-        g.setColorAt(0, tk().accentText);
-        g.setColorAt(1, tk().accent);
+        g.setColorAt(0, inputTokens().accentText);
+        g.setColorAt(1, inputTokens().accent);
     } else if (m_style.deepGradient) {
-        g.setColorAt(0, tk().accentText);
-        g.setColorAt(1, tk().accentStrong);
+        g.setColorAt(0, inputTokens().accentText);
+        g.setColorAt(1, inputTokens().accentStrong);
     } else {
-        g.setColorAt(0, tk().accentText);
-        g.setColorAt(0.65, tk().accent);
-        g.setColorAt(1, tk().accentStrong);
+        g.setColorAt(0, inputTokens().accentText);
+        g.setColorAt(0.65, inputTokens().accent);
+        g.setColorAt(1, inputTokens().accentStrong);
     }
     QPainterPath clip;
     clip.addRoundedRect(r, m_style.radius, m_style.radius);
@@ -478,8 +479,8 @@ void AuthGradientButton::paintCastShadow(QPainter &p) const {
     if (m_busy) p.setOpacity(0.62);
     const QRectF r = QRectF(rect()).translated(0, m_pressed && !m_busy ? 1 : 0);
     paintBoxShadow(p, r, m_style.radius,
-                   BoxShadow{tk().accentGlow, QPointF(0, m_style.shadowOffsetY), m_style.shadowBlur,
-                             m_style.shadowSpread});
+                   BoxShadow{inputTokens().accentGlow, QPointF(0, m_style.shadowOffsetY),
+                             m_style.shadowBlur, m_style.shadowSpread});
 }
 
 void AuthGradientButton::paintEvent(QPaintEvent *) {
@@ -489,8 +490,8 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
     const bool lowered = m_pressed && !m_busy;
     // Lowered by one: the top row shows what lies beneath, as the whole button moves down.
     const QRectF r = QRectF(rect()).adjusted(0, lowered ? 1 : 0, 0, 0);
-    QColor from = tk().accentText;
-    QColor to = tk().accent;
+    QColor from = inputTokens().accentText;
+    QColor to = inputTokens().accent;
     if (m_hovered && !m_busy) {
         from = mixToward(from, Qt::white, 0.08);
         to = mixToward(to, Qt::white, 0.08);
@@ -543,8 +544,8 @@ void AuthCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    fillRoundedRect(p, r, 22, tk().surfaceContainer);
-    strokeRoundedRect(p, r, 22, tk().border, 1.0);
+    fillRoundedRect(p, r, 22, inputTokens().surfaceContainer);
+    strokeRoundedRect(p, r, 22, inputTokens().border, 1.0);
     paintCastShadows(p, this);
 }
 
@@ -562,7 +563,7 @@ protected:
         for (AuthCard *card : findChildren<AuthCard *>()) {
             if (!card->isVisibleTo(this)) continue;
             const QRectF box(card->mapTo(this, QPoint(0, 0)), card->size());
-            paintBoxShadows(p, box, 22, tk().shadows);
+            paintBoxShadows(p, box, 22, inputTokens().shadows);
         }
         paintCastShadows(p, this);
     }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kEnterMs = 220;
 constexpr int kLeaveMs = 160;
-constexpr double kRise = 10;
+constexpr double kToastRise = 10;
 constexpr int kPadH = 14;
 constexpr int kPadV = 11;
 constexpr double kGlyph = 19;
@@ -205,7 +205,7 @@ double AppToast::rise() const {
     if (!appAnimationsEnabled() || m_leaving) return 0;
     const double v =
         easeCurve(std::clamp(static_cast<double>(m_clock.elapsed()) / kEnterMs, 0.0, 1.0));
-    return (1.0 - v) * kRise;
+    return (1.0 - v) * kToastRise;
 }
 
 void AppToast::place() {

@@ -33,7 +33,7 @@ AppTextStyle smallBody() {
     return currentAppTheme().text(AppTextRole::bodySmall).withLineHeight(1.45);
 }
 
-AppTextStyle narrowStyle(double size) {
+AppTextStyle boldNarrowStyle(double size) {
     AppTextStyle s = AppTextStyle{}.withSize(size).withWeight(700);
     s.family = AppFontFamily::narrow;
     return s;
@@ -152,7 +152,7 @@ protected:
         }
         const double top = 9;
         const double lineH = 18;
-        p.setFont(appFont(narrowStyle(13)));
+        p.setFont(appFont(boldNarrowStyle(13)));
         p.setPen(m_line->isOpponent ? t.warn : t.accentText);
         if (m_line->jersey)
             p.drawText(QRectF(x, top, 26, lineH), Qt::AlignCenter,
@@ -265,7 +265,7 @@ QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> 
     auto *header = new QHBoxLayout();
     header->setContentsMargins(14, 12, 14, 12);
     header->setSpacing(8);
-    auto *title = new AppText(section.title, narrowStyle(17));
+    auto *title = new AppText(section.title, boldNarrowStyle(17));
     title->setWordWrap(false);
     header->addWidget(title, 1, Qt::AlignVCenter);
     auto *total =
@@ -597,7 +597,7 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
             row->setContentsMargins(14, 12, 14, 12);
             row->setSpacing(9);
             row->addWidget(new AppIcon(glyph::lock, 19, AppColor::success), 0, Qt::AlignVCenter);
-            auto *title = new AppText(m.title, narrowStyle(17));
+            auto *title = new AppText(m.title, boldNarrowStyle(17));
             title->setWordWrap(false);
             row->addWidget(title, 1, Qt::AlignVCenter);
             auto *score =

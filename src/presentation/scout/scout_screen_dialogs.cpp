@@ -223,7 +223,7 @@ QCoro::Task<> ScoutScreen::confirmReset(qint64 playerId) {
     const Player *player = m_view.playerById(playerId);
     if (!player) co_return;
     const QString name = player->displayName();
-    const QString periodText = periodLabel(m_view.period);
+    const QString periodText = scout::periodLabel(m_view.period);
     QPointer<ScoutScreen> self(this);
     const int bodyWidth = int(modalBodyWidth(this, 440));
     auto builder = [name, periodText, bodyWidth](const AppModal<bool> &modal) {
@@ -448,7 +448,7 @@ QCoro::Task<> ScoutScreen::confirmOpponentReset(qint64 opponentPlayerId) {
     auto ask = askToConfirm(this, QStringLiteral("resetOpponentDialog"),
                             QStringLiteral("Zerar ") + name + QStringLiteral(" neste período?"),
                             QStringLiteral("Apaga as estatísticas de ") + name +
-                                QStringLiteral(" apenas no ") + periodLabel(m_view.period) +
+                                QStringLiteral(" apenas no ") + scout::periodLabel(m_view.period) +
                                 QStringLiteral(". Os quartos já salvos não mudam."),
                             QStringLiteral("Cancelar"), QStringLiteral("Zerar período"), true);
     const bool yes = co_await ask;

@@ -29,12 +29,11 @@ namespace tessaly {
 
 using settings::RowColor;
 using settings::SectionCard;
-using settings::SectionHeader;
 using settings::SettingsRow;
 
 namespace {
 
-constexpr int kMaxContentWidth = 1280;
+constexpr int kSettingsMaxWidth = 1280;
 
 // Keeps the page's column centred and no wider than the content limit. The centre is the
 // scroll area's, not its viewport's: the shell bar above centres over the whole width, so
@@ -44,7 +43,7 @@ public:
     explicit CentredColumn(QWidget *column) {
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(0, 0, 0, 0);
-        column->setMaximumWidth(kMaxContentWidth);
+        column->setMaximumWidth(kSettingsMaxWidth);
         m_row->addWidget(column, 1);
     }
 
@@ -55,8 +54,8 @@ protected:
         for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
             area = qobject_cast<QScrollArea *>(w);
         const int full = area ? area->width() : width();
-        const int left = std::max(0, (full - kMaxContentWidth) / 2);
-        const int columnWidth = std::min(kMaxContentWidth, width() - left);
+        const int left = std::max(0, (full - kSettingsMaxWidth) / 2);
+        const int columnWidth = std::min(kSettingsMaxWidth, width() - left);
         const int right = std::max(0, width() - left - columnWidth);
         if (m_row->contentsMargins() != QMargins(left, 0, right, 0))
             m_row->setContentsMargins(left, 0, right, 0);
@@ -114,7 +113,7 @@ QWidget *SettingsScreen::buildColumn(const QString &title) {
     list->addSpacing(18);
     for (const settings::SettingsSectionModel &section : settings::settingsSections()) {
         if (!m_sections.isEmpty()) list->addSpacing(22);
-        list->addWidget(new SectionHeader(section.icon, section.title));
+        list->addWidget(new settings::SectionHeader(section.icon, section.title));
         list->addSpacing(10);
         auto *card = new SectionCard();
         list->addWidget(card);

@@ -43,7 +43,7 @@
 namespace tessaly {
 namespace {
 
-constexpr int kMaxContentWidth = 1320;
+constexpr int kStandingsMaxWidth = 1320;
 
 // Centres its child and caps its width.
 QWidget *maxWidth(QWidget *child, int sidePadding = 16) {
@@ -51,7 +51,7 @@ QWidget *maxWidth(QWidget *child, int sidePadding = 16) {
     auto *row = new QHBoxLayout(host);
     row->setContentsMargins(sidePadding, 0, sidePadding, 0);
     row->addStretch(0);
-    child->setMaximumWidth(kMaxContentWidth);
+    child->setMaximumWidth(kStandingsMaxWidth);
     row->addWidget(child, 1);
     row->addStretch(0);
     return host;
@@ -129,9 +129,9 @@ void paintCrest(QPainter &p, const QRectF &box, const QString &name, const QStri
 }
 
 // The filter header's band: the bar colour across the view, so it reads over the backdrop.
-class HeaderBand final : public QWidget {
+class StandingsHeaderBand final : public QWidget {
 public:
-    explicit HeaderBand(QWidget *content) {
+    explicit StandingsHeaderBand(QWidget *content) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 1);
         l->addWidget(content);
@@ -700,7 +700,7 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
     column->addWidget(headerFilters());
     if (m_competitions.size() == 1 && m_competitions.first().key.isEmpty())
         column->addWidget(noCompetitionNote());
-    QWidget *header = new HeaderBand(maxWidth(inner));
+    QWidget *header = new StandingsHeaderBand(maxWidth(inner));
     header->setObjectName(QStringLiteral("standingsHeader"));
     if (m_header) {
         m_layout->replaceWidget(m_header, header);

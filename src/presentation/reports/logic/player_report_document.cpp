@@ -1,5 +1,6 @@
 #include "presentation/reports/logic/player_report_document.h"
 
+#include "domain/text.h"
 #include "presentation/reports/logic/report_pdf_cells.h"
 #include "presentation/reports/logic/report_stats.h"
 
@@ -7,10 +8,6 @@
 
 namespace tessaly {
 namespace {
-
-QString plural(qint64 n, const char *one, const char *many) {
-    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
-}
 
 QString averageOf(const QList<PlayerGameStats> &lines, StatKey key, qint64 count) {
     if (count == 0) return QStringLiteral("-");
@@ -106,11 +103,11 @@ QString summaryOf(const PlayerReportDocumentInput &in, const Figures &f) {
                     QStringLiteral(" dos ") + QString::number(in.teamGameCount) +
                     QStringLiteral(" jogos do ") + in.teamName +
                     QStringLiteral(" no período, com ") +
-                    plural(f.record.wins, "vitória", "vitórias") + QStringLiteral(" e ") +
-                    plural(f.record.losses, "derrota", "derrotas");
+                    countedWord(f.record.wins, "vitória", "vitórias") + QStringLiteral(" e ") +
+                    countedWord(f.record.losses, "derrota", "derrotas");
     if (f.record.draws >= 1)
-        first += QStringLiteral(" e ") + plural(f.record.draws, "empate", "empates");
-    first += QStringLiteral(" nos ") + plural(t, "jogo", "jogos") +
+        first += QStringLiteral(" e ") + countedWord(f.record.draws, "empate", "empates");
+    first += QStringLiteral(" nos ") + countedWord(t, "jogo", "jogos") +
              QStringLiteral(" com placar (") + f.record.winRate() +
              QStringLiteral("% de aproveitamento).");
     QStringList sentences{first};

@@ -20,10 +20,6 @@ struct Candidate {
     double value = 0.0;
 };
 
-QString plural(qint64 n, const char *one, const char *many) {
-    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
-}
-
 // The best candidate (the first one among equals) and the mean of all the others.
 struct Best {
     int index = -1;
@@ -217,9 +213,9 @@ QString buildTeamSummary(const QList<Game> &games, const Team &team, const QList
     }
     QString first = team.name.toUpper() + QStringLiteral(" disputou ") +
                     contagemDeJogos(games.size()) + QStringLiteral(": ") +
-                    plural(wins, "vitória", "vitórias") + QStringLiteral(", ") +
-                    plural(losses, "derrota", "derrotas");
-    if (draws > 0) first += QStringLiteral(", ") + plural(draws, "empate", "empates");
+                    countedWord(wins, "vitória", "vitórias") + QStringLiteral(", ") +
+                    countedWord(losses, "derrota", "derrotas");
+    if (draws > 0) first += QStringLiteral(", ") + countedWord(draws, "empate", "empates");
     first += u'.';
     if (walkovers > 0)
         first +=

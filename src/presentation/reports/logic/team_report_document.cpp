@@ -13,17 +13,13 @@
 namespace tessaly {
 namespace {
 
-QString plural(qint64 n, const char *one, const char *many) {
-    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
-}
-
 struct BestPlayer {
     QString name;
     QString value;
 };
 
 // The figures of the document, computed once; lines grouped by player and game once.
-struct Figures {
+struct TeamFigures {
     QList<StatKey> keys;
     qint64 n = 0, s = 0;
     PdfRecord record;
@@ -36,8 +32,8 @@ struct Figures {
     QHash<qint64, QString> names;
 };
 
-Figures figuresOf(const TeamReportDocumentInput &in) {
-    Figures f;
+TeamFigures figuresOf(const TeamReportDocumentInput &in) {
+    TeamFigures f;
     f.keys = orderedStatKeys(in.metrics);
     f.n = in.games.size();
     QSet<qint64> scouted;
@@ -87,7 +83,7 @@ Figures figuresOf(const TeamReportDocumentInput &in) {
     return f;
 }
 
-std::optional<BestPlayer> findBest(const Figures &f, const QList<StatKey> &keys) {
+std::optional<BestPlayer> findBest(const TeamFigures &f, const QList<StatKey> &keys) {
     std::optional<BestPlayer> best;
     double bestAverage = 0;
     for (qint64 id : f.playerOrder) {
@@ -105,7 +101,7 @@ std::optional<BestPlayer> findBest(const Figures &f, const QList<StatKey> &keys)
     return best;
 }
 
-QList<QStringList> highlightRows(const Figures &f) {
+QList<QStringList> highlightRows(const TeamFigures &f) {
     QList<QStringList> rows;
     for (StatKey key : f.keys) {
         std::optional<QStringList> row;
@@ -139,7 +135,7 @@ QList<QStringList> highlightRows(const Figures &f) {
     return rows;
 }
 
-QList<QStringList> teamRows(const TeamReportDocumentInput &in, const Figures &f) {
+QList<QStringList> teamRows(const TeamReportDocumentInput &in, const TeamFigures &f) {
     QList<QStringList> rows;
     for (const Game &g : in.games) {
         const GamePerspective p = gamePerspectiveFor(g, in.team.id, in.data.teams);
@@ -153,7 +149,7 @@ QList<QStringList> teamRows(const TeamReportDocumentInput &in, const Figures &f)
     return rows;
 }
 
-QList<QStringList> rankingRows(const Figures &f) {
+QList<QStringList> rankingRows(const TeamFigures &f) {
     QList<qint64> order = f.playerOrder;
     QHash<qint64, qint64> totals;
     for (qint64 id : order) {
@@ -178,23 +174,23 @@ QList<QStringList> rankingRows(const Figures &f) {
     return rows;
 }
 
-QString summaryOf(const TeamReportDocumentInput &in, const Figures &f) {
+QString summaryOf(const TeamReportDocumentInput &in, const TeamFigures &f) {
     const qint64 t = f.record.decided();
     QString first = in.team.name.toUpper() + QStringLiteral(" disputou ") +
-                    plural(f.n, "jogo", "jogos") + QStringLiteral(", com ") +
-                    plural(f.record.wins, "vitória", "vitórias") + QStringLiteral(", ") +
-                    plural(f.record.losses, "derrota", "derrotas");
+                    countedWord(f.n, "jogo", "jogos") + QStringLiteral(", com ") +
+                    countedWord(f.record.wins, "vitória", "vitórias") + QStringLiteral(", ") +
+                    countedWord(f.record.losses, "derrota", "derrotas");
     if (f.record.draws >= 1)
-        first += QStringLiteral(" e ") + plural(f.record.draws, "empate", "empates");
+        first += QStringLiteral(" e ") + countedWord(f.record.draws, "empate", "empates");
     first += QStringLiteral(", resultando em um aproveitamento de ") + f.record.winRate() +
-             QStringLiteral("% sobre os ") + plural(t, "jogo", "jogos") +
+             QStringLiteral("% sobre os ") + countedWord(t, "jogo", "jogos") +
              QStringLiteral(" com placar.");
     QStringList sentences{first, QStringLiteral("O time marcou em média ") + f.pointsPerGame +
                                      QStringLiteral(" pontos por jogo.")};
     if (f.s < f.n) {
         if (f.s >= 1)
             sentences.append(QStringLiteral("As médias por jogo saem dos ") +
-                             plural(f.s, "jogo", "jogos") +
+                             countedWord(f.s, "jogo", "jogos") +
                              QStringLiteral(" com scout; os outros ") + QString::number(f.n - f.s) +
                              QStringLiteral(" (W.O. ou scout feito pelo adversário) contam na "
                                             "campanha, mas não têm estatística de atleta."));
@@ -227,7 +223,7 @@ QString teamReportSummary(const TeamReportDocumentInput &input) {
 }
 
 QByteArray buildTeamReportDocument(const TeamReportDocumentInput &in, const PdfFontSet &fonts) {
-    const Figures f = figuresOf(in);
+    const TeamFigures f = figuresOf(in);
     const QString teamName = in.team.name.toUpper();
     PdfDocument doc(fonts, QStringLiteral("Relatório do Time — ") + teamName);
     if (in.cover) doc.coverPage(*in.cover, teamName, QStringLiteral("Relatório do Time"), false);

@@ -1,5 +1,7 @@
 #include "presentation/reports/logic/team_report_model.h"
 
+#include "core/app_state/state_versions.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -37,12 +39,6 @@ bool athleteBefore(const Player &a, const Player &b) {
         return *a.jerseyNumber < *b.jerseyNumber;
     if (a.jerseyNumber.has_value() != b.jerseyNumber.has_value()) return a.jerseyNumber.has_value();
     return a.nickname.toLower() < b.nickname.toLower();
-}
-
-// A slice of a list can share its block with another extent, so the extent counts too.
-template <typename T>
-bool sameList(const QList<T> &a, const QList<T> &b) {
-    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
 }
 
 } // namespace

@@ -35,16 +35,6 @@ namespace tessaly {
 
 namespace {
 
-QWidget *column(const QList<QWidget *> &items, int spacing) {
-    auto *w = new QWidget();
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items)
-        if (i) l->addWidget(i);
-    return w;
-}
-
 QWidget *iconLine(char32_t icon, AppColor color, QWidget *text) {
     auto *w = new QWidget();
     auto *row = new QHBoxLayout(w);
@@ -263,13 +253,14 @@ private:
 };
 
 // The grid of the picker, refiltered by the search text.
-class PlayerGrid final : public QWidget {
+class ReportPlayerGrid final : public QWidget {
 public:
-    PlayerGrid(QList<Player> players, std::optional<qint64> current, QHash<qint64, QString> avatars,
-               std::function<void(qint64)> onPick, QWidget *parent = nullptr)
+    ReportPlayerGrid(QList<Player> players, std::optional<qint64> current,
+                     QHash<qint64, QString> avatars, std::function<void(qint64)> onPick,
+                     QWidget *parent = nullptr)
         : QWidget(parent), m_players(std::move(players)), m_current(current),
           m_avatars(std::move(avatars)), m_onPick(std::move(onPick)) {
-        setObjectName(QStringLiteral("PlayerGrid"));
+        setObjectName(QStringLiteral("ReportPlayerGrid"));
         m_empty = new AppText(QStringLiteral("Nenhum atleta encontrado."),
                               currentAppTheme().text(AppTextRole::bodyMedium).withSize(13),
                               AppColor::textMuted, this);
@@ -478,8 +469,8 @@ QCoro::Task<std::optional<qint64>> showPlayerPicker(QWidget *context, QList<Play
         search->setPlaceholderText(QStringLiteral("Buscar atleta"));
         search->addAction(new QAction(search), QLineEdit::LeadingPosition);
         col->addWidget(search);
-        auto *grid =
-            new PlayerGrid(players, current, avatars, [modal](qint64 id) { modal.close(id); });
+        auto *grid = new ReportPlayerGrid(players, current, avatars,
+                                          [modal](qint64 id) { modal.close(id); });
         QObject::connect(search, &QLineEdit::textChanged, grid,
                          [grid](const QString &t) { grid->setSearch(t); });
         auto *scroll = new ReportScrollArea(grid);
@@ -684,7 +675,8 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
             QWidget *section = nullptr;
             if (m_in.training)
                 section = m_in.training->buildSection(m_model.teamId, m_in.playerId, period);
-            return column({new ReportScopeLine(m_model.playerName, m_in.filter), section}, 0);
+            return stackedColumn({new ReportScopeLine(m_model.playerName, m_in.filter), section},
+                                 0);
         },
         m.playerName + QStringLiteral(" · o período do relatório vale aqui também"),
         AppTokensOf::tokens().secondary));
@@ -747,7 +739,7 @@ QWidget *ReportsPlayerTab::buildSummary() {
                           new AppText(t, AppTextRole::bodyMedium, AppColor::danger));
         texts << t;
     }
-    auto *content = column(lines, 8);
+    auto *content = stackedColumn(lines, 8);
     auto *panel = new Panel(content);
     panel->setObjectName(QStringLiteral("PlayerSummary"));
     panel->setProperty("summaryText", texts.join(u'\n'));
@@ -881,7 +873,7 @@ QWidget *ReportsPlayerTab::buildGames() {
                                                metrics, g, line);
             });
     }
-    return column(items, 0);
+    return stackedColumn(items, 0);
 }
 
 QString ReportsPlayerTab::titleText() const { return m_title ? m_title->text() : QString(); }

@@ -1,5 +1,6 @@
 #include "presentation/standings/logic/standings_document.h"
 
+#include "domain/text.h"
 #include "presentation/standings/logic/standings_view_logic.h"
 
 #include <QRegularExpression>
@@ -11,10 +12,6 @@ namespace tessaly {
 namespace {
 
 const QColor kBannerDark(0x14, 0x1A, 0x24);
-
-QString plural(qint64 n, const char *one, const char *many) {
-    return QString::fromUtf8(n == 1 ? one : many);
-}
 
 QString average(qint64 value, qint64 games) {
     return standingsOneDecimal(games == 0 ? 0.0 : double(value) / double(games));
@@ -62,16 +59,17 @@ QString standingsDocumentSummary(const StandingsData &data) {
     QStringList sentences;
     const qint64 teams = data.rows.size();
     sentences << standingsDocumentTitle(data) + QStringLiteral(": ") + QString::number(teams) +
-                     QStringLiteral(" ") + plural(teams, "time", "times") + QStringLiteral(" e ") +
-                     QString::number(data.countedGames) + QStringLiteral(" ") +
-                     plural(data.countedGames, "jogo contabilizado", "jogos contabilizados") +
+                     QStringLiteral(" ") + wordForCount(teams, "time", "times") +
+                     QStringLiteral(" e ") + QString::number(data.countedGames) +
+                     QStringLiteral(" ") +
+                     wordForCount(data.countedGames, "jogo contabilizado", "jogos contabilizados") +
                      QStringLiteral(".");
     if (!data.rows.isEmpty()) {
         const StandingsRow &r = data.rows.first();
         sentences << r.name + QStringLiteral(" lidera com ") + QString::number(r.points) +
-                         QStringLiteral(" ") + plural(r.points, "ponto", "pontos") +
+                         QStringLiteral(" ") + wordForCount(r.points, "ponto", "pontos") +
                          QStringLiteral(" em ") + QString::number(r.played) + QStringLiteral(" ") +
-                         plural(r.played, "jogo", "jogos") + QStringLiteral(" (") +
+                         wordForCount(r.played, "jogo", "jogos") + QStringLiteral(" (") +
                          QString::number(r.wins) + QStringLiteral("V-") +
                          QString::number(r.losses) + QStringLiteral("D, ") +
                          standingsSuccessRate(r) + QStringLiteral(" de aproveitamento).");
@@ -81,9 +79,9 @@ QString standingsDocumentSummary(const StandingsData &data) {
         const StandingsLeader &l = scorers.first();
         sentences << l.name + QStringLiteral(" (") + l.teamName +
                          QStringLiteral(") é o cestinha, com ") + QString::number(l.value) +
-                         QStringLiteral(" ") + plural(l.value, "ponto", "pontos") +
+                         QStringLiteral(" ") + wordForCount(l.value, "ponto", "pontos") +
                          QStringLiteral(" em ") + QString::number(l.games) + QStringLiteral(" ") +
-                         plural(l.games, "jogo", "jogos") + QStringLiteral(" (") +
+                         wordForCount(l.games, "jogo", "jogos") + QStringLiteral(" (") +
                          average(l.value, l.games) + QStringLiteral(" por jogo).");
     }
     return sentences.join(u' ');

@@ -1,5 +1,6 @@
 #include "presentation/standings/logic/standings_engine.h"
 
+#include "core/app_state/state_versions.h"
 #include "domain/saturating.h"
 #include "domain/text.h"
 
@@ -298,11 +299,6 @@ QList<CompetitionOption> competitionsOf(const GameGroups &groups) {
                          return a.label < b.label;
                      });
     return options;
-}
-
-template <typename T>
-bool sameList(const QList<T> &a, const QList<T> &b) {
-    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
 }
 
 // A game met twice, once from each side, is counted once: its day, both names and both

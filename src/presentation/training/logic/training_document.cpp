@@ -1,5 +1,6 @@
 #include "presentation/training/logic/training_document.h"
 
+#include "domain/text.h"
 #include "presentation/training/logic/training_report_logic.h"
 
 namespace tessaly {
@@ -8,13 +9,9 @@ namespace tr = trainingreport;
 
 namespace {
 
-const QColor kGrey(0x42, 0x42, 0x42);
+const QColor kDarkGrey(0x42, 0x42, 0x42);
 
 QString longDate(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
-QString plural(qsizetype n, const char *one, const char *many) {
-    return QString::fromUtf8(n == 1 ? one : many);
-}
 
 } // namespace
 
@@ -39,23 +36,23 @@ QString trainingDocumentSummary(const TrainingDocumentInput &in) {
         }
         sentences << in.team.name.toUpper() + QStringLiteral(" tem ") +
                          QString::number(in.series.size()) + u' ' +
-                         plural(in.series.size(), "atleta", "atletas") +
+                         wordForCount(in.series.size(), "atleta", "atletas") +
                          QStringLiteral(" com medição de ") + title + QStringLiteral(" em ") +
                          periodText + u'.';
         if (in.exercise.direction != TrainingDirection::neutro) {
             sentences << QString::number(improved) + u' ' +
-                             plural(improved, "melhorou", "melhoraram") + QStringLiteral(" e ") +
-                             QString::number(worsened) + u' ' +
-                             plural(worsened, "piorou", "pioraram") +
+                             wordForCount(improved, "melhorou", "melhoraram") +
+                             QStringLiteral(" e ") + QString::number(worsened) + u' ' +
+                             wordForCount(worsened, "piorou", "pioraram") +
                              QStringLiteral(" entre a primeira e a última marca.");
             if (unchanged > 0)
                 sentences << QString::number(unchanged) + u' ' +
-                                 plural(unchanged, "ficou", "ficaram") +
+                                 wordForCount(unchanged, "ficou", "ficaram") +
                                  QStringLiteral(" na mesma.");
             if (single > 0)
-                sentences << QString::number(single) + u' ' + plural(single, "tem", "têm") +
+                sentences << QString::number(single) + u' ' + wordForCount(single, "tem", "têm") +
                                  QStringLiteral(" uma medição só e ") +
-                                 plural(single, "não entra", "não entram") +
+                                 wordForCount(single, "não entra", "não entram") +
                                  QStringLiteral(" na comparação.");
         }
         return sentences.join(u' ');
@@ -66,7 +63,7 @@ QString trainingDocumentSummary(const TrainingDocumentInput &in) {
     const qsizetype n = s.points.size();
     const bool isPercent = tr::isPercentSeries(s);
     sentences << tr::playerLabel(*in.player) + QStringLiteral(" tem ") + QString::number(n) + u' ' +
-                     plural(n, "medição", "medições") + QStringLiteral(" de ") + title +
+                     wordForCount(n, "medição", "medições") + QStringLiteral(" de ") + title +
                      QStringLiteral(" em ") + periodText + u'.';
     if (n >= 2) {
         sentences << QStringLiteral("Saiu de ") + tr::formatPoint(in.exercise, sum.first) +
@@ -140,7 +137,7 @@ QByteArray buildTrainingDocument(const TrainingDocumentInput &in, const PdfFontS
     const TrainingDocumentTable table = trainingDocumentTable(in);
 
     PdfDocument doc(fonts, subject + QStringLiteral(" — ") + title);
-    doc.setInk(kGrey);
+    doc.setInk(kDarkGrey);
     doc.setSubtitleInk(QColor(0xE0, 0xE0, 0xE0));
     // No header on the first page; every later page of the flow repeats the sub-header.
     const QString line = subject + QStringLiteral(" — ") + title;
@@ -159,7 +156,7 @@ QByteArray buildTrainingDocument(const TrainingDocumentInput &in, const PdfFontS
     doc.sectionTitle(in.player ? QStringLiteral("Medições")
                                : QStringLiteral("Evolução por atleta"));
     PdfTable t = PdfTable::withHeader(table.columns, table.rows);
-    t.headerFill = kGrey;
+    t.headerFill = kDarkGrey;
     t.centred = true;
     t.keyColumns = 1;
     doc.table(t);

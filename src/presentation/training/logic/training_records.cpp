@@ -14,13 +14,13 @@ const Json &member(const Json &obj, const char *key) {
     return it == obj.end() ? absent : *it;
 }
 
-QString requireText(const Json &obj, const char *key) {
+QString requireTrainingText(const Json &obj, const char *key) {
     const Json &v = member(obj, key);
     if (!v.is_string()) throw JsonFormatError(std::string("\"") + key + "\" não é texto");
     return fromStd(v.get<std::string>());
 }
 
-std::optional<QString> optionalText(const Json &obj, const char *key) {
+std::optional<QString> optionalTrainingText(const Json &obj, const char *key) {
     const Json &v = member(obj, key);
     if (v.is_null()) {
         if (obj.contains(key)) throw JsonFormatError(std::string("\"") + key + "\" não é texto");
@@ -71,12 +71,12 @@ TrainingSession TrainingSession::fromJson(const Json &json) {
     s.date = *date;
     s.id = trainingIdFromJson(member(json, "id"));
     s.teamId = trainingIdFromJson(member(json, "teamId"));
-    s.kind = requireText(json, "kind");
-    s.title = optionalText(json, "title");
+    s.kind = requireTrainingText(json, "kind");
+    s.title = optionalTrainingText(json, "title");
     // The title has no bound of its own; a huge one from a peer is cut rather than kept whole.
     if (s.title && s.title->size() > TrainingSession::kMaxTitleLength)
         s.title->truncate(TrainingSession::kMaxTitleLength);
-    s.note = optionalText(json, "note");
+    s.note = optionalTrainingText(json, "note");
     return s;
 }
 
@@ -114,11 +114,11 @@ TrainingMeasure TrainingMeasure::fromJson(const Json &json) {
     m.id = trainingIdFromJson(member(json, "id"));
     m.sessionId = trainingIdFromJson(member(json, "sessionId"));
     m.playerId = trainingIdFromJson(member(json, "playerId"));
-    m.exerciseId = requireText(json, "exerciseId");
+    m.exerciseId = requireTrainingText(json, "exerciseId");
     m.value = requireNumber(member(json, "value"), "value");
     if (json.contains("total")) m.total = requireNumber(member(json, "total"), "total");
-    m.cut = optionalText(json, "cut").value_or(QString());
-    m.note = optionalText(json, "note");
+    m.cut = optionalTrainingText(json, "cut").value_or(QString());
+    m.note = optionalTrainingText(json, "note");
     return m;
 }
 
