@@ -42,8 +42,7 @@ void AppTappable::enterEvent(QEnterEvent *event) {
 
 void AppTappable::paintInk(QPainter &p, const QRectF &box, double radius,
                            const QColor &color) const {
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
+    const QPainterPath shape = roundedPath(box, radius);
     m_ink->paint(p, shape, color);
 }
 
@@ -191,13 +190,9 @@ void AppButton::keyPressEvent(QKeyEvent *event) {
 }
 
 void AppButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
+    auto [t, p, box] = WidgetPainter(this);
     const double radius = appMetrics::buttonRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
+    const QPainterPath shape = roundedPath(box, radius);
     const bool enabled = isEnabled();
 
     QColor label = t.text;
@@ -305,12 +300,8 @@ void AppIconButton::setGlyph(char32_t glyph) {
 }
 
 void AppIconButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, appMetrics::buttonRadius, appMetrics::buttonRadius);
+    auto [t, p, box] = WidgetPainter(this);
+    const QPainterPath shape = roundedPath(box, appMetrics::buttonRadius);
     const QColor colour = isEnabled() ? t.color(m_color) : withOpacity(t.textMuted, 0.5);
     if (isEnabled()) ink()->paint(p, shape, colour);
     if (showsFocus())
@@ -345,10 +336,7 @@ QSize AppChip::sizeHint() const {
 }
 
 void AppChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
+    auto [t, p, box] = WidgetPainter(this);
     const double r = appMetrics::chipRadius;
     fillRoundedRect(p, box, r, t.subtleFill);
     if (m_tappable && isEnabled()) paintInk(p, box, r, t.text);
@@ -375,19 +363,17 @@ RoundCloseButton::RoundCloseButton(int size, bool accent, QWidget *parent)
 }
 
 void RoundCloseButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this);
     p.setPen(Qt::NoPen);
     p.setBrush(m_accent ? t.accent : t.border);
-    p.drawEllipse(QRectF(rect()));
+    p.drawEllipse(box);
     const QColor mark = m_accent ? QColor(Qt::white) : t.text;
     if (m_accent) {
         QPainterPath shape;
-        shape.addEllipse(QRectF(rect()));
+        shape.addEllipse(box);
         ink()->paint(p, shape, mark);
     }
-    paintGlyph(p, QRectF(rect()), glyph::close, 14, mark);
+    paintGlyph(p, box, glyph::close, 14, mark);
 }
 
 } // namespace tessaly

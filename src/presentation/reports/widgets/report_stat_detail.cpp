@@ -138,10 +138,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintInk(p, QRectF(rect()), 12, t.text);
+        auto [t, p, box] = WidgetPainter(this);
+        paintInk(p, box, 12, t.text);
         paintGlyph(p, QRectF(4, (height() - 22) / 2.0, 22, 22), m_icon, 22, t.textMuted);
         const QFont tf = appSansFont(14, 600), sf = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), sfm(sf);
@@ -160,7 +158,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(m_on ? QColor(Qt::white) : t.textMuted);
         p.drawEllipse(knob);
-        if (showsFocus()) strokeRoundedRect(p, QRectF(rect()), 12, t.accent, 1.5);
+        if (showsFocus()) strokeRoundedRect(p, box, 12, t.accent, 1.5);
     }
 
 private:
@@ -188,10 +186,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 12, m_selected ? QBrush(t.accentSoft) : QBrush(), m_selected);
         paintGlyph(p, QRectF(12, (height() - 20) / 2.0, 20, 20),
                    m_selected ? glyph::checkBox : glyph::checkBoxBlank, 20,

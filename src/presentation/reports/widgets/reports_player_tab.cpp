@@ -66,10 +66,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 18, t.surfaceContainer);
         strokeRoundedRect(p, box, 18, t.border, 1.0);
     }
@@ -92,10 +89,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRoundedRect(p, QRectF(rect()), 10, t.accentSoft);
+        auto [t, p, box] = WidgetPainter(this);
+        fillRoundedRect(p, box, 10, t.accentSoft);
         paintGlyph(p, QRectF(10, 6, 16, 16), m_icon, 16, t.accentText);
         p.setPen(t.accentText);
         drawTextCentredV(p, 32, height() / 2.0, m_text, appSansFont(12, 700));
@@ -126,10 +121,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        auto [t, p, box] = WidgetPainter(this);
         paintTappableBox(p, box, 12, t.subtleFill);
         if (text().isEmpty() && m_icon) {
             paintGlyph(p, box, *m_icon, 20, t.accentText);
@@ -159,10 +151,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 14, m_selected ? QBrush(t.accentSoft) : QBrush(), m_selected);
         paintGlyph(p, QRectF(14, (height() - 20) / 2.0, 20, 20),
                    m_selected ? glyph::radioChecked : glyph::radioUnchecked, 20,
@@ -200,11 +189,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         fillRoundedRect(p, box, 14,
                         m_current ? t.accentSoft : withOpacity(t.surfaceContainer, 0.6));
         paintInk(p, box, 14, t.text);

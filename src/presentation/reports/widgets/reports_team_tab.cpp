@@ -84,10 +84,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        auto [t, p, box] = WidgetPainter(this);
         paintTappableBox(p, box, 13, t.subtleFill);
         if (m_compact) {
             paintGlyph(p, box, glyph::swapHoriz, 20, t.text);
@@ -115,10 +112,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 13, t.subtleFill);
         double x = 12;
         if (m_number) {
@@ -156,10 +150,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintInk(p, QRectF(rect()), 12, t.text);
+        auto [t, p, box] = WidgetPainter(this);
+        paintInk(p, box, 12, t.text);
         const QRectF icon(0, (height() - 34) / 2.0, 34, 34);
         fillRoundedRect(p, icon, 11, m_h.standout ? t.accentSoft : t.subtleFill);
         paintGlyph(p, icon, highlightGlyph(iconForStat(m_h.statKey)), 18,

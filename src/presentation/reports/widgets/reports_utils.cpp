@@ -94,10 +94,7 @@ QSize ReportStaleChip::sizeHint() const {
 }
 
 void ReportStaleChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 11, withOpacity(t.warn, 0.12));
     strokeRoundedRect(p, box, 11, t.warn, 1.0);
     paintGlyph(p, QRectF(12, (height() - 18) / 2.0, 18, 18), glyph::cloudOff, 18, t.warn);
@@ -129,10 +126,7 @@ ReportBackSquare::ReportBackSquare(std::function<void()> onTap, bool focusRing, 
 }
 
 void ReportBackSquare::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 12, t.subtleFill);
     paintInk(p, box, 12, t.text);
     strokeRoundedRect(p, box, 12, m_focusRing && showsFocus() ? t.accent : t.border, 1.0);
@@ -153,10 +147,7 @@ QSize ReportEmptyFilterButton::sizeHint() const {
 }
 
 void ReportEmptyFilterButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     paintTappableBox(p, box, 13, t.subtleFill);
     p.setPen(t.text);
     drawTextCentredV(p, 18, height() / 2.0, text(), appSansFont(13, 700));
@@ -177,8 +168,7 @@ void ReportCrest::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, 48, 48);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 15, 15);
+    const QPainterPath clip = roundedPath(box, 15);
     p.setClipPath(clip);
     QLinearGradient g = alignedGradient(box, QPointF(-0.7, -1), QPointF(0.7, 1));
     g.setColorAt(0, t.accentText);
@@ -207,10 +197,7 @@ QSize ResultSeal::sizeHint() const {
 }
 
 void ResultSeal::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 11, t.color(m_look.fill));
     p.setPen(t.color(m_look.ink));
     p.setFont(appFont(currentAppTheme().text(AppTextRole::titleSmall).withSize(16)));
