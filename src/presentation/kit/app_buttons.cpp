@@ -111,20 +111,8 @@ AppButton::AppButton(const QString &label, AppButtonVariant variant, QWidget *pa
 }
 
 AppButton::Metrics AppButton::metrics() const {
-    switch (m_variant) {
-    case AppButtonVariant::filled:
-        return {18, 13, 44, 700, 0.28};
-    case AppButtonVariant::elevated:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::tonal:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::outlined:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::text:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::danger:
-        return {18, 12, 42, 700, 0};
-    }
+    // The main action stands a little taller, with a spaced label.
+    if (m_variant == AppButtonVariant::filled) return {18, 13, 44, 700, 0.28};
     return {18, 12, 42, 700, 0};
 }
 

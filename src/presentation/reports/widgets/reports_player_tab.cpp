@@ -35,16 +35,6 @@ namespace tessaly {
 
 namespace {
 
-QWidget *column(const QList<QWidget *> &items, int spacing) {
-    auto *w = new QWidget();
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items)
-        if (i) l->addWidget(i);
-    return w;
-}
-
 QWidget *iconLine(char32_t icon, AppColor color, QWidget *text) {
     auto *w = new QWidget();
     auto *row = new QHBoxLayout(w);
@@ -670,7 +660,7 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
             QWidget *section = nullptr;
             if (m_in.training)
                 section = m_in.training->buildSection(m_model.teamId, m_in.playerId, period);
-            return column({new ReportScopeLine(m_model.playerName, m_in.filter), section}, 0);
+            return reportColumn({new ReportScopeLine(m_model.playerName, m_in.filter), section}, 0);
         },
         m.playerName + QStringLiteral(" · o período do relatório vale aqui também"),
         AppTokensOf::tokens().secondary));
@@ -733,7 +723,7 @@ QWidget *ReportsPlayerTab::buildSummary() {
                           new AppText(t, AppTextRole::bodyMedium, AppColor::danger));
         texts << t;
     }
-    auto *content = column(lines, 8);
+    auto *content = reportColumn(lines, 8);
     auto *panel = new Panel(content);
     panel->setObjectName(QStringLiteral("PlayerSummary"));
     panel->setProperty("summaryText", texts.join(u'\n'));
@@ -867,7 +857,7 @@ QWidget *ReportsPlayerTab::buildGames() {
                                                metrics, g, line);
             });
     }
-    return column(items, 0);
+    return reportColumn(items, 0);
 }
 
 QString ReportsPlayerTab::titleText() const { return m_title ? m_title->text() : QString(); }

@@ -202,16 +202,6 @@ protected:
     }
 };
 
-QWidget *column(QList<QWidget *> items, int spacing) {
-    auto *w = new QWidget();
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items)
-        if (i) l->addWidget(i);
-    return w;
-}
-
 } // namespace
 
 char32_t trendGlyph(int trend) {
@@ -457,7 +447,7 @@ void ReportsTeamTab::addSections(QVBoxLayout *col, const Team &team) {
             QWidget *section = nullptr;
             if (m_in.training)
                 section = m_in.training->buildSection(m_in.teamId, std::nullopt, period);
-            return column({new ReportScopeLine(team.name, m_in.filter), section}, 0);
+            return reportColumn({new ReportScopeLine(team.name, m_in.filter), section}, 0);
         },
         QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
         AppTokensOf::tokens().secondary));
@@ -534,7 +524,7 @@ QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
         items.append(row);
         m_highlightRows.append(row);
     }
-    return column(items, 6);
+    return reportColumn(items, 6);
 }
 
 QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
@@ -561,7 +551,7 @@ QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
                                      lines);
             }));
     }
-    return column(rows, 0);
+    return reportColumn(rows, 0);
 }
 
 QList<ReportGameRowCard *> ReportsTeamTab::gameRows() const {

@@ -9,6 +9,7 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/app_widgets.h"
 #include "presentation/kit/empty_state.h"
 #include "presentation/kit/filter_chips.h"
 #include "presentation/kit/image_decode_cache.h"
@@ -356,15 +357,7 @@ void FadingScrollArea::updateMask() {
 // ---- ReportScrollArea ----
 
 ReportScrollArea::ReportScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QString());
-    setWidget(content);
-    content->setAutoFillBackground(false);
-    content->installEventFilter(this);
+    setUpPlainScrollArea(*this, content);
 }
 
 bool ReportScrollArea::eventFilter(QObject *watched, QEvent *event) {
@@ -391,6 +384,16 @@ ChartEmptyState::ChartEmptyState(int gameCount, QWidget *parent) : QWidget(paren
     l->setContentsMargins(0, 12, 0, 12);
     l->addWidget(centredColumnOf(
         {new EmptyStateArt(QStringLiteral("assets/img/art-empty-evo.png")), t, m}, {0, 10, 6}));
+}
+
+QWidget *reportColumn(const QList<QWidget *> &items, int spacing) {
+    auto *w = new QWidget();
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *i : items)
+        if (i) l->addWidget(i);
+    return w;
 }
 
 AppText *reportSectionHeader(const QString &title, QWidget *parent) {
