@@ -25,10 +25,21 @@ set(TESSALY_PCH_SERVER ${TESSALY_PCH_STD} <httplib.h> <nlohmann/json.hpp> <sqlit
 
 # Batch sizes: large enough that a batch shares most of its template code, small enough that
 # two cores still find two batches to work on and one edited file does not rebuild a crowd.
+# Loading a precompiled header costs a file seconds of its own (the headers are hundreds of
+# megabytes in memory), so fewer, larger batches also pay that price fewer times.
 function(tessaly_unity_build target batch_size)
   if(TESSALY_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
   endif()
+  tessaly_moc_without_pch(${target})
+endfunction()
+
+# moc's output of a target is one more file, mostly empty (the tests and benchmarks declare no
+# Q_OBJECT), that spent seconds loading the precompiled header for nothing. Call it from the
+# folder that defines the target.
+function(tessaly_moc_without_pch target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # In a batch only the generated file is the "main file", so GCC takes the coroutine frames of

@@ -25,6 +25,14 @@ AuthFieldOptions resetFieldOptions() {
     return options;
 }
 
+AuthFieldOptions passwordFieldOptions(const QString &hint) {
+    AuthFieldOptions options = resetFieldOptions();
+    options.hint = hint;
+    options.obscureText = true;
+    options.withEye = true;
+    return options;
+}
+
 QWidget *stepBox(std::initializer_list<QWidget *> children, int spacing) {
     auto *box = new QWidget();
     auto *layout = new QVBoxLayout(box);
@@ -46,7 +54,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     auto *frame = new AuthScreenFrame(AppScreenBg::forgot, this);
     outer->addWidget(frame);
     QVBoxLayout *column = frame->column();
+    buildHeading(column);
+    buildSteps(column, initialEmail);
+    buildActions(column);
+    connectInputs();
+    render();
+}
 
+void ForgotPasswordScreen::buildHeading(QVBoxLayout *column) {
     m_stepBar = new AuthStepBar(4);
     column->addWidget(m_stepBar);
     column->addSpacing(22);
@@ -61,7 +76,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_subtitle = new AppText(QString(), subtitle, AppColor::textMuted);
     column->addWidget(m_subtitle);
     column->addSpacing(20);
+}
 
+void ForgotPasswordScreen::buildSteps(QVBoxLayout *column, const QString &initialEmail) {
     AuthFieldOptions emailOptions = resetFieldOptions();
     emailOptions.label = QStringLiteral("E-mail da conta");
     emailOptions.hint = QStringLiteral("voce@exemplo.com");
@@ -79,17 +96,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_serverMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_otpStep = stepBox({m_cells, m_resend, m_serverMessage}, 10);
 
-    AuthFieldOptions newOptions = resetFieldOptions();
+    AuthFieldOptions newOptions = passwordFieldOptions(QStringLiteral("mínimo 6 caracteres"));
     newOptions.label = QStringLiteral("Nova senha");
-    newOptions.hint = QStringLiteral("mínimo 6 caracteres");
-    newOptions.obscureText = true;
-    newOptions.withEye = true;
     m_newPassword = new AuthField(newOptions);
-    AuthFieldOptions confirmOptions = resetFieldOptions();
-    confirmOptions.hint = QStringLiteral("repita a senha");
+    AuthFieldOptions confirmOptions = passwordFieldOptions(QStringLiteral("repita a senha"));
     confirmOptions.semanticLabel = QStringLiteral("Confirmar nova senha");
-    confirmOptions.obscureText = true;
-    confirmOptions.withEye = true;
     m_confirmation = new AuthField(confirmOptions);
     m_passwordStep = stepBox({m_newPassword, m_confirmation}, 12);
 
@@ -106,7 +117,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
 
     for (QWidget *step : {m_emailStep, m_otpStep, m_passwordStep, m_doneStep})
         column->addWidget(step);
+}
 
+void ForgotPasswordScreen::buildActions(QVBoxLayout *column) {
     m_error = new AuthErrorMessage();
     m_errorSlot = authPadded(m_error, QMargins(0, 14, 0, 0));
     column->addWidget(m_errorSlot);
@@ -121,7 +134,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
     m_backToLogin = new AuthTextLink(QStringLiteral("Voltar para o login"), 14, 600,
                                      AppColor::textMuted, QMargins(6, 10, 6, 2));
     column->addWidget(m_backToLogin, 0, Qt::AlignHCenter);
+}
 
+void ForgotPasswordScreen::connectInputs() {
     connect(m_email, &AuthField::submitted, this, [this] { sendOtp(); });
     connect(m_cells, &AuthCodeCells::submitted, this, [this] {
         m_form.checkCode(m_cells->text());
@@ -144,7 +159,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(AppContext &context, QString initialE
         if (!m_form.countdown.tick()) m_ticker.stop();
         render();
     });
-    render();
 }
 
 void ForgotPasswordScreen::showEvent(QShowEvent *event) {

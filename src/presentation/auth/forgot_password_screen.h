@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QVBoxLayout;
+
 namespace tessaly {
 
 class AppContext;
@@ -43,6 +45,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildHeading(QVBoxLayout *column);
+    void buildSteps(QVBoxLayout *column, const QString &initialEmail);
+    void buildActions(QVBoxLayout *column);
+    void connectInputs();
     void render();
     void onAction();
     void sendOtp();

@@ -51,6 +51,19 @@ QString errorMessage(const std::exception &error) {
     return friendlyError(error);
 }
 
+// The row of a tappable card: what leads, a column of texts (returned), a trailing icon.
+QVBoxLayout *hoverCardRow(QWidget *card, QWidget *leading, char32_t trailing) {
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(leading);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    row->addLayout(texts, 1);
+    row->addWidget(new AppIcon(trailing, 22, AppColor::textMuted));
+    return texts;
+}
+
 } // namespace
 
 using game::GradientButton;
@@ -80,19 +93,7 @@ NewGameWizardScreen::NewGameWizardScreen(AppContext &context, std::optional<qint
 const AppState &NewGameWizardScreen::state() const { return m_context.state().state(); }
 
 QWidget *NewGameWizardScreen::buildHeader() {
-    class Header final : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent *) override {
-            const AppTokens &t = AppTokensOf::tokens();
-            QPainter p(this);
-            p.fillRect(rect(), t.surfaceContainer);
-            p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
-        }
-    };
-    auto *bar = new Header();
+    auto *bar = new AppTopBar();
     bar->setObjectName(QStringLiteral("newGameHeader"));
     auto *l = new QHBoxLayout(bar);
     l->setContentsMargins(8, 8, 16, 9);
@@ -137,13 +138,8 @@ QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
 }
 
 QWidget *NewGameWizardScreen::buildBody() {
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("newGameScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = verticalScrollArea(QStringLiteral("newGameScroll"));
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
 
     auto *outer = new QWidget();
     outer->setAutoFillBackground(false);
@@ -201,25 +197,16 @@ QWidget *NewGameWizardScreen::buildTeamCard() {
     m_teamCard = new HoverBorderCard(16);
     m_teamCard->setObjectName(QStringLiteral("ownTeamCard"));
     m_teamCard->setAccessibleName(QStringLiteral("Meu time"));
-    {
-        auto *row = new QHBoxLayout(m_teamCard);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        m_teamCrest = new game::TeamCrest();
-        row->addWidget(m_teamCrest);
-        auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto *caption =
-            new AppText(QStringLiteral("MEU TIME"), game::fieldLabelStyle(), AppColor::textMuted);
-        caption->setWordWrap(false);
-        texts->addWidget(caption);
-        m_teamName = new AppText(QString(), game::narrowTitle(19));
-        m_teamName->setObjectName(QStringLiteral("ownTeamName"));
-        m_teamName->setWordWrap(false);
-        texts->addWidget(m_teamName);
-        row->addLayout(texts, 1);
-        row->addWidget(new AppIcon(glyph::unfoldMore, 22, AppColor::textMuted));
-    }
+    m_teamCrest = new game::TeamCrest();
+    QVBoxLayout *texts = hoverCardRow(m_teamCard, m_teamCrest, glyph::unfoldMore);
+    auto *caption =
+        new AppText(QStringLiteral("MEU TIME"), game::fieldLabelStyle(), AppColor::textMuted);
+    caption->setWordWrap(false);
+    texts->addWidget(caption);
+    m_teamName = new AppText(QString(), game::narrowTitle(19));
+    m_teamName->setObjectName(QStringLiteral("ownTeamName"));
+    m_teamName->setWordWrap(false);
+    texts->addWidget(m_teamName);
     connect(m_teamCard, &QAbstractButton::clicked, this,
             [this] { fireAndForget(pickOwnTeam(), QStringLiteral("escolher o time")); });
     return m_teamCard;
@@ -302,21 +289,12 @@ QWidget *NewGameWizardScreen::buildStatsCard() {
     m_statsCard = new HoverBorderCard(16);
     m_statsCard->setObjectName(QStringLiteral("statsCard"));
     m_statsCard->setAccessibleName(QStringLiteral("Estatísticas deste jogo"));
-    {
-        auto *row = new QHBoxLayout(m_statsCard);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        row->addWidget(new game::StatsCardTile());
-        auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        texts->addWidget(new AppText(QStringLiteral("Estatísticas deste jogo"),
-                                     AppTextStyle{}.withSize(14).withWeight(700), AppColor::text));
-        m_statsSummary = new AppText(QString(), AppTextStyle{}.withSize(12), AppColor::textMuted);
-        m_statsSummary->setObjectName(QStringLiteral("statsSummary"));
-        texts->addWidget(m_statsSummary);
-        row->addLayout(texts, 1);
-        row->addWidget(new AppIcon(glyph::chevronRight, 22, AppColor::textMuted));
-    }
+    QVBoxLayout *texts = hoverCardRow(m_statsCard, new game::StatsCardTile(), glyph::chevronRight);
+    texts->addWidget(new AppText(QStringLiteral("Estatísticas deste jogo"),
+                                 AppTextStyle{}.withSize(14).withWeight(700), AppColor::text));
+    m_statsSummary = new AppText(QString(), AppTextStyle{}.withSize(12), AppColor::textMuted);
+    m_statsSummary->setObjectName(QStringLiteral("statsSummary"));
+    texts->addWidget(m_statsSummary);
     connect(m_statsCard, &QAbstractButton::clicked, this, [this] {
         fireAndForget(openStatsDialog(), QStringLiteral("escolher as estatísticas"));
     });

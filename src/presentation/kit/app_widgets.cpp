@@ -127,6 +127,23 @@ AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(pa
     setUpPlainScrollArea(*this, content);
 }
 
+void AppTopBar::paintEvent(QPaintEvent *) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    p.fillRect(rect(), t.surfaceContainer);
+    p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+}
+
+QScrollArea *verticalScrollArea(const QString &objectName) {
+    auto *scroll = new QScrollArea();
+    if (!objectName.isEmpty()) scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
 QSize AppScrollArea::sizeHint() const {
     if (!widget()) return QScrollArea::sizeHint();
     // A content of fixed width reports its layout's hint; its own bounds decide.

@@ -79,4 +79,17 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The bar across the top of a page: the container colour over a hairline `border`.
+class AppTopBar final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A frameless page scroll area that fits its content to its width and scrolls only up and
+// down; its viewport paints nothing, so what is behind shows through.
+QScrollArea *verticalScrollArea(const QString &objectName = QString());
+
 } // namespace tessaly

@@ -125,6 +125,40 @@ void togglesStarter(PickerOption *option, qint64 id, std::shared_ptr<QList<qint6
     };
 }
 
+// The column of a starters dialog, opening with the rule of five.
+QVBoxLayout *startersColumn(QWidget *body) {
+    auto *l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    l->addWidget(
+        new AppText(QStringLiteral("Escolha exatamente 5 atletas. Só eles aparecem para marcação."),
+                    AppTextStyle{}.withSize(13), AppColor::textMuted));
+    return l;
+}
+
+// Sets the dialog's title `width` wide and gives an empty body `bodyWidth` wide.
+QWidget *fixedWidthBody(AppAlertDialog *dialog, AppModalTitle *title, int width, int bodyWidth) {
+    title->setFixedWidth(width);
+    dialog->setTitle(title);
+    auto *body = new QWidget();
+    body->setFixedWidth(bodyWidth);
+    return body;
+}
+
+// "Confirmar" closes with exactly five chosen; "Cancelar" closes with nothing.
+void endStartersDialog(AppAlertDialog *dialog, QWidget *body, AppFilledButton *confirm,
+                       const AppModal<QList<qint64>> &modal,
+                       std::shared_ptr<QList<qint64>> selection, const QString &cancelName) {
+    confirm->setOnTap([modal, selection] {
+        if (selection->size() == 5) modal.close(*selection);
+    });
+    dialog->setContent(body);
+    auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
+    cancel->setObjectName(cancelName);
+    cancel->setOnTap([modal] { modal.dismiss(); });
+    dialog->addAction(cancel);
+}
+
 QWidget *optionList(const QList<QWidget *> &options, int width) {
     auto *list = new QWidget();
     list->setFixedWidth(width);
@@ -215,17 +249,9 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra"), std::nullopt,
                                         exitOnCancel ? std::function<void()>([] {})
                                                      : std::function<void()>());
-        title->setFixedWidth(width);
-        dialog->setTitle(title);
-        auto *body = new QWidget();
         // Room for the scroll bar of a long roster.
-        body->setFixedWidth(width - 14);
-        auto *l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(10);
-        l->addWidget(new AppText(
-            QStringLiteral("Escolha exatamente 5 atletas. Só eles aparecem para marcação."),
-            AppTextStyle{}.withSize(13), AppColor::textMuted));
+        QWidget *body = fixedWidthBody(dialog, title, width, width - 14);
+        QVBoxLayout *l = startersColumn(body);
         auto *row = new QHBoxLayout();
         auto *count = new CountBox();
         auto *confirm = new AppFilledButton(QStringLiteral("Confirmar"));
@@ -248,14 +274,8 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
         }
         l->addWidget(optionList(options, width - 14));
         refresh();
-        confirm->setOnTap([modal, selection] {
-            if (selection->size() == 5) modal.close(*selection);
-        });
-        dialog->setContent(body);
-        auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
-        cancel->setObjectName(QStringLiteral("cancelStarters"));
-        cancel->setOnTap([modal] { modal.dismiss(); });
-        dialog->addAction(cancel);
+        endStartersDialog(dialog, body, confirm, modal, selection,
+                          QStringLiteral("cancelStarters"));
         return dialog;
     };
     auto dialog = showAppModal<Result>(context, builder, /*barrierDismissible=*/false);
@@ -276,10 +296,7 @@ QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QStrin
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("substitutionSheet"));
             auto *t = new AppModalTitle(title, text);
-            t->setFixedWidth(width);
-            dialog->setTitle(t);
-            auto *body = new QWidget();
-            body->setFixedWidth(width);
+            QWidget *body = fixedWidthBody(dialog, t, width, width);
             auto *l = new QVBoxLayout(body);
             l->setContentsMargins(0, 0, 0, 0);
             fill(l, modal, width);
@@ -408,10 +425,7 @@ QCoro::Task<bool> showAddPlayerForm(QWidget *context, QString title, QString nam
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("addPlayerForm"));
         auto *t = new AppModalTitle(title);
-        t->setFixedWidth(width);
-        dialog->setTitle(t);
-        auto *body = new QWidget();
-        body->setFixedWidth(width);
+        QWidget *body = fixedWidthBody(dialog, t, width, width);
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
@@ -774,16 +788,8 @@ showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra (adversário)"));
         // Only "Cancelar" or five players end this dialog: a close control would do nothing.
         title->closeButton()->hide();
-        title->setFixedWidth(width);
-        dialog->setTitle(title);
-        auto *body = new QWidget();
-        body->setFixedWidth(width);
-        auto *l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(10);
-        l->addWidget(new AppText(
-            QStringLiteral("Escolha exatamente 5 atletas. Só eles aparecem para marcação."),
-            AppTextStyle{}.withSize(13), AppColor::textMuted));
+        QWidget *body = fixedWidthBody(dialog, title, width, width);
+        QVBoxLayout *l = startersColumn(body);
         auto *confirm = new AppFilledButton(QStringLiteral("Confirmar (0/5)"));
         confirm->setObjectName(QStringLiteral("confirmOpponentStarters"));
         auto refresh = [selection, confirm] {
@@ -801,14 +807,8 @@ showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
         }
         l->addWidget(optionList(options, width));
         refresh();
-        confirm->setOnTap([modal, selection] {
-            if (selection->size() == 5) modal.close(*selection);
-        });
-        dialog->setContent(body);
-        auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
-        cancel->setObjectName(QStringLiteral("cancelOpponentStarters"));
-        cancel->setOnTap([modal] { modal.dismiss(); });
-        dialog->addAction(cancel);
+        endStartersDialog(dialog, body, confirm, modal, selection,
+                          QStringLiteral("cancelOpponentStarters"));
         dialog->addAction(confirm);
         return dialog;
     };

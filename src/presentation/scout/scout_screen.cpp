@@ -19,6 +19,7 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
@@ -45,19 +46,6 @@ using namespace scout;
 namespace {
 
 constexpr int kClockPollMs = 200;
-
-class TopBar final : public QWidget {
-public:
-    TopBar() { setObjectName(QStringLiteral("scoutTopBar")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.fillRect(rect(), t.surfaceContainer);
-        p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
-    }
-};
 
 } // namespace
 
@@ -137,7 +125,8 @@ ScoutScreen::ScoutScreen(AppContext &context, qint64 selectedGameId, Platform pl
 }
 
 QWidget *ScoutScreen::buildTopBar() {
-    m_topBar = new TopBar();
+    m_topBar = new AppTopBar();
+    m_topBar->setObjectName(QStringLiteral("scoutTopBar"));
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(12, 10, 12, 10);
     bar->setSpacing(5);
@@ -185,13 +174,8 @@ QWidget *ScoutScreen::buildTopBar() {
 }
 
 QScrollArea *ScoutScreen::buildBodyScroll() {
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("scoutBody"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = verticalScrollArea(QStringLiteral("scoutBody"));
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_bodyContent = new QWidget();
     m_bodyContent->setAutoFillBackground(false);

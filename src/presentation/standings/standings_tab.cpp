@@ -215,6 +215,42 @@ QWidget *panel(std::optional<char32_t> icon, AppColor iconColor, bool spinner, c
     return scroll;
 }
 
+// The leaderboard icon on its tile beside the title.
+class StandingsHeaderTile final : public QWidget {
+public:
+    StandingsHeaderTile() { setFixedSize(40, 40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppTokens &t = AppTokensOf::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillRoundedRect(p, QRectF(rect()), 12, t.accentSoft);
+        paintGlyph(p, QRectF(rect()), glyph::leaderboard, 22, t.accentText);
+    }
+};
+
+// Said when no finished game names a competition, so "Sem campeonato" is the only choice.
+QWidget *noCompetitionNote() {
+    auto *note = new AppCard();
+    note->setObjectName(QStringLiteral("noCompetitionNote"));
+    note->setFillRole(AppColor::warnSoft);
+    note->setOutlineRole(AppColor::warnSoft);
+    note->setRadius(12);
+    auto *row = new QHBoxLayout(note);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new AppIcon(glyph::info, 18, AppColor::warn), 0, Qt::AlignTop);
+    row->addWidget(
+        new AppText(QStringLiteral("Nenhum jogo finalizado tem campeonato preenchido — por "
+                                   "isso a única opção aqui é \"Sem campeonato\". Preencha "
+                                   "o campo Campeonato ao criar o jogo para ter uma tabela "
+                                   "por campeonato."),
+                    AppTextRole::bodySmall),
+        1);
+    return note;
+}
+
 } // namespace
 
 // ---- StandingsTable ----
@@ -270,66 +306,7 @@ StandingsTable::StandingsTable(std::function<void(const StandingsRow &)> onOpenT
         }
     };
     m_grid->paintLeftCell = [this](QPainter &p, const QRectF &r, int rowIndex) {
-        const AppTokens &t = AppTokensOf::tokens();
-        const StandingsRow &row = m_rows[rowIndex];
-        const StandingsTableLayout l =
-            standingsTableLayout(m_grid->width(), 1.0, int(columns().size()));
-        double x = r.left();
-        const double cy = r.center().y();
-        if (m_sortColumn == StandingsColumn::points) {
-            const QRectF pos(x, r.top(), l.posWidth, r.height());
-            const bool ranked = m_descending;
-            const int place = rowIndex + 1;
-            if (ranked && place <= 3) {
-                static const QColor discs[] = {QColor(0xD4, 0xAF, 0x37), QColor(0xC2, 0xCA, 0xD6),
-                                               QColor(0xCD, 0x7F, 0x32)};
-                static const QColor numbers[] = {QColor(0x12, 0x16, 0x1F), QColor(0x12, 0x16, 0x1F),
-                                                 QColor(0xFF, 0xF6, 0xEC)};
-                const QRectF disc(pos.center().x() - 12, cy - 12, 24, 24);
-                QPainterPath circle;
-                circle.addEllipse(disc);
-                p.fillPath(circle, discs[place - 1]);
-                drawFitted(p, disc, QString::number(place), pixelFont(12, 800), numbers[place - 1],
-                           Qt::AlignCenter);
-            } else {
-                drawFitted(p, pos, QString::number(place), pixelFont(12, 700), t.textMuted,
-                           Qt::AlignCenter);
-            }
-            x += l.posWidth;
-        }
-        const double right = r.right() - 4;
-        x += 4;
-        if (l.crests) {
-            const QString logo = row.teamId ? m_logos.value(*row.teamId) : QString();
-            paintCrest(p, QRectF(x, cy - 14, 28, 28), row.name, logo, row.isOwn,
-                       imageCacheExtentForLogicalSize(this, 28));
-            x += 28 + 4;
-        }
-        // Chevron, then the badge, then the name in what is left.
-        const double chevronX = right - 17;
-        paintGlyph(p, QRectF(chevronX, cy - 8.5, 17, 17), glyph::chevronRight, 17, t.textMuted);
-        double nameRight = chevronX - 4;
-        const bool walkovers = row.woWins > 0 || row.woLosses > 0;
-        const QFont badgeFont = pixelFont(9, 800);
-        const double badgeW =
-            walkovers ? QFontMetricsF(badgeFont).horizontalAdvance(QStringLiteral("W.O.")) + 10 : 0;
-        const QFont nameFont = pixelFont(13, 700);
-        const QString name = row.name.toUpper();
-        const double available = std::max(0.0, nameRight - x - (walkovers ? badgeW + 4 : 0));
-        const QFontMetricsF fm(nameFont);
-        p.setPen(row.teamId ? t.text : t.textMuted);
-        // Club names share their first words: the cut falls in the middle.
-        const QString shown =
-            paintFittedText(p, paintedWidget(p), QRectF(x, r.top(), available, r.height()), name,
-                            nameFont, Qt::AlignLeft | Qt::AlignVCenter, TextFitMode::middle);
-        if (walkovers) {
-            const double bx = x + std::min(available, fm.horizontalAdvance(shown)) + 4;
-            const QRectF badge(bx, cy - 8, badgeW, 16);
-            fillRoundedRect(p, badge, 8, t.dangerSoft);
-            p.setFont(badgeFont);
-            p.setPen(t.danger);
-            p.drawText(badge, Qt::AlignCenter, QStringLiteral("W.O."));
-        }
+        paintTeamCell(p, r, rowIndex);
     };
     m_grid->paintValueCell = [this](QPainter &p, const QRectF &r, int rowIndex, int c) {
         const AppTokens &t = AppTokensOf::tokens();
@@ -368,6 +345,74 @@ StandingsTable::StandingsTable(std::function<void(const StandingsRow &)> onOpenT
             m_onShowCampaign(row);
         }
     };
+}
+
+// The place of a row in the ranked order; the first three on a medal.
+void StandingsTable::paintPlace(QPainter &p, const QRectF &pos, int place) const {
+    const AppTokens &t = AppTokensOf::tokens();
+    const double cy = pos.center().y();
+    if (m_descending && place <= 3) {
+        static const QColor discs[] = {QColor(0xD4, 0xAF, 0x37), QColor(0xC2, 0xCA, 0xD6),
+                                       QColor(0xCD, 0x7F, 0x32)};
+        static const QColor numbers[] = {QColor(0x12, 0x16, 0x1F), QColor(0x12, 0x16, 0x1F),
+                                         QColor(0xFF, 0xF6, 0xEC)};
+        const QRectF disc(pos.center().x() - 12, cy - 12, 24, 24);
+        QPainterPath circle;
+        circle.addEllipse(disc);
+        p.fillPath(circle, discs[place - 1]);
+        drawFitted(p, disc, QString::number(place), pixelFont(12, 800), numbers[place - 1],
+                   Qt::AlignCenter);
+    } else {
+        drawFitted(p, pos, QString::number(place), pixelFont(12, 700), t.textMuted,
+                   Qt::AlignCenter);
+    }
+}
+
+// Place, crest, name and the walkover badge.
+void StandingsTable::paintTeamCell(QPainter &p, const QRectF &r, int rowIndex) const {
+    const AppTokens &t = AppTokensOf::tokens();
+    const StandingsRow &row = m_rows[rowIndex];
+    const StandingsTableLayout l =
+        standingsTableLayout(m_grid->width(), 1.0, int(columns().size()));
+    double x = r.left();
+    const double cy = r.center().y();
+    if (m_sortColumn == StandingsColumn::points) {
+        paintPlace(p, QRectF(x, r.top(), l.posWidth, r.height()), rowIndex + 1);
+        x += l.posWidth;
+    }
+    const double right = r.right() - 4;
+    x += 4;
+    if (l.crests) {
+        const QString logo = row.teamId ? m_logos.value(*row.teamId) : QString();
+        paintCrest(p, QRectF(x, cy - 14, 28, 28), row.name, logo, row.isOwn,
+                   imageCacheExtentForLogicalSize(this, 28));
+        x += 28 + 4;
+    }
+    // Chevron, then the badge, then the name in what is left.
+    const double chevronX = right - 17;
+    paintGlyph(p, QRectF(chevronX, cy - 8.5, 17, 17), glyph::chevronRight, 17, t.textMuted);
+    double nameRight = chevronX - 4;
+    const bool walkovers = row.woWins > 0 || row.woLosses > 0;
+    const QFont badgeFont = pixelFont(9, 800);
+    const double badgeW =
+        walkovers ? QFontMetricsF(badgeFont).horizontalAdvance(QStringLiteral("W.O.")) + 10 : 0;
+    const QFont nameFont = pixelFont(13, 700);
+    const QString name = row.name.toUpper();
+    const double available = std::max(0.0, nameRight - x - (walkovers ? badgeW + 4 : 0));
+    const QFontMetricsF fm(nameFont);
+    p.setPen(row.teamId ? t.text : t.textMuted);
+    // Club names share their first words: the cut falls in the middle.
+    const QString shown =
+        paintFittedText(p, paintedWidget(p), QRectF(x, r.top(), available, r.height()), name,
+                        nameFont, Qt::AlignLeft | Qt::AlignVCenter, TextFitMode::middle);
+    if (walkovers) {
+        const double bx = x + std::min(available, fm.horizontalAdvance(shown)) + 4;
+        const QRectF badge(bx, cy - 8, badgeW, 16);
+        fillRoundedRect(p, badge, 8, t.dangerSoft);
+        p.setFont(badgeFont);
+        p.setPen(t.danger);
+        p.drawText(badge, Qt::AlignCenter, QStringLiteral("W.O."));
+    }
 }
 
 QList<StandingsColumn> StandingsTable::columns() const {
@@ -647,27 +692,30 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
     if (m_header && m_headerInputs == inputs) return;
     m_headerInputs = std::move(inputs);
 
-    QPointer<StandingsTab> self(this);
     auto *inner = new QWidget();
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 14, 0, 12);
     column->setSpacing(10);
+    column->addLayout(headerTitleRow(summary));
+    column->addWidget(headerFilters());
+    if (m_competitions.size() == 1 && m_competitions.first().key.isEmpty())
+        column->addWidget(noCompetitionNote());
+    QWidget *header = new HeaderBand(maxWidth(inner));
+    header->setObjectName(QStringLiteral("standingsHeader"));
+    if (m_header) {
+        m_layout->replaceWidget(m_header, header);
+        m_header->hide();
+        m_header->deleteLater();
+    } else {
+        m_layout->insertWidget(0, header);
+    }
+    m_header = header;
+}
+
+QHBoxLayout *StandingsTab::headerTitleRow(const QString &summary) {
     auto *titleRow = new QHBoxLayout();
     titleRow->setSpacing(12);
-    class Tile final : public QWidget {
-    public:
-        Tile() { setFixedSize(40, 40); }
-
-    protected:
-        void paintEvent(QPaintEvent *) override {
-            const AppTokens &t = AppTokensOf::tokens();
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            fillRoundedRect(p, QRectF(rect()), 12, t.accentSoft);
-            paintGlyph(p, QRectF(rect()), glyph::leaderboard, 22, t.accentText);
-        }
-    };
-    titleRow->addWidget(new Tile(), 0, Qt::AlignVCenter);
+    titleRow->addWidget(new StandingsHeaderTile(), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
     titles->addWidget(new AppText(QStringLiteral("Classificação"), AppTextRole::titleLarge));
@@ -675,11 +723,11 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
     m_summary->setMaxLines(2);
     titles->addWidget(m_summary);
     titleRow->addLayout(titles, 1);
-    column->addLayout(titleRow);
+    return titleRow;
+}
 
-    auto *filters = new QWidget();
-    auto *wrap = new WrapLayout(filters, 8, 8);
-    wrap->setContentsMargins(0, 0, 0, 0);
+QComboBox *StandingsTab::buildCompetitionField() {
+    QPointer<StandingsTab> self(this);
     m_competitionField = new QComboBox();
     m_competitionField->setObjectName(QStringLiteral("competitionField"));
     m_competitionField->setMinimumWidth(220);
@@ -707,7 +755,15 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
             if (self) self->selectCompetition(key);
         });
     });
-    wrap->addWidget(m_competitionField);
+    return m_competitionField;
+}
+
+QWidget *StandingsTab::headerFilters() {
+    QPointer<StandingsTab> self(this);
+    auto *filters = new QWidget();
+    auto *wrap = new WrapLayout(filters, 8, 8);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->addWidget(buildCompetitionField());
     if (periodInForce())
         wrap->addWidget(new ActiveFilterChip(standingsPeriodLabel(*m_from, *m_to), [self] {
             if (self)
@@ -728,37 +784,7 @@ void StandingsTab::renderHeader(const AppState &state, bool visible) {
     exportButton->setObjectName(QStringLiteral("exportButton"));
     exportButton->setEnabled(!m_exporting);
     wrap->addWidget(exportButton);
-    column->addWidget(filters);
-
-    if (m_competitions.size() == 1 && m_competitions.first().key.isEmpty()) {
-        auto *note = new AppCard();
-        note->setObjectName(QStringLiteral("noCompetitionNote"));
-        note->setFillRole(AppColor::warnSoft);
-        note->setOutlineRole(AppColor::warnSoft);
-        note->setRadius(12);
-        auto *row = new QHBoxLayout(note);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
-        row->addWidget(new AppIcon(glyph::info, 18, AppColor::warn), 0, Qt::AlignTop);
-        row->addWidget(
-            new AppText(QStringLiteral("Nenhum jogo finalizado tem campeonato preenchido — por "
-                                       "isso a única opção aqui é \"Sem campeonato\". Preencha "
-                                       "o campo Campeonato ao criar o jogo para ter uma tabela "
-                                       "por campeonato."),
-                        AppTextRole::bodySmall),
-            1);
-        column->addWidget(note);
-    }
-    QWidget *header = new HeaderBand(maxWidth(inner));
-    header->setObjectName(QStringLiteral("standingsHeader"));
-    if (m_header) {
-        m_layout->replaceWidget(m_header, header);
-        m_header->hide();
-        m_header->deleteLater();
-    } else {
-        m_layout->insertWidget(0, header);
-    }
-    m_header = header;
+    return filters;
 }
 
 void StandingsTab::showContent(Content content, const AppState &state) {
@@ -851,13 +877,8 @@ void StandingsTab::showContent(Content content, const AppState &state) {
 
 QWidget *StandingsTab::tableView() {
     QPointer<StandingsTab> self(this);
-    m_scroll = new QScrollArea();
-    m_scroll->setObjectName(QStringLiteral("standingsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = verticalScrollArea(QStringLiteral("standingsScroll"));
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *page = new QWidget();
     page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);

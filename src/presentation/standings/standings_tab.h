@@ -14,6 +14,9 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
+class QPainter;
+class QRectF;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -44,6 +47,8 @@ public:
 
 private:
     void refresh();
+    void paintPlace(QPainter &p, const QRectF &pos, int place) const;
+    void paintTeamCell(QPainter &p, const QRectF &r, int rowIndex) const;
     std::function<void(const StandingsRow &)> m_onOpenTeamReport;
     std::function<void(const StandingsRow &)> m_onShowCampaign;
     std::shared_ptr<const StandingsData> m_data;
@@ -105,6 +110,9 @@ public:
 private:
     void render(const AppState &state);
     void renderHeader(const AppState &state, bool visible);
+    QHBoxLayout *headerTitleRow(const QString &summary);
+    QWidget *headerFilters();
+    QComboBox *buildCompetitionField();
     void showContent(Content content, const AppState &state);
     QWidget *tableView();
     std::optional<QString> competitionLabel() const;

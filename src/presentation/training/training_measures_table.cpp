@@ -82,19 +82,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const auto &t = AppTokensOf::tokens();
         const auto &m = m_table->m_model;
-        const bool wide = isWideLayout(this);
-        const double pad = wide ? 5 : 4;
-        const int last = int(m.headers.size()) - 1;
-        const auto padFor = [&](int c) {
-            const double l = c == 0 ? 2 : pad;
-            const double r = (c == last && !m_table->m_onAction) ? 2 : pad;
-            return std::pair<double, double>(l, r);
-        };
-        const auto alignFor = [&](int c) -> Qt::Alignment {
-            if (c == 0) return Qt::AlignLeft | Qt::AlignVCenter;
-            if (m.centerColumn && c == *m.centerColumn) return Qt::AlignCenter;
-            return Qt::AlignRight | Qt::AlignVCenter;
-        };
         QFont header = tv::fontOf(AppFontFamily::sans, 10, 800);
         header.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         // Lines.
@@ -116,60 +103,10 @@ protected:
             }
             for (int r = 0; r < m.rows.size(); ++r) {
                 const QRectF cell(x + pl, 40 + 44 * r, w - pl - pr, 44);
-                if (m.trendColumn && c == *m.trendColumn) {
-                    const auto improved = m.trends.value(r);
-                    const char32_t g = !improved   ? glyph::trendingFlat
-                                       : *improved ? glyph::trendingUp
-                                                   : glyph::trendingDown;
-                    p.setFont(appIconFont(18));
-                    p.setPen(
-                        tv::tokenColor(tv::toneColor(tr::toneOf(improved), AppColor::textMuted)));
-                    p.drawText(QRectF(cell.left(), cell.top(), 18, 44), Qt::AlignCenter,
-                               appGlyph(g));
-                    continue;
-                }
-                QRectF textRect = cell;
-                if (c == 0 && m.jerseys) {
-                    const auto jersey = m.jerseys->value(r);
-                    const QRectF chip(cell.left(), cell.top() + 6, 32, 32);
-                    QPainterPath path;
-                    path.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-                    p.fillPath(path, t.subtleFill);
-                    p.setPen(QPen(t.border, 1));
-                    p.drawPath(path);
-                    p.setFont(tv::fontOf(AppFontFamily::narrow, 15, 700));
-                    p.setPen(t.accentText);
-                    p.drawText(chip, Qt::AlignCenter,
-                               jersey ? QString::number(*jersey) : QStringLiteral("–"));
-                    textRect = cell.adjusted(42, 0, 0, 0);
-                }
-                const QString text =
-                    m.rows[r].value(c).section(u'\n', 0, 0) +
-                    (m.rows[r].value(c).contains(u'\n') ? QStringLiteral("…") : QString());
-                QFont f = tv::fontOf(AppFontFamily::sans, 13, 600);
-                QColor ink = t.text;
-                if (m.athleteView && c == 1) f = tv::fontOf(AppFontFamily::narrow, 16, 700);
-                if (m.athleteView && c == 2) {
-                    f = tv::fontOf(AppFontFamily::sans, 13, 700);
-                    ink = t.textMuted;
-                }
-                const auto tone = m.rowTones.value(r);
-                if (m.colorColumn && c >= *m.colorColumn && tone != tr::TrainingTone::none) {
-                    ink = tv::tokenColor(tv::toneColor(tone, AppColor::text));
-                    f.setWeight(QFont::Bold);
-                }
-                p.setFont(f);
-                p.setPen(ink);
-                if (c == 0) {
-                    // A session note shows as "…" after the date; the tooltip has it whole.
-                    const FittedText fit = fitText(text, p.font(), textRect.width());
-                    const bool cut = fit.cut || text != m.rows[r].value(c);
-                    p.drawText(textRect, alignFor(c) | Qt::TextDontClip, fit.shown);
-                    noteFittedText(this, cut ? m.rows[r].value(c) : text, fit.shown, textRect,
-                                   QFontMetricsF(p.font()).horizontalAdvance(fit.shown));
-                } else {
-                    p.drawText(textRect, alignFor(c), text);
-                }
+                if (m.trendColumn && c == *m.trendColumn)
+                    paintTrend(p, cell, r);
+                else
+                    paintCell(p, cell, r, c);
             }
             x += w;
         }
@@ -221,6 +158,76 @@ protected:
     }
 
 private:
+    std::pair<double, double> padFor(int c) const {
+        const double pad = isWideLayout(this) ? 5 : 4;
+        const int last = int(m_table->m_model.headers.size()) - 1;
+        const double l = c == 0 ? 2 : pad;
+        const double r = (c == last && !m_table->m_onAction) ? 2 : pad;
+        return {l, r};
+    }
+    Qt::Alignment alignFor(int c) const {
+        const auto &m = m_table->m_model;
+        if (c == 0) return Qt::AlignLeft | Qt::AlignVCenter;
+        if (m.centerColumn && c == *m.centerColumn) return Qt::AlignCenter;
+        return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    void paintTrend(QPainter &p, const QRectF &cell, int r) const {
+        const auto improved = m_table->m_model.trends.value(r);
+        const char32_t g = !improved   ? glyph::trendingFlat
+                           : *improved ? glyph::trendingUp
+                                       : glyph::trendingDown;
+        p.setFont(appIconFont(18));
+        p.setPen(tv::tokenColor(tv::toneColor(tr::toneOf(improved), AppColor::textMuted)));
+        p.drawText(QRectF(cell.left(), cell.top(), 18, 44), Qt::AlignCenter, appGlyph(g));
+    }
+    // The shirt number on its chip, left of the first column's text.
+    void paintJersey(QPainter &p, const QRectF &cell, std::optional<int> jersey) const {
+        const auto &t = AppTokensOf::tokens();
+        const QRectF chip(cell.left(), cell.top() + 6, 32, 32);
+        QPainterPath path;
+        path.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.fillPath(path, t.subtleFill);
+        p.setPen(QPen(t.border, 1));
+        p.drawPath(path);
+        p.setFont(tv::fontOf(AppFontFamily::narrow, 15, 700));
+        p.setPen(t.accentText);
+        p.drawText(chip, Qt::AlignCenter, jersey ? QString::number(*jersey) : QStringLiteral("–"));
+    }
+    void paintCell(QPainter &p, const QRectF &cell, int r, int c) {
+        const auto &t = AppTokensOf::tokens();
+        const auto &m = m_table->m_model;
+        QRectF textRect = cell;
+        if (c == 0 && m.jerseys) {
+            paintJersey(p, cell, m.jerseys->value(r));
+            textRect = cell.adjusted(42, 0, 0, 0);
+        }
+        const QString text = m.rows[r].value(c).section(u'\n', 0, 0) +
+                             (m.rows[r].value(c).contains(u'\n') ? QStringLiteral("…") : QString());
+        QFont f = tv::fontOf(AppFontFamily::sans, 13, 600);
+        QColor ink = t.text;
+        if (m.athleteView && c == 1) f = tv::fontOf(AppFontFamily::narrow, 16, 700);
+        if (m.athleteView && c == 2) {
+            f = tv::fontOf(AppFontFamily::sans, 13, 700);
+            ink = t.textMuted;
+        }
+        const auto tone = m.rowTones.value(r);
+        if (m.colorColumn && c >= *m.colorColumn && tone != tr::TrainingTone::none) {
+            ink = tv::tokenColor(tv::toneColor(tone, AppColor::text));
+            f.setWeight(QFont::Bold);
+        }
+        p.setFont(f);
+        p.setPen(ink);
+        if (c == 0) {
+            // A session note shows as "…" after the date; the tooltip has it whole.
+            const FittedText fit = fitText(text, p.font(), textRect.width());
+            const bool cut = fit.cut || text != m.rows[r].value(c);
+            p.drawText(textRect, alignFor(c) | Qt::TextDontClip, fit.shown);
+            noteFittedText(this, cut ? m.rows[r].value(c) : text, fit.shown, textRect,
+                           QFontMetricsF(p.font()).horizontalAdvance(fit.shown));
+        } else {
+            p.drawText(textRect, alignFor(c), text);
+        }
+    }
     QScrollBar *scrollBar() const {
         return m_fixed ? nullptr : m_table->m_scroll->horizontalScrollBar();
     }

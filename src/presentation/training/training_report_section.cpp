@@ -23,6 +23,7 @@
 namespace tessaly {
 
 using training::Box;
+using training::textStyleOf;
 
 QString TrainingExerciseHandle::summary() const {
     if (summaryCallback)
@@ -44,14 +45,6 @@ trainingPeriodOf(const std::optional<std::pair<DateTime, DateTime>> &period) {
 }
 
 namespace {
-
-AppTextStyle textStyleOf(double size, int weight = 400, std::optional<double> lineHeight = {}) {
-    AppTextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.lineHeight = lineHeight;
-    return s;
-}
 
 struct FailureTexts {
     char32_t icon;
@@ -237,65 +230,117 @@ QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const 
     return outer;
 }
 
-void TrainingReportSection::render() {
+std::function<void()> TrainingReportSection::retryAction() {
     QPointer<TrainingReportSection> self(this);
-    const auto retry = [self] {
+    return [self] {
         if (self) fireAndForget(self->carregar(), QStringLiteral("treinos da seção"));
     };
+}
+
+QWidget *TrainingReportSection::placeholderBody(bool hasTeam) {
+    if (m_loading && !m_sessions) {
+        auto *body = new QWidget();
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 24, 0, 24);
+        l->addWidget(new AppProgressRing(36), 0, Qt::AlignCenter);
+        return body;
+    }
+    if (!hasTeam) return new QWidget();
+    if (!m_failure)
+        return buildNotice(
+            std::nullopt, QStringLiteral("Nenhum treino registrado para este time ainda"),
+            QStringLiteral("Registre um treino para acompanhar a evolução do elenco."),
+            m_onLaunch ? new AmberButton(m_onLaunch) : nullptr);
+    const auto texts = failureTexts(m_failure);
+    auto *actions = new QWidget();
+    auto *al = new QHBoxLayout(actions);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(8);
+    auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
+    again->setObjectName(QStringLiteral("retryLoad"));
+    again->setLeadingGlyph(glyph::refresh, 18);
+    again->setEnabled(!m_loading);
+    again->setOnTap(retryAction());
+    al->addWidget(again);
+    if (m_onLaunch) {
+        auto *launch = new AppTextButton(QStringLiteral("Lançar"));
+        launch->setLeadingGlyph(glyph::editNote, 18);
+        launch->setOnTap(m_onLaunch);
+        al->addWidget(launch);
+    }
+    return buildNotice(texts.icon, QStringLiteral("Não consegui carregar os treinos"), texts.card,
+                       actions);
+}
+
+QWidget *TrainingReportSection::staleWarning() {
+    auto *warning = new QWidget();
+    warning->setObjectName(QStringLiteral("staleWarning"));
+    auto *wo = new QVBoxLayout(warning);
+    wo->setContentsMargins(0, 0, 0, 12);
+    auto *box = new Box();
+    box->setFill(m_failure ? AppColor::dangerSoft : AppColor::warnSoft);
+    box->setBorder(m_failure ? AppColor::danger : AppColor::warn);
+    box->setRadius(12);
+    auto *wl = new QHBoxLayout(box);
+    wl->setContentsMargins(12, 8, 8, 8);
+    wl->setSpacing(8);
+    const auto texts = failureTexts(m_failure);
+    wl->addWidget(new AppIcon(m_failure ? texts.icon : glyph::info, 18,
+                              m_failure ? AppColor::danger : AppColor::warn));
+    auto *text = new AppText(
+        m_failure ? texts.warning
+                  : QStringLiteral("Histórico grande: o servidor entregou só os treinos mais "
+                                   "recentes. Períodos antigos podem aparecer vazios aqui "
+                                   "mesmo tendo treino gravado."),
+        textStyleOf(12, 400, 1.45), AppColor::text);
+    wl->addWidget(text, 1);
+    if (m_failure) {
+        auto *again = new AppTextButton(QStringLiteral("Tentar de novo"));
+        again->setObjectName(QStringLiteral("retryStale"));
+        again->setEnabled(!m_loading);
+        again->setOnTap(retryAction());
+        wl->addWidget(again);
+    }
+    wo->addWidget(box);
+    return warning;
+}
+
+TrainingReportInputs TrainingReportSection::reportInputs(const AppState &state, const Team &team) {
+    QPointer<TrainingReportSection> self(this);
+    TrainingReportInputs in;
+    in.team = team;
+    for (const Player &p : state.players)
+        if (p.teamId == team.id) in.players.append(p);
+    in.sessions = *m_sessions;
+    in.measures = m_measures;
+    if (m_playerId)
+        for (const Player &p : in.players)
+            if (p.id == *m_playerId) in.player = p;
+    in.period = m_period;
+    in.onLaunch = m_onLaunch;
+    in.exerciseHandle = m_handle;
+    in.onReload = [self]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        auto task = self->carregar();
+        co_await task;
+    };
+    return in;
+}
+
+void TrainingReportSection::render() {
     const AppState &state = m_context.state().state();
     std::optional<Team> team;
     for (const Team &t : state.teams)
         if (t.id == m_teamId) team = t;
+    const bool showReport =
+        !(m_loading && !m_sessions) && team && m_sessions && !m_sessions->isEmpty();
+    QWidget *body = showReport ? nullptr : placeholderBody(team.has_value());
 
-    QWidget *body = nullptr;
-    bool showReport = false;
-    if (m_loading && !m_sessions) {
-        body = new QWidget();
-        auto *l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 24, 0, 24);
-        l->addWidget(new AppProgressRing(36), 0, Qt::AlignCenter);
-    } else if (!team) {
-        body = new QWidget();
-    } else if (!m_sessions || m_sessions->isEmpty()) {
-        if (!m_failure) {
-            body = buildNotice(
-                std::nullopt, QStringLiteral("Nenhum treino registrado para este time ainda"),
-                QStringLiteral("Registre um treino para acompanhar a evolução do elenco."),
-                m_onLaunch ? new AmberButton(m_onLaunch) : nullptr);
-        } else {
-            const auto texts = failureTexts(m_failure);
-            auto *actions = new QWidget();
-            auto *al = new QHBoxLayout(actions);
-            al->setContentsMargins(0, 0, 0, 0);
-            al->setSpacing(8);
-            auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
-            again->setObjectName(QStringLiteral("retryLoad"));
-            again->setLeadingGlyph(glyph::refresh, 18);
-            again->setEnabled(!m_loading);
-            again->setOnTap(retry);
-            al->addWidget(again);
-            if (m_onLaunch) {
-                auto *launch = new AppTextButton(QStringLiteral("Lançar"));
-                launch->setLeadingGlyph(glyph::editNote, 18);
-                launch->setOnTap(m_onLaunch);
-                al->addWidget(launch);
-            }
-            body = buildNotice(texts.icon, QStringLiteral("Não consegui carregar os treinos"),
-                               texts.card, actions);
-        }
-    } else {
-        showReport = true;
-    }
-
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
-    if (m_warning) {
-        m_warning->hide();
-        m_warning->deleteLater();
-        m_warning = nullptr;
+    for (QWidget **shown : {&m_body, &m_warning}) {
+        if (!*shown) continue;
+        (*shown)->hide();
+        (*shown)->deleteLater();
+        *shown = nullptr;
     }
     if (!showReport) {
         if (m_report) {
@@ -310,57 +355,11 @@ void TrainingReportSection::render() {
     }
 
     if (m_failure || m_truncated) {
-        auto *warning = new QWidget();
-        warning->setObjectName(QStringLiteral("staleWarning"));
-        auto *wo = new QVBoxLayout(warning);
-        wo->setContentsMargins(0, 0, 0, 12);
-        auto *box = new Box();
-        box->setFill(m_failure ? AppColor::dangerSoft : AppColor::warnSoft);
-        box->setBorder(m_failure ? AppColor::danger : AppColor::warn);
-        box->setRadius(12);
-        auto *wl = new QHBoxLayout(box);
-        wl->setContentsMargins(12, 8, 8, 8);
-        wl->setSpacing(8);
-        const auto texts = failureTexts(m_failure);
-        wl->addWidget(new AppIcon(m_failure ? texts.icon : glyph::info, 18,
-                                  m_failure ? AppColor::danger : AppColor::warn));
-        auto *text = new AppText(
-            m_failure ? texts.warning
-                      : QStringLiteral("Histórico grande: o servidor entregou só os treinos mais "
-                                       "recentes. Períodos antigos podem aparecer vazios aqui "
-                                       "mesmo tendo treino gravado."),
-            textStyleOf(12, 400, 1.45), AppColor::text);
-        wl->addWidget(text, 1);
-        if (m_failure) {
-            auto *again = new AppTextButton(QStringLiteral("Tentar de novo"));
-            again->setObjectName(QStringLiteral("retryStale"));
-            again->setEnabled(!m_loading);
-            again->setOnTap(retry);
-            wl->addWidget(again);
-        }
-        wo->addWidget(box);
-        m_warning = warning;
-        m_root->insertWidget(0, warning);
-        warning->show();
+        m_warning = staleWarning();
+        m_root->insertWidget(0, m_warning);
+        m_warning->show();
     }
-
-    TrainingReportInputs in;
-    in.team = *team;
-    for (const Player &p : state.players)
-        if (p.teamId == team->id) in.players.append(p);
-    in.sessions = *m_sessions;
-    in.measures = m_measures;
-    if (m_playerId)
-        for (const Player &p : in.players)
-            if (p.id == *m_playerId) in.player = p;
-    in.period = m_period;
-    in.onLaunch = m_onLaunch;
-    in.exerciseHandle = m_handle;
-    in.onReload = [self]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        auto task = self->carregar();
-        co_await task;
-    };
+    TrainingReportInputs in = reportInputs(state, *team);
     if (m_report) {
         m_report->setInputs(std::move(in));
     } else {

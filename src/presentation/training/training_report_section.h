@@ -18,6 +18,8 @@ namespace tessaly {
 
 class AppContext;
 class TrainingReport;
+struct AppState;
+struct TrainingReportInputs;
 
 // The bridge through which a report screen's filter dialog reaches the training section
 // shown inside the report: empty until a section binds it.
@@ -68,6 +70,12 @@ signals:
 
 private:
     void render();
+    std::function<void()> retryAction();
+    // What stands in place of the report: a spinner, nothing, or a notice.
+    QWidget *placeholderBody(bool hasTeam);
+    // The strip over an older report: a failed reload, or a history cut short by the server.
+    QWidget *staleWarning();
+    TrainingReportInputs reportInputs(const AppState &state, const Team &team);
     QWidget *buildNotice(std::optional<char32_t> icon, const QString &title, const QString &message,
                          QWidget *action);
 

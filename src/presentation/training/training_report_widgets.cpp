@@ -164,14 +164,6 @@ private:
 
 } // namespace
 
-AppTextStyle textStyleOf(double size, int weight, std::optional<double> lineHeight) {
-    AppTextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.lineHeight = lineHeight;
-    return s;
-}
-
 AppText *label(const QString &t, const AppTextStyle &s, AppColor color, bool wrap) {
     auto *w = new AppText(t, s, color);
     w->setWordWrap(wrap);

@@ -4,6 +4,7 @@
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/training/logic/training_report_logic.h"
+#include "presentation/training/training_widgets.h"
 
 #include <QDate>
 #include <QEvent>
@@ -21,14 +22,10 @@ namespace tessaly {
 
 class AppButton;
 
-namespace training {
-class Box;
-}
-
 // The small pieces the training evolution report is built from.
 namespace trainingview {
 
-AppTextStyle textStyleOf(double size, int weight = 400, std::optional<double> lineHeight = {});
+using training::textStyleOf;
 AppText *label(const QString &t, const AppTextStyle &s, AppColor color, bool wrap = true);
 QFont fontOf(AppFontFamily family, double size, int weight);
 AppColor toneColor(trainingreport::TrainingTone tone, AppColor none);

@@ -445,7 +445,7 @@ void TrainingTab::refreshRefusals() {
     }
     // Whole, wrapped: the server's reason is what the coach needs to read.
     for (const QString &line : std::as_const(m_refusals)) {
-        AppText *text = tabLabel(line, tabTextStyle(12, 400, 1.45), AppColor::danger, 0);
+        AppText *text = tabLabel(line, textStyleOf(12, 400, 1.45), AppColor::danger, 0);
         layout->addWidget(text);
         text->show();
     }

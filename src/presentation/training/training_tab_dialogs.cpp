@@ -55,7 +55,7 @@ QHBoxLayout *exerciseSheetKindTabs(const QString &kind, const AppModal<QString> 
         tl->addStretch();
         tl->addWidget(new AppIcon(trainingKindIcon(k), 17,
                                   current ? AppColor::secondary : AppColor::textMuted));
-        tl->addWidget(tabLabel(tf::kindLabel(k), tabTextStyle(13, 700),
+        tl->addWidget(tabLabel(tf::kindLabel(k), textStyleOf(13, 700),
                                current ? AppColor::secondary : AppColor::textMuted));
         tl->addStretch();
         if (!current) tab->setOnTap([modal, k] { modal.close(QStringLiteral("kind:") + k); });
@@ -76,8 +76,8 @@ TapBox *exerciseSheetItem(const TrainingExercise &e, int count, bool isSel, bool
     col->setSpacing(2);
     col->addWidget(tabLabel(e.label, narrowStyle(17), AppColor::text, 2));
     const QString sub = tf::exerciseSubtitle(e);
-    if (!sub.isEmpty()) col->addWidget(tabLabel(sub, tabTextStyle(12), AppColor::textMuted, 2));
-    col->addWidget(tabLabel(tf::countLine(count), tabTextStyle(12, 600),
+    if (!sub.isEmpty()) col->addWidget(tabLabel(sub, textStyleOf(12), AppColor::textMuted, 2));
+    col->addWidget(tabLabel(tf::countLine(count), textStyleOf(12, 600),
                             count < 1 ? AppColor::textMuted : AppColor::secondary));
     row->addLayout(col, 1);
     if (e.hasComoFazer()) {
@@ -132,7 +132,7 @@ QWidget *missingPlayerPills(const QList<Player> &missing) {
         pl->setContentsMargins(9, 4, 11, 4);
         pl->setSpacing(4);
         pl->addWidget(new AppIcon(glyph::person, 14, AppColor::danger));
-        pl->addWidget(tabLabel(p.displayName(), tabTextStyle(12, 600), AppColor::danger));
+        pl->addWidget(tabLabel(p.displayName(), textStyleOf(12, 600), AppColor::danger));
         flow->addWidget(pill);
     }
     return pills;
@@ -142,7 +142,7 @@ QWidget *missingPlayerPills(const QList<Player> &missing) {
 void addSaveNoteField(QVBoxLayout *l, const QString &note, std::shared_ptr<QString> noteCopy) {
     auto *noteRow = new QHBoxLayout();
     noteRow->addWidget(sectionLabel(QStringLiteral("Consideração final (opcional)")), 1);
-    AppTextStyle counterStyle = tabTextStyle(11);
+    AppTextStyle counterStyle = textStyleOf(11);
     counterStyle.tabularFigures = true;
     auto *counter = tabLabel(QString::number(note.size()) + QStringLiteral("/500"), counterStyle,
                              AppColor::textMuted);
@@ -255,7 +255,7 @@ QCoro::Task<std::optional<QString>> TrainingTab::showExerciseSheet() {
         l->addLayout(titleRow);
         l->addWidget(tabLabel(tf::kindLabel(kind) + QStringLiteral(" · ") +
                                   QString::number(list.size()) + QStringLiteral(" exercícios"),
-                              tabTextStyle(13), AppColor::textMuted));
+                              textStyleOf(13), AppColor::textMuted));
         l->addSpacing(12);
         l->addLayout(exerciseSheetKindTabs(kind, modal));
         l->addSpacing(12);
@@ -319,14 +319,14 @@ QCoro::Task<void> TrainingTab::criarExercicio() {
         auto *box = new QWidget();
         auto *l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(tabLabel(QStringLiteral("Nome do arremesso"), tabTextStyle(12, 700),
+        l->addWidget(tabLabel(QStringLiteral("Nome do arremesso"), textStyleOf(12, 700),
                               AppColor::textMuted));
         auto *field = new QLineEdit();
         field->setPlaceholderText(QStringLiteral("Ex.: gancho na pintura"));
         field->setMaxLength(48);
         field->setObjectName(QStringLiteral("nomeDoArremesso"));
         l->addWidget(field);
-        auto *counter = tabLabel(QStringLiteral("0/48"), tabTextStyle(11), AppColor::textMuted);
+        auto *counter = tabLabel(QStringLiteral("0/48"), textStyleOf(11), AppColor::textMuted);
         counter->setAlignment(Qt::AlignRight);
         QObject::connect(field, &QLineEdit::textChanged, counter, [counter](const QString &t) {
             counter->setText(QString::number(t.size()) + QStringLiteral("/48"));
@@ -335,7 +335,7 @@ QCoro::Task<void> TrainingTab::criarExercicio() {
         l->addWidget(
             tabLabel(QStringLiteral("Você informa quantos foram tentados e quantos entraram; "
                                     "o aproveitamento sai daí, igual aos outros exercícios."),
-                     tabTextStyle(12), AppColor::textMuted, 3));
+                     textStyleOf(12), AppColor::textMuted, 3));
         d->setContent(box);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.dismiss(); });
@@ -437,7 +437,7 @@ QCoro::Task<void> TrainingTab::showTutorial(TrainingExercise exercise) {
         cl->setSpacing(4);
         cl->addWidget(new AppIcon(glyph::helpOutline, 14, AppColor::accentText));
         cl->addWidget(
-            tabLabel(QStringLiteral("COMO FAZER"), tabTextStyle(11, 800), AppColor::accentText));
+            tabLabel(QStringLiteral("COMO FAZER"), textStyleOf(11, 800), AppColor::accentText));
         top->addWidget(chip);
         top->addStretch();
         top->addWidget(new AppModalCloseButton([modal] { modal.dismiss(); }));

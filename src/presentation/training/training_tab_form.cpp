@@ -147,7 +147,7 @@ QWidget *TrainingTab::buildDateButton(bool wide) {
     dl->setContentsMargins(10, 0, 12, 0);
     dl->setSpacing(6);
     dl->addWidget(new AppIcon(glyph::calendarMonth, 18, AppColor::textMuted));
-    AppTextStyle dateStyle = tabTextStyle(14, 700);
+    AppTextStyle dateStyle = textStyleOf(14, 700);
     dateStyle.tabularFigures = true;
     dl->addWidget(tabLabel(tf::shortDate(m_form.date, wide), dateStyle, AppColor::text), 0,
                   Qt::AlignVCenter);
@@ -188,13 +188,8 @@ QWidget *TrainingTab::buildForm(const std::optional<TrainingExercise> &exercise,
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(20, 16, 20, wide ? 80 : 90);
     cl->addWidget(tabShell(column));
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("trainingForm"));
+    QScrollArea *scroll = verticalScrollArea(QStringLiteral("trainingForm"));
     scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return scroll;
 }
@@ -213,7 +208,7 @@ QWidget *TrainingTab::buildShowcase(bool wide) {
     il->setSpacing(8);
     il->addWidget(new AppIcon(glyph::info, 18, AppColor::warn));
     il->addWidget(tabLabel(QStringLiteral("Escolha o exercício para lançar as medidas do elenco."),
-                           tabTextStyle(13, 600), AppColor::text, 2),
+                           textStyleOf(13, 600), AppColor::text, 2),
                   1);
     l->addWidget(info);
     l->addSpacing(14);
@@ -270,7 +265,7 @@ QHBoxLayout *TrainingTab::buildKindTabs() {
                                   current ? AppColor::secondary : AppColor::textMuted));
         tl->addWidget(
             tabLabel(tf::kindLabel(k) + u' ' + QString::number(trainingExercisesOf(k).size()),
-                     tabTextStyle(14, 700), current ? AppColor::secondary : AppColor::textMuted));
+                     textStyleOf(14, 700), current ? AppColor::secondary : AppColor::textMuted));
         tl->addStretch();
         if (!current)
             tab->setOnTap([self, k] {
@@ -291,8 +286,8 @@ QWidget *TrainingTab::buildExerciseCard(const TrainingExercise &e, int count) {
     auto *col = new QVBoxLayout();
     col->setSpacing(3);
     col->addWidget(tabLabel(e.label, narrowStyle(17), AppColor::text, 2));
-    col->addWidget(tabLabel(tf::exerciseSubtitle(e), tabTextStyle(12), AppColor::textMuted, 2));
-    col->addWidget(tabLabel(tf::countLine(count), tabTextStyle(12, 600),
+    col->addWidget(tabLabel(tf::exerciseSubtitle(e), textStyleOf(12), AppColor::textMuted, 2));
+    col->addWidget(tabLabel(tf::countLine(count), textStyleOf(12, 600),
                             count > 0 ? AppColor::secondary : AppColor::textMuted));
     row->addLayout(col, 1);
     if (e.hasComoFazer()) {
@@ -323,10 +318,10 @@ QWidget *TrainingTab::buildCreateShotCard() {
     auto *col = new QVBoxLayout();
     col->setSpacing(3);
     col->addWidget(
-        tabLabel(QStringLiteral("Criar arremesso"), tabTextStyle(14, 800), AppColor::text));
+        tabLabel(QStringLiteral("Criar arremesso"), textStyleOf(14, 800), AppColor::text));
     col->addWidget(tabLabel(QStringLiteral("Você dá o nome; o aproveitamento sai de tentados e "
                                            "convertidos, como nos outros."),
-                            tabTextStyle(12), AppColor::textMuted, 2));
+                            textStyleOf(12), AppColor::textMuted, 2));
     row->addLayout(col, 1);
     create->setOnTap([self] {
         if (self) detach(self->criarExercicio());
@@ -347,7 +342,7 @@ QWidget *TrainingTab::buildCutChips(const TrainingExercise &exercise) {
         auto *cl = new QHBoxLayout(chip);
         cl->setContentsMargins(12, 7, 12, 7);
         cl->setSpacing(6);
-        cl->addWidget(tabLabel(trainingCutLabel(cut), tabTextStyle(12, 700),
+        cl->addWidget(tabLabel(trainingCutLabel(cut), textStyleOf(12, 700),
                                current ? AppColor::secondary : AppColor::textMuted));
         auto *dot = new Box();
         dot->setFixedSize(6, 6);
@@ -373,8 +368,8 @@ QWidget *TrainingTab::buildTotalField(const TrainingExercise &exercise) {
     l->setContentsMargins(14, 10, 12, 10);
     auto *col = new QVBoxLayout();
     col->setSpacing(2);
-    col->addWidget(tabLabel(QStringLiteral("Tentativas"), tabTextStyle(13, 700), AppColor::text));
-    col->addWidget(tabLabel(QStringLiteral("Vale para todos os atletas"), tabTextStyle(11),
+    col->addWidget(tabLabel(QStringLiteral("Tentativas"), textStyleOf(13, 700), AppColor::text));
+    col->addWidget(tabLabel(QStringLiteral("Vale para todos os atletas"), textStyleOf(11),
                             AppColor::textMuted));
     l->addLayout(col, 1);
     const QString slot = tf::slotKey(exercise.id, m_form.cut);
@@ -478,7 +473,7 @@ QWidget *TrainingTab::buildRows(const TrainingExercise &exercise, const QList<Pl
                                 "segure para digitar. O − tira 1, e segurá-lo limpa a linha.")
                : QStringLiteral("Toque no número para somar 1 e segure para digitar. O − tira 1, e "
                                 "segurá-lo limpa a linha.");
-    hint->addWidget(tabLabel(text, tabTextStyle(12), AppColor::textMuted, 3), 1);
+    hint->addWidget(tabLabel(text, textStyleOf(12), AppColor::textMuted, 3), 1);
     l->addLayout(hint);
     return box;
 }
@@ -508,7 +503,7 @@ QWidget *TrainingTab::buildBottomBar(const std::optional<TrainingExercise> &exer
                           narrowStyle(17), AppColor::text);
     m_barTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ll->addWidget(m_barTitle);
-    m_barStatus = tabLabel(QString(), tabTextStyle(12, 400, 1.45), AppColor::textMuted, 2);
+    m_barStatus = tabLabel(QString(), textStyleOf(12, 400, 1.45), AppColor::textMuted, 2);
     m_barStatus->setObjectName(QStringLiteral("trainingStatus"));
     ll->addWidget(m_barStatus);
     m_refusalBox = new QWidget();

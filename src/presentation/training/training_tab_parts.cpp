@@ -26,14 +26,6 @@ AppToastKind toastKindOf(TrainingToastKind kind) {
     return AppToastKind::good;
 }
 
-AppTextStyle tabTextStyle(double size, int weight, std::optional<double> lineHeight) {
-    AppTextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.lineHeight = lineHeight;
-    return s;
-}
-
 AppText *tabLabel(const QString &text, const AppTextStyle &style, AppColor color, int maxLines) {
     auto *t = new AppText(text, style, color);
     if (maxLines == 1)

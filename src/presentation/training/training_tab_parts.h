@@ -21,7 +21,6 @@ inline constexpr int kShellMaxWidth = 1280;
 void detach(QCoro::Task<void> task);
 
 AppToastKind toastKindOf(TrainingToastKind kind);
-AppTextStyle tabTextStyle(double size, int weight = 400, std::optional<double> lineHeight = {});
 // One line (cut with "…") or up to `maxLines` wrapped lines.
 AppText *tabLabel(const QString &text, const AppTextStyle &style, AppColor color, int maxLines = 1);
 // Centres its child and keeps it at most `max` wide.

@@ -20,7 +20,26 @@ constexpr int kLongPressMs = 500;
 
 QColor token(AppColor c) { return AppTokensOf::tokens().color(c); }
 
+// A hold fires once, kLongPressMs after the press; `fired` tells the release it was a hold.
+template <typename Pressable>
+void armLongPress(Pressable *owner, QTimer *hold, bool &fired) {
+    hold->setSingleShot(true);
+    hold->setInterval(kLongPressMs);
+    QObject::connect(hold, &QTimer::timeout, owner, [owner, &fired] {
+        fired = true;
+        emit owner->longPressed();
+    });
+}
+
 } // namespace
+
+AppTextStyle textStyleOf(double size, int weight, std::optional<double> lineHeight) {
+    AppTextStyle s;
+    s.size = size;
+    s.weight = weight;
+    s.lineHeight = lineHeight;
+    return s;
+}
 
 AppTextStyle narrowStyle(double size) {
     AppTextStyle s = AppTokensOf::theme().text(AppTextRole::titleMedium);
@@ -164,12 +183,7 @@ TapPad::TapPad(QString name, QWidget *parent)
     setToolTip(QStringLiteral("Toque soma 1 · segure para digitar"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    m_hold->setSingleShot(true);
-    m_hold->setInterval(kLongPressMs);
-    connect(m_hold, &QTimer::timeout, this, [this] {
-        m_longFired = true;
-        emit longPressed();
-    });
+    armLongPress(this, m_hold, m_longFired);
     setValueText({});
 }
 
@@ -236,12 +250,7 @@ StepButton::StepButton(char32_t glyph, const QString &tooltip, QWidget *parent)
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
-    m_hold->setSingleShot(true);
-    m_hold->setInterval(kLongPressMs);
-    connect(m_hold, &QTimer::timeout, this, [this] {
-        m_longFired = true;
-        emit longPressed();
-    });
+    armLongPress(this, m_hold, m_longFired);
 }
 
 void StepButton::setDisabledLook(bool disabled) {

@@ -211,6 +211,7 @@ QWidget *summaryCard(const QString &label, const QString &value, AppColor color)
 QWidget *centerNotice(const QString &title, const QString &message, const QString &actionLabel,
                       std::function<void()> onAction);
 AppTextStyle narrowStyle(double size);
+AppTextStyle textStyleOf(double size, int weight = 400, std::optional<double> lineHeight = {});
 
 } // namespace training
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "presentation/scout/logic/sumula_document.h"
 
+#include "domain/event_type.h"
 #include "domain/text.h"
 
 #include <QFontMetricsF>
@@ -13,20 +14,6 @@ namespace tessaly {
 namespace {
 
 const QString kBlank = QStringLiteral("_________________________");
-
-qint64 pointsOf(EventType t) {
-    switch (t) {
-    case EventType::bandMade:
-    case EventType::fg2Made:
-        return 2;
-    case EventType::fg3Made:
-        return 3;
-    case EventType::ftMade:
-        return 1;
-    default:
-        return 0;
-    }
-}
 
 QList<const Player *> rosterOf(const SumulaExportData &d, const QList<const GameEvent *> &ours) {
     QList<const Player *> roster;
@@ -86,11 +73,11 @@ SumulaFigures sumulaFiguresOf(const SumulaExportData &d) {
     QList<bool> opponentEventsIn(f.periods, false);
     for (const GameEvent *e : ours)
         if (e->period >= 1 && e->period <= f.periods)
-            f.ourPeriodPoints[e->period - 1] += pointsOf(e->type);
+            f.ourPeriodPoints[e->period - 1] += eventTypePoints(e->type);
     QList<qint64> fromEvents(f.periods, 0);
     for (const OpponentEvent *e : theirs)
         if (e->period >= 1 && e->period <= f.periods) {
-            fromEvents[e->period - 1] += pointsOf(e->type);
+            fromEvents[e->period - 1] += eventTypePoints(e->type);
             opponentEventsIn[e->period - 1] = true;
         }
     for (int p = 0; p < f.periods; ++p)
@@ -114,7 +101,7 @@ SumulaFigures sumulaFiguresOf(const SumulaExportData &d) {
         row.periodPoints = QList<qint64>(f.periods, 0);
         for (const GameEvent *e : byPlayer.value(p->id)) {
             if (e->period >= 1 && e->period <= f.periods)
-                row.periodPoints[e->period - 1] += pointsOf(e->type);
+                row.periodPoints[e->period - 1] += eventTypePoints(e->type);
             if (e->type == EventType::foulCommitted) ++row.fouls;
         }
         for (qint64 v : row.periodPoints) row.points += v;
@@ -133,7 +120,7 @@ SumulaFigures sumulaFiguresOf(const SumulaExportData &d) {
         row.periodPoints = QList<qint64>(f.periods, 0);
         for (const OpponentEvent *e : byOpponent.value(p.id)) {
             if (e->period >= 1 && e->period <= f.periods)
-                row.periodPoints[e->period - 1] += pointsOf(e->type);
+                row.periodPoints[e->period - 1] += eventTypePoints(e->type);
             if (e->type == EventType::foulCommitted) ++row.fouls;
         }
         for (qint64 v : row.periodPoints) row.points += v;
@@ -343,30 +330,38 @@ double rosterBox(QPainter &p, const PdfFontSet &fonts, double x, double y, doubl
 
 } // namespace
 
-QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &fonts) {
-    const SumulaFigures f = sumulaFiguresOf(d);
-    PdfDocument doc(fonts, QStringLiteral("Súmula do jogo"));
-    doc.startPage(PdfDocument::kReportMargin);
-    QPainter &p = doc.painter();
-    const double x = doc.left(), w = doc.width();
-    const double half = (w - kGap) / 2;
-    double y = doc.y();
+namespace {
+
+// The page being laid out: its columns, and where the next block starts.
+struct SumulaPage {
+    PdfDocument &doc;
+    const PdfFontSet &fonts;
+    QPainter &p;
+    double x = 0, w = 0, half = 0, y = 0;
     // A block that does not fit under the last one starts the next page.
-    const auto room = [&](double height) {
+    void room(double height) {
         doc.setY(y);
         doc.ensureSpace(height);
         y = doc.y();
-    };
+    }
+};
 
-    const QFont titleFont = fonts.bold(18);
+void drawSumulaTitle(SumulaPage &pg) {
+    QPainter &p = pg.p;
+    const QFont titleFont = pg.fonts.bold(18);
     const double th = QFontMetricsF(titleFont, p.device()).height();
     p.setFont(titleFont);
     p.setPen(Qt::black);
-    p.drawText(QRectF(x, y, w, th), Qt::AlignCenter | Qt::TextDontClip,
+    p.drawText(QRectF(pg.x, pg.y, pg.w, th), Qt::AlignCenter | Qt::TextDontClip,
                pdfText(QStringLiteral("SÚMULA DO JOGO")));
-    y += th + 10;
+    pg.y += th + 10;
+}
 
-    // The game and the officials, in two columns of fields.
+// The game and the officials, in two columns of fields.
+void drawGameFields(SumulaPage &pg, const SumulaExportData &d) {
+    QPainter &p = pg.p;
+    const PdfFontSet &fonts = pg.fonts;
+    const double x = pg.x, half = pg.half;
     const double fieldGap = 4;
     const QList<std::pair<QString, std::optional<QString>>> left = {
         {QStringLiteral("Campeonato"), d.game.competition},
@@ -375,17 +370,21 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
          d.game.date.toQDateTime().time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("Local"), d.game.location},
     };
-    double leftY = y, rightY = y;
+    double leftY = pg.y, rightY = pg.y;
     for (const auto &[label, value] : left)
         leftY += field(p, fonts, QRectF(x, leftY, half, 14), label, value) + fieldGap;
     for (int i = 0; i < 3; ++i)
         rightY += field(p, fonts, QRectF(x + half + kGap, rightY, half, 14),
                         QStringLiteral("Árbitro ") + QString::number(i + 1), std::nullopt) +
                   fieldGap;
-    y = std::max(leftY, rightY) + 8;
+    pg.y = std::max(leftY, rightY) + 8;
+}
 
-    // The two teams, their whole names over the coach's line; both boxes as tall as the
-    // taller.
+// The two teams, their whole names over the coach's line; both boxes as tall as the taller.
+void drawTeamBoxes(SumulaPage &pg, const SumulaExportData &d) {
+    QPainter &p = pg.p;
+    const PdfFontSet &fonts = pg.fonts;
+    const double x = pg.x, half = pg.half;
     const QFont teamFont = fonts.bold(12);
     const QFontMetricsF tm(teamFont, p.device());
     const QStringList names{d.team.name.toUpper(), d.game.opponent.toUpper()};
@@ -397,9 +396,9 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
                                     QStringLiteral("Técnico"), std::nullopt, false);
         boxH = std::max(boxH, 6 + double(nameLines.last().size()) * tm.height() + 4 + coachH + 6);
     }
-    room(boxH);
+    pg.room(boxH);
     for (int i = 0; i < 2; ++i) {
-        const QRectF box(x + i * (half + kGap), y, half, boxH);
+        const QRectF box(x + i * (half + kGap), pg.y, half, boxH);
         p.fillRect(box, QColor(0xF5, 0xF5, 0xF5));
         p.setPen(QPen(kGrey, 0.6));
         p.drawRect(box);
@@ -414,9 +413,10 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
         field(p, fonts, QRectF(box.x() + 6, ly + 4, box.width() - 12, 12),
               QStringLiteral("Técnico"), std::nullopt);
     }
-    y += boxH + 12;
+    pg.y += boxH + 12;
+}
 
-    // Score by period.
+Grid scoreGrid(const SumulaExportData &d, const SumulaFigures &f) {
     Grid score;
     score.size = 8;
     score.headerFill = kLightGrey;
@@ -434,6 +434,14 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
     ourRow.append(QString::number(f.ourTotal));
     theirRow.append(QString::number(f.opponentTotal));
     score.rows << header << ourRow << theirRow;
+    return score;
+}
+
+void drawScoreByPeriod(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures &f) {
+    QPainter &p = pg.p;
+    const PdfFontSet &fonts = pg.fonts;
+    const double x = pg.x, w = pg.w;
+    const Grid score = scoreGrid(d, f);
     // The period columns share the room the names leave, at least as wide as their figures.
     QList<double> scoreWidths = gridWidths(p, fonts, score, w);
     const double periodWidth = std::max((w - w * 0.34) / (f.periods + 1), scoreWidths.value(1));
@@ -442,11 +450,16 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
         periodsUsed += scoreWidths[i] = std::max(scoreWidths[i], periodWidth);
     scoreWidths[0] = w - periodsUsed;
     const QFontMetricsF hm(fonts.bold(10), p.device());
-    room(hm.height() + 4 + drawGrid(p, fonts, x, y, scoreWidths, score, false));
-    y += drawHeading(p, fonts, x, y, w, 10, QStringLiteral("Placar por período")) + 4;
-    y += drawGrid(p, fonts, x, y, scoreWidths, score) + 12;
+    pg.room(hm.height() + 4 + drawGrid(p, fonts, x, pg.y, scoreWidths, score, false));
+    pg.y += drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Placar por período")) + 4;
+    pg.y += drawGrid(p, fonts, x, pg.y, scoreWidths, score) + 12;
+}
 
-    // Both rosters side by side, each with its side's name.
+// Both rosters side by side, each with its side's name.
+void drawRosters(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures &f) {
+    QPainter &p = pg.p;
+    const PdfFontSet &fonts = pg.fonts;
+    const double x = pg.x, w = pg.w, half = pg.half;
     Grid ours, theirs;
     ours.rows = rosterCells(f.ourRows, f.periods);
     theirs.rows = rosterCells(f.opponentRows, f.periods);
@@ -462,24 +475,34 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
     for (int i = 0; i < 2; ++i)
         rostersH =
             std::max(rostersH, rosterBox(p, fonts, 0, 0, half, sideNames[i], *sides[i], false));
-    room(hm.height() + 4 + rostersH);
-    y += drawHeading(p, fonts, x, y, w, 10, QStringLiteral("Elenco e estatísticas")) + 4;
+    const QFontMetricsF hm(fonts.bold(10), p.device());
+    pg.room(hm.height() + 4 + rostersH);
+    pg.y += drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Elenco e estatísticas")) + 4;
     for (int i = 0; i < 2; ++i)
-        rosterBox(p, fonts, x + i * (half + kGap), y, half, sideNames[i], *sides[i]);
-    y += rostersH + 12;
+        rosterBox(p, fonts, x + i * (half + kGap), pg.y, half, sideNames[i], *sides[i]);
+    pg.y += rostersH + 12;
+}
 
+void drawTimeouts(SumulaPage &pg, const SumulaExportData &d) {
+    QPainter &p = pg.p;
+    const double x = pg.x, half = pg.half;
     const QStringList timeouts{QStringLiteral("Tempos técnicos (") + d.team.name + u')',
                                QStringLiteral("Tempos técnicos (") + d.game.opponent + u')'};
     double timeoutsH = 0;
     for (const QString &label : timeouts)
-        timeoutsH = std::max(timeoutsH,
-                             field(p, fonts, QRectF(0, 0, half, 12), label, std::nullopt, false));
-    room(timeoutsH);
+        timeoutsH = std::max(
+            timeoutsH, field(p, pg.fonts, QRectF(0, 0, half, 12), label, std::nullopt, false));
+    pg.room(timeoutsH);
     for (int i = 0; i < 2; ++i)
-        field(p, fonts, QRectF(x + i * (half + kGap), y, half, timeoutsH), timeouts[i],
+        field(p, pg.fonts, QRectF(x + i * (half + kGap), pg.y, half, timeoutsH), timeouts[i],
               std::nullopt);
-    y += timeoutsH + 12;
+    pg.y += timeoutsH + 12;
+}
 
+void drawSignatures(SumulaPage &pg) {
+    QPainter &p = pg.p;
+    const PdfFontSet &fonts = pg.fonts;
+    const double x = pg.x, w = pg.w;
     const QStringList signatures{QStringLiteral("Árbitro"), QStringLiteral("Fiscal"),
                                  QStringLiteral("Apontador"), QStringLiteral("Cronometrista")};
     const double quarter = (w - 3 * 6) / 4;
@@ -487,11 +510,31 @@ QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &font
     for (const QString &label : signatures)
         signaturesH = std::max(
             signaturesH, field(p, fonts, QRectF(0, 0, quarter, 20), label, std::nullopt, false));
-    room(QFontMetricsF(fonts.bold(9), p.device()).height() + 4 + signaturesH);
-    y += drawHeading(p, fonts, x, y, w, 9, QStringLiteral("Assinaturas")) + 4;
+    pg.room(QFontMetricsF(fonts.bold(9), p.device()).height() + 4 + signaturesH);
+    pg.y += drawHeading(p, fonts, x, pg.y, w, 9, QStringLiteral("Assinaturas")) + 4;
     for (int i = 0; i < 4; ++i)
-        field(p, fonts, QRectF(x + i * (quarter + 6), y, quarter, signaturesH), signatures[i],
+        field(p, fonts, QRectF(x + i * (quarter + 6), pg.y, quarter, signaturesH), signatures[i],
               std::nullopt);
+}
+
+} // namespace
+
+QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &fonts) {
+    const SumulaFigures f = sumulaFiguresOf(d);
+    PdfDocument doc(fonts, QStringLiteral("Súmula do jogo"));
+    doc.startPage(PdfDocument::kReportMargin);
+    SumulaPage pg{doc, fonts, doc.painter()};
+    pg.x = doc.left();
+    pg.w = doc.width();
+    pg.half = (pg.w - kGap) / 2;
+    pg.y = doc.y();
+    drawSumulaTitle(pg);
+    drawGameFields(pg, d);
+    drawTeamBoxes(pg, d);
+    drawScoreByPeriod(pg, d, f);
+    drawRosters(pg, d, f);
+    drawTimeouts(pg, d);
+    drawSignatures(pg);
     return doc.finish();
 }
 

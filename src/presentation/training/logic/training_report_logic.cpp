@@ -610,14 +610,7 @@ TrainingExercise TrainingReportIndex::mostMeasured(const QList<TrainingExercise>
             if (days.contains(m.sessionId)) ++m_counts[m.exerciseId];
         m_countsPeriod = period;
     }
-    TrainingExercise best = list.first();
-    int bestCount = m_counts.value(best.id);
-    for (const auto &e : list)
-        if (m_counts.value(e.id) > bestCount) {
-            best = e;
-            bestCount = m_counts.value(e.id);
-        }
-    return best;
+    return trainingseries::mostCounted(list, m_counts);
 }
 
 QList<TrainingPlayerSeries>

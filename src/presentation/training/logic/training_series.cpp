@@ -77,14 +77,8 @@ QHash<qint64, QString> sessionNotes(const QList<TrainingSession> &sessions) {
     return out;
 }
 
-TrainingExercise mostMeasured(const QList<TrainingExercise> &list, qint64 teamId,
-                              const QList<TrainingSession> &sessions,
-                              const QList<TrainingMeasure> &measures,
-                              const std::optional<TrainingPeriod> &period) {
-    const QHash<qint64, QDate> days = sessionDates(teamId, sessions, period);
-    QHash<QString, int> counts;
-    for (const auto &m : measures)
-        if (days.contains(m.sessionId)) ++counts[m.exerciseId];
+TrainingExercise mostCounted(const QList<TrainingExercise> &list,
+                             const QHash<QString, int> &counts) {
     TrainingExercise best = list.first();
     int bestCount = counts.value(best.id);
     for (const auto &e : list)
@@ -93,6 +87,17 @@ TrainingExercise mostMeasured(const QList<TrainingExercise> &list, qint64 teamId
             bestCount = counts.value(e.id);
         }
     return best;
+}
+
+TrainingExercise mostMeasured(const QList<TrainingExercise> &list, qint64 teamId,
+                              const QList<TrainingSession> &sessions,
+                              const QList<TrainingMeasure> &measures,
+                              const std::optional<TrainingPeriod> &period) {
+    const QHash<qint64, QDate> days = sessionDates(teamId, sessions, period);
+    QHash<QString, int> counts;
+    for (const auto &m : measures)
+        if (days.contains(m.sessionId)) ++counts[m.exerciseId];
+    return mostCounted(list, counts);
 }
 
 QList<Player> reportRoster(const QList<Player> &players, qint64 teamId) {

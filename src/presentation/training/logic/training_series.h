@@ -46,6 +46,9 @@ QHash<qint64, QDate> sessionDates(qint64 teamId, const QList<TrainingSession> &s
                                   const std::optional<TrainingPeriod> &period);
 QHash<qint64, QString> sessionNotes(const QList<TrainingSession> &sessions);
 
+// The exercise counted most; the earlier one on a tie, the first when none is counted.
+TrainingExercise mostCounted(const QList<TrainingExercise> &list,
+                             const QHash<QString, int> &counts);
 // The exercise with most measures in the period; the earlier one on a tie, the first when none.
 TrainingExercise mostMeasured(const QList<TrainingExercise> &list, qint64 teamId,
                               const QList<TrainingSession> &sessions,
