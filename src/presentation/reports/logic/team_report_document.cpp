@@ -26,7 +26,7 @@ struct BestPlayer {
 struct Figures {
     QList<StatKey> keys;
     qint64 n = 0, s = 0;
-    PdfRecord record;
+    WinRecord record;
     QMap<StatKey, QString> averages;
     QString pointsPerGame;
     QList<qint64> playerOrder;                    // by first line
