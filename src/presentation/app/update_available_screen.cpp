@@ -134,8 +134,7 @@ protected:
         const QRectF track(rect());
         const double r = track.height() / 2;
         fillRoundedRect(p, track, r, t.subtleFill);
-        QPainterPath clip;
-        clip.addRoundedRect(track, r, r);
+        const QPainterPath clip = roundedPath(track, r);
         p.setClipPath(clip);
         if (m_value) {
             const double w = track.width() * std::clamp(*m_value, 0.0, 1.0);
@@ -231,11 +230,9 @@ protected:
         update();
     }
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        auto [t, p, box] = WidgetPainter(this);
         p.setOpacity(opacity());
-        const QRectF box = QRectF(rect()).translated(0, looksPressed() ? 1 : 0);
+        box.translate(0, looksPressed() ? 1 : 0);
         QColor from = t.accentText;
         QColor to = t.accent;
         if (underMouse() && !m_busy) {

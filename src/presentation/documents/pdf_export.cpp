@@ -4,6 +4,7 @@
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/user_feedback.h"
@@ -40,17 +41,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainterPath track;
-        track.addRoundedRect(rect(), 3, 3);
+        auto [t, p, box] = WidgetPainter(this);
+        const QPainterPath track = roundedPath(box, 3);
         p.fillPath(track, t.subtleFill);
         const double w = width() * 0.35;
         const double x = (width() + w) * (m_phase / 90.0) - w;
         p.setClipPath(track);
-        QPainterPath stripe;
-        stripe.addRoundedRect(QRectF(x, 0, w, height()), 3, 3);
+        const QPainterPath stripe = roundedPath(QRectF(x, 0, w, height()), 3);
         p.fillPath(stripe, t.accent);
     }
 

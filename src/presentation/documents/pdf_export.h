@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <utility>
 
 namespace tessaly {
 
@@ -35,5 +36,21 @@ inline const QString kPdfHandOffFailedMessage =
 QCoro::Task<PdfExportOutcome> runPdfExport(PdfExportContext context,
                                            std::function<QByteArray(const PdfFontSet &)> build,
                                            QString fileName);
+
+// `runPdfExport` for a document drawn over a cover picture: the pool thread also reads the
+// cover named `coverFile` into `input.cover`, then `build(input, fonts)` makes the bytes.
+template <typename Input, typename Build>
+QCoro::Task<PdfExportOutcome> runCoveredPdfExport(PdfExportContext context, Input input,
+                                                  QString coverFile, Build build,
+                                                  QString fileName) {
+    return runPdfExport(
+        std::move(context),
+        [input = std::move(input), coverFile = std::move(coverFile),
+         build = std::move(build)](const PdfFontSet &fonts) mutable {
+            input.cover = loadPdfCover(coverFile);
+            return build(input, fonts);
+        },
+        std::move(fileName));
+}
 
 } // namespace tessaly

@@ -343,11 +343,9 @@ QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, 
             class Notice final : public QWidget {
             protected:
                 void paintEvent(QPaintEvent *) override {
-                    const AppTokens &t = AppTokensOf::tokens();
-                    QPainter p(this);
-                    p.setRenderHint(QPainter::Antialiasing);
-                    fillRoundedRect(p, QRectF(rect()), 13, t.dangerSoft);
-                    strokeRoundedRect(p, QRectF(rect()), 13, t.danger, 1.0);
+                    auto [t, p, box] = WidgetPainter(this);
+                    fillRoundedRect(p, box, 13, t.dangerSoft);
+                    strokeRoundedRect(p, box, 13, t.danger, 1.0);
                 }
             };
             auto *box = new Notice();

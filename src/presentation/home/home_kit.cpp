@@ -151,10 +151,7 @@ QSize PrimaryButton::sizeHint() const {
 }
 
 void PrimaryButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     const double r = m_large ? 14 : 13;
     QLinearGradient g = alignedGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87));
     g.setColorAt(0, t.accentText);
@@ -183,11 +180,9 @@ void IconChip::setFixedColors(QColor background, QColor foreground) {
 }
 
 void IconChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(p, QRectF(rect()), 11, m_fixedBg.value_or(t.color(m_bg)));
-    paintGlyph(p, QRectF(rect()), m_icon, 21, m_fixedFg.value_or(t.color(m_fg)));
+    auto [t, p, box] = WidgetPainter(this);
+    fillRoundedRect(p, box, 11, m_fixedBg.value_or(t.color(m_bg)));
+    paintGlyph(p, box, m_icon, 21, m_fixedFg.value_or(t.color(m_fg)));
 }
 
 // ---- PillButton ----
@@ -212,13 +207,9 @@ QSize PillButton::sizeHint() const {
 }
 
 void PillButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     const double r = m_compact ? 11 : 12;
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
+    const QPainterPath shape = roundedPath(box, r);
     QColor fg;
     if (m_primary) {
         fillRoundedRect(p, box, r, t.accent);
@@ -269,11 +260,8 @@ QSize DialogTextButton::sizeHint() const {
 }
 
 void DialogTextButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this);
     const QColor colour = m_style == DialogButtonStyle::dangerGhost ? t.danger : t.textMuted;
-    const QRectF box(rect());
     if (m_style != DialogButtonStyle::plainLink) {
         paintInk(p, box, 13, colour);
         if (showsFocus()) strokeRoundedRect(p, box, 13, t.accent, appMetrics::focusBorderWidth);

@@ -123,12 +123,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 16, 16);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
+        const QPainterPath shape = roundedPath(box, 16);
         p.fillPath(shape, m_primary ? t.accentSoft : t.subtleFill);
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 16,

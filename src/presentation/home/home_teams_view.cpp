@@ -38,10 +38,7 @@ namespace {
 class HeaderBand final : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        auto [t, p, box] = WidgetPainter(this);
         const double base = std::min(box.width(), box.height()) * 1.4;
         if (base > 0) {
             const QPointF c = alignmentPoint(box, -0.7, -1.0);
@@ -85,8 +82,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, 104, 104);
         const bool hovered = underMouse();
-        QPainterPath shape;
-        shape.addRoundedRect(box, 28, 28);
+        const QPainterPath shape = roundedPath(box, 28);
         p.save();
         p.setClipPath(shape);
         QLinearGradient g = alignedGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87));
@@ -137,12 +133,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 18, 18);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
+        const QPainterPath shape = roundedPath(box, 18);
         p.fillPath(shape, t.surfaceContainer);
         m_lift->paintInk(p, shape, t.text);
         strokeRoundedRect(p, box, 18, m_lift->isHovered() ? t.accent : t.border, 1.0);

@@ -46,12 +46,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 18, 18);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
+        const QPainterPath shape = roundedPath(box, 18);
         if (m_look == Look::scout) {
             QLinearGradient g = alignedGradient(box, QPointF(-0.64, -0.77), QPointF(0.64, 0.77));
             g.setColorAt(0, t.accent);

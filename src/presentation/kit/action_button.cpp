@@ -30,10 +30,7 @@ QSize ReportActionButton::sizeHint() const {
 }
 
 void ReportActionButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 11, t.surfaceContainer);
     if (isEnabled()) paintInk(p, box, 11, t.text);
     strokeRoundedRect(p, box, 11, showsFocus() ? t.accent : t.border, 1.0);

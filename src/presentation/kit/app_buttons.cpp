@@ -42,8 +42,7 @@ void AppTappable::enterEvent(QEnterEvent *event) {
 
 void AppTappable::paintInk(QPainter &p, const QRectF &box, double radius,
                            const QColor &color) const {
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
+    const QPainterPath shape = roundedPath(box, radius);
     m_ink->paint(p, shape, color);
 }
 
@@ -112,20 +111,8 @@ AppButton::AppButton(const QString &label, AppButtonVariant variant, QWidget *pa
 }
 
 AppButton::Metrics AppButton::metrics() const {
-    switch (m_variant) {
-    case AppButtonVariant::filled:
-        return {18, 13, 44, 700, 0.28};
-    case AppButtonVariant::elevated:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::tonal:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::outlined:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::text:
-        return {18, 12, 42, 700, 0};
-    case AppButtonVariant::danger:
-        return {18, 12, 42, 700, 0};
-    }
+    // The main action stands a little taller, with a spaced label.
+    if (m_variant == AppButtonVariant::filled) return {18, 13, 44, 700, 0.28};
     return {18, 12, 42, 700, 0};
 }
 
@@ -191,13 +178,9 @@ void AppButton::keyPressEvent(QKeyEvent *event) {
 }
 
 void AppButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
+    auto [t, p, box] = WidgetPainter(this);
     const double radius = appMetrics::buttonRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
+    const QPainterPath shape = roundedPath(box, radius);
     const bool enabled = isEnabled();
 
     QColor label = t.text;
@@ -305,12 +288,8 @@ void AppIconButton::setGlyph(char32_t glyph) {
 }
 
 void AppIconButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, appMetrics::buttonRadius, appMetrics::buttonRadius);
+    auto [t, p, box] = WidgetPainter(this);
+    const QPainterPath shape = roundedPath(box, appMetrics::buttonRadius);
     const QColor colour = isEnabled() ? t.color(m_color) : withOpacity(t.textMuted, 0.5);
     if (isEnabled()) ink()->paint(p, shape, colour);
     if (showsFocus())
@@ -345,10 +324,7 @@ QSize AppChip::sizeHint() const {
 }
 
 void AppChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
+    auto [t, p, box] = WidgetPainter(this);
     const double r = appMetrics::chipRadius;
     fillRoundedRect(p, box, r, t.subtleFill);
     if (m_tappable && isEnabled()) paintInk(p, box, r, t.text);
@@ -375,19 +351,17 @@ RoundCloseButton::RoundCloseButton(int size, bool accent, QWidget *parent)
 }
 
 void RoundCloseButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this);
     p.setPen(Qt::NoPen);
     p.setBrush(m_accent ? t.accent : t.border);
-    p.drawEllipse(QRectF(rect()));
+    p.drawEllipse(box);
     const QColor mark = m_accent ? QColor(Qt::white) : t.text;
     if (m_accent) {
         QPainterPath shape;
-        shape.addEllipse(QRectF(rect()));
+        shape.addEllipse(box);
         ink()->paint(p, shape, mark);
     }
-    paintGlyph(p, QRectF(rect()), glyph::close, 14, mark);
+    paintGlyph(p, box, glyph::close, 14, mark);
 }
 
 } // namespace tessaly

@@ -325,10 +325,7 @@ AppBottomSheet::AppBottomSheet(QWidget *content, QWidget *parent) : QWidget(pare
 }
 
 void AppBottomSheet::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
+    auto [t, p, box] = WidgetPainter(this);
     QPainterPath shape;
     // Top corners round, bottom ones square against the window's edge.
     shape.addRoundedRect(box.adjusted(0, 0, 0, 24), 24, 24);

@@ -1,12 +1,14 @@
 #include "presentation/kit/app_paint.h"
 
 #include "presentation/kit/app_fonts.h"
+#include "presentation/kit/app_style.h"
 
 #include <QCache>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -192,8 +194,7 @@ void strokeRoundedRect(QPainter &p, const QRectF &box, double radius, const QCol
     p.setRenderHint(QPainter::Antialiasing);
     // Stroking a path difference keeps the outline inside the box and avoids the double
     // blending that a pen of translucent colour shows where its own segments overlap.
-    QPainterPath outer;
-    outer.addRoundedRect(box, radius, radius);
+    const QPainterPath outer = roundedPath(box, radius);
     QPainterPath inner;
     const double ir = std::max(0.0, radius - width);
     inner.addRoundedRect(box.adjusted(width, width, -width, -width), ir, ir);
@@ -235,6 +236,18 @@ void paintGlyph(QPainter &p, const QRectF &box, char32_t codePoint, double size,
     // The symbol font draws every glyph in the em square that ends at the baseline.
     p.drawText(QPointF(x, top + em), glyph);
     p.restore();
+}
+
+WidgetPainter::WidgetPainter(QWidget *widget, double inset)
+    : t(AppTokensOf::tokens()), p(widget),
+      box(QRectF(widget->rect()).adjusted(inset, inset, -inset, -inset)) {
+    p.setRenderHint(QPainter::Antialiasing);
+}
+
+QPainterPath roundedPath(const QRectF &box, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    return path;
 }
 
 void drawTextCentredV(QPainter &p, double x, double midY, const QString &text, const QFont &f) {

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QList>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 
-class QPainter;
+class QWidget;
 
 namespace tessaly {
 
@@ -31,6 +33,20 @@ void strokeRoundedRect(QPainter &p, const QRectF &box, double radius, const QCol
 QPointF alignmentPoint(const QRectF &box, double x, double y);
 // A linear gradient running between two alignments of the box.
 QLinearGradient alignedGradient(const QRectF &box, QPointF from, QPointF to);
+
+// The opening of a widget's paint event, bound as `auto [t, p, box] = WidgetPainter(this);`:
+// the tokens of the theme in effect, an antialiased painter on the widget and the widget's
+// box. An `inset` of 0.5 pulls the box in by half a pixel on every side, where a hairline
+// outline has to fall on whole pixels.
+struct WidgetPainter {
+    explicit WidgetPainter(QWidget *widget, double inset = 0);
+    const AppTokens &t;
+    QPainter p;
+    QRectF box;
+};
+
+// A rounded rectangle as a path, for clipping or for the ink's shape.
+QPainterPath roundedPath(const QRectF &box, double radius);
 
 // One line of text whose x-height is centred on `midY`, starting at `x`.
 void drawTextCentredV(QPainter &p, double x, double midY, const QString &text, const QFont &f);

@@ -310,8 +310,7 @@ void paintProgressBar(QPainter *p, const QStyleOptionProgressBar &bar, const QWi
     const double radius = std::min(r.width(), r.height()) / 2;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(r, radius, radius);
+    const QPainterPath clip = roundedPath(r, radius);
     p->setClipPath(clip);
     p->fillRect(r, t.subtleFill);
     const bool horizontal = bar.state & QStyle::State_Horizontal;
@@ -528,8 +527,7 @@ void AppStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
             fillRoundedRect(*p, QRectF(tab->rect).adjusted(2, 4, -2, -4), 10, t.subtleFill);
         if (tab->state & State_Selected) {
             const QRectF r(tab->rect.left(), tab->rect.bottom() - 2.0, tab->rect.width(), 3.0);
-            QPainterPath path;
-            path.addRoundedRect(r.adjusted(0, 0, 0, 3), 3, 3);
+            const QPainterPath path = roundedPath(r.adjusted(0, 0, 0, 3), 3);
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
             p->setClipRect(r);

@@ -111,16 +111,20 @@ void AppProgressRing::paintEvent(QPaintEvent *) {
     paintSpinner(p, QRectF(rect()), AppTokensOf::tokens().color(m_color), phase, m_size / 9.0);
 }
 
-AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QString());
-    setWidget(content);
+void setUpPlainScrollArea(QScrollArea &area, QWidget *content) {
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setAttribute(Qt::WA_TranslucentBackground);
+    area.viewport()->setAutoFillBackground(false);
+    area.setStyleSheet(QString());
+    area.setWidget(content);
     content->setAutoFillBackground(false);
-    content->installEventFilter(this);
+    content->installEventFilter(&area);
+}
+
+AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent) {
+    setUpPlainScrollArea(*this, content);
 }
 
 void AppTopBar::paintEvent(QPaintEvent *) {

@@ -63,6 +63,11 @@ private:
     qint64 m_started = 0;
 };
 
+// Lays `content` into `area` the way the kit's scroll areas show it: frameless, transparent,
+// without a horizontal bar, resizing the content; `area` watches the content's events (its
+// layout requests).
+void setUpPlainScrollArea(QScrollArea &area, QWidget *content);
+
 // A frameless, transparent scroll area whose size hint is its content's, so a dialog grows
 // with its content and scrolls only when the window is too small.
 class AppScrollArea : public QScrollArea {

@@ -57,11 +57,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        auto [t, p, box] = WidgetPainter(this);
         QPainterPath shape;
-        shape.addRect(QRectF(rect()));
+        shape.addRect(box);
         ink()->paint(p, shape, t.text);
         const QRectF badge(16, (height() - 32) / 2.0, 32, 32);
         if (m_accent) {

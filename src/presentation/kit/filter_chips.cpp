@@ -25,10 +25,8 @@ QSize ClearAllFiltersButton::sizeHint() const {
 }
 
 void ClearAllFiltersButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintInk(p, QRectF(rect()), 11, t.text);
+    auto [t, p, box] = WidgetPainter(this);
+    paintInk(p, box, 11, t.text);
     p.setPen(t.textMuted);
     drawTextCentredV(p, 11, height() / 2.0, text(), appSansFont(12, 700));
 }
@@ -54,10 +52,7 @@ void ActiveFilterChip::resizeEvent(QResizeEvent *) {
 }
 
 void ActiveFilterChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 11, t.accentSoft);
     strokeRoundedRect(p, box, 11, t.accent, 1.0);
     p.setPen(t.accentText);

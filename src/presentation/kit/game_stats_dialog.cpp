@@ -84,14 +84,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintInk(p, QRectF(rect()), 8, t.accentText);
-        if (showsFocus()) strokeRoundedRect(p, QRectF(rect()), 8, t.accent, 1.5);
+        auto [t, p, box] = WidgetPainter(this);
+        paintInk(p, box, 8, t.accentText);
+        if (showsFocus()) strokeRoundedRect(p, box, 8, t.accent, 1.5);
         p.setFont(appSansFont(12, 700));
         p.setPen(t.accentText);
-        p.drawText(QRectF(rect()), Qt::AlignCenter, text());
+        p.drawText(box, Qt::AlignCenter, text());
     }
 };
 
@@ -155,11 +153,8 @@ int StatToggleTile::heightForWidth(int width) const {
 }
 
 void StatToggleTile::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     if (!isEnabled()) p.setOpacity(0.55);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double r = 12;
     fillRoundedRect(p, box, r, m_selected ? t.accentSoft : t.subtleFill);
     if (isEnabled()) paintInk(p, box, r, t.text);

@@ -52,10 +52,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        auto [t, p, box] = WidgetPainter(this);
         fillRoundedRect(p, box, 9, t.subtleFill);
         strokeRoundedRect(p, box, 9, t.border, 1.0);
         fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6, m_color());
@@ -95,12 +92,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(box, 9, 9);
+        auto [t, p, box] = WidgetPainter(this);
+        const QPainterPath shape = roundedPath(box, 9);
         if (m_selected) {
             fillRoundedRect(p, box, 9, t.subtleFill);
             strokeRoundedRect(p, box, 9, t.border, 1.0);

@@ -73,17 +73,15 @@ void StatHelpIcon::openHelp() {
 }
 
 void StatHelpIcon::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this);
     if (m_hovered || m_pressed) {
         QColor ink = t.color(m_color);
         ink.setAlphaF(m_pressed ? 0.18 : 0.10);
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        p.drawEllipse(QRectF(rect()));
+        p.drawEllipse(box);
     }
-    paintGlyph(p, QRectF(rect()), glyph::helpOutline, m_size, t.color(m_color));
+    paintGlyph(p, box, glyph::helpOutline, m_size, t.color(m_color));
 }
 
 void StatHelpIcon::mousePressEvent(QMouseEvent *event) {
@@ -120,11 +118,9 @@ void StatHelpIcon::leaveEvent(QEvent *) {
 FormulaFrame::FormulaFrame(QWidget *parent) : QWidget(parent) {}
 
 void FormulaFrame::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(p, QRectF(rect()), 12, t.subtleFill);
-    strokeRoundedRect(p, QRectF(rect()), 12, t.border, 1.0);
+    auto [t, p, box] = WidgetPainter(this);
+    fillRoundedRect(p, box, 12, t.subtleFill);
+    strokeRoundedRect(p, box, 12, t.border, 1.0);
 }
 
 QWidget *statFormulaBox(const QString &formula, QWidget *parent) {

@@ -42,13 +42,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        auto [t, p, box] = WidgetPainter(this);
         QPainterPath shape;
-        shape.addEllipse(QRectF(rect()));
+        shape.addEllipse(box);
         ink()->paint(p, shape, t.text);
-        paintGlyph(p, QRectF(rect()), glyph::star, 17, favorite ? t.warn : t.textMuted);
+        paintGlyph(p, box, glyph::star, 17, favorite ? t.warn : t.textMuted);
     }
 };
 
@@ -77,10 +75,7 @@ QSize AppChoiceChip::sizeHint() const {
 }
 
 void AppChoiceChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     const double r = box.height() / 2;
     fillRoundedRect(p, box, r, m_selected ? t.accentSoft : t.subtleFill);
     if (isEnabled()) paintInk(p, box, r, t.text);
@@ -124,10 +119,7 @@ void TeamPickerTile::setFavorite(bool favorite) {
 void TeamPickerTile::resizeEvent(QResizeEvent *) { m_star->move(width() - 32 - 1, 1); }
 
 void TeamPickerTile::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     const double r = 14;
     fillRoundedRect(p, box, r, m_current && m_forReport ? t.accentSoft : t.subtleFill);
     paintInk(p, box, r, t.text);
@@ -135,8 +127,7 @@ void TeamPickerTile::paintEvent(QPaintEvent *) {
                       m_current ? 1.5 : 1.0);
 
     const QRectF crest((width() - kCrest) / 2, 14, kCrest, kCrest);
-    QPainterPath crestShape;
-    crestShape.addRoundedRect(crest, 14, 14);
+    const QPainterPath crestShape = roundedPath(crest, 14);
     p.save();
     p.setClipPath(crestShape);
     if (m_forReport) {

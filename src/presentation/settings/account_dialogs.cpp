@@ -137,12 +137,8 @@ QSize DangerTextButton::sizeHint() const {
 }
 
 void DangerTextButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, appMetrics::buttonRadius, appMetrics::buttonRadius);
+    auto [t, p, box] = WidgetPainter(this);
+    const QPainterPath shape = roundedPath(box, appMetrics::buttonRadius);
     if (isEnabled()) ink()->paint(p, shape, t.danger);
     if (showsFocus())
         strokeRoundedRect(p, box, appMetrics::buttonRadius, t.accent, appMetrics::focusBorderWidth);

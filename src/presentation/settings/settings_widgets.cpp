@@ -140,14 +140,11 @@ QColor SettingsRow::iconBackground() const {
 
 void SettingsRow::paintEvent(QPaintEvent *) {
     if (!m_tappable) return;
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this);
     QPainterPath shape;
-    shape.addRect(QRectF(rect()));
+    shape.addRect(box);
     ink()->paint(p, shape, m_danger ? t.danger : t.text);
-    if (showsFocus())
-        strokeRoundedRect(p, QRectF(rect()).adjusted(2, 2, -2, -2), 12, t.accent, 1.5);
+    if (showsFocus()) strokeRoundedRect(p, box.adjusted(2, 2, -2, -2), 12, t.accent, 1.5);
 }
 
 SectionCard::SectionCard(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
@@ -191,10 +188,7 @@ void SectionCard::updateDividers() {
 }
 
 void SectionCard::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, kCardRadius, t.surfaceContainer);
     strokeRoundedRect(p, box, kCardRadius, t.border, 1.0);
 }

@@ -19,7 +19,7 @@ struct Figures {
     QList<StatKey> keys;
     QList<PlayerGameStats> played;
     qint64 n = 0;
-    PdfRecord record;
+    WinRecord record;
     QMap<StatKey, QString> averages;
     QMap<StatKey, QString> totals;
     std::optional<PlayerGameStats> best, worst;

@@ -25,7 +25,7 @@ std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
     return cells;
 }
 
-void PdfRecord::add(std::optional<qint64> ownScore, std::optional<qint64> opponentScore) {
+void WinRecord::add(std::optional<qint64> ownScore, std::optional<qint64> opponentScore) {
     if (!ownScore || !opponentScore) return;
     if (*ownScore > *opponentScore)
         ++wins;
@@ -35,7 +35,7 @@ void PdfRecord::add(std::optional<qint64> ownScore, std::optional<qint64> oppone
         ++draws;
 }
 
-QString PdfRecord::winRate() const {
+QString WinRecord::winRate() const {
     const qint64 t = decided();
     return t == 0 ? QStringLiteral("-") : QString::number(double(wins) / double(t) * 100.0, 'f', 0);
 }

@@ -17,7 +17,7 @@ std::optional<QStringList> avgFooterCells(const QList<StatKey> &keys,
                                           const QList<PlayerGameStats> &lines, qint64 games);
 
 // The wins, losses and draws of the games whose two scores are known.
-struct PdfRecord {
+struct WinRecord {
     qint64 wins = 0, losses = 0, draws = 0;
     void add(std::optional<qint64> ownScore, std::optional<qint64> opponentScore);
     qint64 decided() const { return wins + losses + draws; }

@@ -1,6 +1,7 @@
 #include "presentation/reports/logic/team_highlights.h"
 
 #include "domain/text.h"
+#include "presentation/reports/logic/report_pdf_cells.h"
 
 #include <QHash>
 #include <QSet>
@@ -199,23 +200,18 @@ QList<HighlightData> buildTeamHighlights(const QList<Game> &games,
 
 QString buildTeamSummary(const QList<Game> &games, const Team &team, const QList<Team> &teams,
                          const QList<StatKey> &metrics, const StatTrends &trends) {
-    qint64 wins = 0, losses = 0, draws = 0, walkovers = 0;
+    WinRecord record;
+    qint64 walkovers = 0;
     for (const Game &g : games) {
         if (g.woOurPlayers || g.woOpponentPlayers) ++walkovers;
         const GamePerspective p = gamePerspectiveFor(g, team.id, teams);
-        if (!p.ownScore || !p.opponentScore) continue;
-        if (*p.ownScore > *p.opponentScore)
-            ++wins;
-        else if (*p.ownScore < *p.opponentScore)
-            ++losses;
-        else
-            ++draws;
+        record.add(p.ownScore, p.opponentScore);
     }
     QString first = team.name.toUpper() + QStringLiteral(" disputou ") +
                     contagemDeJogos(games.size()) + QStringLiteral(": ") +
-                    countedWord(wins, "vitória", "vitórias") + QStringLiteral(", ") +
-                    countedWord(losses, "derrota", "derrotas");
-    if (draws > 0) first += QStringLiteral(", ") + countedWord(draws, "empate", "empates");
+                    countedWord(record.wins, "vitória", "vitórias") + QStringLiteral(", ") +
+                    countedWord(record.losses, "derrota", "derrotas");
+    if (record.draws > 0) first += QStringLiteral(", ") + countedWord(record.draws, "empate", "empates");
     first += u'.';
     if (walkovers > 0)
         first +=

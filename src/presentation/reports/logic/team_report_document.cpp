@@ -22,7 +22,7 @@ struct BestPlayer {
 struct TeamFigures {
     QList<StatKey> keys;
     qint64 n = 0, s = 0;
-    PdfRecord record;
+    WinRecord record;
     QMap<StatKey, QString> averages;
     QString pointsPerGame;
     QList<qint64> playerOrder;                    // by first line

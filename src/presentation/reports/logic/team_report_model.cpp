@@ -1,6 +1,7 @@
 #include "presentation/reports/logic/team_report_model.h"
 
 #include "core/app_state/state_versions.h"
+#include "presentation/reports/logic/report_pdf_cells.h"
 
 #include <QSet>
 
@@ -17,20 +18,14 @@ double meanOf(const QList<double> &values, qsizetype first, qsizetype count) {
 }
 
 QString campaignRecordOf(const QList<Game> &games, qint64 teamId, const QList<Team> &teams) {
-    qint64 wins = 0, losses = 0, draws = 0;
+    WinRecord record;
     for (const Game &g : games) {
         const GamePerspective p = gamePerspectiveFor(g, teamId, teams);
-        if (!p.ownScore || !p.opponentScore) continue;
-        if (*p.ownScore > *p.opponentScore)
-            ++wins;
-        else if (*p.ownScore < *p.opponentScore)
-            ++losses;
-        else
-            ++draws;
+        record.add(p.ownScore, p.opponentScore);
     }
-    QStringList parts{QString::number(wins) + u'V'};
-    if (draws > 0) parts.append(QString::number(draws) + u'E');
-    parts.append(QString::number(losses) + u'D');
+    QStringList parts{QString::number(record.wins) + u'V'};
+    if (record.draws > 0) parts.append(QString::number(record.draws) + u'E');
+    parts.append(QString::number(record.losses) + u'D');
     return parts.join(QStringLiteral(" · "));
 }
 

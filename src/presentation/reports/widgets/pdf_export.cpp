@@ -15,13 +15,9 @@ QCoro::Task<PdfExportOutcome> exportTeamReportPdf(PdfExportContext context, Serv
         std::move(data), std::move(metrics), std::move(teamStats), std::move(games), team,
         pdfToday(),      std::nullopt};
     const QString fileName = teamReportFileName(team);
-    auto task = runPdfExport(
-        context,
-        [input = std::move(input)](const PdfFontSet &fonts) mutable {
-            input.cover = loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"));
-            return buildTeamReportDocument(input, fonts);
-        },
-        fileName);
+    auto task =
+        runCoveredPdfExport(context, std::move(input), QStringLiteral("cover-pdf-team-dark.jpg"),
+                            &buildTeamReportDocument, fileName);
     co_return co_await task;
 }
 
@@ -45,13 +41,9 @@ QCoro::Task<PdfExportOutcome> exportPlayerReportPdf(
     input.teams = std::move(teams);
     input.today = pdfToday();
     const QString fileName = playerReportFileName(playerName);
-    auto task = runPdfExport(
-        context,
-        [input = std::move(input)](const PdfFontSet &fonts) mutable {
-            input.cover = loadPdfCover(QStringLiteral("cover-pdf-player-dark.jpg"));
-            return buildPlayerReportDocument(input, fonts);
-        },
-        fileName);
+    auto task =
+        runCoveredPdfExport(context, std::move(input), QStringLiteral("cover-pdf-player-dark.jpg"),
+                            &buildPlayerReportDocument, fileName);
     co_return co_await task;
 }
 

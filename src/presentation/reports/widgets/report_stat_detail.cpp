@@ -72,6 +72,27 @@ public:
     }
 };
 
+// A read-only detail: its body under the title and one filled button that closes it.
+QWidget *withCloseButton(AppAlertDialog *dialog, QWidget *body, const QString &label,
+                         const AppModal<bool> &modal) {
+    dialog->setContent(body);
+    auto *close = new AppButton(label, AppButtonVariant::filled);
+    QObject::connect(close, &QAbstractButton::clicked, close, [modal] { modal.dismiss(); });
+    dialog->addAction(close);
+    return dialog;
+}
+
+// The detail dialogs only show and close: nothing waits for their answer.
+template <typename Builder>
+void openDetailDialog(QWidget *context, Builder builder, const QString &label) {
+    fireAndForget(
+        [](QWidget *ctx, Builder b) -> QCoro::Task<> {
+            auto task = showAppModal<bool>(ctx, b);
+            co_await task;
+        }(context, std::move(builder)),
+        label);
+}
+
 QString scoreText(std::optional<qint64> own, std::optional<qint64> other) {
     if (!own || !other) return QStringLiteral("—");
     return QString::number(*own) + QStringLiteral(" x ") + QString::number(*other);
@@ -105,18 +126,9 @@ void openGameDetail(QWidget *context, const QString &opponentName,
         }
         col->addWidget(reportSectionHeader(QStringLiteral("Dados completos")));
         col->addWidget(statTable(tables.fullData));
-        dialog->setContent(body);
-        auto *close = new AppButton(QStringLiteral("Fechar"), AppButtonVariant::filled);
-        QObject::connect(close, &QAbstractButton::clicked, close, [modal] { modal.dismiss(); });
-        dialog->addAction(close);
-        return dialog;
+        return withCloseButton(dialog, body, QStringLiteral("Fechar"), modal);
     };
-    fireAndForget(
-        [](QWidget *ctx, auto b) -> QCoro::Task<> {
-            auto task = showAppModal<bool>(ctx, b);
-            co_await task;
-        }(context, builder),
-        QStringLiteral("Detalhe do jogo"));
+    openDetailDialog(context, builder, QStringLiteral("Detalhe do jogo"));
 }
 
 // A dense row with an icon, a title over a subtitle and a switch.
@@ -138,10 +150,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintInk(p, QRectF(rect()), 12, t.text);
+        auto [t, p, box] = WidgetPainter(this);
+        paintInk(p, box, 12, t.text);
         paintGlyph(p, QRectF(4, (height() - 22) / 2.0, 22, 22), m_icon, 22, t.textMuted);
         const QFont tf = appSansFont(14, 600), sf = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), sfm(sf);
@@ -160,7 +170,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(m_on ? QColor(Qt::white) : t.textMuted);
         p.drawEllipse(knob);
-        if (showsFocus()) strokeRoundedRect(p, QRectF(rect()), 12, t.accent, 1.5);
+        if (showsFocus()) strokeRoundedRect(p, box, 12, t.accent, 1.5);
     }
 
 private:
@@ -188,10 +198,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 12, m_selected ? QBrush(t.accentSoft) : QBrush(), m_selected);
         paintGlyph(p, QRectF(12, (height() - 20) / 2.0, 20, 20),
                    m_selected ? glyph::checkBox : glyph::checkBoxBlank, 20,
@@ -266,18 +273,9 @@ void showStatDetailDialog(QWidget *context, const QString &valueText, StatKey ke
             col->addWidget(reportSectionHeader(QStringLiteral("Dados completos")));
             col->addWidget(statTable(table));
         }
-        dialog->setContent(body);
-        auto *ok = new AppButton(QStringLiteral("Entendi"), AppButtonVariant::filled);
-        QObject::connect(ok, &QAbstractButton::clicked, ok, [modal] { modal.dismiss(); });
-        dialog->addAction(ok);
-        return dialog;
+        return withCloseButton(dialog, body, QStringLiteral("Entendi"), modal);
     };
-    fireAndForget(
-        [](QWidget *ctx, auto b) -> QCoro::Task<> {
-            auto task = showAppModal<bool>(ctx, b);
-            co_await task;
-        }(context, builder),
-        QStringLiteral("Detalhe da estatística"));
+    openDetailDialog(context, builder, QStringLiteral("Detalhe da estatística"));
 }
 
 void showPlayerGameDetailDialog(QWidget *context, const QString &opponentName,

@@ -48,12 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
+        auto [t, p, box] = WidgetPainter(this);
+        const QPainterPath shape = roundedPath(box, 12);
         if (m_chosen) fillRoundedRect(p, box, 12, t.accentSoft);
         ink()->paint(p, shape, t.text);
         strokeRoundedRect(p, box, 12, m_chosen || showsFocus() ? t.accent : t.border,
@@ -86,10 +82,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintInk(p, box, 14, t.text);
         strokeRoundedRect(p, box, 14, showsFocus() ? t.accent : t.border, showsFocus() ? 1.5 : 1.0);
         paintGlyph(p, QRectF(14, (height() - 21) / 2.0, 21, 21), m_icon, 21, t.accent);

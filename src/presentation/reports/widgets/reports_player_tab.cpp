@@ -56,10 +56,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 18, t.surfaceContainer);
         strokeRoundedRect(p, box, 18, t.border, 1.0);
     }
@@ -82,10 +79,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillRoundedRect(p, QRectF(rect()), 10, t.accentSoft);
+        auto [t, p, box] = WidgetPainter(this);
+        fillRoundedRect(p, box, 10, t.accentSoft);
         paintGlyph(p, QRectF(10, 6, 16, 16), m_icon, 16, t.accentText);
         p.setPen(t.accentText);
         drawTextCentredV(p, 32, height() / 2.0, m_text, appSansFont(12, 700));
@@ -116,10 +111,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        auto [t, p, box] = WidgetPainter(this);
         paintTappableBox(p, box, 12, t.subtleFill);
         if (text().isEmpty() && m_icon) {
             paintGlyph(p, box, *m_icon, 20, t.accentText);
@@ -149,10 +141,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 14, m_selected ? QBrush(t.accentSoft) : QBrush(), m_selected);
         paintGlyph(p, QRectF(14, (height() - 20) / 2.0, 20, 20),
                    m_selected ? glyph::radioChecked : glyph::radioUnchecked, 20,
@@ -190,11 +179,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         fillRoundedRect(p, box, 14,
                         m_current ? t.accentSoft : withOpacity(t.surfaceContainer, 0.6));
         paintInk(p, box, 14, t.text);
@@ -675,8 +661,7 @@ void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
             QWidget *section = nullptr;
             if (m_in.training)
                 section = m_in.training->buildSection(m_model.teamId, m_in.playerId, period);
-            return stackedColumn({new ReportScopeLine(m_model.playerName, m_in.filter), section},
-                                 0);
+            return reportColumn({new ReportScopeLine(m_model.playerName, m_in.filter), section}, 0);
         },
         m.playerName + QStringLiteral(" · o período do relatório vale aqui também"),
         AppTokensOf::tokens().secondary));
@@ -739,7 +724,7 @@ QWidget *ReportsPlayerTab::buildSummary() {
                           new AppText(t, AppTextRole::bodyMedium, AppColor::danger));
         texts << t;
     }
-    auto *content = stackedColumn(lines, 8);
+    auto *content = reportColumn(lines, 8);
     auto *panel = new Panel(content);
     panel->setObjectName(QStringLiteral("PlayerSummary"));
     panel->setProperty("summaryText", texts.join(u'\n'));
@@ -873,7 +858,7 @@ QWidget *ReportsPlayerTab::buildGames() {
                                                metrics, g, line);
             });
     }
-    return stackedColumn(items, 0);
+    return reportColumn(items, 0);
 }
 
 QString ReportsPlayerTab::titleText() const { return m_title ? m_title->text() : QString(); }

@@ -84,10 +84,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        auto [t, p, box] = WidgetPainter(this);
         paintTappableBox(p, box, 13, t.subtleFill);
         if (m_compact) {
             paintGlyph(p, box, glyph::swapHoriz, 20, t.text);
@@ -115,10 +112,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 13, t.subtleFill);
         double x = 12;
         if (m_number) {
@@ -156,10 +150,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintInk(p, QRectF(rect()), 12, t.text);
+        auto [t, p, box] = WidgetPainter(this);
+        paintInk(p, box, 12, t.text);
         const QRectF icon(0, (height() - 34) / 2.0, 34, 34);
         fillRoundedRect(p, icon, 11, m_h.standout ? t.accentSoft : t.subtleFill);
         paintGlyph(p, icon, highlightGlyph(iconForStat(m_h.statKey)), 18,
@@ -455,7 +447,7 @@ void ReportsTeamTab::addSections(QVBoxLayout *col, const Team &team) {
             QWidget *section = nullptr;
             if (m_in.training)
                 section = m_in.training->buildSection(m_in.teamId, std::nullopt, period);
-            return stackedColumn({new ReportScopeLine(team.name, m_in.filter), section}, 0);
+            return reportColumn({new ReportScopeLine(team.name, m_in.filter), section}, 0);
         },
         QStringLiteral("Elenco inteiro · o período do relatório vale aqui também"),
         AppTokensOf::tokens().secondary));
@@ -532,7 +524,7 @@ QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
         items.append(row);
         m_highlightRows.append(row);
     }
-    return stackedColumn(items, 6);
+    return reportColumn(items, 6);
 }
 
 QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
@@ -559,7 +551,7 @@ QWidget *ReportsTeamTab::buildGames(const TeamReportModel &model) {
                                      lines);
             }));
     }
-    return stackedColumn(rows, 0);
+    return reportColumn(rows, 0);
 }
 
 QList<ReportGameRowCard *> ReportsTeamTab::gameRows() const {
@@ -590,15 +582,5 @@ void ReportsTeamTab::resizeEvent(QResizeEvent *event) {
 }
 
 void ReportsTeamTab::applyPadding() { applyReportPadding(width(), m_header, m_body); }
-
-QWidget *stackedColumn(const QList<QWidget *> &items, int spacing) {
-    auto *w = new QWidget();
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *i : items)
-        if (i) l->addWidget(i);
-    return w;
-}
 
 } // namespace tessaly

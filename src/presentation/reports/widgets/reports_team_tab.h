@@ -97,9 +97,6 @@ struct ReportsTeamTabInputs : ReportTabInputs {
 // The start of a report tab's scrolling body: the action bar, then the chips of the active
 // filters.
 QVBoxLayout *startReportBody(QWidget *body, const ReportTabInputs &in);
-
-// The items one under the other, with no margins; null items are left out.
-QWidget *stackedColumn(const QList<QWidget *> &items, int spacing);
 // The art shown when the filter leaves no game, with `hint` and a button that clears it.
 ReportEmptyArt *filteredOutArt(const QString &hint, const ReportTabInputs &in);
 // The side padding of a report tab's header and body for its width.

@@ -9,6 +9,7 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/app_widgets.h"
 #include "presentation/kit/empty_state.h"
 #include "presentation/kit/filter_chips.h"
 #include "presentation/kit/image_decode_cache.h"
@@ -94,10 +95,7 @@ QSize ReportStaleChip::sizeHint() const {
 }
 
 void ReportStaleChip::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 11, withOpacity(t.warn, 0.12));
     strokeRoundedRect(p, box, 11, t.warn, 1.0);
     paintGlyph(p, QRectF(12, (height() - 18) / 2.0, 18, 18), glyph::cloudOff, 18, t.warn);
@@ -129,10 +127,7 @@ ReportBackSquare::ReportBackSquare(std::function<void()> onTap, bool focusRing, 
 }
 
 void ReportBackSquare::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 12, t.subtleFill);
     paintInk(p, box, 12, t.text);
     strokeRoundedRect(p, box, 12, m_focusRing && showsFocus() ? t.accent : t.border, 1.0);
@@ -153,10 +148,7 @@ QSize ReportEmptyFilterButton::sizeHint() const {
 }
 
 void ReportEmptyFilterButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     paintTappableBox(p, box, 13, t.subtleFill);
     p.setPen(t.text);
     drawTextCentredV(p, 18, height() / 2.0, text(), appSansFont(13, 700));
@@ -177,8 +169,7 @@ void ReportCrest::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, 48, 48);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 15, 15);
+    const QPainterPath clip = roundedPath(box, 15);
     p.setClipPath(clip);
     QLinearGradient g = alignedGradient(box, QPointF(-0.7, -1), QPointF(0.7, 1));
     g.setColorAt(0, t.accentText);
@@ -207,10 +198,7 @@ QSize ResultSeal::sizeHint() const {
 }
 
 void ResultSeal::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    auto [t, p, box] = WidgetPainter(this);
     fillRoundedRect(p, box, 11, t.color(m_look.fill));
     p.setPen(t.color(m_look.ink));
     p.setFont(appFont(currentAppTheme().text(AppTextRole::titleSmall).withSize(16)));
@@ -369,15 +357,7 @@ void FadingScrollArea::updateMask() {
 // ---- ReportScrollArea ----
 
 ReportScrollArea::ReportScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QString());
-    setWidget(content);
-    content->setAutoFillBackground(false);
-    content->installEventFilter(this);
+    setUpPlainScrollArea(*this, content);
 }
 
 bool ReportScrollArea::eventFilter(QObject *watched, QEvent *event) {
@@ -404,6 +384,16 @@ ChartEmptyState::ChartEmptyState(int gameCount, QWidget *parent) : QWidget(paren
     l->setContentsMargins(0, 12, 0, 12);
     l->addWidget(centredColumnOf(
         {new EmptyStateArt(QStringLiteral("assets/img/art-empty-evo.png")), t, m}, {0, 10, 6}));
+}
+
+QWidget *reportColumn(const QList<QWidget *> &items, int spacing) {
+    auto *w = new QWidget();
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *i : items)
+        if (i) l->addWidget(i);
+    return w;
 }
 
 AppText *reportSectionHeader(const QString &title, QWidget *parent) {

@@ -220,4 +220,7 @@ struct MetricsConfigResult {
 // A small caption in upper case, letter-spaced and muted ("DADOS COMPLETOS").
 AppText *reportSectionHeader(const QString &title, QWidget *parent = nullptr);
 
+// The widgets stacked with `spacing` between them, without margins; null items are skipped.
+QWidget *reportColumn(const QList<QWidget *> &items, int spacing);
+
 } // namespace tessaly
