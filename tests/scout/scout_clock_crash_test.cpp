@@ -28,24 +28,24 @@ using namespace tessaly::test;
 
 namespace {
 
-constexpr qint64 kGame = 4100;
-constexpr qint64 kTeam = 41;
+constexpr qint64 kClockGame = 4100;
+constexpr qint64 kClockTeam = 41;
 
 // A game in progress in period 2 with seven players, the first five starting, selected.
 AppState scoutingState() {
     AppState s;
-    s.teams = {Team{kTeam, QStringLiteral("Leões do Norte"), std::nullopt}};
+    s.teams = {Team{kClockTeam, QStringLiteral("Leões do Norte"), std::nullopt}};
     for (int i = 1; i <= 7; ++i)
-        s.players.append(Player{4100 + i, kTeam, QStringLiteral("atleta %1").arg(i), 10 + i,
+        s.players.append(Player{4100 + i, kClockTeam, QStringLiteral("atleta %1").arg(i), 10 + i,
                                 QStringLiteral("Ala")});
-    Game g = samples::gameAgainst(kGame, kTeam, QStringLiteral("Tigres"));
+    Game g = samples::gameAgainst(kClockGame, kClockTeam, QStringLiteral("Tigres"));
     g.date = DateTime::now();
     s.games = {g};
-    s.selectedTeamId = kTeam;
-    s.selectedGameId = kGame;
+    s.selectedTeamId = kClockTeam;
+    s.selectedGameId = kClockGame;
     s.currentPeriod = 2;
-    s.gameCurrentPeriod.insert(kGame, 2);
-    s.gameStarters.insert(kGame, {4101, 4102, 4103, 4104, 4105});
+    s.gameCurrentPeriod.insert(kClockGame, 2);
+    s.gameStarters.insert(kClockGame, {4101, 4102, 4103, 4104, 4105});
     s.scoutTimerSeconds = 600;
     return s;
 }
@@ -99,7 +99,7 @@ TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
         ScoutScreen::Platform platform;
         platform.monotonicMs = [] { return qint64(5'000'000); };
         platform.selectionClick = [] {};
-        auto *screen = new ScoutScreen(*context, kGame, platform);
+        auto *screen = new ScoutScreen(*context, kClockGame, platform);
         window->pushPage(screen);
         EXPECT_EQ(screen->clockSeconds(), left);
         EXPECT_TRUE(screen->isClockPaused());

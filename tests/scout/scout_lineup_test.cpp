@@ -31,8 +31,8 @@ using namespace tessaly::test;
 
 namespace {
 
-constexpr qint64 kGame = 700;
-constexpr qint64 kTeam = 3;
+constexpr qint64 kLineupGame = 700;
+constexpr qint64 kLineupTeam = 3;
 
 class ScoutLineupTest : public WindowTest {
 protected:
@@ -46,18 +46,18 @@ protected:
 
     void seed(int players, bool starters) {
         AppState s = state();
-        s.teams = {Team{kTeam, QStringLiteral("Águias"), std::nullopt}};
+        s.teams = {Team{kLineupTeam, QStringLiteral("Águias"), std::nullopt}};
         for (int i = 1; i <= players; ++i)
             s.players.append(
-                Player{200 + i, kTeam, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
-        s.games = {samples::gameAgainst(kGame, kTeam, QStringLiteral("Falcões"))};
-        s.selectedGameId = kGame;
-        if (starters) s.gameStarters.insert(kGame, {201, 202, 203, 204, 205});
+                Player{200 + i, kLineupTeam, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
+        s.games = {samples::gameAgainst(kLineupGame, kLineupTeam, QStringLiteral("Falcões"))};
+        s.selectedGameId = kLineupGame;
+        if (starters) s.gameStarters.insert(kLineupGame, {201, 202, 203, 204, 205});
         notifier().publish(s);
     }
 
     ScoutScreen *open() {
-        auto *screen = new ScoutScreen(*ctx->context, kGame);
+        auto *screen = new ScoutScreen(*ctx->context, kLineupGame);
         window->pushPage(screen);
         settle(50);
         return screen;
@@ -95,7 +95,7 @@ TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {
     settle(250);
     ASSERT_TRUE(window->hasOpenModal());
     click(QStringLiteral("confirmStarters"));
-    EXPECT_EQ(state().gameStarters.value(kGame), (QList<qint64>{207, 203, 201, 202, 204}));
+    EXPECT_EQ(state().gameStarters.value(kLineupGame), (QList<qint64>{207, 203, 201, 202, 204}));
     EXPECT_EQ(screen->cards().size(), 5);
     EXPECT_FALSE(window->hasOpenModal());
 
@@ -103,7 +103,7 @@ TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {
     window->popPage();
     settle();
     AppState s = state();
-    s.gameStarters.remove(kGame);
+    s.gameStarters.remove(kLineupGame);
     notifier().publish(s);
     open();
     click(QStringLiteral("cancelStarters"));
@@ -163,7 +163,7 @@ TEST_F(ScoutLineupTest, BrokenLineupIsRepairedFromTheScreen) {
               QStringLiteral("4 de 5 escolhidos"));
     click(QStringLiteral("starter_206"));
     click(QStringLiteral("confirmStarters"));
-    EXPECT_EQ(state().gameStarters.value(kGame), (QList<qint64>{201, 202, 204, 205, 206}));
+    EXPECT_EQ(state().gameStarters.value(kLineupGame), (QList<qint64>{201, 202, 204, 205, 206}));
     EXPECT_EQ(screen->cards().size(), 5);
     EXPECT_EQ(find(QStringLiteral("brokenLineupNotice")), nullptr);
 }
@@ -171,7 +171,7 @@ TEST_F(ScoutLineupTest, BrokenLineupIsRepairedFromTheScreen) {
 TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
     seed(7, true);
     AppState s = state();
-    s.opponentManualQuarterScores.insert(kGame, PeriodMap{{1, 9}});
+    s.opponentManualQuarterScores.insert(kLineupGame, PeriodMap{{1, 9}});
     notifier().publish(s);
     ScoutScreen *screen = open();
     EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("0 × 9"));
@@ -194,7 +194,7 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
     }
     QList<OpponentPlayer> roster;
     for (const OpponentPlayer &p : state().opponentPlayers)
-        if (p.gameId == kGame) roster.append(p);
+        if (p.gameId == kLineupGame) roster.append(p);
     ASSERT_EQ(roster.size(), 6);
     EXPECT_EQ(roster.first().name->size(), kNameMaxLength);
     click(QStringLiteral("rosterDone"));
@@ -205,7 +205,7 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
         EXPECT_FALSE(close->isVisible());
     for (int i : {5, 4, 3, 2, 1}) click(QStringLiteral("oppStarter_%1").arg(roster.at(i).id));
     click(QStringLiteral("confirmOpponentStarters"));
-    EXPECT_TRUE(state().gameOpponentStartersDefined.value(kGame));
+    EXPECT_TRUE(state().gameOpponentStartersDefined.value(kLineupGame));
     ASSERT_EQ(screen->opponentCards().size(), 5);
     EXPECT_NE(find(QStringLiteral("opponentColumn")), nullptr);
     EXPECT_NE(find(QStringLiteral("ourColumn")), nullptr);
@@ -231,7 +231,7 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
     click(QStringLiteral("twoTeamButton"));
     click(QStringLiteral("rosterLeft"));
     click(QStringLiteral("confirmButton"));
-    EXPECT_FALSE(state().gameOpponentStatsEnabled.value(kGame));
+    EXPECT_FALSE(state().gameOpponentStatsEnabled.value(kLineupGame));
     EXPECT_EQ(state().opponentEvents.size(), 2);
     EXPECT_EQ(screen->scoreboard()->scoreText(), QStringLiteral("0 × 9"));
     EXPECT_TRUE(screen->opponentCards().isEmpty());
@@ -240,10 +240,10 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
 TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
     seed(7, true);
     AppState s = state();
-    s.gameOpponentStatsEnabled.insert(kGame, true);
-    s.gameOpponentStartersDefined.insert(kGame, true);
+    s.gameOpponentStatsEnabled.insert(kLineupGame, true);
+    s.gameOpponentStartersDefined.insert(kLineupGame, true);
     for (qint64 i = 1; i <= 5; ++i)
-        s.opponentPlayers.append(OpponentPlayer{50 + i, kGame, 10 + i, std::nullopt});
+        s.opponentPlayers.append(OpponentPlayer{50 + i, kLineupGame, 10 + i, std::nullopt});
     notifier().publish(s);
     window->resize(800, 700);
     ScoutScreen *screen = open();
