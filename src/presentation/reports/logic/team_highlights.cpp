@@ -211,7 +211,8 @@ QString buildTeamSummary(const QList<Game> &games, const Team &team, const QList
                     contagemDeJogos(games.size()) + QStringLiteral(": ") +
                     countedWord(record.wins, "vitória", "vitórias") + QStringLiteral(", ") +
                     countedWord(record.losses, "derrota", "derrotas");
-    if (record.draws > 0) first += QStringLiteral(", ") + countedWord(record.draws, "empate", "empates");
+    if (record.draws > 0)
+        first += QStringLiteral(", ") + countedWord(record.draws, "empate", "empates");
     first += u'.';
     if (walkovers > 0)
         first +=
