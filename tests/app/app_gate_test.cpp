@@ -33,7 +33,7 @@ TEST_F(Gate, TheFlowShowsWhileTheCheckRunsAndStaysWhenNothingIsNewer) {
 
     releaseCheck = true;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return root.updateCheck().status() == UpdateCheckProvider::Status::done; }, 2000));
+        [&] { return root.updateCheck().status() == UpdateCheckProvider::Status::done; }, 20000));
     settle();
     EXPECT_EQ(root.home()->authFlow(), flow.data())
         << "the same flow, with whatever was typed in it";
@@ -54,7 +54,7 @@ TEST_F(Gate, AFailedCheckShowsTheFlow) {
         throw std::runtime_error("servidor fora do ar");
     }));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return root.updateCheck().status() == UpdateCheckProvider::Status::failed; }, 2000));
+        [&] { return root.updateCheck().status() == UpdateCheckProvider::Status::failed; }, 20000));
     settle();
     EXPECT_TRUE(root.home()->authFlow()->isVisible());
     EXPECT_EQ(root.home()->updateScreen(), nullptr);
@@ -72,9 +72,9 @@ TEST_F(Gate, ANewerVersionClosesWhatWasOpenAndHoldsTheWindow) {
     QPointer<QWidget> flow = root.home()->authFlow();
 
     releaseCheck = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.home()->updateScreen() != nullptr; }, 2000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return pushed.isNull() && flow.isNull() && dialog.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.home()->updateScreen() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.isNull() && flow.isNull() && dialog.isNull(); },
+                                20000));
     EXPECT_EQ(root.window().pageCount(), 1);
     EXPECT_FALSE(root.window().hasOpenModal());
     detail::UpdateAvailableScreen *screen = root.home()->updateScreen();
@@ -86,7 +86,7 @@ TEST_F(Gate, ANewerVersionClosesWhatWasOpenAndHoldsTheWindow) {
     QPointer<QWidget> late = new QWidget();
     root.window().pushPage(late);
     QPointer<AppModalRoute> lateDialog = openDialog(&root.window());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return late.isNull() && lateDialog.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.isNull() && lateDialog.isNull(); }, 20000));
     EXPECT_EQ(root.window().topPage(), root.home());
 
     // Its button runs the installer.
@@ -95,7 +95,7 @@ TEST_F(Gate, ANewerVersionClosesWhatWasOpenAndHoldsTheWindow) {
     EXPECT_EQ(installer.calls, 1);
     installer.answer = QStringLiteral("Falha ao baixar (500).");
     installer.finish = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->error().has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->error().has_value(); }, 20000));
     EXPECT_EQ(screen->error(), QStringLiteral("Falha ao baixar (500)."));
 }
 
@@ -150,7 +150,7 @@ TEST_F(Gate, AnOfferedUpdateIsInstalledFromTheUpdateScreen) {
     makeContext(server.baseUrl(), std::move(launcher), std::move(updates));
 
     TessalyApp &root = start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.home()->updateScreen() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.home()->updateScreen() != nullptr; }, 20000));
     detail::UpdateAvailableScreen *screen = root.home()->updateScreen();
     EXPECT_EQ(screen->currentVersion(), loadAppVersion());
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("updateNotes")), nullptr);
@@ -161,13 +161,13 @@ TEST_F(Gate, AnOfferedUpdateIsInstalledFromTheUpdateScreen) {
     context->state().publish(next);
 
     screen->findChild<QAbstractButton *>(QStringLiteral("updateButton"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->exitCodes.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->exitCodes.isEmpty(); }, 20000));
     EXPECT_EQ(fake->events, (QStringList{QStringLiteral("start"), QStringLiteral("beforeExit"),
                                          QStringLiteral("exit")}));
     EXPECT_EQ(fake->exitCodes, QList<int>{0});
     EXPECT_FALSE(context->state().isSavePending());
     EXPECT_TRUE(readFile(context->state().store().filePath()).contains("\"localeCode\":\"en\""));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000));
     context->network().clearConnectionCache();
 }
 

@@ -85,7 +85,7 @@ TEST(AppStart, TheProviderChecksOnceAndReportsAFailure) {
     EXPECT_EQ(provider.status(), UpdateCheckProvider::Status::notStarted);
     provider.start();
     provider.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 20000));
     EXPECT_EQ(provider.status(), UpdateCheckProvider::Status::done);
     ASSERT_TRUE(provider.result().info.has_value());
     EXPECT_EQ(provider.result().currentVersion, QStringLiteral("1.0.0"));
@@ -103,7 +103,7 @@ TEST(AppStart, TheProviderChecksOnceAndReportsAFailure) {
     bool failed = false;
     QObject::connect(&failing, &UpdateCheckProvider::finished, [&failed] { failed = true; });
     failing.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 20000));
     EXPECT_EQ(failing.status(), UpdateCheckProvider::Status::failed);
     EXPECT_FALSE(failing.result().info.has_value());
 }
@@ -132,7 +132,7 @@ TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
         notifier.clockAdvanced();
     };
     TessalyApp &root = start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 20000));
 
     // A file where the data folder belongs: every write is refused by the system.
     QFile blocker(context->dataFolder());
@@ -142,7 +142,7 @@ TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
     next.localeCode = QStringLiteral("en");
     notifier.publish(next);
     advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isSaveFailing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isSaveFailing(); }, 20000));
     EXPECT_EQ(toastText(root), QString()); // a short failure is not worth a word
     advance(10000);
     EXPECT_EQ(toastText(root), TessalyApp::saveFailureText());
@@ -150,7 +150,7 @@ TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
     currentAppToast(&root.window())->hideToast();
     settle();
     advance(30000); // still failing: nothing more is shown
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isSaveFailing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isSaveFailing(); }, 20000));
     settle();
     EXPECT_EQ(toastText(root), QString());
 
@@ -162,7 +162,7 @@ TEST_F(AppTest, ADiskThatKeepsRefusingTheDataIsToldOnceAndSoIsItsRecovery) {
             advance(30000);
             return notifier.isStateOnDisk();
         },
-        10000));
+        20000));
     EXPECT_EQ(toastText(root), TessalyApp::saveRecoveredText());
     EXPECT_EQ(currentAppToast(&root.window())->kind(), AppToastKind::good);
     QFile data(notifier.store().filePath());

@@ -90,30 +90,30 @@ TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
 
     // Staying keeps the window and the change in memory.
     EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     EXPECT_TRUE(root.window().isVisible());
     tap("quitGuardStay");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
     EXPECT_TRUE(root.window().isVisible());
     EXPECT_EQ(notifier().state().teams.size(), 2);
     EXPECT_FALSE(notifier().isStateOnDisk());
 
     // Trying again while the folder still refuses says so and asks again.
     EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     tap("quitGuardRetry");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             AppToast *toast = currentAppToast(&root.window());
             return toast && toast->message() == QuitGuard::stillFailingText() && openDialog();
         },
-        5000));
+        20000));
     EXPECT_TRUE(root.window().isVisible());
 
     // Once the folder takes it, trying again writes the change and closes.
     unblock(file);
     tap("quitGuardRetry");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
     EXPECT_TRUE(teamOnDisk(602));
 }
 
@@ -125,9 +125,9 @@ TEST_F(QuitGuardTest, QuittingAnywayLeavesTheLastWrittenState) {
     block(file);
     addTeam(702, QStringLiteral("Corujas"));
     EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     tap("quitGuardQuit");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
     unblock(file);
 }
 
@@ -142,10 +142,10 @@ TEST_F(QuitGuardTest, ATrainingDraftNotOnDiskAsksToo) {
     EXPECT_FALSE(training.isDraftOnDisk());
 
     EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     unblock(draftFile);
     tap("quitGuardRetry");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
     EXPECT_TRUE(training.isDraftOnDisk());
     const auto written = training.draftStore().readBlocking();
     ASSERT_TRUE(written.has_value());
@@ -180,7 +180,7 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
         return nullptr;
     };
     auto tapExit = [&](const QString &name) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 20000));
         EXPECT_EQ(openDialog(), nullptr);
         auto *button = exitDialog()->findChild<QWidget *>(name);
         ASSERT_NE(button, nullptr);
@@ -188,22 +188,22 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     };
     // Staying in the game keeps everything as it was.
     tapExit(QStringLiteral("stayInGame"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() == nullptr; }, 20000));
     EXPECT_TRUE(root.window().isVisible());
     EXPECT_EQ(root.window().topPage(), screen);
     EXPECT_EQ(openDialog(), nullptr);
 
     EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 20000));
     EXPECT_EQ(openDialog(), nullptr);
     auto *leave = exitDialog()->findChild<QWidget *>(QStringLiteral("leaveGame"));
     ASSERT_NE(leave, nullptr);
     QTest::mouseClick(leave, Qt::LeftButton, Qt::NoModifier, leave->rect().center());
 
     // The game could not be written: the guard asks, and staying keeps the screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     tap("quitGuardStay");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
     EXPECT_TRUE(root.window().isVisible());
     EXPECT_EQ(root.window().topPage(), screen);
 

@@ -542,7 +542,7 @@ TEST_F(NotifierTest, AFailingDiskIsRetriedAndRecoveryWritesEverythingRecordedMea
         for (qsizetype i = 1; i <= 3; ++i) { // three changes, each written and refused
             n->publish(withTeams(i));
             advance(1000);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return n->isSaveFailing(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return n->isSaveFailing(); }, 20000));
             EXPECT_FALSE(n->isStateOnDisk());
             advance(2000);
         }
@@ -620,7 +620,7 @@ TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
     }
     // The first runs at once; the three behind it become one write of the last state.
     for (QFuture<bool> &f : done) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 20000));
         EXPECT_TRUE(f.result());
     }
     EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode(), withTeams(4).encode()}));

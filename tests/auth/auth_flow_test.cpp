@@ -244,7 +244,7 @@ TEST_F(AuthFlowTest, SignOutClosesPagesAndDialogsAndShowsLogin) {
     state.publish(state.state().copyWith({.loggedIn = false}));
     ASSERT_TRUE(waitForView(AuthFlowView::login));
     EXPECT_EQ(window->pageCount(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
 }
 
 TEST_F(AuthFlowTest, ExpiredSessionDuringASynchronisationBringsTheLoginBack) {

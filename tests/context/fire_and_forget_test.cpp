@@ -49,7 +49,7 @@ TEST_F(FireAndForget, AFailureOfATaskNobodyAwaitsIsLoggedWithItsLabel) {
         warnings.clear();
         bool finished = false;
         fireAndForget(background(suspendFirst, true, &finished), QStringLiteral("enviar o time"));
-        ASSERT_TRUE(QTest::qWaitFor([] { return !warnings.isEmpty(); }, 5000)) << suspendFirst;
+        ASSERT_TRUE(QTest::qWaitFor([] { return !warnings.isEmpty(); }, 20000)) << suspendFirst;
         EXPECT_EQ(warnings, QStringList{QStringLiteral("ERRO em enviar o time: o disco encheu")})
             << suspendFirst;
         EXPECT_FALSE(finished);
@@ -60,7 +60,7 @@ TEST_F(FireAndForget, ATaskThatSucceedsRunsToItsEndAndLogsNothing) {
     bool finished = false;
     fireAndForget(background(true, false, &finished), QStringLiteral("enviar o time"));
     EXPECT_FALSE(finished) << "it is still waiting, owned by nobody but the helper";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 

@@ -20,11 +20,13 @@ namespace {
 // The save dialog on screen, once it is there.
 QFileDialog *saveDialog(QWidget *window) {
     QFileDialog *shown = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QFileDialog *d : window->findChildren<QFileDialog *>())
-            if (d->isVisible()) shown = d;
-        return shown != nullptr;
-    });
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QFileDialog *d : window->findChildren<QFileDialog *>())
+                if (d->isVisible()) shown = d;
+            return shown != nullptr;
+        },
+        20000);
     return shown;
 }
 

@@ -95,7 +95,7 @@ TEST_F(NewGameForm, ANewGameReplacesTheUnfinishedOneAndOpensScouting) {
     ASSERT_NE(prompt, nullptr);
     tap(child(prompt, QStringLiteral("discardConfirm")));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qobject_cast<ScoutScreen *>(window->topPage()); }, 5000));
+        QTest::qWaitFor([&] { return qobject_cast<ScoutScreen *>(window->topPage()); }, 20000));
     EXPECT_EQ(toastAfter(), QStringLiteral("Jogo criado."));
     EXPECT_EQ(window->pageCount(), 2);
 
@@ -173,7 +173,7 @@ TEST_F(NewGameForm, OpponentFromSuggestionsChipsAndThePicker) {
         opponent->completer() ? opponent->completer() : form->findChild<QCompleter *>();
     ASSERT_NE(completer, nullptr);
     EXPECT_EQ(completer->model()->rowCount(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 20000));
     QTest::keyClick(completer->popup(), Qt::Key_Down);
     QTest::keyClick(completer->popup(), Qt::Key_Return);
     settle();
@@ -291,7 +291,7 @@ TEST_F(NewGameForm, WalkoverIsRecordedOnceEvenWhenTheSessionExpires) {
     tap(button(QStringLiteral("mainButton")));
     EXPECT_EQ(toastAfter(),
               QStringLiteral("W.O. registrado. Será enviado ao servidor quando houver conexão."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 20000));
     // The form may already be gone; while it is not, a second submit changes nothing.
     if (stillThere) {
         (void)stillThere->submit();
@@ -319,7 +319,7 @@ TEST_F(NewGameForm, DoubleWalkoverIsSentWithoutAScore) {
     type(field(QStringLiteral("walkoverScore")), QString());
     tap(button(QStringLiteral("mainButton")));
     EXPECT_EQ(toastAfter(), QStringLiteral("W.O. registrado."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->topPage() == firstPage; }, 20000));
     ASSERT_EQ(state().games.size(), 1);
     EXPECT_EQ(state().games.first().ourScore, 0);
     EXPECT_EQ(state().games.first().opponentScore, 0);
@@ -381,7 +381,7 @@ TEST_F(NewGameForm, TeamPickerSearchesAndKeepsFavourites) {
               QStringLiteral("Nenhum time favorito ainda. Use a estrela no bloco para marcar seus "
                              "favoritos."));
     tap(child(d, QStringLiteral("teamPickerClose")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(*result, std::nullopt);
     EXPECT_FALSE(state().favoriteTeamIds.contains(tigers));
 
@@ -396,7 +396,7 @@ TEST_F(NewGameForm, TeamPickerSearchesAndKeepsFavourites) {
         tap(t);
         break;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(*result, std::optional<qint64>(lions));
 }
 

@@ -106,7 +106,7 @@ TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return captured->calls > 0; }, 20000));
     EXPECT_TRUE(captured->bytes.startsWith("%PDF"));
     EXPECT_TRUE(captured->fileName.startsWith(QStringLiteral("sumula_")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
     EXPECT_TRUE(*finished);
     EXPECT_EQ(state().pendingSaves.size(), 1);
 
@@ -136,7 +136,7 @@ TEST_F(ScoutFinish, MenuAndPeriodDialogsAnswerAsTheScreenExpects) {
                              "avançar para o próximo?"));
     EXPECT_FALSE(window->openModals().last()->isDismissible());
     tap(child(d, QStringLiteral("answerYes")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
     EXPECT_TRUE(*answer);
 
     // A finished game: save and starters locked with their reasons, the rest open.
@@ -168,7 +168,7 @@ TEST_F(ScoutFinish, MenuAndPeriodDialogsAnswerAsTheScreenExpects) {
     EXPECT_EQ(static_cast<QAbstractButton *>(child(d, QStringLiteral("menuSavePeriod")))->text(),
               QStringLiteral("Salvar Quarto 4"));
     tap(child(d, QStringLiteral("menuSumula")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 20000));
     EXPECT_EQ(*chosen, std::optional<ScoutMenuAction>(ScoutMenuAction::exportSumula));
 }
 

@@ -301,9 +301,9 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     auto *view = child<home::CropView>(crop, QStringLiteral("cropView"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->width(), 360);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDecoded(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDecoded(); }, 20000));
     tap(child(crop, QStringLiteral("cropDone")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 20000));
     EXPECT_EQ(dialog(QStringLiteral("createTeamDialog")), create);
     EXPECT_TRUE(remove->isVisible());
     // Removed, the picture goes and so does the link; a second choice brings both back.
@@ -315,9 +315,9 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     crop = dialog(QStringLiteral("cropDialog"));
     ASSERT_NE(crop, nullptr);
     view = child<home::CropView>(crop, QStringLiteral("cropView"));
-    ASSERT_TRUE(view && QTest::qWaitFor([&] { return view->isDecoded(); }, 5000));
+    ASSERT_TRUE(view && QTest::qWaitFor([&] { return view->isDecoded(); }, 20000));
     tap(child(crop, QStringLiteral("cropDone")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 20000));
     EXPECT_TRUE(remove->isVisible());
 
     type(create, QStringLiteral("teamName"), QStringLiteral("Águias"));
@@ -338,7 +338,7 @@ TEST_F(HomeScreenTest, ALogoFromAPngFileIsCroppedStoredAndShown) {
     auto *crest = inView(QStringLiteral("teamCrest"));
     ASSERT_NE(crest, nullptr);
     // Stored pictures are decoded on a worker and join the view when ready.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return crest->property("hasLogo").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crest->property("hasLogo").toBool(); }, 20000));
 }
 
 // The file dialog the application really shows: in Portuguese, in the pictures folder at
@@ -365,7 +365,7 @@ TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
                     if (d->isVisible()) files = d;
                 return files != nullptr;
             },
-            5000);
+            20000);
         return files;
     };
     QFileDialog *files = openFileDialog(avatar);
@@ -390,9 +390,9 @@ TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
     ASSERT_NE(crop, nullptr);
     auto *view = child<home::CropView>(crop, QStringLiteral("cropView"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDecoded(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDecoded(); }, 20000));
     tap(child(crop, QStringLiteral("cropDone")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->picture().isNull(); }, 20000));
     type(create, QStringLiteral("teamName"), QStringLiteral("Falcões"));
     tap(child(create, QStringLiteral("submit")));
     EXPECT_EQ(toastAfter(), QStringLiteral("Time criado."));
@@ -405,7 +405,7 @@ TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
     auto *crest = inView(QStringLiteral("teamCrest"));
     ASSERT_NE(crest, nullptr);
     // Stored pictures are decoded on a worker and join the view when ready.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return crest->property("hasLogo").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crest->property("hasLogo").toBool(); }, 20000));
     clearToast();
 
     // The next dialog opens where the last picture came from; cancelling it changes nothing.
@@ -419,7 +419,7 @@ TEST_F(HomeScreenTest, ALogoChosenInTheRealFileDialogIsStoredAndShown) {
     files->reject();
     settle();
     EXPECT_EQ(dialog(QStringLiteral("editTeamDialog")), edit);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !editAvatar->picture().isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editAvatar->picture().isNull(); }, 20000));
 }
 
 // Adding and editing a player show their fields alike: as wide as the dialog allows,
@@ -478,7 +478,7 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
         << texts.join(QStringLiteral(" | ")).toStdString();
     tap(child(entry, QStringLiteral("continueScout")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return qobject_cast<ScoutScreen *>(window->topPage()) != nullptr; }, 5000));
+        [&] { return qobject_cast<ScoutScreen *>(window->topPage()) != nullptr; }, 20000));
     EXPECT_EQ(qobject_cast<ScoutScreen *>(window->topPage())->selectedGameId(), gameId);
     EXPECT_EQ(state().selectedGameId, gameId);
     window->popPage();
@@ -488,7 +488,7 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
     home->goTo(AppNavDest::scout);
     tap(child(dialog(QStringLiteral("scoutEntryDialog")), QStringLiteral("newScout")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return qobject_cast<NewGameWizardScreen *>(window->topPage()) != nullptr; }, 5000));
+        [&] { return qobject_cast<NewGameWizardScreen *>(window->topPage()) != nullptr; }, 20000));
     EXPECT_EQ(qobject_cast<NewGameWizardScreen *>(window->topPage())->selectedTeamId(), teamId);
     window->popPage();
     settle();
@@ -552,7 +552,7 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     ASSERT_NE(window->topPage(), home);
     window->pendingNavDest()->set(AppNavDest::teams);
     window->popToFirst();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->view() == home::HomeView::teams; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->view() == home::HomeView::teams; }, 20000));
     EXPECT_EQ(home->shellBar()->current(), AppNavDest::teams);
 }
 

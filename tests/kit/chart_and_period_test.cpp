@@ -198,7 +198,7 @@ TEST_F(ChartWidgets, DateRangePickerStepsByYearAndKeepsItsHeight) {
     settle();
     EXPECT_EQ(picker->geometry(), first);
     picker->cancelButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
 }
 
 TEST(MonthHeadings, EveryPickerWritesTheMonthAlike) {

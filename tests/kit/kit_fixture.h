@@ -31,7 +31,7 @@ protected:
 
     // The outcome of a task once it has finished, or none when it does not within `ms`.
     template <typename T>
-    static std::optional<T> resultOf(QCoro::Task<T> &&task, int ms = 3000) {
+    static std::optional<T> resultOf(QCoro::Task<T> &&task, int ms = 20000) {
         auto done = std::make_shared<std::optional<T>>();
         QObject context;
         QCoro::connect(std::move(task), &context, [done](T value) { *done = std::move(value); });

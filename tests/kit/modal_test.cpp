@@ -168,7 +168,7 @@ TEST_F(Modal, EntranceRunsWithAnimationsAndEndsWithTheRealDialogInPlace) {
     // The result arrives at once; the dialog leaves over the same 220 ms.
     EXPECT_FALSE(window->findChildren<AppModalRoute *>().isEmpty());
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return window->findChildren<AppModalRoute *>().isEmpty(); }, 2000));
+        QTest::qWaitFor([&] { return window->findChildren<AppModalRoute *>().isEmpty(); }, 20000));
 }
 
 TEST_F(Modal, RowsShowSelectionAndEmphasisInTheirPaint) {

@@ -51,7 +51,7 @@ TEST_F(Toast, ANewToastReplacesTheShownOneAndLeavesAfterItsDuration) {
     // Near the bottom, centred, narrower than the window.
     EXPECT_EQ(second->geometry().bottom() + 1, window->height() - 14);
     EXPECT_NEAR(second->geometry().center().x(), window->rect().center().x(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 20000));
     EXPECT_TRUE(shownToasts(*window).isEmpty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(Toast, ActionClosesTheToastBeforeRunningAndTimeoutStillApplies) {
     options.durationMs = 200;
     options.action = AppToastAction{QStringLiteral("Desfazer"), [&] { ++runs; }};
     toast = showAppToast(home, QStringLiteral("Outra."), options);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 20000));
     EXPECT_EQ(runs, 1);
 }
 

@@ -154,14 +154,14 @@ TEST_F(Window, FadeUpPlaysOnceWhenShownAndOnReplay) {
     fade->show();
     EXPECT_TRUE(fade->isAnimating());
     EXPECT_LT(content->geometry().right(), 0); // the picture stands in for it
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(fade->isAnimating());
     EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 200));
     fade->setChild(new QWidget()); // a new child does not restart it
     EXPECT_FALSE(fade->isAnimating());
     fade->replay();
     EXPECT_TRUE(fade->isAnimating());
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(20000));
 
     setAppAnimationsEnabled(false);
     auto *still = new AppFadeUp(new QWidget(), 260, 10, home);
@@ -186,7 +186,7 @@ TEST_F(Window, BackdropShowsAtOnceAndItsPhotographJoinsWhenReady) {
     bool ready = false;
     QObject context;
     prepareAppAssetImage(asset, {}, &context, [&] { ready = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready; }, 20000));
     EXPECT_FALSE(cachedAppAssetImage(asset).isNull());
     EXPECT_TRUE(paintScreenBackdrop(p, QRectF(0, 0, 64, 40), AppScreenBg::training,
                                     currentAppTheme(), false));
@@ -215,7 +215,7 @@ TEST_F(Window, BackdropComposesOffTheUiThreadAndKeepsItsPhotoBelowAnOpaqueBar) {
                 backdrop->update();
                 return backdrop->isComposed();
             },
-            10000);
+            20000);
     };
     ASSERT_TRUE(composed());
     const QImage plain = backdrop->grab().toImage();

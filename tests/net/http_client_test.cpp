@@ -12,7 +12,9 @@ namespace {
 
 using Http = NetTest;
 
-HttpRequest get(const char *path, std::chrono::milliseconds limit = 700ms) {
+// Without a limit of its own, a request may take as long as a loaded machine needs: the tests
+// that are about time-outs give theirs.
+HttpRequest get(const char *path, std::chrono::milliseconds limit = 20s) {
     HttpRequest r;
     r.path = QString::fromUtf8(path);
     r.timeLimit = limit;
@@ -74,9 +76,9 @@ TEST_F(Http, TimeLimitCoversTheWholeExchange) {
         timer.start();
         EXPECT_THROW(runTask(http.send(get(path, 700ms))), TimeoutException) << path;
         EXPECT_GE(timer.elapsed(), 600) << path;
-        EXPECT_LT(timer.elapsed(), 2500) << path;
+        EXPECT_LT(timer.elapsed(), 5000) << path; // the slow answer would take 6 s
     }
-    const HttpResponse answer = runTask(http.send(get("/quick-trickle", 3000ms)));
+    const HttpResponse answer = runTask(http.send(get("/quick-trickle")));
     EXPECT_EQ(answer.body, QByteArray("{\"ok\":true}"));
 }
 

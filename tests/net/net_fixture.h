@@ -19,17 +19,21 @@ namespace tessaly::test {
 
 using namespace std::chrono_literals;
 
-// Short limits so that time-outs show in a second, not in fifteen.
+// Short enough that a time-out shows in seconds rather than in fifteen, long enough that a
+// small answer from the local server still arrives on a loaded two-core machine under the
+// sanitizers, where a test runs ten times slower than on an idle one.
+inline constexpr std::chrono::milliseconds kShortTry = 2s;
+
 inline TimeLimits shortLimits() {
     TimeLimits l;
-    l.loginTry = 700ms;
-    l.account = 700ms;
-    l.dataTry = 700ms;
-    l.dataTotal = 1400ms;
-    l.write = 700ms;
-    l.status = 700ms;
-    l.healthTry = 700ms;
-    l.version = 700ms;
+    l.loginTry = kShortTry;
+    l.account = kShortTry;
+    l.dataTry = kShortTry;
+    l.dataTotal = 2 * kShortTry;
+    l.write = kShortTry;
+    l.status = kShortTry;
+    l.healthTry = kShortTry;
+    l.version = kShortTry;
     return l;
 }
 
@@ -40,6 +44,14 @@ protected:
     NetTest() { resetAuth(); }
 
     ServerConfig config() const { return ServerConfig(server.baseUrl(), shortLimits()); }
+    // For tests about what an answer holds rather than how long it takes: the short limits
+    // can run out on a loaded machine before a large answer has even been read.
+    ServerConfig patientConfig() const {
+        TimeLimits patient = shortLimits();
+        patient.dataTry = 30s;
+        patient.dataTotal = 60s;
+        return ServerConfig(server.baseUrl(), patient);
+    }
     QString prefsPath() const { return dir.filePath(QStringLiteral("prefs.ini")); }
 
     // A new AuthService, as after a restart of the process (same stores, empty memory).

@@ -161,7 +161,7 @@ TEST_F(NetTest, RetryOverHttpRetriesServerErrorsUntilAnAnswer) {
     const HttpClient http(config(), &network);
     HttpRequest request;
     request.path = QStringLiteral("/health");
-    request.timeLimit = 700ms;
+    request.timeLimit = 20s;
     const HttpResponse r = runTask(httpWithRetry([&] { return http.send(request); }));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(server.count("GET", "/health"), 3);

@@ -158,12 +158,13 @@ TEST_F(Fetch, NeedsATokenAndSendsIt) {
 // The download of a whole history is far larger than any other answer, and is read whole.
 TEST_F(Fetch, TheDataDownloadMayBeLarge) {
     signIn();
+    ServerDataService patientService{patientConfig(), &network, auth.get()};
     const std::string description(3 << 20, 'd');
     server.on(
         "GET", "/api/data",
         ScriptedServer::json(200, R"({"teams": [{"id": 1, "name": "Leões", "description": ")" +
                                       description + R"("}]})"));
-    const ServerDataState s = runTask(service.fetch());
+    const ServerDataState s = runTask(patientService.fetch());
     ASSERT_EQ(s.teams.size(), 1);
 }
 
@@ -174,9 +175,7 @@ TEST_F(Fetch, StatusesAndBodiesBecomeTypedFailures) {
 
     // The overall deadline has a test of its own: here it is far away, so that a slow machine
     // does not cut the three tries of a 5xx short.
-    TimeLimits patient = shortLimits();
-    patient.dataTotal = 60s;
-    ServerDataService patientService{ServerConfig(server.baseUrl(), patient), &network, auth.get()};
+    ServerDataService patientService{patientConfig(), &network, auth.get()};
     const auto failureText = [&](ScriptedServer::Handler answer) -> QString {
         server.on("GET", "/api/data", answer);
         try {
@@ -210,9 +209,9 @@ TEST_F(Fetch, TheOverallDeadlineEndsTheRetries) {
     timer.start();
     EXPECT_THROW(runTask(service.fetch()), TimeoutException);
     EXPECT_EQ(server.count("GET", "/api/data"), 2);
-    EXPECT_GE(timer.elapsed(), 1300);
+    EXPECT_GE(timer.elapsed(), (2 * kShortTry - 100ms).count());
     // A third try is caught by the count; this bound leaves room for a loaded machine.
-    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_LT(timer.elapsed(), (2 * kShortTry + 10s).count());
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST_F(PlayerReportPage, ComparedWithHerEarlierGames) {
     ASSERT_EQ(dialog->objectName(), "ComparisonModeDialog");
     for (auto *b : dialog->findChildren<AppTappable *>())
         if (b->text() == "Evolução individual") b->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
     settle();
     EXPECT_EQ(screen->comparisonMode(), ComparisonMode::vsSelf);
     EXPECT_EQ(cards(), QStringList({"JOGOS=4 com scout do atleta", "PTS/JOGO=14.0 caindo",
@@ -157,13 +157,13 @@ TEST_F(PlayerReportPage, ChangedPeriodLengthsAndStartersShowAtOnce) {
     ASSERT_EQ(minutesLine(), "40m total · 40m/jogo em 1 jogo");
     notifier().setQuarterDuration(Season::g1, 1, 300);
     const QString shorter = "35m total · 35m/jogo em 1 jogo";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return minutesLine() == shorter; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minutesLine() == shorter; }, 20000))
         << minutesLine().toStdString();
     notifier().setGameStarters(Season::g1, {Season::bia, 31, 32, 33, 34});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !minutesLine().contains("35m"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minutesLine().contains("35m"); }, 20000))
         << minutesLine().toStdString();
     notifier().setGameStarters(Season::g1, {Season::ana, Season::bia, 31, 32, 33});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return minutesLine() == shorter; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minutesLine() == shorter; }, 20000))
         << minutesLine().toStdString();
 }
 
@@ -182,7 +182,7 @@ TEST_F(PlayerReportPage, PickerSwitchesPlayerAndPdfNeedsAnAthlete) {
         if (b->isVisible() && b->text() == "Bia") bia = b;
     ASSERT_TRUE(bia);
     bia->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
     settle();
     EXPECT_EQ(screen->playerId(), Season::bia);
     EXPECT_EQ(screen->tab()->titleText(), "Bia");
@@ -198,7 +198,7 @@ TEST_F(PlayerReportPage, PickerSwitchesPlayerAndPdfNeedsAnAthlete) {
             co_return PdfExportResult::done;
         });
     screen->actionButton("PDF")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isExporting() && calls == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isExporting() && calls == 1; }, 20000));
     settle();
     EXPECT_EQ(toastText(), "PDF do relatório gerado.");
 }

@@ -183,12 +183,12 @@ TEST_F(ReportKitWidgets, FilterDialogEditsTheFilter) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0]->isSelected());
     rows[1]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 20000));
     settle();
     EXPECT_EQ(dialog->rowValue("Campeonato"), "Liga");
 
     dialog->actionButton("Aplicar")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 20000));
     ASSERT_TRUE(result->has_value() && result->value().has_value());
     const ReportsFilterState f = *result->value();
     EXPECT_EQ(f.lastGames, 5);
@@ -210,7 +210,7 @@ TEST_F(ReportKitWidgets, FilterDialogClearThenCancelGivesNothing) {
     dialog->actionButton("Limpar")->click();
     EXPECT_FALSE(dialog->workingFilter().hasFilters());
     dialog->actionButton("Cancelar")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 20000));
     ASSERT_TRUE(result->has_value());
     EXPECT_FALSE(result->value().has_value());
 }
@@ -242,7 +242,7 @@ TEST_F(ReportKitWidgets, DateRangePickerReturnsTheRangeOrNothing) {
               QDate(month.year(), month.month(), 5).toString("dd/MM/yyyy") + " – " +
                   QDate(month.year(), month.month(), 10).toString("dd/MM/yyyy"));
     picker->okButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 20000));
     settle();
     const ReportsFilterState f = filters->workingFilter();
     EXPECT_FALSE(f.lastGames);
@@ -260,7 +260,7 @@ TEST_F(ReportKitWidgets, DateRangePickerReturnsTheRangeOrNothing) {
     picker->showPreviousMonth();
     picker->showNextMonth();
     picker->cancelButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 20000));
     settle();
     EXPECT_EQ(filters->workingFilter().from, f.from);
 
@@ -279,7 +279,7 @@ TEST_F(ReportKitWidgets, DateRangePickerReturnsTheRangeOrNothing) {
     picker->showNextMonth();
     picker->dayCell(2)->click(); // across two month boundaries
     picker->okButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return range->has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return range->has_value(); }, 20000));
     ASSERT_TRUE(range->has_value() && range->value().has_value());
     EXPECT_EQ(dayOf((*range)->value().start), QDate(2024, 12, 30));
     EXPECT_EQ(dayOf((*range)->value().end), QDate(2025, 2, 2));
@@ -306,7 +306,7 @@ TEST_F(ReportKitWidgets, MetricsDialogKeepsHiddenChoicesAndCountsShownOnes) {
     astRow->click();
     EXPECT_EQ(apply->text(), "Aplicar (2)");
     apply->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 20000));
     ASSERT_TRUE(result->has_value() && result->value().has_value());
     EXPECT_EQ((*result)->value().metrics, QList<K>({K::pts, K::badRead, K::ast}));
     EXPECT_TRUE((*result)->value().showRadarChart);

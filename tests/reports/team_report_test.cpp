@@ -84,10 +84,10 @@ TEST_F(TeamReportPage, FilterDialogNarrowsTheReportAndChipsClearIt) {
         window->openModals().last()->dialog()->findChildren<AppModalRow *>();
     ASSERT_EQ(options.size(), 3); // all, Copa, Liga
     options[1]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openModals().size() == 1; }, 20000));
     settle();
     dialog->actionButton("Aplicar")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
     settle();
     ASSERT_EQ(screen->filter().competition, "Copa");
     EXPECT_EQ(cards().first(), "JOGOS=1 1V · 0D");
@@ -130,7 +130,7 @@ TEST_F(TeamReportPage, PdfSuccessOnlyWhenTheExportSaysSo) {
         });
         showAppToast(window.get(), "outro aviso");
         screen->actionButton("PDF")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isExporting(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isExporting(); }, 20000));
         settle();
         EXPECT_EQ(calls, 1);
         if (outcome == PdfExportResult::done)
@@ -185,7 +185,7 @@ TEST_F(TeamReportPageLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
     beforeSeason = [this] {
         signUp();
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 10000));
+            QTest::qWaitFor([&] { return state().syncStatus.phase == SyncPhase::idle; }, 20000));
     };
     open(server->baseUrl());
     settle();
@@ -198,7 +198,7 @@ TEST_F(TeamReportPageLive, AtualizarSynchronisesAndAFailureLeavesTheStaleChip) {
         if (screen->loadingView()) sawLoading = true;
     });
     screen->actionButton("Atualizar")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawLoading; }, 20000));
     EXPECT_TRUE(sawLoading);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return state().syncStatus.phase == SyncPhase::idle && screen->tab(); }, 15000));

@@ -410,7 +410,8 @@ TEST_F(ScoutScreenTest, TimeUpSavesTheWholePeriodAndMovesToTheNext) {
     QWidget *dialog = window->findChild<QWidget *>(QStringLiteral("timeUpDialog"));
     ASSERT_NE(dialog, nullptr);
     click(dialog->findChild<QWidget *>(QStringLiteral("answerYes")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().gameCurrentPeriod.value(kGame) == 2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state().gameCurrentPeriod.value(kGame) == 2; }, 20000));
     settle();
     EXPECT_TRUE(screen->savedPeriods().contains(1));
     EXPECT_EQ(screen->scoreboard()->clockText(), QStringLiteral("10:00"));

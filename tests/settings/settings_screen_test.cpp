@@ -109,7 +109,7 @@ TEST_F(SettingsScreenTest, LegalDialogIsSizedByTheWindowAndClosesOnTheVeil) {
         EXPECT_TRUE(window->openModals().last()->isDismissible());
         window->openModals().last()->dismiss();
         settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
         EXPECT_FALSE(window->hasOpenModal());
         TearDown();
     }

@@ -89,8 +89,8 @@ TEST_F(LongNames, StandingsShowEveryClubAndTheCompetitionReadablyAtBothWidths) {
         openAt(size);
         auto *tab = new StandingsTab(context(), standingsReportPages(context()));
         window->pushPage(tab);
-        ASSERT_TRUE(
-            QTest::qWaitFor([tab] { return tab->content() == StandingsTab::Content::table; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [tab] { return tab->content() == StandingsTab::Content::table; }, 20000));
         settle();
         EXPECT_EQ(textsCutWithoutTrace(window.get()).join(QLatin1Char('\n')).toStdString(), "");
 
@@ -126,10 +126,12 @@ TEST_F(LongNames, TheTeamPickerTellsClubsOfOneFamilyApart) {
         };
         QCoro::Task<> running = run();
         QWidget *picker = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            picker = window->findChild<QWidget *>(QStringLiteral("teamPickerDialog"));
-            return picker && picker->isVisible();
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                picker = window->findChild<QWidget *>(QStringLiteral("teamPickerDialog"));
+                return picker && picker->isVisible();
+            },
+            20000));
         settle();
         EXPECT_EQ(textsCutWithoutTrace(picker).join(QLatin1Char('\n')).toStdString(), "");
         const QStringList azul = shownFor(picker, kAzul);
@@ -145,7 +147,7 @@ TEST_F(LongNames, TheTeamPickerTellsClubsOfOneFamilyApart) {
         EXPECT_NE(flamengo[0], vasco[0]);
         // Closed without a choice, the picker hands back none.
         QTest::keyClick(picker, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
         EXPECT_EQ(*result, std::nullopt);
         TearDown();
     }

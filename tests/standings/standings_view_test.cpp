@@ -471,7 +471,7 @@ TEST_F(StandingsView, OpensTheReportsOfTeamsAndPlayers) {
     ASSERT_NE(mine, nullptr);
     mine->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qobject_cast<TeamReportScreen *>(top()) != nullptr; }, 10000));
+        QTest::qWaitFor([&] { return qobject_cast<TeamReportScreen *>(top()) != nullptr; }, 20000));
     team = qobject_cast<TeamReportScreen *>(top());
     ASSERT_NE(team, nullptr);
     EXPECT_EQ(team->initialTeamId(), std::optional<qint64>(1));
@@ -514,7 +514,7 @@ TEST_F(StandingsView, CentresTheCampaignOfAnOpponentAndShowsEveryFigureWhole) {
         open(state, size);
         StandingsGrid *grid = tab->table()->grid();
         click(grid, grid->rowRect(2).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return topDialog<QWidget>() != nullptr; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topDialog<QWidget>() != nullptr; }, 20000));
         settle();
         QWidget *dialog = topDialog<QWidget>();
         ASSERT_EQ(dialog->objectName(), QStringLiteral("campaignDialog"));
@@ -534,7 +534,7 @@ TEST_F(StandingsView, CentresTheCampaignOfAnOpponentAndShowsEveryFigureWhole) {
         }
         EXPECT_EQ(figures, 14); // a label and a value for each of the seven figures (no draws)
         for (AppModalRoute *route : window->openModals()) route->dismiss();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
         window.reset();
         settle();
     }

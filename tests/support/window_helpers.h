@@ -46,7 +46,7 @@ std::unique_ptr<AppWindow> shownWindow(QSize size, QWidget *firstPage = nullptr,
                                        std::optional<AppThemePreset> theme = std::nullopt);
 
 // The dialog on top once it is the one named `name`; none when it does not come in time.
-QWidget *waitForDialog(AppWindow &window, const QString &name, int timeoutMs = 5000);
+QWidget *waitForDialog(AppWindow &window, const QString &name, int timeoutMs = 20000);
 // Whether every dialog of the window has closed in time.
 bool waitNoDialogOpen(AppWindow &window, int timeoutMs = 10000);
 

@@ -176,7 +176,7 @@ TEST_F(SyncLive, TheWholeRoadFromSignUpToTheServersLines) {
     d.watchRequests();
     EXPECT_EQ(d.finish(), (FinishResult{true, QStringLiteral("Jogo salvo!")}));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return d.requestsTo(QStringLiteral("/api/players")) == 1; }, 10000));
+        QTest::qWaitFor([&] { return d.requestsTo(QStringLiteral("/api/players")) == 1; }, 20000));
 
     const Json data = view.data(email);
     const Json *game = ServerView::gameIn(data, second);

@@ -382,7 +382,7 @@ TEST(FinishOutcomes, TheOpponentGetsATeamOfItsOwnForItsLines) {
         EXPECT_EQ(body["stats"][3], expectedLine);
         // The snapshot player is sent without waiting; its answer comes in the end.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return rig.answersTo(QStringLiteral("/api/players")) == 1; }, 5000));
+            [&] { return rig.answersTo(QStringLiteral("/api/players")) == 1; }, 20000));
     }
 }
 
@@ -471,7 +471,7 @@ TEST(QueuePasses, ALogoutDuringAPassWaitsForItAndSendsTheRestOnce) {
 
     QCoro::Task<int> running = rig.n->syncPendingSaves();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.server.count("POST", "/api/games/save-stats") == 1; }, 5000));
+        [&] { return rig.server.count("POST", "/api/games/save-stats") == 1; }, 20000));
     runTask(rig.n->logout());
     EXPECT_EQ(runTask(std::move(running)), 1);
 
@@ -541,10 +541,10 @@ TEST(SyncRuns, OneAtATimeWithItsProgress) {
     rig.n->syncInBackground(true);
     EXPECT_TRUE(rig.n->isSyncing());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return rig.state().syncStatus.phase == SyncPhase::done; }, 10000));
+        QTest::qWaitFor([&] { return rig.state().syncStatus.phase == SyncPhase::done; }, 20000));
     // While "done" shows, another request returns at once.
     rig.n->syncInBackground(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.n->isSyncing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.n->isSyncing(); }, 20000));
     EXPECT_EQ(rig.server.count("GET", "/api/data"), 1);
     EXPECT_FALSE(rig.state().syncFailed);
 
@@ -625,7 +625,7 @@ TEST(SyncRuns, AnAccountChangeEndsTheRunningSynchronisation) {
         QCoro::Task<> running = rig.n->loadFromServer(false);
         const std::string path = c.switchAt;
         const std::string method = path == "/api/data" ? "GET" : "POST";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.count(method, path) == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.count(method, path) == 1; }, 20000));
         const size_t requestsAtSwitch = rig.server.requests().size();
         if (c.change == anotherLogin)
             rig.signIn(QStringLiteral("token-b"), kB);
@@ -674,7 +674,7 @@ TEST(SignIn, TheSameAccountKeepsItsStateAndAnotherStartsAfresh) {
     Json stamped = save(1);
     stamped["accountEmail"] = kA.toStdString();
     EXPECT_EQ(rig.state().pendingSaves, QList<Json>{stamped});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.onDisk().accountEmail == kB; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.onDisk().accountEmail == kB; }, 20000));
 
     // Logout with only a game push queued: nothing is sent and the e-mail stays.
     AppState b = rig.state();

@@ -206,7 +206,8 @@ TEST_F(TrainingScripted, DeletingDuringASendWaitsAndDeletesOnTheServerToo) {
     };
     auto draining = drainer();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return server.count("POST", "/api/training/sessions") == 1 && store().draining(); }));
+        [&] { return server.count("POST", "/api/training/sessions") == 1 && store().draining(); },
+        20000));
     bool deleted = false;
     auto deleter = [&]() -> QCoro::Task<void> {
         try {

@@ -74,7 +74,7 @@ protected:
     QWidget *dialog(const QString &name) {
         QWidget *found = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (found = visible(window.get(), name)) != nullptr; }, 10000));
+            [&] { return (found = visible(window.get(), name)) != nullptr; }, 20000));
         return found;
     }
     // Lets the layouts run, as the event loop does between a render and the next tap.
@@ -232,7 +232,7 @@ TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {
     tapRow(table, 1);
     tap(visible(dialog(QStringLiteral("deleteMeasureDialog")), QStringLiteral("cancelDelete")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !visible(window.get(), QStringLiteral("deleteMeasureDialog")); }));
+        [&] { return !visible(window.get(), QStringLiteral("deleteMeasureDialog")); }, 20000));
     EXPECT_EQ(report->series()[0].points.size(), 2);
     QSignalSpy reloaded(section, &TrainingReportSection::loaded);
     tapRow(table, 1);
@@ -289,7 +289,7 @@ TEST_F(TrainingReportTest, TheSectionInsideTheTeamReport) {
     app().state().publish(s);
     auto *screen = new TeamReportScreen(app(), reportTrainingFactory(), 1);
     window->setFirstPage(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->tab() != nullptr; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->tab() != nullptr; }, 20000))
         << (qobject_cast<ReportEmptyArt *>(screen->noticeView())
                 ? qobject_cast<ReportEmptyArt *>(screen->noticeView())->title().toStdString()
                 : std::string("?"));
@@ -393,7 +393,7 @@ TEST_F(TrainingReportTest, ComparisonAndPeriodOnTheScreen) {
     EXPECT_EQ(visible<AppButton>(report, QStringLiteral("compareButton"))->text(),
               QStringLiteral("Comparando 2"));
     for (AppModalRoute *route : window->openModals()) route->dismiss();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
 
     // A neutral focus keeps the ticked exercise without drawing it.
     report->selectExercise(*trainingExercise(c));

@@ -46,9 +46,9 @@ protected:
     void openTab() {
         tab = new TrainingTab(app(), [] {});
         window->setFirstPage(tab);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return tab->isReady(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tab->isReady(); }, 20000));
         // The first sending of waiting sessions runs at start; let it end.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }, 20000));
         settle();
     }
     static void settle() {
@@ -83,10 +83,12 @@ protected:
         QSignalSpy saved(tab, &TrainingTab::saveFinished);
         QTest::mouseClick(save, Qt::LeftButton);
         AppButton *confirm = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            confirm = window->findChild<AppButton *>(QStringLiteral("confirmSave"));
-            return confirm && confirm->isVisible();
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                confirm = window->findChild<AppButton *>(QStringLiteral("confirmSave"));
+                return confirm && confirm->isVisible();
+            },
+            20000));
         QTest::mouseClick(confirm, Qt::LeftButton);
         ASSERT_TRUE(saved.wait(20000) || saved.count() > 0);
     }
@@ -119,9 +121,9 @@ TEST_F(TrainingTabTest, TypedValuesAreCheckedAndKeptAcrossARestart) {
     // Leaving the tab writes the draft; a new tab (as after a restart) restores it.
     window->setFirstPage(new QWidget());
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([this] {
-        return runTask(store().readDraft()).value("values", Json::object()).size() == 3;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return runTask(store().readDraft()).value("values", Json::object()).size() == 3; },
+        20000));
     openTab();
     EXPECT_EQ(tab->form().exerciseId, QStringLiteral("fis_peso"));
     EXPECT_EQ(row(10)->valueField()->edit()->text(), QStringLiteral("72,5"));
@@ -174,7 +176,7 @@ TEST_F(TrainingTabTest, ARefusedSessionIsShownWithItsReasonWhileTheNextIsSent) {
                                            {trainingMeasure(id * 10, id, 10, 60)}, email));
     runTask(store().appendSaved(entries, Json::object()));
     // A run started by the window's activation may still be going; the next one sees the file.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }, 20000));
     runTask(tab->drainPending());
 
     const QString line = QStringLiteral(
@@ -202,7 +204,8 @@ TEST_F(TrainingTabTest, ARefusedSessionIsShownWithItsReasonWhileTheNextIsSent) {
 TEST_F(TrainingTabTest, AFailedDraftWriteAfterASavedFileIsStillASave) {
     tab->selectExercise(QStringLiteral("fis_peso"));
     type(10, QStringLiteral("70"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(store().draftStore().filePath()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return QFile::exists(store().draftStore().filePath()); }, 20000));
     store().draftStore().setRenameFunction(
         [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
     saveThroughDialog();

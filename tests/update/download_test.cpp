@@ -87,7 +87,7 @@ TEST_F(ScriptedDownload, AnAnswerThatNeverComesFailsAfterTheAnswerLimit) {
 
 TEST_F(ScriptedDownload, ABodyShorterThanAnnouncedIsIncomplete) {
     server.on("GET", "/pacote.zip", partial(1000, 900, /*stall=*/false));
-    const auto message = install(infoFor("/pacote.zip"), shortLimits());
+    const auto message = install(infoFor("/pacote.zip"));
     EXPECT_EQ(message, QStringLiteral("Download incompleto (900 de 1000 bytes). Tente de novo."));
     EXPECT_TRUE(launcher.events.isEmpty());
     EXPECT_TRUE(leftovers().isEmpty());
@@ -134,7 +134,7 @@ TEST_F(ScriptedDownload, APackageOverTheSizeLimitIsRefused) {
     });
     server.on("GET", "/anunciado.zip", ScriptedServer::raw(200, big, "application/zip"));
     server.on("GET", "/oferta.zip", ScriptedServer::raw(200, big, "application/zip"));
-    UpdateLimits limits = shortLimits();
+    UpdateLimits limits;
     limits.maxPackageBytes = 1024 * 1024;
     struct Case {
         const char *path;

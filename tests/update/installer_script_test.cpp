@@ -231,7 +231,7 @@ TEST(InstallerScript, AnInterruptedSwapIsFinishedFromTheBackup) {
     ASSERT_TRUE(script.waitForFinished(20000));
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !readFile(install + QStringLiteral("/started")).isEmpty(); }, 10000));
+        [&] { return !readFile(install + QStringLiteral("/started")).isEmpty(); }, 20000));
     EXPECT_EQ(readFile(install + QStringLiteral("/started")), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(work));
@@ -260,7 +260,7 @@ TEST(SystemLauncher, NamesThisProgramAndStartsDetachedWithTheGivenEnvironmentAnd
     command.workingDirectory = dir.path();
     EXPECT_EQ(launcher.startDetached(command), std::nullopt);
     const QString out = dir.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out).contains('|'); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(out).contains('|'); }, 20000));
     EXPECT_EQ(readFile(out), QByteArray("100% & \"aspas\"|um $argumento"));
 
     command.program = dir.filePath(QStringLiteral("não existe"));
