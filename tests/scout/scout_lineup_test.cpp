@@ -38,11 +38,7 @@ class ScoutLineupTest : public WindowTest {
 protected:
     void SetUp() override { openOffline(); }
 
-    static void settle(int waitMs = 0) {
-        settleEvents(4);
-        if (waitMs > 0) QTest::qWait(waitMs);
-        QApplication::processEvents();
-    }
+    static void settle() { settleEvents(4); }
 
     void seed(int players, bool starters) {
         AppState s = state();
@@ -59,7 +55,7 @@ protected:
     ScoutScreen *open() {
         auto *screen = new ScoutScreen(*ctx->context, kLineupGame);
         window->pushPage(screen);
-        settle(50);
+        settle();
         return screen;
     }
 
@@ -69,12 +65,12 @@ protected:
         QWidget *w = find(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-        settle(250);
+        settle();
     }
     static void click(QWidget *w) {
         ASSERT_NE(w, nullptr);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-        settle(250);
+        settle();
     }
 };
 
@@ -92,7 +88,7 @@ TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {
     EXPECT_LE(std::abs(above - below), 1);
     // Escape and a tap outside do not end this dialog.
     QTest::keyClick(window->openModals().last(), Qt::Key_Escape);
-    settle(250);
+    settle();
     ASSERT_TRUE(window->hasOpenModal());
     click(QStringLiteral("confirmStarters"));
     EXPECT_EQ(state().gameStarters.value(kLineupGame), (QList<qint64>{207, 203, 201, 202, 204}));
@@ -107,7 +103,7 @@ TEST_F(ScoutLineupTest, StartersAreChosenInOrderAndCancelLeaves) {
     notifier().publish(s);
     open();
     click(QStringLiteral("cancelStarters"));
-    settle(250);
+    settle();
     EXPECT_EQ(window->pageCount(), 1);
 }
 
@@ -190,7 +186,7 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
         QTest::keyClicks(number, QString::number(n));
         if (n == 4) name->setText(QString(5000, u'x'));
         QTest::keyClick(number, Qt::Key_Return);
-        settle(50);
+        settle();
     }
     QList<OpponentPlayer> roster;
     for (const OpponentPlayer &p : state().opponentPlayers)
@@ -255,7 +251,7 @@ TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
     ASSERT_TRUE(screen->focusedPlayerId().has_value());
     sw = find(QStringLiteral("teamSwitch"));
     QTest::mouseClick(sw, Qt::LeftButton, Qt::NoModifier, QPoint(sw->width() * 3 / 4, 20));
-    settle(50);
+    settle();
     EXPECT_TRUE(screen->showOpponentSide());
     EXPECT_FALSE(screen->focusedPlayerId().has_value());
     EXPECT_EQ(screen->opponentCards().size(), 5);

@@ -329,22 +329,19 @@ TEST_F(ScoutScreenTest, LeavingAsksOnlyOnceSomethingWasRecorded) {
     screen = open();
     click(screen->cardFor(101)->header());
     click(screen->cardFor(101)->content()->shotCell(0, 0));
+    // The answers are looked for inside the dialog on screen: the first one's buttons may
+    // still await deletion when the second opens.
     QTest::keyClick(screen, Qt::Key_Escape);
-    settle();
-    ASSERT_TRUE(window->hasOpenModal());
-    QTest::qWait(300);
-    click(window->findChild<QWidget *>(QStringLiteral("stayInGame")));
-    settle();
-    QTest::qWait(300);
+    QWidget *asked = waitForDialog(*window, QStringLiteral("exitScoutDialog"));
+    ASSERT_NE(asked, nullptr);
+    click(asked->findChild<QWidget *>(QStringLiteral("stayInGame")));
+    ASSERT_TRUE(waitNoDialogOpen(*window));
     EXPECT_EQ(window->pageCount(), 2);
     click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
-    settle();
-    QTest::qWait(300);
-    click(window->findChild<QWidget *>(QStringLiteral("leaveGame")));
-    settle();
-    QTest::qWait(300);
-    settle();
-    EXPECT_EQ(window->pageCount(), 1);
+    asked = waitForDialog(*window, QStringLiteral("exitScoutDialog"));
+    ASSERT_NE(asked, nullptr);
+    click(asked->findChild<QWidget *>(QStringLiteral("leaveGame")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageCount() == 1; }, 20000));
 }
 
 TEST_F(ScoutScreenTest, ResetClearsOnlyThisPeriodAfterConfirmation) {
@@ -356,12 +353,10 @@ TEST_F(ScoutScreenTest, ResetClearsOnlyThisPeriodAfterConfirmation) {
     click(screen->cardFor(101)->header());
     click(screen->cardFor(101)->content()->shotCell(1, 0));
     click(screen->cardFor(101)->resetButton());
-    settle();
-    QTest::qWait(300);
-    click(window->findChild<QWidget *>(QStringLiteral("confirmReset")));
-    settle();
-    QTest::qWait(300);
-    EXPECT_EQ(eventsOf(EventType::fg2Made, 101), 1);
+    QWidget *asked = waitForDialog(*window, QStringLiteral("resetPlayerDialog"));
+    ASSERT_NE(asked, nullptr);
+    click(asked->findChild<QWidget *>(QStringLiteral("confirmReset")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventsOf(EventType::fg2Made, 101) == 1; }, 20000));
     EXPECT_EQ(state().events.first().period, 1);
 }
 
