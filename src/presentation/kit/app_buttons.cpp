@@ -213,10 +213,13 @@ void AppButton::paintEvent(QPaintEvent *) {
         inkColour = QColor(255, 255, 255);
         break;
     case AppButtonVariant::elevated:
-        fillRoundedRect(p, box, radius, enabled ? t.accent : t.subtleFill);
+    case AppButtonVariant::danger: {
+        const QColor fill = m_variant == AppButtonVariant::danger ? t.danger : t.accent;
+        fillRoundedRect(p, box, radius, enabled ? fill : t.subtleFill);
         label = enabled ? QColor(255, 255, 255) : t.textMuted;
         inkColour = QColor(255, 255, 255);
         break;
+    }
     case AppButtonVariant::tonal:
         fillRoundedRect(p, box, radius, t.subtleFill);
         strokeRoundedRect(p, box, radius, t.border, 1.0);
@@ -231,11 +234,6 @@ void AppButton::paintEvent(QPaintEvent *) {
     case AppButtonVariant::text:
         label = enabled ? t.textMuted : withOpacity(t.textMuted, 0.5);
         inkColour = t.textMuted;
-        break;
-    case AppButtonVariant::danger:
-        fillRoundedRect(p, box, radius, enabled ? t.danger : t.subtleFill);
-        label = enabled ? QColor(255, 255, 255) : t.textMuted;
-        inkColour = QColor(255, 255, 255);
         break;
     }
     if (enabled && !m_busy) ink()->paint(p, shape, inkColour);
