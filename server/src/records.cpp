@@ -7,29 +7,45 @@
 
 namespace tessaly::server {
 
-std::optional<std::int64_t> ownerOf(Db &db, OwnedTable table, std::int64_t id) {
-    const char *sql = nullptr;
+namespace {
+
+const char *ownedTableName(OwnedTable table) {
     switch (table) {
     case OwnedTable::Teams:
-        sql = "SELECT account_id FROM teams WHERE id = ?";
-        break;
+        return "teams";
     case OwnedTable::Players:
-        sql = "SELECT account_id FROM players WHERE id = ?";
-        break;
+        return "players";
     case OwnedTable::Games:
-        sql = "SELECT account_id FROM games WHERE id = ?";
-        break;
+        return "games";
     case OwnedTable::TrainingSessions:
-        sql = "SELECT account_id FROM training_sessions WHERE id = ?";
-        break;
+        return "training_sessions";
     case OwnedTable::TrainingMeasures:
-        sql = "SELECT account_id FROM training_measures WHERE id = ?";
-        break;
+        return "training_measures";
     }
-    Statement st(db, sql);
+    return "";
+}
+
+} // namespace
+
+std::optional<std::int64_t> ownerOf(Db &db, OwnedTable table, std::int64_t id) {
+    Statement st(db,
+                 std::string("SELECT account_id FROM ") + ownedTableName(table) + " WHERE id = ?");
     st.bind(1, id);
     if (!st.step()) return std::nullopt;
     return st.integer(0);
+}
+
+void deleteOwnedRow(ServerContext &ctx, const httplib::Request &req, httplib::Response &res,
+                    OwnedTable table, const std::string &notFound) {
+    std::lock_guard lock(ctx.dbMutex);
+    const std::int64_t account = requireAccount(ctx, req);
+    const std::int64_t id = pathId(req.matches[1].str(), notFound);
+    if (ownerOf(ctx.db, table, id) != account) fail(404, notFound);
+    Statement st(ctx.db, std::string("DELETE FROM ") + ownedTableName(table) +
+                             " WHERE id = ? AND account_id = ?");
+    st.bind(1, id).bind(2, account);
+    st.run();
+    sendJson(res, 200, Json{{"ok", true}});
 }
 
 void requireFreeOrOwn(Db &db, OwnedTable table, std::int64_t id, std::int64_t accountId,

@@ -231,15 +231,27 @@ void verifyEmail(ServerContext &ctx, const httplib::Request &req, httplib::Respo
     sendJson(res, 200, Json{{"ok", true}, {"token", token}, {"email", email}});
 }
 
+// The account an e-mail that asks for a code names; a 404 refusal when there is none.
+AccountRow registeredAccount(ServerContext &ctx, const std::string &email) {
+    auto account = findAccount(ctx.db, email);
+    if (!account) fail(404, kNoAccount);
+    return *account;
+}
+
+// A code sent on request, refused (429) while the account's codes are spaced or counted out.
+void issueRequestedCode(ServerContext &ctx, std::int64_t accountId, const std::string &email,
+                        const std::string &kind) {
+    if (!mayIssueCode(ctx, accountId)) fail(429, kTooManyCodes);
+    issueCode(ctx, accountId, email, kind);
+}
+
 void resendVerification(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
     const std::string email = normaliseEmail(requireText(body, "email"));
     std::lock_guard lock(ctx.dbMutex);
-    const auto account = findAccount(ctx.db, email);
-    if (!account) fail(404, kNoAccount);
-    if (account->verified) fail(409, kAlreadyVerified);
-    if (!mayIssueCode(ctx, account->id)) fail(429, kTooManyCodes);
-    issueCode(ctx, account->id, email, "verify");
+    const AccountRow account = registeredAccount(ctx, email);
+    if (account.verified) fail(409, kAlreadyVerified);
+    issueRequestedCode(ctx, account.id, email, "verify");
     sendJson(res, 200,
              Json{{"ok", true}, {"message", "Enviamos um novo código para o seu e-mail."}});
 }
@@ -294,10 +306,7 @@ void forgotPassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
     const Json body = parseObject(req);
     const std::string email = normaliseEmail(requireText(body, "email"));
     std::lock_guard lock(ctx.dbMutex);
-    const auto account = findAccount(ctx.db, email);
-    if (!account) fail(404, kNoAccount);
-    if (!mayIssueCode(ctx, account->id)) fail(429, kTooManyCodes);
-    issueCode(ctx, account->id, email, "reset");
+    issueRequestedCode(ctx, registeredAccount(ctx, email).id, email, "reset");
     sendJson(res, 200, Json{{"ok", true}, {"message", "Código enviado. Ele vale por 15 minutos."}});
 }
 

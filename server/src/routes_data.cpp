@@ -320,15 +320,7 @@ void deleteTeam(ServerContext &ctx, const httplib::Request &req, httplib::Respon
 }
 
 void deletePlayer(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
-    std::lock_guard lock(ctx.dbMutex);
-    const std::int64_t account = requireAccount(ctx, req);
-    const std::string notFound = "Jogador não encontrado.";
-    const std::int64_t id = pathId(req.matches[1].str(), notFound);
-    if (ownerOf(ctx.db, OwnedTable::Players, id) != account) fail(404, notFound);
-    Statement st(ctx.db, "DELETE FROM players WHERE id = ? AND account_id = ?");
-    st.bind(1, id).bind(2, account);
-    st.run();
-    sendJson(res, 200, Json{{"ok", true}});
+    deleteOwnedRow(ctx, req, res, OwnedTable::Players, "Jogador não encontrado.");
 }
 
 void fetchData(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {

@@ -245,15 +245,7 @@ void pushSession(ServerContext &ctx, const httplib::Request &req, httplib::Respo
 }
 
 void deleteMeasure(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
-    std::lock_guard lock(ctx.dbMutex);
-    const std::int64_t account = requireAccount(ctx, req);
-    const std::string notFound = "Medição não encontrada.";
-    const std::int64_t id = pathId(req.matches[1].str(), notFound);
-    if (ownerOf(ctx.db, OwnedTable::TrainingMeasures, id) != account) fail(404, notFound);
-    Statement st(ctx.db, "DELETE FROM training_measures WHERE id = ? AND account_id = ?");
-    st.bind(1, id).bind(2, account);
-    st.run();
-    sendJson(res, 200, Json{{"ok", true}});
+    deleteOwnedRow(ctx, req, res, OwnedTable::TrainingMeasures, "Medição não encontrada.");
 }
 
 } // namespace

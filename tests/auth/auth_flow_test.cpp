@@ -78,6 +78,16 @@ protected:
         return waitForView(AuthFlowView::login) ? screen<LoginScreen>() : nullptr;
     }
 
+    // Signs an existing account in with a click on the login form; true once home shows.
+    bool signInWithTheForm(const QString &email) {
+        LoginScreen *login = openLogin();
+        if (login == nullptr) return false;
+        login->emailField()->setText(email);
+        login->passwordField()->setText(QStringLiteral("senha123"));
+        login->loginButton()->click();
+        return waitForView(AuthFlowView::home);
+    }
+
     static void typeCredentials(LoginScreen *login, const QString &email, const QString &password) {
         type(login->emailField()->lineEdit(), email);
         type(login->passwordField()->lineEdit(), password);
@@ -85,16 +95,24 @@ protected:
 
     // Closes the window and the application (which writes the state file, as quitting does)
     // and opens the flow again over the same folder.
-    std::unique_ptr<AppContext> restartApp() {
+    void restartApp() {
         window.reset();
         settle();
-        auto restarted = ctx->reopen();
+        m_restarted = ctx->reopen();
         ctx->context.reset();
-        openFlow(*restarted);
-        return restarted;
+        openFlow(*m_restarted);
+    }
+
+    // The reopened application goes after its window, even when an assertion ends a test early.
+    void TearDown() override {
+        window.reset();
+        settle();
+        m_restarted.reset();
+        ServerWindowTest::TearDown();
     }
 
     AuthFlowScreen *flow = nullptr;
+    std::unique_ptr<AppContext> m_restarted;
 };
 
 TEST_F(AuthFlowTest, RegistrationThenCodeFromTheServerLandsOnHome) {
@@ -145,11 +163,9 @@ TEST_F(AuthFlowTest, RememberedLoginGoesStraightHomeAfterARestart) {
     enter(login->passwordField()->lineEdit());
     ASSERT_TRUE(waitForView(AuthFlowView::home));
 
-    auto restarted = restartApp();
+    restartApp();
     EXPECT_EQ(flow->currentView(), AuthFlowView::splash);
     ASSERT_TRUE(waitForView(AuthFlowView::home));
-    window.reset();
-    settle();
 }
 
 TEST_F(AuthFlowTest, WithoutRememberMeTheRestartShowsTheLoginScreen) {
@@ -161,12 +177,10 @@ TEST_F(AuthFlowTest, WithoutRememberMeTheRestartShowsTheLoginScreen) {
     enter(login->emailField()->lineEdit());
     ASSERT_TRUE(waitForView(AuthFlowView::home));
 
-    auto restarted = restartApp();
+    restartApp();
     ASSERT_TRUE(waitForView(AuthFlowView::login));
     // The box comes back as stored; the last remembered e-mail is offered.
     EXPECT_FALSE(screen<LoginScreen>()->form().remember);
-    window.reset();
-    settle();
 }
 
 TEST_F(AuthFlowTest, WrongPasswordShowsTheInlineErrorAndKeepsTheFields) {
@@ -227,12 +241,7 @@ TEST_F(AuthFlowTest, UnconfirmedLoginAsksForTheCodeAndBackShowsThePendingCard) {
 
 TEST_F(AuthFlowTest, SignOutClosesPagesAndDialogsAndShowsLogin) {
     const QString email = existingAccount();
-    LoginScreen *login = openLogin();
-    ASSERT_NE(login, nullptr);
-    login->emailField()->setText(email);
-    login->passwordField()->setText(QStringLiteral("senha123"));
-    login->loginButton()->click();
-    ASSERT_TRUE(waitForView(AuthFlowView::home));
+    ASSERT_TRUE(signInWithTheForm(email));
 
     window->pushPage(new QWidget());
     auto dialog = showAppModal<int>(window->topPage(), [](AppModal<int>) { return new QWidget(); });
@@ -249,12 +258,7 @@ TEST_F(AuthFlowTest, SignOutClosesPagesAndDialogsAndShowsLogin) {
 
 TEST_F(AuthFlowTest, ExpiredSessionDuringASynchronisationBringsTheLoginBack) {
     const QString email = existingAccount();
-    LoginScreen *login = openLogin();
-    ASSERT_NE(login, nullptr);
-    login->emailField()->setText(email);
-    login->passwordField()->setText(QStringLiteral("senha123"));
-    login->loginButton()->click();
-    ASSERT_TRUE(waitForView(AuthFlowView::home));
+    ASSERT_TRUE(signInWithTheForm(email));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx->context->state().isSyncing(); }, 15000));
     window->pushPage(new QWidget());
 

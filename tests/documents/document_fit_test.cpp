@@ -141,6 +141,22 @@ struct DocumentCase {
     QList<Row> rows;
 };
 
+// Both reports print a row per game (date, opponent and score, then the game's figures of
+// `stats`) and a row of averages under them.
+void appendGameRows(DocumentCase &c, const LongSeason &s, const QList<PlayerGameStats> &stats,
+                    const QList<StatKey> &keys) {
+    for (const Game &g : s.games) {
+        const GamePerspective view = gamePerspectiveFor(g, kOwnId, s.teams);
+        c.names.append(view.opponentName);
+        Row row{pdfShortDate(g.date) + u' ' + view.opponentName + u' ' + view.paperScoreLabel(),
+                {}};
+        const auto lines = linesOf(stats, [&](const auto &l) { return l.gameId == g.id; });
+        for (StatKey key : keys) row.figures.append(figure(lines, key));
+        c.rows.append(row);
+    }
+    c.rows.append({QStringLiteral("Média"), avgFooterCells(keys, stats, kGames)->mid(3)});
+}
+
 DocumentCase teamReport(const LongSeason &s, const PdfFontSet &fonts) {
     TeamReportDocumentInput in;
     in.team = s.team;
@@ -153,16 +169,7 @@ DocumentCase teamReport(const LongSeason &s, const PdfFontSet &fonts) {
     in.cover = loadPdfCover(QStringLiteral("cover-pdf-team-dark.jpg"));
     DocumentCase c{"team report", buildTeamReportDocument(in, fonts), 2, {kOwn.toUpper()}, {}};
     const QList<StatKey> keys = orderedStatKeys(in.metrics);
-    for (const Game &g : s.games) {
-        const GamePerspective view = gamePerspectiveFor(g, kOwnId, s.teams);
-        c.names.append(view.opponentName);
-        Row row{pdfShortDate(g.date) + u' ' + view.opponentName + u' ' + view.paperScoreLabel(),
-                {}};
-        const auto lines = linesOf(s.stats, [&](const auto &l) { return l.gameId == g.id; });
-        for (StatKey key : keys) row.figures.append(figure(lines, key));
-        c.rows.append(row);
-    }
-    c.rows.append({QStringLiteral("Média"), avgFooterCells(keys, s.stats, kGames)->mid(3)});
+    appendGameRows(c, s, s.stats, keys);
     for (const Player &p : s.players) {
         const QString name = capitalizeWords(p.nickname) + QStringLiteral(" (#") +
                              QString::number(*p.jerseyNumber) + u')';
@@ -191,16 +198,7 @@ DocumentCase playerReport(const LongSeason &s, const PdfFontSet &fonts) {
     in.cover = loadPdfCover(QStringLiteral("cover-pdf-player-dark.jpg"));
     DocumentCase c{"player report", buildPlayerReportDocument(in, fonts), 2, {kOwn.toUpper()}, {}};
     const QList<StatKey> keys = orderedStatKeys(in.metrics);
-    for (const Game &g : s.games) {
-        const GamePerspective view = gamePerspectiveFor(g, kOwnId, s.teams);
-        c.names.append(view.opponentName);
-        Row row{pdfShortDate(g.date) + u' ' + view.opponentName + u' ' + view.paperScoreLabel(),
-                {}};
-        const auto lines = linesOf(in.playerStats, [&](const auto &l) { return l.gameId == g.id; });
-        for (StatKey key : keys) row.figures.append(figure(lines, key));
-        c.rows.append(row);
-    }
-    c.rows.append({QStringLiteral("Média"), avgFooterCells(keys, in.playerStats, kGames)->mid(3)});
+    appendGameRows(c, s, in.playerStats, keys);
     return c;
 }
 

@@ -2,34 +2,23 @@
 #include "presentation/reports/logic/player_report_document.h"
 #include "presentation/reports/logic/team_report_document.h"
 #include "presentation/scout/logic/sumula_document.h"
+#include "reports/report_fixtures.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-// Lines are written with designated initializers naming only the counters a case needs.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 using namespace tessaly;
 using tessaly::test::flattened;
 using tessaly::test::readPdf;
+using tessaly::testing::finishedGame;
+using tessaly::testing::localAt;
 
 namespace {
 
-DateTime at(const char *text) { return *DateTime::parse(QString::fromUtf8(text)); }
-
 Game game(qint64 id, qint64 teamId, const char *date, const char *opponent,
           std::optional<qint64> our, std::optional<qint64> their) {
-    Game g;
-    g.id = id;
-    g.teamId = teamId;
-    g.date = at(date);
-    g.opponent = QString::fromUtf8(opponent);
-    g.competition = QStringLiteral("Liga Paulista");
-    g.status = QStringLiteral("finished");
-    g.ourScore = our;
-    g.opponentScore = their;
-    return g;
+    return finishedGame(id, teamId, date, opponent, our, their, QStringLiteral("Liga Paulista"));
 }
 
 // The Leões: three games (a win, a loss without our scout, a draw), two athletes and one
@@ -194,13 +183,13 @@ SumulaExportData sampleGame() {
     d.opponentPlayers = {{1, 50, 23, QStringLiteral("Carlos")}, {2, 50, 9, std::nullopt}};
     qint64 id = 1;
     const auto ev = [&](qint64 player, EventType type, qint64 period) {
-        return GameEvent{id++, 50, player, type, period, at("2024-03-09T19:40:00")};
+        return GameEvent{id++, 50, player, type, period, localAt("2024-03-09T19:40:00")};
     };
     d.events = {ev(11, EventType::fg2Made, 1), ev(11, EventType::fg3Made, 2),
                 ev(12, EventType::ftMade, 2),  ev(12, EventType::foulCommitted, 3),
                 ev(11, EventType::fg2Made, 5), ev(12, EventType::fg2Miss, 4)};
-    d.opponentEvents = {{1, 50, 1, EventType::fg3Made, 1, at("2024-03-09T19:40:00")},
-                        {2, 50, 2, EventType::foulCommitted, 2, at("2024-03-09T19:41:00")}};
+    d.opponentEvents = {{1, 50, 1, EventType::fg3Made, 1, localAt("2024-03-09T19:40:00")},
+                        {2, 50, 2, EventType::foulCommitted, 2, localAt("2024-03-09T19:41:00")}};
     d.opponentStatsEnabled = true;
     d.opponentManualQuarterScores.insert(50, PeriodMap{{2, 9}, {3, 4}});
     d.currentPeriod = 5;
@@ -257,8 +246,8 @@ TEST(SumulaDocument, RosterAndPeriodRules) {
                  {27, 1, QStringLiteral("bench"), 0, std::nullopt},
                  {28, 1, QStringLiteral("scorer"), 99, std::nullopt}};
     d.starters = {21, 22, 23, 24, 25};
-    d.substitutions = {{1, 50, 1, 21, 26, at("2024-03-09T19:45:00")}};
-    d.events = {GameEvent{1, 50, 28, EventType::ftMade, 1, at("2024-03-09T19:40:00")}};
+    d.substitutions = {{1, 50, 1, 21, 26, localAt("2024-03-09T19:45:00")}};
+    d.events = {GameEvent{1, 50, 28, EventType::ftMade, 1, localAt("2024-03-09T19:40:00")}};
     QStringList names;
     for (const SumulaRosterRow &r : sumulaFiguresOf(d).ourRows) names.append(r.name);
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D"),

@@ -34,6 +34,7 @@
 #include "presentation/settings/settings_widgets.h"
 #include "presentation/training/training_report.h"
 #include "presentation/training/training_report_section.h"
+#include "presentation/training/training_report_view.h"
 #include "presentation/standings/standings_leaders.h"
 #include "presentation/standings/standings_tab.h"
 #include "standings/standings_sample.h"
@@ -461,12 +462,7 @@ void shootTrainingReport(Shooter &shots, AppContext &context) {
         report->setMaximumWidth(1280);
         l->addWidget(report);
         l->addStretch(1);
-        auto *scroll = new QScrollArea();
-        scroll->setWidget(content);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
+        QScrollArea *scroll = trainingReportScroll(content);
         auto *page = new ScreenBackground(AppScreenBg::training, scroll);
         auto window = shots.window(page);
         shots.save(window.get(), name);

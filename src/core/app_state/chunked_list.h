@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_state/position_iterator.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -29,32 +31,18 @@ class ChunkedList {
 public:
     static constexpr qsizetype kChunkSize = 1024;
 
-    class const_iterator {
+    class const_iterator : public PositionIterator<const_iterator, ChunkedList> {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
-        using difference_type = qsizetype;
         using pointer = const T *;
         using reference = const T &;
 
         const_iterator() = default;
-        const_iterator(const ChunkedList *list, qsizetype index) : m_list(list), m_index(index) {}
-        const T &operator*() const { return m_list->at(m_index); }
-        const T *operator->() const { return &m_list->at(m_index); }
-        const_iterator &operator++() {
-            ++m_index;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
-            ++m_index;
-            return old;
-        }
-        bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
-
-    private:
-        const ChunkedList *m_list = nullptr;
-        qsizetype m_index = 0;
+        const_iterator(const ChunkedList *list, qsizetype index)
+            : PositionIterator<const_iterator, ChunkedList>(list, index) {}
+        const T &operator*() const { return this->m_container->at(this->m_index); }
+        const T *operator->() const { return &this->m_container->at(this->m_index); }
     };
 
     ChunkedList() = default;

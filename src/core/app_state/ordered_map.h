@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_state/position_iterator.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -19,30 +21,17 @@ public:
         const V &value;
     };
 
-    class const_iterator {
+    class const_iterator : public PositionIterator<const_iterator, OrderedMap> {
     public:
         using value_type = Entry;
-        using difference_type = qsizetype;
-        const_iterator() = default;
-        const_iterator(const OrderedMap *map, qsizetype index) : m_map(map), m_index(index) {}
-        Entry operator*() const {
-            const K &k = m_map->m_keys.at(m_index);
-            return Entry{k, *m_map->m_values.constFind(k)};
-        }
-        const_iterator &operator++() {
-            ++m_index;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
-            ++m_index;
-            return old;
-        }
-        bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
 
-    private:
-        const OrderedMap *m_map = nullptr;
-        qsizetype m_index = 0;
+        const_iterator() = default;
+        const_iterator(const OrderedMap *map, qsizetype index)
+            : PositionIterator<const_iterator, OrderedMap>(map, index) {}
+        Entry operator*() const {
+            const K &k = this->m_container->m_keys.at(this->m_index);
+            return Entry{k, *this->m_container->m_values.constFind(k)};
+        }
     };
 
     OrderedMap() = default;

@@ -29,6 +29,13 @@ AuthResult failure(const QString &message) {
     return r;
 }
 
+AuthResult succeeded(std::optional<QString> email) {
+    AuthResult r;
+    r.success = true;
+    r.email = std::move(email);
+    return r;
+}
+
 const QString kServerUnavailable = QStringLiteral("Servidor indisponível");
 const QString kConnectionError = QStringLiteral("Erro de conexão");
 
@@ -212,9 +219,7 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool
         const std::optional<QString> token =
             isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
         if (token) {
-            AuthResult r;
-            r.success = true;
-            r.email = optText(obj, "email");
+            const AuthResult r = succeeded(optText(obj, "email"));
             co_await saveToken(*token, normalized, rememberMe);
             co_return r;
         }
@@ -242,17 +247,13 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString pass
     try {
         const bool ok = isTrue(obj, "ok");
         if (ok && isTrue(obj, "requiresVerification")) {
-            AuthResult r;
-            r.success = true;
-            r.email = optText(obj, "email").value_or(normalized);
+            AuthResult r = succeeded(optText(obj, "email").value_or(normalized));
             r.requiresVerification = true;
             co_return r;
         }
         const std::optional<QString> token = ok ? optText(obj, "token") : std::nullopt;
         if (token) {
-            AuthResult r;
-            r.success = true;
-            r.email = optText(obj, "email");
+            const AuthResult r = succeeded(optText(obj, "email"));
             co_await saveToken(*token, normalized, true);
             co_return r;
         }
@@ -275,9 +276,7 @@ QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
         const std::optional<QString> token =
             isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
         if (token) {
-            AuthResult r;
-            r.success = true;
-            r.email = optText(obj, "email").value_or(normalized);
+            const AuthResult r = succeeded(optText(obj, "email").value_or(normalized));
             co_await saveToken(*token, normalized, loadRememberMe().rememberMe);
             co_return r;
         }
@@ -300,10 +299,7 @@ QCoro::Task<AuthResult> AuthService::resendVerification(QString email) {
     const Json &obj = std::get<Json>(answer);
     try {
         if (isTrue(obj, "ok")) {
-            AuthResult r;
-            r.success = true;
-            r.email = normalized;
-            co_return r;
+            co_return succeeded(normalized);
         }
         co_return failure(
             optText(obj, "error").value_or(QStringLiteral("Não foi possível reenviar")));

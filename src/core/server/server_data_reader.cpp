@@ -51,13 +51,6 @@ std::optional<QString> optionalText(const Json &row, const char *key) {
     return fromStd(v->get<std::string>());
 }
 
-std::optional<qint64> optionalInt(const Json &row, const char *key) {
-    const Json *v = find(row, key);
-    if (absent(v)) return std::nullopt;
-    if (!v->is_number_integer()) throw BadRow{};
-    return inRange(*v);
-}
-
 std::optional<qint64> optionalNumber(const Json &row, const char *key) {
     const Json *v = find(row, key);
     if (absent(v)) return std::nullopt;
@@ -107,24 +100,6 @@ std::optional<qint64> wholeNumberKey(const std::string &key) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-Team readTeam(const Json &row) {
-    Team t;
-    t.id = requireInt(row, "id");
-    t.name = requireText(row, "name");
-    t.description = optionalText(row, "description");
-    return t;
-}
-
-Player readPlayer(const Json &row) {
-    Player p;
-    p.id = requireInt(row, "id");
-    p.teamId = requireInt(row, "teamId");
-    p.nickname = requireText(row, "nickname");
-    p.jerseyNumber = optionalInt(row, "jerseyNumber");
-    p.position = optionalText(row, "position");
-    return p;
-}
-
 Game readGame(const Json &row) {
     Game g;
     g.id = requireInt(row, "id");
@@ -171,7 +146,10 @@ QList<T> readRows(const QList<const Json *> &rows, Reader reader) {
     for (const Json *row : rows) {
         try {
             out.append(reader(*row));
-        } catch (const BadRow &) {}
+        } catch (const BadRow &) {
+        } catch (const JsonFormatError &) {
+            // A team or player row is read by the records' own rules, which throw this instead.
+        }
     }
     return out;
 }
@@ -188,8 +166,8 @@ ServerDataState readServerData(const Json &answer) {
     const Json *starters = asObject(answer, "gameStarters");
     const Json *durations = asObject(answer, "quarterDurations");
 
-    state.teams = readRows<Team>(teamRows, readTeam);
-    state.players = readRows<Player>(playerRows, readPlayer);
+    state.teams = readRows<Team>(teamRows, &Team::fromJson);
+    state.players = readRows<Player>(playerRows, &Player::fromJson);
     state.games = readRows<Game>(gameRows, readGame);
     state.stats = readRows<PlayerGameStats>(statsRows, readStatsLine);
 

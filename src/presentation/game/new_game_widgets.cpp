@@ -100,10 +100,7 @@ void HoverBorderCard::keyPressEvent(QKeyEvent *event) {
 }
 
 void HoverBorderCard::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, m_radius, m_radius);
     fillRoundedRect(p, box, m_radius, t.surfaceContainer);
@@ -268,10 +265,7 @@ DateBox::DateBox(AppText *label) {
 }
 
 void DateBox::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, 13, 13);
     fillRoundedRect(p, box, 13, t.subtleFill);

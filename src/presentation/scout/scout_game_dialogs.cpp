@@ -246,10 +246,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 16, t.surfaceContainer);
         strokeRoundedRect(p, box, 16, t.border);
     }
@@ -316,10 +313,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 14, t.subtleFill);
         if (isEnabled()) paintInk(p, box, 14, t.text);
         strokeRoundedRect(p, box, 14, showsFocus() ? t.accent : t.border, showsFocus() ? 1.5 : 1.0);
@@ -660,10 +654,7 @@ void SavedPeriodCard::setExpanded(bool expanded) {
 }
 
 void SavedPeriodCard::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     fillRoundedRect(p, box, 16, t.surfaceContainer);
     strokeRoundedRect(p, box, 16, t.border);
 }

@@ -65,10 +65,7 @@ void PickerOption::setSelected(bool selected) {
 QSize PickerOption::sizeHint() const { return QSize(300, m_subtitle.isEmpty() ? 52 : 58); }
 
 void PickerOption::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     fillRoundedRect(p, box, 14, m_selected ? t.accentSoft : t.subtleFill);
     strokeRoundedRect(p, box, 14, m_selected ? t.accent : t.border, 1.0);
     double x = 10;
@@ -567,10 +564,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 9, t.accentSoft);
         strokeRoundedRect(p, box, 9, t.accent, 1.0);
         p.setFont(appFont(kNarrow(15)));

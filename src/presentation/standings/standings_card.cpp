@@ -208,10 +208,7 @@ void StandingsCard::resizeEvent(QResizeEvent *event) {
 }
 
 void StandingsCard::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     fillRoundedRect(p, box, 20, t.card);
     strokeRoundedRect(p, box, 20, t.border, 1.0);
 }
@@ -230,10 +227,7 @@ QSize SiglasButton::sizeHint() const {
 }
 
 void SiglasButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     paintTappableBox(p, box, 10, t.subtleFill);
     paintGlyph(p, QRectF(10, (height() - 15) / 2.0, 15, 15), glyph::helpOutline, 15, t.textMuted);
     standings::drawElidedText(p, QRectF(10 + 15 + 4, 0, width() - 29 - 10, height()), text(),
@@ -294,10 +288,7 @@ StandingsSearchButton::StandingsSearchButton(std::function<void()> onTap, QWidge
 }
 
 void StandingsSearchButton::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     paintTappableBox(p, box, 9, t.subtleFill);
     paintGlyph(p, QRectF(rect()), glyph::search, 18, t.textMuted);
 }
@@ -365,60 +356,39 @@ void StandingsSearchField::paintEvent(QPaintEvent *) {
 
 // ---- Chips and page buttons ----
 
-namespace {
-
-// Chips and page buttons are the same rounded pill; only their colours differ.
-QSize pillSize(const QString &label) {
-    const QFontMetricsF fm(standings::pixelFont(12, 700));
-    return QSize(int(std::ceil(12 + fm.horizontalAdvance(label) + 12)), 30);
+StandingsPill::StandingsPill(const QString &label, std::function<void()> onTap, QWidget *parent)
+    : AppTappable(parent) {
+    setText(label);
+    setOnTap(std::move(onTap));
 }
 
-void paintPill(AppTappable *pill, AppInk *ink, std::optional<QColor> fill,
-               std::optional<QColor> stroke, const QColor &textColour) {
-    QPainter p(pill);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(pill->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 11, 11);
+QSize StandingsPill::sizeHint() const {
+    const QFontMetricsF fm(standings::pixelFont(12, 700));
+    return QSize(int(std::ceil(12 + fm.horizontalAdvance(text()) + 12)), 30);
+}
+
+void StandingsPill::paintPill(std::optional<QColor> fill, std::optional<QColor> stroke,
+                              const QColor &textColour) {
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     if (fill) fillRoundedRect(p, box, 11, *fill);
-    ink->paint(p, shape, AppTokensOf::tokens().text);
+    ink()->paint(p, roundedPath(box, 11), t.text);
     if (stroke) strokeRoundedRect(p, box, 11, *stroke, 1.0);
-    standings::drawElidedText(p, box, pill->text(), standings::pixelFont(12, 700), textColour,
+    standings::drawElidedText(p, box, text(), standings::pixelFont(12, 700), textColour,
                               Qt::AlignCenter);
 }
 
-} // namespace
-
-StandingsChip::StandingsChip(const QString &label, bool selected, std::function<void()> onTap,
-                             QWidget *parent)
-    : AppTappable(parent), m_selected(selected) {
-    setText(label);
-    setOnTap(std::move(onTap));
-}
-
-QSize StandingsChip::sizeHint() const { return pillSize(text()); }
-
 void StandingsChip::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
-    paintPill(this, ink(), m_selected ? std::optional<QColor>(t.accentSoft) : std::nullopt,
+    paintPill(m_selected ? std::optional<QColor>(t.accentSoft) : std::nullopt,
               m_selected || showsFocus() ? t.accent : t.border,
               m_selected ? t.accentText : t.textMuted);
 }
-
-StandingsPageButton::StandingsPageButton(const QString &label, bool quiet,
-                                         std::function<void()> onTap, QWidget *parent)
-    : AppTappable(parent), m_quiet(quiet) {
-    setText(label);
-    setOnTap(std::move(onTap));
-}
-
-QSize StandingsPageButton::sizeHint() const { return pillSize(text()); }
 
 void StandingsPageButton::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     std::optional<QColor> stroke;
     if (!m_quiet || showsFocus()) stroke = showsFocus() ? t.accent : t.border;
-    paintPill(this, ink(), m_quiet ? std::nullopt : std::optional<QColor>(t.subtleFill), stroke,
+    paintPill(m_quiet ? std::nullopt : std::optional<QColor>(t.subtleFill), stroke,
               m_quiet ? t.textMuted : t.text);
 }
 

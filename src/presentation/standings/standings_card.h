@@ -113,15 +113,28 @@ private:
     AppTappable *m_close;
 };
 
-// A rounded chip of the leaders panel; selected in the accent colours.
-class StandingsChip final : public AppTappable {
+// The rounded pill that the leaders panel's chips and page buttons share; each draws it in
+// its own colours.
+class StandingsPill : public AppTappable {
+    Q_OBJECT
+public:
+    StandingsPill(const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintPill(std::optional<QColor> fill, std::optional<QColor> stroke,
+                   const QColor &textColour);
+};
+
+// A chip of the leaders panel; selected in the accent colours.
+class StandingsChip final : public StandingsPill {
     Q_OBJECT
 public:
     StandingsChip(const QString &label, bool selected, std::function<void()> onTap,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr)
+        : StandingsPill(label, std::move(onTap), parent), m_selected(selected) {}
     bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -131,13 +144,12 @@ private:
 };
 
 // "Ver mais" (framed) and "Ver menos" (quiet).
-class StandingsPageButton final : public AppTappable {
+class StandingsPageButton final : public StandingsPill {
     Q_OBJECT
 public:
     StandingsPageButton(const QString &label, bool quiet, std::function<void()> onTap,
-                        QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+                        QWidget *parent = nullptr)
+        : StandingsPill(label, std::move(onTap), parent), m_quiet(quiet) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override;

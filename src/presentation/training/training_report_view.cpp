@@ -26,6 +26,10 @@ QWidget *buildTrainingReportView(AppContext &context, QWidget *, const std::opti
     row->addStretch(0);
     l->addLayout(row);
     l->addStretch(1);
+    return trainingReportScroll(content);
+}
+
+QScrollArea *trainingReportScroll(QWidget *content) {
     auto *scroll = new QScrollArea();
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QWidget;
 
 namespace tessaly {
@@ -16,5 +17,9 @@ class AppContext;
 QWidget *buildTrainingReportView(AppContext &context, QWidget *host,
                                  const std::optional<Team> &team, int key,
                                  std::function<void()> onLaunch);
+
+// The frameless scroll area a report page sits in; it fits `content` to its width and lets
+// the screen's background show through.
+QScrollArea *trainingReportScroll(QWidget *content);
 
 } // namespace tessaly

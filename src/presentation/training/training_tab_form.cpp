@@ -532,17 +532,13 @@ QWidget *TrainingTab::buildBottomBar(const std::optional<TrainingExercise> &exer
             } else {
                 fillRoundedRect(p, r, 14, t.subtleFill);
             }
-            AppTextStyle s;
-            s.size = 14;
-            s.weight = 700;
+            const AppTextStyle s = textStyleOf(14, 700);
             p.setFont(appFont(s));
             p.setPen(isEnabled() ? t.onSecondary : t.textMuted);
             p.drawText(rect(), Qt::AlignCenter, text());
         }
         QSize sizeHint() const override {
-            AppTextStyle s;
-            s.size = 14;
-            s.weight = 700;
+            const AppTextStyle s = textStyleOf(14, 700);
             return QSize(QFontMetrics(appFont(s)).horizontalAdvance(text()) + 44, 44);
         }
     };

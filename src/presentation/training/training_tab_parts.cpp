@@ -81,10 +81,7 @@ AppTappable *tabIconButton(char32_t glyphCode, const QString &tooltip, int size,
 
 void TapBox::setLook(std::optional<AppColor> fill, std::optional<AppColor> border,
                      double borderWidth, double radius) {
-    m_fill = fill;
-    m_border = border;
-    m_width = borderWidth;
-    m_radius = radius;
+    m_look = BoxLook{fill, border, borderWidth, radius};
     update();
 }
 
@@ -97,12 +94,8 @@ bool TapBox::hasHeightForWidth() const { return layout() && layout()->hasHeightF
 int TapBox::heightForWidth(int w) const { return layout() ? layout()->totalHeightForWidth(w) : -1; }
 
 void TapBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(m_width / 2, m_width / 2, -m_width / 2, -m_width / 2);
-    if (m_fill) fillRoundedRect(p, r, m_radius, AppTokensOf::tokens().color(*m_fill));
-    if (m_border)
-        strokeRoundedRect(p, r, m_radius, AppTokensOf::tokens().color(*m_border), m_width);
+    auto [t, p, box] = WidgetPainter(this, m_look.borderWidth / 2);
+    m_look.paint(p, box);
 }
 
 void TeamInitial::paintEvent(QPaintEvent *) {

@@ -4,6 +4,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/training/logic/training_form.h"
+#include "presentation/training/training_box_look.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -44,10 +45,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::optional<AppColor> m_fill;
-    std::optional<AppColor> m_border;
-    double m_width = 1;
-    double m_radius = 14;
+    BoxLook m_look;
 };
 
 // The team's initial on the accent gradient, in the control bar's team button.

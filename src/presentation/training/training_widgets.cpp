@@ -20,17 +20,6 @@ constexpr int kLongPressMs = 500;
 
 QColor token(AppColor c) { return AppTokensOf::tokens().color(c); }
 
-// A hold fires once, kLongPressMs after the press; `fired` tells the release it was a hold.
-template <typename Pressable>
-void armLongPress(Pressable *owner, QTimer *hold, bool &fired) {
-    hold->setSingleShot(true);
-    hold->setInterval(kLongPressMs);
-    QObject::connect(hold, &QTimer::timeout, owner, [owner, &fired] {
-        fired = true;
-        emit owner->longPressed();
-    });
-}
-
 } // namespace
 
 AppTextStyle textStyleOf(double size, int weight, std::optional<double> lineHeight) {
@@ -99,15 +88,17 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
 
 // ---- Box ----
 
+void BoxLook::paint(QPainter &p, const QRectF &box) const {
+    if (fill) fillRoundedRect(p, box, radius, token(*fill));
+    if (border) strokeRoundedRect(p, box, radius, token(*border), borderWidth);
+}
+
 Box::Box(QWidget *parent) : QWidget(parent) {}
 
 void Box::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this, 0.5);
     p.setOpacity(m_opacity);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_fill) fillRoundedRect(p, r, m_radius, token(*m_fill));
-    if (m_border) strokeRoundedRect(p, r, m_radius, token(*m_border), m_borderWidth);
+    m_look.paint(p, box);
 }
 
 // ---- NumberField ----
@@ -176,14 +167,35 @@ void NumberField::paintEvent(QPaintEvent *) {
     strokeRoundedRect(p, r, m_radius, border, focused || m_error ? 1.5 : 1);
 }
 
+// ---- HoldButton ----
+
+HoldButton::HoldButton(QWidget *parent) : QWidget(parent), m_hold(new QTimer(this)) {
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(kLongPressMs);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        m_longFired = true;
+        emit longPressed();
+    });
+}
+
+void HoldButton::mousePressEvent(QMouseEvent *event) {
+    m_longFired = false;
+    if (startsHold(event->button())) m_hold->start();
+    event->accept();
+}
+
+void HoldButton::mouseReleaseEvent(QMouseEvent *event) {
+    const bool held = m_longFired || !m_hold->isActive();
+    m_hold->stop();
+    if (rect().contains(event->position().toPoint())) releasedInside(event->button(), held);
+}
+
 // ---- TapPad ----
 
-TapPad::TapPad(QString name, QWidget *parent)
-    : QWidget(parent), m_name(std::move(name)), m_hold(new QTimer(this)) {
+TapPad::TapPad(QString name, QWidget *parent) : HoldButton(parent), m_name(std::move(name)) {
     setToolTip(QStringLiteral("Toque soma 1 · segure para digitar"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    armLongPress(this, m_hold, m_longFired);
     setValueText({});
 }
 
@@ -206,9 +218,7 @@ QSize TapPad::sizeHint() const {
 }
 
 void TapPad::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    auto [t, p, r] = WidgetPainter(this, 0.75);
     fillRoundedRect(p, r, 10, token(AppColor::secondarySoft));
     strokeRoundedRect(p, r, 10, token(AppColor::secondary), 1.5);
     p.setFont(appFont(narrowStyle(19)));
@@ -216,19 +226,10 @@ void TapPad::paintEvent(QPaintEvent *) {
     p.drawText(rect(), Qt::AlignCenter, shownText());
 }
 
-void TapPad::mousePressEvent(QMouseEvent *event) {
-    m_longFired = false;
-    if (event->button() == Qt::LeftButton) m_hold->start();
-    event->accept();
-}
-
-void TapPad::mouseReleaseEvent(QMouseEvent *event) {
-    const bool held = m_longFired || !m_hold->isActive();
-    m_hold->stop();
-    if (!rect().contains(event->position().toPoint())) return;
-    if (event->button() == Qt::RightButton)
+void TapPad::releasedInside(Qt::MouseButton button, bool held) {
+    if (button == Qt::RightButton)
         emit secondaryTapped();
-    else if (event->button() == Qt::LeftButton && !held)
+    else if (button == Qt::LeftButton && !held)
         emit tapped();
 }
 
@@ -245,12 +246,11 @@ void TapPad::keyPressEvent(QKeyEvent *event) {
 // ---- StepButton ----
 
 StepButton::StepButton(char32_t glyph, const QString &tooltip, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_hold(new QTimer(this)) {
+    : HoldButton(parent), m_glyph(glyph) {
     setFixedSize(34, 34);
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
-    armLongPress(this, m_hold, m_longFired);
 }
 
 void StepButton::setDisabledLook(bool disabled) {
@@ -260,29 +260,15 @@ void StepButton::setDisabledLook(bool disabled) {
 }
 
 void StepButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, r] = WidgetPainter(this, 0.5);
     p.setOpacity(m_disabled ? 0.35 : 1);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     fillRoundedRect(p, r, 10, token(AppColor::subtleFill));
     strokeRoundedRect(p, r, 10, token(AppColor::border), 1);
     paintGlyph(p, QRectF(rect()), m_glyph, 18, token(AppColor::textMuted));
 }
 
-void StepButton::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (m_disabled) return;
-    m_longFired = false;
-    m_hold->start();
-}
-
-void StepButton::mouseReleaseEvent(QMouseEvent *event) {
-    const bool held = m_longFired || !m_hold->isActive();
-    m_hold->stop();
-    if (m_disabled || held || event->button() != Qt::LeftButton ||
-        !rect().contains(event->position().toPoint()))
-        return;
-    emit tapped();
+void StepButton::releasedInside(Qt::MouseButton button, bool held) {
+    if (!m_disabled && !held && button == Qt::LeftButton) emit tapped();
 }
 
 // ---- MeasureRow ----
@@ -321,9 +307,7 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     badgeLayout->addWidget(number);
     row->addWidget(badge);
     row->addSpacing(10);
-    AppTextStyle nameStyle;
-    nameStyle.size = 14;
-    nameStyle.weight = 600;
+    const AppTextStyle nameStyle = textStyleOf(14, 600);
     auto *nameText = new AppText(name, nameStyle, AppColor::text, m_card);
     nameText->setWordWrap(false);
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -339,9 +323,7 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     errorRow->setContentsMargins(12, 0, 0, 0);
     errorRow->setSpacing(4);
     errorRow->addWidget(new AppIcon(glyph::warning, 13, AppColor::danger, m_errorLine));
-    AppTextStyle errorStyle;
-    errorStyle.size = 11;
-    errorStyle.weight = 600;
+    const AppTextStyle errorStyle = textStyleOf(11, 600);
     m_errorText = new AppText(QString(), errorStyle, AppColor::danger, m_errorLine);
     errorRow->addWidget(m_errorText, 1);
     outer->addWidget(m_errorLine);
@@ -361,9 +343,7 @@ void MeasureRow::addValueField(QHBoxLayout *row, const MeasureRowModel &model,
     row->addWidget(m_value);
     if (!model.unitSuffix.isEmpty()) {
         row->addSpacing(4);
-        AppTextStyle unitStyle;
-        unitStyle.size = 12;
-        unitStyle.weight = 700;
+        const AppTextStyle unitStyle = textStyleOf(12, 700);
         auto *unit = new AppText(model.unitSuffix, unitStyle, AppColor::textMuted, m_card);
         unit->setWordWrap(false);
         unit->setFixedWidth(22);
@@ -387,9 +367,7 @@ void MeasureRow::addHitsFields(QHBoxLayout *row, const MeasureRowModel &model,
     });
     row->addWidget(m_pad);
     row->addSpacing(6);
-    AppTextStyle slashStyle;
-    slashStyle.size = 13;
-    slashStyle.weight = 700;
+    const AppTextStyle slashStyle = textStyleOf(13, 700);
     m_slash = new AppText(QStringLiteral("/"), slashStyle, AppColor::textMuted, m_card);
     m_slash->setWordWrap(false);
     row->addWidget(m_slash, 0, Qt::AlignVCenter);
@@ -466,9 +444,7 @@ QWidget *centerNotice(const QString &title, const QString &message, const QStrin
     t->setAlignment(Qt::AlignHCenter);
     l->addWidget(t);
     l->addSpacing(8);
-    AppTextStyle ms;
-    ms.size = 13;
-    ms.lineHeight = 1.6;
+    const AppTextStyle ms = textStyleOf(13, 400, 1.6);
     auto *m = new AppText(message, ms, AppColor::textMuted, box);
     m->setAlignment(Qt::AlignHCenter);
     l->addWidget(m);

@@ -5,6 +5,7 @@
 #include "core/theme/app_tokens.h"
 #include "domain/models.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/training/training_box_look.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -53,16 +54,16 @@ class Box : public QWidget {
 public:
     explicit Box(QWidget *parent = nullptr);
     void setFill(std::optional<AppColor> fill) {
-        m_fill = fill;
+        m_look.fill = fill;
         update();
     }
     void setBorder(std::optional<AppColor> border, double width = 1) {
-        m_border = border;
-        m_borderWidth = width;
+        m_look.border = border;
+        m_look.borderWidth = width;
         update();
     }
     void setRadius(double r) {
-        m_radius = r;
+        m_look.radius = r;
         update();
     }
     void setOpacity(double o) {
@@ -74,10 +75,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::optional<AppColor> m_fill;
-    std::optional<AppColor> m_border;
-    double m_borderWidth = 1;
-    double m_radius = 14;
+    BoxLook m_look;
     double m_opacity = 1;
 };
 
@@ -109,8 +107,31 @@ private:
     double m_radius = 10;
 };
 
+// Tells a tap from a hold: a hold fires `longPressed` once, half a second after the press,
+// and the release that ends it is no tap.
+class HoldButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit HoldButton(QWidget *parent = nullptr);
+
+signals:
+    void tapped();
+    void longPressed();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    virtual bool startsHold(Qt::MouseButton button) const { return button == Qt::LeftButton; }
+    // A release over the widget; `held` when it ended a hold or a press that started none.
+    virtual void releasedInside(Qt::MouseButton button, bool held) = 0;
+
+private:
+    QTimer *m_hold;
+    bool m_longFired = false;
+};
+
 // The hit counter: a tap adds one, a right click takes one, a long press opens typing.
-class TapPad final : public QWidget {
+class TapPad final : public HoldButton {
     Q_OBJECT
 public:
     TapPad(QString name, QWidget *parent = nullptr);
@@ -119,45 +140,35 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void tapped();
     void secondaryTapped();
-    void longPressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void releasedInside(Qt::MouseButton button, bool held) override;
 
 private:
     QString m_name;
     QString m_text;
-    QTimer *m_hold;
-    bool m_longFired = false;
 };
 
 // A 34 × 34 square: tap and long press; dimmed and deaf while disabled.
-class StepButton final : public QWidget {
+class StepButton final : public HoldButton {
     Q_OBJECT
 public:
     StepButton(char32_t glyph, const QString &tooltip, QWidget *parent = nullptr);
     void setDisabledLook(bool disabled);
     bool isDisabledLook() const { return m_disabled; }
 
-signals:
-    void tapped();
-    void longPressed();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Any button holds, so a long press of the right one clears as well.
+    bool startsHold(Qt::MouseButton) const override { return !m_disabled; }
+    void releasedInside(Qt::MouseButton button, bool held) override;
 
 private:
     char32_t m_glyph;
     bool m_disabled = false;
-    QTimer *m_hold;
-    bool m_longFired = false;
 };
 
 // What one athlete's row shows and reports.
