@@ -170,11 +170,9 @@ TEST_F(Navigation, BarButtonOutlineFollowsPointerAndKeyboardFocus) {
     button->show();
     settle();
     EXPECT_FALSE(button->isHovered());
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(button, &enter);
+    test::sendPointerEnter(button);
     EXPECT_TRUE(button->isHovered());
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(button, &leave);
+    test::sendPointerLeave(button);
     EXPECT_FALSE(button->isHovered());
     button->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(button->isFocused());

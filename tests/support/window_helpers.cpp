@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEnterEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -104,6 +106,16 @@ AuthResult registerConfirmed(AuthService &auth, ServerProcess &server, const QSt
     const AuthResult registered = runTask(auth.registerAccount(email, password));
     if (!registered.success) return registered;
     return runTask(auth.verifyEmail(email, server.lastCode(QStringLiteral("verification"), email)));
+}
+
+void sendPointerEnter(QWidget *widget) {
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void sendPointerLeave(QWidget *widget) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
 }
 
 } // namespace tessaly::test

@@ -26,6 +26,10 @@ class ServerProcess;
 // Lets posted events (deferred deletes, queued results, zero timers) run, `rounds` times.
 void settleEvents(int rounds = 3);
 
+// The pointer coming onto or going off `widget`, as the window system tells a widget.
+void sendPointerEnter(QWidget *widget);
+void sendPointerLeave(QWidget *widget);
+
 // Turns the kit's animations off for as long as it lives, then puts back what was set.
 class AnimationsOff {
 public:

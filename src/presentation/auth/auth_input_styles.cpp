@@ -398,13 +398,11 @@ void AuthGradientButton::setBusy(bool busy, const QString &busyLabel) {
     if (busy) {
         // A button that turns busy mid-press does not stay lowered, nor tinted.
         m_pressed = false;
-        m_hovered = false;
         setDown(false);
         m_spinStart = QDateTime::currentMSecsSinceEpoch();
         if (appAnimationsEnabled()) m_spinTimer.start();
     } else {
         m_spinTimer.stop();
-        m_hovered = underMouse();
     }
     setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
@@ -421,12 +419,6 @@ QSize AuthGradientButton::sizeHint() const {
 
 QSize AuthGradientButton::minimumSizeHint() const { return QSize(44, sizeHint().height()); }
 
-void AuthGradientButton::setHovered(bool hovered) {
-    if (hovered == m_hovered) return;
-    m_hovered = hovered;
-    update();
-}
-
 void AuthGradientButton::setPressedDown(bool pressed) {
     if (pressed == m_pressed) return;
     m_pressed = pressed;
@@ -434,14 +426,9 @@ void AuthGradientButton::setPressedDown(bool pressed) {
     updateShadowHost(this);
 }
 
-void AuthGradientButton::enterEvent(QEnterEvent *event) {
-    if (!m_busy) setHovered(true);
-    AppTappable::enterEvent(event);
-}
-
-void AuthGradientButton::leaveEvent(QEvent *event) {
-    setHovered(false);
-    AppTappable::leaveEvent(event);
+void AuthGradientButton::interactionChanged() {
+    // The hover tint shows on a disabled button too, which the ink does not repaint for.
+    update();
 }
 
 void AuthGradientButton::mousePressEvent(QMouseEvent *event) {
@@ -492,7 +479,7 @@ void AuthGradientButton::paintEvent(QPaintEvent *) {
     const QRectF r = QRectF(rect()).adjusted(0, lowered ? 1 : 0, 0, 0);
     QColor from = inputTokens().accentText;
     QColor to = inputTokens().accent;
-    if (m_hovered && !m_busy) {
+    if (isHovered() && !m_busy) {
         from = mixToward(from, Qt::white, 0.08);
         to = mixToward(to, Qt::white, 0.08);
     }

@@ -219,23 +219,19 @@ public:
     void setIcon(std::optional<char32_t> icon);
     void setBusy(bool busy, const QString &busyLabel = {});
     bool isBusy() const { return m_busy; }
-    bool isHovered() const { return m_hovered; }
-    bool isPressedDown() const { return m_pressed; }
     void paintCastShadow(QPainter &p) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void interactionChanged() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setHovered(bool hovered);
     void setPressedDown(bool pressed);
     QFont labelFont() const;
 
@@ -243,7 +239,7 @@ private:
     std::optional<char32_t> m_icon;
     bool m_busy = false;
     QString m_busyLabel;
-    bool m_hovered = false;
+    // Kept apart from the tappable's own press: a busy button swallows the release.
     bool m_pressed = false;
     QTimer m_spinTimer;
     qint64 m_spinStart = 0;

@@ -27,18 +27,6 @@ namespace tessaly::home {
 namespace {
 constexpr int kHoverMs = 150;
 
-void animateTo(QVariantAnimation *anim, double from, double to) {
-    anim->stop();
-    if (!appAnimationsEnabled()) {
-        anim->setStartValue(to);
-        anim->setEndValue(to);
-        emit anim->valueChanged(to);
-        return;
-    }
-    anim->setStartValue(from);
-    anim->setEndValue(to);
-    anim->start();
-}
 } // namespace
 
 // ---- HoverLift ----
@@ -71,42 +59,11 @@ QSize HoverLift::minimumSizeHint() const {
     return m_surface ? m_surface->minimumSizeHint() : QSize();
 }
 
-void HoverLift::enterEvent(QEnterEvent *event) {
-    m_hovered = true;
-    retarget();
-    AppTappable::enterEvent(event);
+void HoverLift::interactionChanged() {
+    const bool sunk = m_pressEffect && isPressedDown();
+    animateTo(m_anim, m_offset, isHovered() && !sunk ? 2.0 : 0.0);
+    // The surface paints the ink and the hover look; it is a child, not this widget.
     if (m_surface) m_surface->update();
-}
-
-void HoverLift::leaveEvent(QEvent *event) {
-    m_hovered = false;
-    setPressed(false);
-    retarget();
-    AppTappable::leaveEvent(event);
-    if (m_surface) m_surface->update();
-}
-
-void HoverLift::mousePressEvent(QMouseEvent *event) {
-    if (m_pressEffect && event->button() == Qt::LeftButton) setPressed(true);
-    AppTappable::mousePressEvent(event);
-    if (m_surface) m_surface->update();
-}
-
-void HoverLift::mouseReleaseEvent(QMouseEvent *event) {
-    if (m_pressEffect) setPressed(false);
-    AppTappable::mouseReleaseEvent(event);
-    if (m_surface) m_surface->update();
-}
-
-void HoverLift::setPressed(bool pressed) {
-    if (m_pressed == pressed) return;
-    m_pressed = pressed;
-    retarget();
-}
-
-void HoverLift::retarget() {
-    const double target = (m_hovered && !m_pressed) ? 2.0 : 0.0;
-    animateTo(m_anim, m_offset, target);
 }
 
 void HoverLift::resizeEvent(QResizeEvent *event) {
@@ -342,19 +299,7 @@ QPainterPath PhotoAvatar::shape() const {
 
 bool PhotoAvatar::hitButton(const QPoint &pos) const { return shape().contains(QPointF(pos)); }
 
-void PhotoAvatar::enterEvent(QEnterEvent *event) {
-    AppTappable::enterEvent(event);
-    if (m_hovered) return;
-    m_hovered = true;
-    animateTo(m_anim, m_hover, 1.0);
-}
-
-void PhotoAvatar::leaveEvent(QEvent *event) {
-    AppTappable::leaveEvent(event);
-    if (!m_hovered) return;
-    m_hovered = false;
-    animateTo(m_anim, m_hover, 0.0);
-}
+void PhotoAvatar::interactionChanged() { animateTo(m_anim, m_hover, isHovered() ? 1.0 : 0.0); }
 
 void paintCover(QPainter &p, const QRectF &box, const QImage &image) {
     if (image.isNull()) return;
@@ -379,10 +324,7 @@ void PhotoAvatar::paintEvent(QPaintEvent *) {
     if (m_isCircle) {
         p.fillPath(path, t.accentSoft);
     } else {
-        QLinearGradient g = alignedGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87));
-        g.setColorAt(0, t.accentText);
-        g.setColorAt(1, t.accentStrong);
-        p.fillPath(path, g);
+        p.fillPath(path, accentGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87)));
     }
     if (!m_picture.isNull()) {
         paintCover(p, box, m_picture);

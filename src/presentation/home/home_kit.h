@@ -30,8 +30,6 @@ public:
     explicit HoverLift(bool pressEffect, QWidget *parent = nullptr);
     void setSurface(QWidget *surface);
     QWidget *surface() const { return m_surface; }
-    bool isHovered() const { return m_hovered; }
-    bool isPressedDown() const { return m_pressed; }
     double liftOffset() const { return m_offset; }
     // The ink response, painted by the surface inside its shape.
     void paintInk(QPainter &p, const QPainterPath &shape, const QColor &color) const;
@@ -40,21 +38,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void interactionChanged() override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *) override {}
 
 private:
-    void setPressed(bool pressed);
-    void retarget();
     void place();
 
     bool m_pressEffect;
-    bool m_hovered = false;
-    bool m_pressed = false;
     double m_offset = 0;
     QPointer<QWidget> m_surface;
     QVariantAnimation *m_anim;
@@ -165,14 +156,12 @@ public:
     void setPlaceholder(const QString &placeholder);
     const QImage &picture() const { return m_picture; }
     QString placeholder() const { return m_placeholder; }
-    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override { return QSize(int(m_size), int(m_size)); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void interactionChanged() override;
     bool hitButton(const QPoint &pos) const override;
 
 private:
@@ -182,7 +171,6 @@ private:
     QString m_placeholder;
     bool m_isCircle;
     QImage m_picture;
-    bool m_hovered = false;
     double m_hover = 0; // 0..1, animated
     QVariantAnimation *m_anim;
 };

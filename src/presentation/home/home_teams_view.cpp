@@ -77,18 +77,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const AppTokens &t = AppTokensOf::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        // The badge overhangs the crest's box, which is smaller than the widget.
+        auto [t, p, frame] = WidgetPainter(this);
         const QRectF box(0, 0, 104, 104);
         const bool hovered = underMouse();
         const QPainterPath shape = roundedPath(box, 28);
         p.save();
         p.setClipPath(shape);
-        QLinearGradient g = alignedGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87));
-        g.setColorAt(0, t.accentText);
-        g.setColorAt(1, t.accentStrong);
-        p.fillPath(shape, g);
+        p.fillPath(shape, accentGradient(box, QPointF(-0.5, -0.87), QPointF(0.5, 0.87)));
         if (!m_logo.isNull()) {
             paintCover(p, box, hovered ? brightened(m_logo) : m_logo);
         } else {

@@ -1,6 +1,7 @@
 #include "presentation/kit/app_animations.h"
 
 #include <QGuiApplication>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -44,5 +45,21 @@ double cubicBezierCurve(double x1, double y1, double x2, double y2, double t) {
 
 double easeCurve(double t) { return cubicBezierCurve(0.25, 0.1, 0.25, 1.0, t); }
 double modalEntranceCurve(double t) { return cubicBezierCurve(0.2, 0.8, 0.2, 1.0, t); }
+
+void animateTo(QVariantAnimation *anim, double from, double to) {
+    const QVariant end = anim->endValue();
+    const bool heading = end.isValid() && end.toDouble() == to;
+    if (heading && (anim->state() == QAbstractAnimation::Running || from == to)) return;
+    anim->stop();
+    if (!appAnimationsEnabled()) {
+        anim->setStartValue(to);
+        anim->setEndValue(to);
+        emit anim->valueChanged(to);
+        return;
+    }
+    anim->setStartValue(from);
+    anim->setEndValue(to);
+    anim->start();
+}
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #pragma once
 
+class QVariantAnimation;
+
 namespace tessaly {
 
 // One switch for every animation of the kit (dialog entrances, fades, ripples, theme
@@ -13,5 +15,10 @@ void setAppAnimationsEnabled(bool enabled);
 double easeCurve(double t);          // the standard ease, cubic (0.25, 0.1, 0.25, 1)
 double modalEntranceCurve(double t); // cubic (0.2, 0.8, 0.2, 1)
 double cubicBezierCurve(double x1, double y1, double x2, double y2, double t);
+
+// Runs `anim` from `from` to `to`, or, with animations off, hands out `to` at once. Asked for
+// the value it already runs to or rests at, it carries on as it is: hover, press and focus
+// often ask again for the same look.
+void animateTo(QVariantAnimation *anim, double from, double to);
 
 } // namespace tessaly

@@ -132,6 +132,26 @@ void vignette(QPainter &p, const QRectF &r, const QColor &edge, double inner = 0
     p.fillRect(r, g);
 }
 
+// The opening every scene shares, bound as `auto [p, w, h] = ScenePainter(img);`: an
+// antialiased painter on the picture and the picture's size.
+struct ScenePainter {
+    explicit ScenePainter(QImage &img) : p(&img), w(img.width()), h(img.height()) {
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+    QPainter p;
+    const double w;
+    const double h;
+};
+
+// The last touches every scene shares: darkened edges, then grain over the finished picture.
+QImage finishScene(QPainter &p, QImage &img, double grainAmount, quint32 seed, const QColor &edge,
+                   double inner = 0.45) {
+    vignette(p, QRectF(QPointF(0, 0), QSizeF(img.size())), edge, inner);
+    p.end();
+    grain(img, grainAmount, seed);
+    return img;
+}
+
 struct CourtLook {
     QColor woodLight;
     QColor woodDark;
@@ -352,11 +372,9 @@ void drawArenaLamps(QPainter &p, bool dark, int lights, double w, double h, doub
 
 QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double horizon, quint32 seed) {
     QImage img = canvas(size);
-    const double w = size.width(), h = size.height();
+    auto [p, w, h] = ScenePainter(img);
     const double hy = h * horizon;
     Rng rng(seed);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
 
     // Air of the hall: dark roof to a lit haze at the far stands.
     QLinearGradient air(0, 0, 0, hy);
@@ -396,18 +414,14 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
     glow(p, QPointF(w * 0.5, hy), w * 0.45,
          dark ? rgba(90, 120, 200, 0.10) : rgba(255, 255, 255, 0.35));
 
-    vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.55) : rgba(120, 130, 150, 0.18));
-    p.end();
-    grain(img, dark ? 7 : 5, seed);
-    return img;
+    return finishScene(p, img, dark ? 7 : 5, seed,
+                       dark ? rgba(0, 0, 0, 0.55) : rgba(120, 130, 150, 0.18));
 }
 
 QImage hoopScene(QSize size, bool dark, quint32 seed) {
     // Looking up at the basket against the lights of the roof.
     QImage img = arenaScene(size, dark, ArenaView::centreCourt, 7, 0.8, seed);
-    const double w = size.width(), h = size.height();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [p, w, h] = ScenePainter(img);
     const QRectF board(w * 0.36, h * 0.16, w * 0.28, h * 0.27);
     // Glass: a faint fill, a white frame and the shooter's square.
     p.fillRect(board, dark ? rgba(180, 200, 240, 0.07) : rgba(255, 255, 255, 0.35));
@@ -446,9 +460,7 @@ QImage hoopScene(QSize size, bool dark, quint32 seed) {
 
 QImage courtTopScene(QSize size, bool dark, bool paintTint, quint32 seed) {
     QImage img = canvas(size, dark ? QColor(18, 14, 11) : QColor(226, 196, 152));
-    const double w = size.width(), h = size.height();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [p, w, h] = ScenePainter(img);
     // The whole court seen from above, a little margin of floor around it.
     const double scale = std::min(w / (2 * kHalfLength + 3), h / (2 * kHalfWidth + 3));
     p.save();
@@ -463,17 +475,13 @@ QImage courtTopScene(QSize size, bool dark, bool paintTint, quint32 seed) {
          dark ? rgba(255, 220, 170, 0.10) : rgba(255, 255, 255, 0.35));
     glow(p, QPointF(w * 0.72, h * 0.6), w * 0.35,
          dark ? rgba(120, 150, 255, 0.08) : rgba(255, 255, 255, 0.25));
-    vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.7) : rgba(90, 70, 40, 0.22), 0.35);
-    p.end();
-    grain(img, dark ? 6 : 4, seed);
-    return img;
+    return finishScene(p, img, dark ? 6 : 4, seed,
+                       dark ? rgba(0, 0, 0, 0.7) : rgba(90, 70, 40, 0.22), 0.35);
 }
 
 QImage ballScene(QSize size, bool dark, quint32 seed) {
     QImage img = canvas(size);
-    const double w = size.width(), h = size.height();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [p, w, h] = ScenePainter(img);
     QLinearGradient back(0, 0, w, h);
     back.setColorAt(0, dark ? rgba(10, 14, 22) : rgba(246, 242, 236));
     back.setColorAt(1, dark ? rgba(22, 18, 16) : rgba(232, 222, 208));
@@ -525,18 +533,14 @@ QImage ballScene(QSize size, bool dark, quint32 seed) {
     p.restore();
     p.setPen(QPen(rgba(255, 200, 150, 0.35), r * 0.02));
     p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 95 * 16, 80 * 16);
-    vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.6) : rgba(120, 100, 80, 0.2));
-    p.end();
-    grain(img, dark ? 6 : 4, seed);
-    return img;
+    return finishScene(p, img, dark ? 6 : 4, seed,
+                       dark ? rgba(0, 0, 0, 0.6) : rgba(120, 100, 80, 0.2));
 }
 
 QImage tacticsScene(QSize size, bool dark, quint32 seed) {
     // A coach's board: a half court in chalk or marker, players, runs and passes.
     QImage img = canvas(size, dark ? QColor(17, 22, 30) : QColor(240, 243, 248));
-    const double w = size.width(), h = size.height();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [p, w, h] = ScenePainter(img);
     Rng rng(seed);
     // Smudges of old drawings.
     p.setPen(Qt::NoPen);
@@ -588,18 +592,14 @@ QImage tacticsScene(QSize size, bool dark, quint32 seed) {
     p.drawPath(screen);
     p.drawLine(QPointF(8.6, -1.3), QPointF(9.0, 0.1));
     p.restore();
-    vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.5) : rgba(90, 100, 130, 0.12));
-    p.end();
-    grain(img, dark ? 8 : 4, seed);
-    return img;
+    return finishScene(p, img, dark ? 8 : 4, seed,
+                       dark ? rgba(0, 0, 0, 0.5) : rgba(90, 100, 130, 0.12));
 }
 
 QImage trainingScene(QSize size, bool dark, quint32 seed) {
     // Practice floor from above: an agility ladder, cones and the path of a drill.
     QImage img = courtTopScene(size, dark, false, seed);
-    const double w = size.width(), h = size.height();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [p, w, h] = ScenePainter(img);
     const double u = h / 12.0;
     const QColor tape = dark ? rgba(236, 240, 248, 0.7) : rgba(255, 255, 255, 0.95);
     p.setPen(QPen(tape, u * 0.09));
@@ -721,10 +721,8 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
     // The stands across the court: rows of seats with spectators, stairs between blocks,
     // the roof lights and, over the middle, the scoreboard.
     QImage img = canvas(size);
-    const double w = size.width(), h = size.height();
+    auto [p, w, h] = ScenePainter(img);
     Rng rng(seed);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient air(0, 0, 0, h);
     air.setColorAt(0, dark ? rgba(6, 9, 16) : rgba(222, 229, 240));
     air.setColorAt(0.3, dark ? rgba(12, 17, 28) : rgba(236, 240, 246));
@@ -756,18 +754,14 @@ QImage standsScene(QSize size, bool dark, bool scoreboard, quint32 seed) {
              dark ? rgba(255, 246, 228, 0.95) : rgba(255, 255, 255, 1.0), 0.3);
     }
     if (scoreboard) drawStandsScoreboard(p, dark, w, h);
-    vignette(p, QRectF(0, 0, w, h), dark ? rgba(0, 0, 0, 0.55) : rgba(110, 120, 150, 0.15));
-    p.end();
-    grain(img, dark ? 7 : 4, seed);
-    return img;
+    return finishScene(p, img, dark ? 7 : 4, seed,
+                       dark ? rgba(0, 0, 0, 0.55) : rgba(110, 120, 150, 0.15));
 }
 
 QImage scoreboardScene(QSize size, bool dark, quint32 seed) {
     // The shot clock and the score in amber LEDs, close up.
     QImage img = canvas(size, dark ? QColor(8, 10, 14) : QColor(34, 40, 52));
-    const double w = size.width(), h = size.height();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [p, w, h] = ScenePainter(img);
     // The dot matrix, unlit.
     const double pitch = h / 60.0;
     p.setPen(Qt::NoPen);
@@ -812,10 +806,7 @@ QImage scoreboardScene(QSize size, bool dark, quint32 seed) {
     p.drawImage(0, 0, bloom);
     p.setOpacity(1.0);
     p.drawImage(0, 0, lit);
-    vignette(p, QRectF(0, 0, w, h), rgba(0, 0, 0, 0.6));
-    p.end();
-    grain(img, 6, seed);
-    return img;
+    return finishScene(p, img, 6, seed, rgba(0, 0, 0, 0.6));
 }
 
 QImage surfaceTexture(QSize size, bool dark) {

@@ -36,8 +36,10 @@ void AppTappable::setOnTap(std::function<void()> onTap) { m_onTap = std::move(on
 bool AppTappable::showsFocus() const { return hasFocus() && m_keyboardFocus; }
 
 void AppTappable::enterEvent(QEnterEvent *event) {
+    m_hovered = true;
     m_ink->setHovered(isEnabled());
     QAbstractButton::enterEvent(event);
+    interactionChanged();
 }
 
 void AppTappable::paintInk(QPainter &p, const QRectF &box, double radius,
@@ -55,17 +57,26 @@ void AppTappable::paintTappableBox(QPainter &p, const QRectF &box, double radius
 }
 
 void AppTappable::leaveEvent(QEvent *event) {
+    m_hovered = false;
+    m_pressed = false;
     m_ink->setHovered(false);
     QAbstractButton::leaveEvent(event);
+    interactionChanged();
 }
 
 void AppTappable::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && isEnabled()) m_ink->press(event->position());
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) m_pressed = true;
+    if (left && isEnabled()) m_ink->press(event->position());
     QAbstractButton::mousePressEvent(event);
+    interactionChanged();
 }
 
 void AppTappable::mouseReleaseEvent(QMouseEvent *event) {
+    m_pressed = false;
     if (event->button() == Qt::LeftButton) m_ink->release();
+    // Before the tap runs: it may close the screen this button is on.
+    interactionChanged();
     QAbstractButton::mouseReleaseEvent(event);
 }
 
@@ -85,6 +96,7 @@ void AppTappable::focusInEvent(QFocusEvent *event) {
                       event->reason() == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
     update();
+    interactionChanged();
 }
 
 void AppTappable::focusOutEvent(QFocusEvent *event) {
@@ -92,6 +104,7 @@ void AppTappable::focusOutEvent(QFocusEvent *event) {
     m_ink->cancel();
     QAbstractButton::focusOutEvent(event);
     update();
+    interactionChanged();
 }
 
 void AppTappable::changeEvent(QEvent *event) {
@@ -200,10 +213,13 @@ void AppButton::paintEvent(QPaintEvent *) {
         inkColour = QColor(255, 255, 255);
         break;
     case AppButtonVariant::elevated:
-        fillRoundedRect(p, box, radius, enabled ? t.accent : t.subtleFill);
+    case AppButtonVariant::danger: {
+        const QColor fill = m_variant == AppButtonVariant::danger ? t.danger : t.accent;
+        fillRoundedRect(p, box, radius, enabled ? fill : t.subtleFill);
         label = enabled ? QColor(255, 255, 255) : t.textMuted;
         inkColour = QColor(255, 255, 255);
         break;
+    }
     case AppButtonVariant::tonal:
         fillRoundedRect(p, box, radius, t.subtleFill);
         strokeRoundedRect(p, box, radius, t.border, 1.0);
@@ -218,11 +234,6 @@ void AppButton::paintEvent(QPaintEvent *) {
     case AppButtonVariant::text:
         label = enabled ? t.textMuted : withOpacity(t.textMuted, 0.5);
         inkColour = t.textMuted;
-        break;
-    case AppButtonVariant::danger:
-        fillRoundedRect(p, box, radius, enabled ? t.danger : t.subtleFill);
-        label = enabled ? QColor(255, 255, 255) : t.textMuted;
-        inkColour = QColor(255, 255, 255);
         break;
     }
     if (enabled && !m_busy) ink()->paint(p, shape, inkColour);

@@ -25,8 +25,14 @@ class AppTappable : public QAbstractButton {
 public:
     explicit AppTappable(QWidget *parent = nullptr);
     void setOnTap(std::function<void()> onTap);
+    // The pointer over the widget, and a left press held since it came down (a leave ends it).
+    bool isHovered() const { return m_hovered; }
+    bool isPressedDown() const { return m_pressed; }
 
 protected:
+    // Called after the pointer enters or leaves, a left press starts or ends, or the focus
+    // comes or goes: for a look that follows them beside the ink (a lift, an outline, a veil).
+    virtual void interactionChanged() {}
     AppInk *ink() const { return m_ink; }
     // Focus reached by the keyboard, which is when a focus outline is drawn.
     bool showsFocus() const;
@@ -50,6 +56,8 @@ private:
     AppInk *m_ink;
     std::function<void()> m_onTap;
     bool m_keyboardFocus = false;
+    bool m_hovered = false;
+    bool m_pressed = false;
 };
 
 enum class AppButtonVariant {

@@ -213,6 +213,14 @@ QLinearGradient alignedGradient(const QRectF &box, QPointF from, QPointF to) {
                            alignmentPoint(box, to.x(), to.y()));
 }
 
+QLinearGradient accentGradient(const QRectF &box, QPointF from, QPointF to) {
+    const AppTokens &t = AppTokensOf::tokens();
+    QLinearGradient g = alignedGradient(box, from, to);
+    g.setColorAt(0, t.accentText);
+    g.setColorAt(1, t.accentStrong);
+    return g;
+}
+
 void paintGlyph(QPainter &p, const QRectF &box, char32_t codePoint, double size,
                 const QColor &color, Qt::Alignment align) {
     p.save();

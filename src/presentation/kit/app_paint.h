@@ -33,6 +33,10 @@ void strokeRoundedRect(QPainter &p, const QRectF &box, double radius, const QCol
 QPointF alignmentPoint(const QRectF &box, double x, double y);
 // A linear gradient running between two alignments of the box.
 QLinearGradient alignedGradient(const QRectF &box, QPointF from, QPointF to);
+// The accent gradient of crests and highlighted marks (`accentText` to `accentStrong`),
+// running between two alignments of the box.
+QLinearGradient accentGradient(const QRectF &box, QPointF from = QPointF(-1, -1),
+                               QPointF to = QPointF(1, 1));
 
 // The opening of a widget's paint event, bound as `auto [t, p, box] = WidgetPainter(this);`:
 // the tokens of the theme in effect, an antialiased painter on the widget and the widget's

@@ -39,44 +39,8 @@ AppBarIconButton::AppBarIconButton(char32_t glyph, double glyphSize, std::functi
     });
 }
 
-void AppBarIconButton::stateChanged() {
-    const double target = (m_hovered || m_focused) ? 1.0 : 0.0;
-    m_anim->stop();
-    if (!appAnimationsEnabled()) {
-        m_emphasis = target;
-        update();
-        return;
-    }
-    m_anim->setStartValue(m_emphasis);
-    m_anim->setEndValue(target);
-    m_anim->start();
-}
-
-void AppBarIconButton::enterEvent(QEnterEvent *event) {
-    m_hovered = true;
-    stateChanged();
-    AppTappable::enterEvent(event);
-}
-
-void AppBarIconButton::leaveEvent(QEvent *event) {
-    m_hovered = false;
-    stateChanged();
-    AppTappable::leaveEvent(event);
-}
-
-void AppBarIconButton::focusInEvent(QFocusEvent *event) {
-    // Focus shows when the keyboard brought it, not when a window merely got activated.
-    m_focused = event->reason() == Qt::TabFocusReason ||
-                event->reason() == Qt::BacktabFocusReason ||
-                event->reason() == Qt::ShortcutFocusReason;
-    stateChanged();
-    AppTappable::focusInEvent(event);
-}
-
-void AppBarIconButton::focusOutEvent(QFocusEvent *event) {
-    m_focused = false;
-    stateChanged();
-    AppTappable::focusOutEvent(event);
+void AppBarIconButton::interactionChanged() {
+    animateTo(m_anim, m_emphasis, (isHovered() || showsFocus()) ? 1.0 : 0.0);
 }
 
 void AppBarIconButton::paintEvent(QPaintEvent *) {

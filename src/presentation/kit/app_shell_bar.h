@@ -23,24 +23,17 @@ class AppBarIconButton final : public AppTappable {
 public:
     AppBarIconButton(char32_t glyph, double glyphSize, std::function<void()> onTap,
                      const QString &tooltip, QWidget *parent = nullptr);
-    bool isHovered() const { return m_hovered; }
-    bool isFocused() const { return m_focused; }
+    // Focus brought by the keyboard, not by a window merely getting activated.
+    bool isFocused() const { return showsFocus(); }
     QSize sizeHint() const override { return QSize(40, 40); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void interactionChanged() override;
 
 private:
-    void stateChanged();
-
     char32_t m_glyph;
     double m_glyphSize;
-    bool m_hovered = false;
-    bool m_focused = false;
     double m_emphasis = 0; // 0 at rest .. 1 hovered or focused, animated
     QVariantAnimation *m_anim;
 };

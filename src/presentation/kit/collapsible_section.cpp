@@ -58,9 +58,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this);
-        QPainterPath shape;
-        shape.addRect(box);
-        ink()->paint(p, shape, t.text);
+        paintInk(p, box, 0, t.text);
         const QRectF badge(16, (height() - 32) / 2.0, 32, 32);
         if (m_accent) {
             fillRoundedRect(p, badge, 10, withOpacity(*m_accent, 0.15 * m_accent->alphaF()));

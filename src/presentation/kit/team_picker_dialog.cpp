@@ -131,10 +131,7 @@ void TeamPickerTile::paintEvent(QPaintEvent *) {
     p.save();
     p.setClipPath(crestShape);
     if (m_forReport) {
-        QLinearGradient g = alignedGradient(crest, QPointF(-1, -1), QPointF(1, 1));
-        g.setColorAt(0, t.accentText);
-        g.setColorAt(1, t.accentStrong);
-        p.fillRect(crest, g);
+        p.fillRect(crest, accentGradient(crest));
     } else {
         p.fillRect(crest, t.accentSoft);
     }

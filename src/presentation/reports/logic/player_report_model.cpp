@@ -20,6 +20,12 @@ double percentOr0(const QList<PlayerGameStats> &lines, StatKey key) {
     return shootingPercentOf(lines, key).value_or(0.0);
 }
 
+// The text for a rising, falling or steady trend.
+QString textForTrend(int trend, const QString &rising, const QString &falling,
+                     const QString &steady) {
+    return trend > 0 ? rising : trend < 0 ? falling : steady;
+}
+
 } // namespace
 
 int classifyRatio(double value, double reference) {
@@ -50,22 +56,20 @@ bool playerBefore(const Player &a, const Player &b) {
 
 QString playerTrendCaption(bool self, int trend) {
     if (self)
-        return trend > 0   ? QStringLiteral("subindo")
-               : trend < 0 ? QStringLiteral("caindo")
-                           : QStringLiteral("estável");
-    return trend > 0   ? QStringLiteral("acima do time")
-           : trend < 0 ? QStringLiteral("abaixo do time")
-                       : QStringLiteral("na média");
+        return textForTrend(trend, QStringLiteral("subindo"), QStringLiteral("caindo"),
+                            QStringLiteral("estável"));
+    return textForTrend(trend, QStringLiteral("acima do time"), QStringLiteral("abaixo do time"),
+                        QStringLiteral("na média"));
 }
 
 QString playerTrendDescription(bool self, int trend) {
     if (self)
-        return trend > 0   ? QStringLiteral("Melhorando nos jogos recentes")
-               : trend < 0 ? QStringLiteral("Caindo nos jogos recentes")
-                           : QStringLiteral("Estável comparado aos primeiros jogos");
-    return trend > 0   ? QStringLiteral("Destaque positivo comparado ao time")
-           : trend < 0 ? QStringLiteral("Precisa melhorar comparado ao time")
-                       : QStringLiteral("Na média do time");
+        return textForTrend(trend, QStringLiteral("Melhorando nos jogos recentes"),
+                            QStringLiteral("Caindo nos jogos recentes"),
+                            QStringLiteral("Estável comparado aos primeiros jogos"));
+    return textForTrend(trend, QStringLiteral("Destaque positivo comparado ao time"),
+                        QStringLiteral("Precisa melhorar comparado ao time"),
+                        QStringLiteral("Na média do time"));
 }
 
 QString playerGamesNote(qsizetype n, qsizetype games) {

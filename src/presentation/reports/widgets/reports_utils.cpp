@@ -164,17 +164,11 @@ ReportCrest::ReportCrest(const QString &monogram, std::optional<QString> imagePa
 }
 
 void ReportCrest::paintEvent(QPaintEvent *) {
-    const AppTokens &t = AppTokensOf::tokens();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    auto [t, p, box] = WidgetPainter(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, 48, 48);
     const QPainterPath clip = roundedPath(box, 15);
     p.setClipPath(clip);
-    QLinearGradient g = alignedGradient(box, QPointF(-0.7, -1), QPointF(0.7, 1));
-    g.setColorAt(0, t.accentText);
-    g.setColorAt(1, t.accentStrong);
-    p.fillRect(box, g);
+    p.fillRect(box, accentGradient(box, QPointF(-0.7, -1), QPointF(0.7, 1)));
     if (!m_image.isNull()) {
         const QSizeF s = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF((48 - s.width()) / 2, (48 - s.height()) / 2, s.width(), s.height()),
