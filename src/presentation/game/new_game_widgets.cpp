@@ -217,13 +217,9 @@ TeamCrest::TeamCrest() : AppText(QString(), AppTextStyle{}.withSize(18).withWeig
 }
 
 void TeamCrest::paintEvent(QPaintEvent *e) {
-    const AppTokens &t = AppTokensOf::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g = alignedGradient(QRectF(rect()), QPointF(-1, -1), QPointF(1, 1));
-    g.setColorAt(0, t.accentText);
-    g.setColorAt(1, t.accentStrong);
-    fillRoundedRect(p, QRectF(rect()), 12, g);
+    fillRoundedRect(p, QRectF(rect()), 12, accentGradient(QRectF(rect())));
     p.end();
     AppText::paintEvent(e);
 }

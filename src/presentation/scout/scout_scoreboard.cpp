@@ -85,10 +85,7 @@ void Crest::paintEvent(QPaintEvent *) {
         return;
     }
     if (m_ours) {
-        QLinearGradient g = alignedGradient(square, QPointF(-1, -1), QPointF(1, 1));
-        g.setColorAt(0, t.accentText);
-        g.setColorAt(1, t.accentStrong);
-        fillRoundedRect(p, square, radius, g);
+        fillRoundedRect(p, square, radius, accentGradient(square));
         p.save();
         p.setClipPath(clip);
         p.fillRect(QRectF(square.left(), square.top(), square.width(), 1.5),

@@ -104,10 +104,7 @@ void paintCrest(QPainter &p, const QRectF &box, const QString &name, const QStri
     shape.addRoundedRect(box, 9, 9);
     p.setClipPath(shape, Qt::IntersectClip);
     if (highlighted) {
-        QLinearGradient g(box.topLeft(), box.bottomRight());
-        g.setColorAt(0, t.accentText);
-        g.setColorAt(1, t.accentStrong);
-        p.fillPath(shape, g);
+        p.fillPath(shape, accentGradient(box));
     } else {
         p.fillPath(shape, t.subtleFill);
     }

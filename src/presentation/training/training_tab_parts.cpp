@@ -101,11 +101,7 @@ void TapBox::paintEvent(QPaintEvent *) {
 void TeamInitial::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto &t = AppTokensOf::tokens();
-    QLinearGradient g(0, 0, 26, 26);
-    g.setColorAt(0, t.accentText);
-    g.setColorAt(1, t.accentStrong);
-    fillRoundedRect(p, QRectF(rect()), 8, g);
+    fillRoundedRect(p, QRectF(rect()), 8, accentGradient(QRectF(rect())));
     const QString trimmed = m_name.trimmed();
     p.setPen(Qt::white);
     p.setFont(appFont(narrowStyle(15)));
