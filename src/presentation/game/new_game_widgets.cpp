@@ -1,6 +1,7 @@
 #include "presentation/game/new_game_widgets.h"
 
 #include "core/theme/app_icons.h"
+#include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
@@ -65,7 +66,7 @@ HoverBorderCard::HoverBorderCard(double radius, QWidget *parent)
 void HoverBorderCard::setTappable(bool tappable) {
     m_tappable = tappable;
     setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (!tappable) animateTo(0);
+    if (!tappable) animateTo(m_anim, m_hover, 0);
 }
 
 QSize HoverBorderCard::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(200, 60); }
@@ -74,14 +75,8 @@ QSize HoverBorderCard::minimumSizeHint() const {
     return layout() ? layout()->minimumSize() : QSize(100, 60);
 }
 
-void HoverBorderCard::enterEvent(QEnterEvent *event) {
-    if (m_tappable) animateTo(1);
-    AppTappable::enterEvent(event);
-}
-
-void HoverBorderCard::leaveEvent(QEvent *event) {
-    animateTo(0);
-    AppTappable::leaveEvent(event);
+void HoverBorderCard::interactionChanged() {
+    animateTo(m_anim, m_hover, m_tappable && isHovered() ? 1.0 : 0.0);
 }
 
 void HoverBorderCard::mousePressEvent(QMouseEvent *event) {
@@ -107,13 +102,6 @@ void HoverBorderCard::paintEvent(QPaintEvent *) {
     if (m_tappable) ink()->paint(p, shape, t.text);
     const QColor outline = showsFocus() ? t.accent : lerpColor(t.border, t.accent, m_hover);
     strokeRoundedRect(p, box, m_radius, outline, showsFocus() ? 1.5 : 1.0);
-}
-
-void HoverBorderCard::animateTo(double target) {
-    m_anim->stop();
-    m_anim->setStartValue(m_hover);
-    m_anim->setEndValue(target);
-    m_anim->start();
 }
 
 GradientButton::GradientButton(QWidget *parent) : AppTappable(parent), m_icon(glyph::basketball) {

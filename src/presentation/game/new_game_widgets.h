@@ -29,19 +29,19 @@ public:
     explicit HoverBorderCard(double radius, QWidget *parent = nullptr);
     void setTappable(bool tappable);
     bool isTappable() const { return m_tappable; }
+    // How far the outline has turned to the accent, from 0 to 1.
+    double hoverLevel() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void interactionChanged() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void animateTo(double target);
     double m_radius;
     bool m_tappable = true;
     double m_hover = 0;
