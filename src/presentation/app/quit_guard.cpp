@@ -7,6 +7,7 @@
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/user_feedback.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QWidget>
 
@@ -34,6 +35,21 @@ bool QuitGuard::everythingOnDisk() {
     // Before the data file has been read nothing of the coach's can be waiting.
     const bool stateOnDisk = !notifier.isLoaded() || notifier.isStateOnDisk();
     const bool draftOnDisk = m_context.training().flushDraftBlocking();
+    return stateOnDisk && draftOnDisk;
+}
+
+bool QuitGuard::writeBeforeForcedQuit() {
+    m_quitChosen = true;
+    AppStateNotifier &notifier = m_context.state();
+    notifier.flushAndDrain();
+    const bool stateOnDisk = !notifier.isLoaded() || notifier.isStateOnDisk();
+    const bool draftOnDisk = m_context.training().flushDraftBlocking();
+    if (!stateOnDisk)
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
+                                               "foram salvas no disco e se perderam");
+    if (!draftOnDisk)
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não foi "
+                                               "salvo no disco e se perdeu");
     return stateOnDisk && draftOnDisk;
 }
 

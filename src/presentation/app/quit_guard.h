@@ -15,6 +15,9 @@ class AppContext;
 // Holds back the closing of the window while the latest data is not on disk (the data folder
 // became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
 // again, to quit anyway and lose the latest changes, or to stay.
+//
+// A quit that nobody can answer (a log-out or shutdown ends the process with a signal) goes
+// through writeBeforeForcedQuit instead.
 class QuitGuard final : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,12 @@ public:
     // whether all of it is on disk. Blocks on the disk, as the drain at quit does.
     bool everythingOnDisk();
     bool isAsking() const { return m_asking; }
+
+    // Before the quit of a log-out or a shutdown, which ends the event loop without closing the
+    // window (so that no question of the guard or of a screen can hold it back): writes what is
+    // waiting as a close does, logs what could not be written, and lets no later close ask.
+    // Whether everything reached the disk.
+    bool writeBeforeForcedQuit();
 
     static QString titleText();
     static QString bodyText();
