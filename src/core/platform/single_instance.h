@@ -46,9 +46,10 @@ public:
         // How long a launch keeps trying to reach a holder that has taken the lock but does not
         // listen yet (it may be starting on a busy machine).
         std::chrono::milliseconds connect{std::chrono::seconds(10)};
-        // How long a launch waits for the holder's answer once connected: the holder answers
-        // from its event loop, which a busy machine may reach late.
-        std::chrono::milliseconds answer{std::chrono::seconds(20)};
+        // How long a launch waits for the holder's answer once connected. The holder answers
+        // from its event loop, which it reaches only once its window is built: on two busy
+        // cores, with nineteen other launches starting beside it, that took about 20 s.
+        std::chrono::milliseconds answer{std::chrono::seconds(40)};
         // Between two tries to take the lock while running without it.
         std::chrono::milliseconds retry{std::chrono::seconds(2)};
     };

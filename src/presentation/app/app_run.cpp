@@ -25,15 +25,16 @@ void prepareApplication(QApplication &app) {
 }
 
 int runApplication(AppRunOptions options) {
-    // First: a log-out while the folder is being taken still ends in order.
-    QuitSignals quitSignals;
-
     const QString folder = options.context.dataFolder.isEmpty()
                                ? AppStateNotifier::defaultStore().folder()
                                : options.context.dataFolder;
     // Nothing of the data folder is read or written before this process runs over it.
     SingleInstance instance(folder);
-    switch (instance.acquire()) {
+    const SingleInstance::Outcome outcome = instance.acquire();
+    // Until here a signal's own default action is right: nothing was written, and a lock this
+    // process may have just taken is taken over from a process that has gone.
+    QuitSignals quitSignals;
+    switch (outcome) {
     case SingleInstance::Outcome::acquired:
         break;
     case SingleInstance::Outcome::handedOver:
