@@ -4,7 +4,7 @@
 #include "core/net/errors.h"
 #include "core/training/training_api.h"
 #include "domain/json.h"
-#include "presentation/training/logic/training_records.h"
+#include "core/training/training_records.h"
 
 #include <QDateTime>
 #include <QList>
