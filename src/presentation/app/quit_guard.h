@@ -45,6 +45,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether the state and the training draft are on disk.
+    struct Written {
+        bool state = false;
+        bool draft = false;
+    };
+    Written writeWaiting();
     QCoro::Task<> askBeforeQuitting();
 
     AppContext &m_context;
