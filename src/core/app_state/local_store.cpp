@@ -254,6 +254,10 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
 
 void LocalStore::writeBlocking(const QByteArray &utf8) const {
     const QString path = filePath();
+    if (m_writeGate && !m_writeGate())
+        throw LocalStoreError(
+            ("a pasta de dados não está reservada para este Tessaly; nada foi gravado em " + path)
+                .toStdString());
     const QString temporary =
         path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
     try {

@@ -38,6 +38,9 @@ public:
     using RenameFunction = std::function<void(const QString &from, const QString &to)>;
     // Takes the text read; throws when it cannot use it (a partial or damaged file).
     using Accept = std::function<void(const QByteArray &utf8)>;
+    // Asked right before every write, on the writing thread: whether this process may replace
+    // files in the folder now (it holds the folder, see SingleInstance).
+    using WriteGate = std::function<bool()>;
 
     LocalStore(QString folder, QString fileName);
     // The store of fileName in the application support folder (QStandardPaths'
@@ -63,6 +66,7 @@ public:
     std::optional<QByteArray> readBlocking(const Accept &accept = {}) const;
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
     // Once the new file is in place the folder is synced and stale temporary siblings go.
+    // A gate that refuses makes it throw before anything is touched.
     void writeBlocking(const QByteArray &utf8) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one; the same
     // text as the newest copy is not kept twice. The copy's path, or empty when it could not
@@ -80,12 +84,16 @@ public:
     // The atomic replace used by default.
     static void renameReplacing(const QString &from, const QString &to);
 
+    // Copies of the store share the gate; none lets every write through.
+    void setWriteGate(WriteGate gate) { m_writeGate = std::move(gate); }
+
 private:
     void removeStaleTemporaries() const;
 
     QString m_folder;
     QString m_fileName;
     RenameFunction m_rename;
+    WriteGate m_writeGate;
 };
 
 } // namespace tessaly
