@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_result.h"
 #include "core/net/http.h"
+#include "core/utils/lifetime.h"
 
 #include <QString>
 
@@ -63,6 +64,7 @@ private:
     Preferences *m_preferences;
     std::optional<QString> m_memoryToken;
     bool m_keyringWarned = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace tessaly
