@@ -51,7 +51,7 @@ struct ScriptedInstaller {
     ScriptedInstaller &operator=(const ScriptedInstaller &) = delete;
     ~ScriptedInstaller() {
         finish = true;
-        QTest::qWaitFor([this] { return running == 0; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return running == 0; }, 20000));
     }
 
     int calls = 0;
@@ -96,7 +96,7 @@ protected:
         app.reset();
         // A held check refers to this fixture: it is let go and waited for.
         releaseCheck = true;
-        QTest::qWaitFor([this] { return heldChecks == 0; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return heldChecks == 0; }, 20000));
         settle();
         context.reset();
         setAppAnimationsEnabled(m_animations);
