@@ -28,6 +28,8 @@ protected:
         options.makeAuthFlow = [] { return new QWidget(); };
         TessalyApp &root = start(std::move(options));
         runTask(notifier().whenLoaded());
+        // The files are read once at start; the tests block them only after that.
+        EXPECT_TRUE(QTest::qWaitFor([&root] { return root.filesChecked(); }, 20000));
         return root;
     }
     AppStateNotifier &notifier() { return context->state(); }

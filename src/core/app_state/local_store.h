@@ -16,6 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is there but cannot be read (no permission, an I/O error, a folder in its place):
+// unlike a missing file, it holds data that nothing may be written over.
+class LocalStoreUnreadableError final : public LocalStoreError {
+public:
+    using LocalStoreError::LocalStoreError;
+};
+
 // One text file, read whole and replaced whole. A write goes to a temporary sibling that
 // a rename puts in the file's place, so the file is never half-written. While the file is
 // missing, a read falls back to the newest temporary sibling that the caller accepts, and
@@ -44,8 +51,10 @@ public:
     // copy (UTC, to the microsecond) and ".corrupt". Each damage gets its own copy.
     QStringList corruptCopies() const;
 
-    // The file's bytes when they are valid UTF-8; none when there is nothing to read or it
-    // cannot be read. With `accept`:
+    // The file's bytes when they are valid UTF-8; none when there is no file or its bytes are
+    // not UTF-8 (kept in a corrupt copy when `accept` is given). Throws
+    // LocalStoreUnreadableError when the file, or whether it is there, cannot be read. With
+    // `accept`:
     // - the file's text that accept refuses is kept in the corrupt copy and accept's error
     //   is passed on; text it takes means the temporary siblings are stale and they go;
     // - while the file is missing, the temporary siblings are tried newest first; one that

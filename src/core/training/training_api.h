@@ -2,8 +2,8 @@
 
 #include "core/net/errors.h"
 #include "core/net/http.h"
+#include "core/training/training_records.h"
 #include "core/utils/lifetime.h"
-#include "presentation/training/logic/training_records.h"
 
 #include <QList>
 
