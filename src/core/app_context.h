@@ -75,6 +75,9 @@ public:
 private:
     ServerConfig m_config;
     QString m_dataFolder;
+    // Destroyed after every service that sends through it, in the same destructor: the replies
+    // still in flight go with it unfinished and the retry back-offs run on timers it holds, so
+    // no call of a service resumes once the services are gone.
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<Preferences> m_preferences;

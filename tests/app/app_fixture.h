@@ -43,9 +43,19 @@ inline UpdateInfo offeredUpdate(QStringList notes = {QStringLiteral("Relatórios
     return info;
 }
 
-// An installer the test drives: it reports what the test asks and ends when told.
+// An installer the test drives: it reports what the test asks and ends when told. One still
+// running when the test ends is ended then: it refers to this object.
 struct ScriptedInstaller {
+    ScriptedInstaller() = default;
+    ScriptedInstaller(const ScriptedInstaller &) = delete;
+    ScriptedInstaller &operator=(const ScriptedInstaller &) = delete;
+    ~ScriptedInstaller() {
+        finish = true;
+        EXPECT_TRUE(QTest::qWaitFor([this] { return running == 0; }, 20000));
+    }
+
     int calls = 0;
+    int running = 0;
     bool finish = false;
     std::optional<QString> answer;
     std::optional<QString> raise;
@@ -62,9 +72,14 @@ private:
     static QCoro::Task<std::optional<QString>> run(ScriptedInstaller *self,
                                                    UpdateService::ProgressCallback onProgress) {
         ++self->calls;
+        ++self->running;
         self->progress = onProgress;
-        while (!self->finish) co_await QCoro::sleepFor(5ms);
+        while (!self->finish) {
+            QCoro::Task<> pause = QCoro::sleepFor(5ms);
+            co_await pause;
+        }
         self->finish = false;
+        --self->running;
         if (self->raise) throw std::runtime_error(self->raise->toStdString());
         co_return self->answer;
     }
@@ -79,6 +94,9 @@ protected:
     }
     ~AppTest() override {
         app.reset();
+        // A held check refers to this fixture: it is let go and waited for.
+        releaseCheck = true;
+        EXPECT_TRUE(QTest::qWaitFor([this] { return heldChecks == 0; }, 20000));
         settle();
         context.reset();
         setAppAnimationsEnabled(m_animations);
@@ -124,7 +142,12 @@ protected:
     }
     static QCoro::Task<UpdateCheckResult> held(AppTest *self, UpdateCheckResult result) {
         ++self->checkCalls;
-        while (!self->releaseCheck) co_await QCoro::sleepFor(5ms);
+        ++self->heldChecks;
+        while (!self->releaseCheck) {
+            QCoro::Task<> pause = QCoro::sleepFor(5ms);
+            co_await pause;
+        }
+        --self->heldChecks;
         co_return result;
     }
 
@@ -133,6 +156,7 @@ protected:
     std::unique_ptr<TessalyApp> app;
     QStringList debugLines;
     int checkCalls = 0;
+    int heldChecks = 0;
     bool releaseCheck = false;
 
 private:

@@ -3,6 +3,7 @@
 #include "presentation/kit/user_feedback.h"
 #include "support/scripted_server.h"
 #include "support/server_process.h"
+#include "support/test_context.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -69,6 +70,55 @@ TEST(AppStart, TheCheckOffersANewerVersionOnlyFromAServerThatAnswers) {
         EXPECT_EQ(server.count("GET", "/health"), 3);
         EXPECT_EQ(server.count("GET", "/app/version"), 0);
         network.clearConnectionCache();
+    }
+}
+
+// The context goes while the start-up check is under way, as when a test or the application
+// ends: with a request in flight to a server that does not answer, and while the health check
+// waits to try again. Nothing of the check touches what went with the context (the sanitizers
+// watch the memory) and no request follows.
+TEST(AppStart, TheCheckEndsWithTheContextItRunsIn) {
+    struct Case {
+        const char *when;
+        std::function<void(ScriptedServer &)> script;
+        // Whether the check has reached the moment the case is about.
+        std::function<bool(ScriptedServer &, int repliesFinished)> reached;
+    };
+    const std::vector<Case> cases = {
+        {"the health check waits for its answer",
+         [](ScriptedServer &server) { server.on("GET", "/health", server.hang()); },
+         [](ScriptedServer &server, int) { return server.count("GET", "/health") == 1; }},
+        {"the health check waits to try again",
+         [](ScriptedServer &server) {
+             server.on("GET", "/health", ScriptedServer::json(503, "{}"));
+         },
+         // The back-off starts as the answer is handed over.
+         [](ScriptedServer &, int repliesFinished) { return repliesFinished == 1; }},
+        {"the version check waits for its answer",
+         [](ScriptedServer &server) {
+             server.on("GET", "/health", ScriptedServer::json(200, R"({"status":"ok"})"));
+             server.on("GET", "/app/version", server.hang());
+         },
+         [](ScriptedServer &server, int) { return server.count("GET", "/app/version") == 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.when);
+        ScriptedServer server;
+        c.script(server);
+        auto t = std::make_unique<TestContext>(server.baseUrl());
+        AppContext &context = *t->context;
+        int repliesFinished = 0;
+        QObject::connect(&context.network(), &QNetworkAccessManager::finished,
+                         [&repliesFinished] { ++repliesFinished; });
+        UpdateCheckProvider provider(
+            [&context] { return checkAppUpdate(context.serverConfig(), &context.network()); });
+        provider.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.reached(server, repliesFinished); }, 20000));
+        const size_t sent = server.requests().size();
+        t.reset();
+        // A try after the back-off would come within 0.9 s.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return server.requests().size() > sent; }, 2500));
+        EXPECT_EQ(provider.status(), UpdateCheckProvider::Status::loading);
     }
 }
 

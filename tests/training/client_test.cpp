@@ -165,6 +165,23 @@ TEST_F(TrainingScripted, RefusedTokenIsTriedOnceMore) {
     EXPECT_EQ(int(server.requests().size()), before) << "nothing is sent without a token";
 }
 
+// The context goes while the client waits to try a refused token again: the pause ends with
+// it, and nothing of the client is touched afterwards (the sanitizers watch the memory).
+TEST_F(TrainingScripted, ThePauseAfterARefusedTokenEndsWithTheContext) {
+    server.on("GET", "/api/training/sessions", ScriptedServer::json(401, "{}"));
+    int repliesFinished = 0;
+    QObject::connect(&ctx.context->network(), &QNetworkAccessManager::finished,
+                     [&repliesFinished] { ++repliesFinished; });
+    QCoro::Task<TrainingFetchResult> fetching = store().api().fetch(2);
+    // The pause starts as the refusal is handed over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repliesFinished == 1; }, 20000));
+    ctx.context.reset();
+    // The second try would come 0.6 s later.
+    EXPECT_FALSE(
+        QTest::qWaitFor([&] { return server.count("GET", "/api/training/sessions") > 1; }, 2500));
+    EXPECT_FALSE(fetching.isReady());
+}
+
 // The training endpoints take JSON with the token on every request, those without a body too.
 TEST_F(TrainingScripted, EveryRequestCarriesTheJsonTypeAndTheToken) {
     server.on("GET", "/api/training/sessions", ScriptedServer::json(200, "{}"));

@@ -12,7 +12,8 @@ QCoro::Task<AppStateNotifier::SessionTicket> AppStateNotifier::currentSession() 
     SessionTicket ticket{m_sessionGeneration, m_state.accountEmail, std::nullopt};
     if (m_services.auth != nullptr) {
         QPointer<AppStateNotifier> self(this);
-        std::optional<QString> token = co_await m_services.auth->getToken();
+        QCoro::Task<std::optional<QString>> reading = m_services.auth->getToken();
+        std::optional<QString> token = co_await reading;
         if (!self) co_return ticket;
         ticket.token = std::move(token);
         // The token read may have waited: what it read belongs to the state only if nothing
@@ -32,7 +33,8 @@ QCoro::Task<bool> AppStateNotifier::stillSession(SessionTicket ticket) {
     if (m_services.auth == nullptr) co_return true;
     QPointer<AppStateNotifier> self(this);
     // A login of another account replaces the token before the state hears of it.
-    const std::optional<QString> token = co_await m_services.auth->getToken();
+    QCoro::Task<std::optional<QString>> reading = m_services.auth->getToken();
+    const std::optional<QString> token = co_await reading;
     if (!self) co_return false;
     co_return token == ticket.token &&sameAccount(ticket);
 }

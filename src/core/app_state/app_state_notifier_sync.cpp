@@ -145,7 +145,8 @@ QCoro::Task<> AppStateNotifier::runSync(bool showProgress) {
     if (showError) s.syncStatus = SyncStatus{SyncPhase::error, 0.0, std::nullopt};
     setState(std::move(s));
     if (!showError) co_return;
-    co_await QCoro::sleepFor(kDoneShownFor);
+    QCoro::Task<> showing = QCoro::sleepFor(kDoneShownFor);
+    co_await showing;
     if (self) publishSyncStatus(SyncPhase::idle, 0.0);
 }
 
@@ -203,7 +204,8 @@ QCoro::Task<> AppStateNotifier::loadFromServer(bool showProgress) {
         publish(std::move(merged));
 
         if (showProgress) {
-            co_await QCoro::sleepFor(kDoneShownFor);
+            QCoro::Task<> showing = QCoro::sleepFor(kDoneShownFor);
+            co_await showing;
             if (!self) co_return;
             if (m_runningSync == run) publishSyncStatus(SyncPhase::idle, 0.0);
         }

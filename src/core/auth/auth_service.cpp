@@ -5,6 +5,7 @@
 #include "core/platform/preferences.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tessaly {
 namespace {
@@ -66,8 +67,13 @@ void AuthService::noteCredentialStatus(int status) {
 QCoro::Task<std::optional<QString>> AuthService::getToken() {
     // An explicit copy: GCC 12 moves out of a member named in co_return.
     if (m_memoryToken && !m_memoryToken->isEmpty()) co_return std::optional<QString>(m_memoryToken);
+    // The system's credential store answers from a job of its own, which may end after this
+    // service has gone; what awaits the token then must not go on either.
+    const QPointer<const QObject> alive = m_lifetime.watch();
     if (m_credentials != nullptr) {
-        const CredentialRead stored = co_await m_credentials->read(kTokenKeyQ);
+        QCoro::Task<CredentialRead> reading = m_credentials->read(kTokenKeyQ);
+        const CredentialRead stored = co_await reading;
+        if (!alive) co_await neverResume;
         if (stored.status == CredentialStatus::Ok && !stored.secret.isEmpty())
             co_return stored.secret;
         noteCredentialStatus(int(stored.status));
@@ -87,6 +93,7 @@ QCoro::Task<std::optional<QString>> AuthService::getToken() {
     if (m_credentials != nullptr) {
         QCoro::Task<CredentialStatus> writing = m_credentials->write(kTokenKeyQ, token);
         written = co_await writing;
+        if (!alive) co_await neverResume;
     }
     if (written != CredentialStatus::Ok) {
         noteCredentialStatus(int(written));
@@ -98,7 +105,11 @@ QCoro::Task<std::optional<QString>> AuthService::getToken() {
 
 QCoro::Task<void> AuthService::removeStoredToken() {
     if (m_credentials != nullptr) {
-        noteCredentialStatus(int(co_await m_credentials->remove(kTokenKeyQ)));
+        const QPointer<const QObject> alive = m_lifetime.watch();
+        QCoro::Task<CredentialStatus> removing = m_credentials->remove(kTokenKeyQ);
+        const CredentialStatus removed = co_await removing;
+        if (!alive) co_await neverResume;
+        noteCredentialStatus(int(removed));
     }
     if (Preferences *p = prefs()) p->remove(kTokenKeyQ);
 }
@@ -124,13 +135,16 @@ QCoro::Task<void> AuthService::saveToken(QString token, QString email, bool reme
         if (p != nullptr) p->setValue(kLastEmailKeyQ, email);
         CredentialStatus written = CredentialStatus::Unavailable;
         if (m_credentials != nullptr) {
+            const QPointer<const QObject> alive = m_lifetime.watch();
             QCoro::Task<CredentialStatus> writing = m_credentials->write(kTokenKeyQ, token);
             written = co_await writing;
+            if (!alive) co_await neverResume;
         }
         noteCredentialStatus(int(written));
     } else {
         if (p != nullptr) p->remove(kLastEmailKeyQ);
-        co_await removeStoredToken();
+        QCoro::Task<> removing = removeStoredToken();
+        co_await removing;
     }
 }
 
@@ -138,13 +152,17 @@ QCoro::Task<void> AuthService::replaceToken(QString token) {
     const RememberMeChoice choice = loadRememberMe();
     // The new token is the same account's: without a remembered e-mail, the one it had.
     const QString email = choice.lastEmail.value_or(m_memoryOwner.value_or(QString()));
-    co_await saveToken(std::move(token), email, choice.rememberMe);
+    QCoro::Task<> saving = saveToken(std::move(token), email, choice.rememberMe);
+    co_await saving;
 }
 
 QCoro::Task<void> AuthService::clearSession() {
     m_memoryToken.reset();
     m_memoryOwner.reset();
-    co_await removeStoredToken();
+    const QPointer<const QObject> alive = m_lifetime.watch();
+    QCoro::Task<> removing = removeStoredToken();
+    co_await removing;
+    if (!alive) co_await neverResume;
     if (Preferences *p = prefs()) p->remove(kLastEmailKeyQ);
 }
 
@@ -207,12 +225,11 @@ QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString pat
     std::optional<QString> sendFailure;
     std::optional<HttpResponse> answer;
     try {
-        if (retry) {
-            const RequestFunction attempt = [this, request] { return m_http.send(request); };
-            answer = co_await httpWithRetry(attempt);
-        } else {
-            answer = co_await m_http.send(request);
-        }
+        // Nothing of this service is touched once the answer is in: the retry loop keeps its
+        // own copies of the client and the request.
+        QCoro::Task<HttpResponse> sending =
+            retry ? httpWithRetry(m_http, request) : m_http.send(request);
+        answer = co_await sending;
     } catch (const TimeoutException &) {
         sendFailure = kServerUnavailable;
     } catch (const std::exception &) {
@@ -236,7 +253,8 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool
             isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
         if (token) {
             const AuthResult r = succeeded(optText(obj, "email"));
-            co_await saveToken(*token, normalized, rememberMe);
+            QCoro::Task<> saving = saveToken(*token, normalized, rememberMe);
+            co_await saving;
             co_return r;
         }
         if (isTrue(obj, "requiresVerification")) {
@@ -270,7 +288,8 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString pass
         const std::optional<QString> token = ok ? optText(obj, "token") : std::nullopt;
         if (token) {
             const AuthResult r = succeeded(optText(obj, "email"));
-            co_await saveToken(*token, normalized, true);
+            QCoro::Task<> saving = saveToken(*token, normalized, true);
+            co_await saving;
             co_return r;
         }
         const std::optional<QString> error = optText(obj, "error");
@@ -293,7 +312,8 @@ QCoro::Task<AuthResult> AuthService::verifyEmail(QString email, QString code) {
             isTrue(obj, "ok") ? optText(obj, "token") : std::nullopt;
         if (token) {
             const AuthResult r = succeeded(optText(obj, "email").value_or(normalized));
-            co_await saveToken(*token, normalized, loadRememberMe().rememberMe);
+            QCoro::Task<> saving = saveToken(*token, normalized, loadRememberMe().rememberMe);
+            co_await saving;
             co_return r;
         }
         const std::optional<QString> error = optText(obj, "error");

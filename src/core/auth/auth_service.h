@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_result.h"
 #include "core/net/http.h"
+#include "core/utils/lifetime.h"
 
 #include <QString>
 
@@ -68,6 +69,7 @@ private:
     // The account of m_memoryToken.
     std::optional<QString> m_memoryOwner;
     bool m_keyringWarned = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace tessaly

@@ -11,4 +11,7 @@ UnauthenticatedException::UnauthenticatedException()
 NetworkUnavailableException::NetworkUnavailableException()
     : AppException(QStringLiteral("Servidor indisponível. Verifique sua conexão.")) {}
 
+CancelledException::CancelledException()
+    : AppException(QStringLiteral("A operação foi cancelada.")) {}
+
 } // namespace tessaly

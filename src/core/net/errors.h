@@ -40,6 +40,13 @@ public:
     QString text() const override { return QStringLiteral("Exception: ") + message(); }
 };
 
+// What the call needed is gone with its owner (the network manager, the service): the
+// application or its context is shutting down. Nothing more was done and nothing is retried.
+class CancelledException final : public AppException {
+public:
+    CancelledException();
+};
+
 // The exchange itself failed: nothing usable came back. The retry loop retries only these.
 class RequestException : public AppException {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/net/errors.h"
 #include "core/utils/delete_later.h"
+#include "core/utils/lifetime.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -103,7 +104,10 @@ bool isTransportError(QNetworkReply::NetworkError e) {
 HttpClient::HttpClient(ServerConfig config, QNetworkAccessManager *network)
     : m_config(std::move(config)), m_network(network) {}
 
+QNetworkAccessManager *HttpClient::network() const { return m_network.data(); }
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
+    if (!m_network) throw CancelledException();
     QNetworkRequest req(m_config.endpoint(request.path));
     QByteArray payload;
     if (request.body) payload = QByteArray::fromStdString(request.body->dump());
@@ -194,9 +198,16 @@ std::chrono::milliseconds backoffDelay(int attempt) {
 
 } // namespace detail
 
-QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
-                                        std::optional<std::chrono::milliseconds> totalDeadline) {
+namespace {
+
+// The retry loop. With a timer owner, the back-off waits run on timers it holds: once it is
+// gone, the loop is never resumed, like a try whose reply went with the network manager.
+QCoro::Task<HttpResponse> retryLoop(RequestFunction request,
+                                    std::optional<std::chrono::milliseconds> totalDeadline,
+                                    QObject *timerOwner) {
     constexpr int kAttempts = 3;
+    const bool held = timerOwner != nullptr;
+    const QPointer<QObject> owner(timerOwner);
     QElapsedTimer stopwatch;
     stopwatch.start();
     const auto deadlineReached = [&] {
@@ -207,22 +218,40 @@ QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
         const bool isLast = attempt == kAttempts - 1 || deadlineReached();
         std::optional<HttpResponse> answer;
         try {
-            answer = co_await request();
+            QCoro::Task<HttpResponse> trying = request();
+            answer = co_await trying;
         } catch (const RequestException &) {
             lastFailure = std::current_exception();
         }
         if (answer) {
-            if (answer->status >= 500 && answer->status <= 599 && !isLast) {
-                co_await QCoro::sleepFor(detail::backoffDelay(attempt));
-                continue;
-            }
-            co_return std::move(*answer);
+            if (answer->status < 500 || answer->status > 599 || isLast)
+                co_return std::move(*answer);
+        } else if (isLast || deadlineReached()) {
+            std::rethrow_exception(lastFailure);
         }
-        if (isLast || deadlineReached()) std::rethrow_exception(lastFailure);
-        co_await QCoro::sleepFor(detail::backoffDelay(attempt));
+        if (held && !owner) co_await neverResume;
+        const std::chrono::milliseconds pause = detail::backoffDelay(attempt);
+        QCoro::Task<> backoff = held ? sleepHeldBy(*owner, pause) : QCoro::sleepFor(pause);
+        co_await backoff;
     }
     if (lastFailure) std::rethrow_exception(lastFailure);
     throw TimeoutException(QStringLiteral("Falha de conexão após 3 tentativas."));
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> httpWithRetry(RequestFunction request,
+                                        std::optional<std::chrono::milliseconds> totalDeadline) {
+    return retryLoop(std::move(request), totalDeadline, nullptr);
+}
+
+QCoro::Task<HttpResponse> httpWithRetry(HttpClient http, HttpRequest request,
+                                        std::optional<std::chrono::milliseconds> totalDeadline) {
+    // Refers only to this frame, which lasts as long as the loop.
+    const RequestFunction attempt = [&http, &request] { return http.send(request); };
+    QCoro::Task<HttpResponse> retrying = retryLoop(attempt, totalDeadline, http.network());
+    HttpResponse answer = co_await retrying;
+    co_return answer;
 }
 
 } // namespace tessaly

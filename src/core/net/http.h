@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -57,16 +58,23 @@ struct HttpRequest {
 // aborted and the call fails with TimeoutException, however steadily the answer trickles in.
 // An answer body over the request's maxAnswerBytes is dropped as it arrives and fails the call.
 // An answer with any status is returned; a failed exchange raises ConnectionException.
+// The client follows its network manager: once the manager is gone a send raises
+// CancelledException without sending. A request in flight when the manager goes is deleted
+// with it and its send never resumes, so nothing that awaits it goes on after its owner.
 class HttpClient {
 public:
     HttpClient(ServerConfig config, QNetworkAccessManager *network);
 
+    // Touches nothing of the client once the request is sent: a copy or the client's owner may
+    // go meanwhile.
     QCoro::Task<HttpResponse> send(HttpRequest request) const;
     const ServerConfig &config() const { return m_config; }
+    // Null once the network manager is gone.
+    QNetworkAccessManager *network() const;
 
 private:
     ServerConfig m_config;
-    QNetworkAccessManager *m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };
 
 using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;
@@ -74,11 +82,21 @@ using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;
 // Up to three tries of `request`: a 5xx answer or a RequestException is retried after a
 // jittered back-off unless it was the last try; a 5xx answer of the last try is returned.
 // With totalDeadline, no new try starts once that much time has gone by. Other exceptions
-// (program faults) pass through at once.
+// (program faults, CancelledException) pass through at once.
+// The function is called again after each back-off, so it must not refer to anything that may
+// go meanwhile.
 // Bind the request function to a named variable before co_awaiting this: GCC 12 destroys a
 // lambda written inside a co_await expression twice.
 QCoro::Task<HttpResponse>
 httpWithRetry(RequestFunction request, std::optional<std::chrono::milliseconds> totalDeadline = {});
+
+// The same for one request sent through `http`, the form for server calls. The loop keeps its
+// own copies of both and waits on timers the network manager holds: when the manager goes
+// (with the objects that own it), the loop is never resumed, whether a try or a back-off was
+// under way, and the caller never goes on.
+QCoro::Task<HttpResponse>
+httpWithRetry(HttpClient http, HttpRequest request,
+              std::optional<std::chrono::milliseconds> totalDeadline = {});
 
 namespace detail {
 // 600 ms × 2^attempt × (0.5 + r), rounded to whole milliseconds; r in [0, 1).

@@ -46,7 +46,8 @@ KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(st
 
 QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await run(job.get());
+    QCoro::Task<void> running = run(job.get());
+    co_await running;
     const CredentialStatus status = statusOf(job->error());
     co_return CredentialRead{status, status == CredentialStatus::Ok ? job->textData() : QString()};
 }
@@ -54,13 +55,15 @@ QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString key) {
 QCoro::Task<CredentialStatus> KeychainCredentialStore::write(QString key, QString secret) {
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(secret);
-    co_await run(job.get());
+    QCoro::Task<void> running = run(job.get());
+    co_await running;
     co_return statusOf(job->error());
 }
 
 QCoro::Task<CredentialStatus> KeychainCredentialStore::remove(QString key) {
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    co_await run(job.get());
+    QCoro::Task<void> running = run(job.get());
+    co_await running;
     const CredentialStatus status = statusOf(job->error());
     // Removing what was never there is not a failure.
     co_return status == CredentialStatus::NotFound ? CredentialStatus::Ok : status;

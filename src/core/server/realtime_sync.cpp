@@ -17,7 +17,8 @@ RealtimeSync::RealtimeSync(ServerConfig config, QNetworkAccessManager *network, 
     : m_http(std::move(config), network), m_auth(auth) {}
 
 QCoro::Task<QString> RealtimeSync::requireToken() {
-    const std::optional<QString> token = co_await m_auth->getToken();
+    QCoro::Task<std::optional<QString>> reading = m_auth->getToken();
+    const std::optional<QString> token = co_await reading;
     if (!token || token->isEmpty()) throw UnauthenticatedException();
     co_return *token;
 }
@@ -28,9 +29,11 @@ QCoro::Task<void> RealtimeSync::sendChecked(QByteArray method, QString path,
     request.method = method;
     request.path = path;
     request.body = std::move(body);
-    request.bearerToken = co_await requireToken();
     request.timeLimit = m_http.config().limits().write;
-    const HttpResponse answer = co_await m_http.send(request);
+    QCoro::Task<QString> reading = requireToken();
+    request.bearerToken = co_await reading;
+    QCoro::Task<HttpResponse> sending = m_http.send(request);
+    const HttpResponse answer = co_await sending;
     if (isSuccess(answer.status)) co_return;
     if (answer.status == 401) throw UnauthenticatedException();
     throw GeneralFailure(errorMessageOf(answer).value_or(
@@ -38,40 +41,47 @@ QCoro::Task<void> RealtimeSync::sendChecked(QByteArray method, QString path,
 }
 
 QCoro::Task<void> RealtimeSync::pushTeam(Team team) {
-    co_await sendChecked("POST", QStringLiteral("/api/teams"), team.toJson(),
-                         QStringLiteral("salvar time"));
+    QCoro::Task<> sending = sendChecked("POST", QStringLiteral("/api/teams"), team.toJson(),
+                                        QStringLiteral("salvar time"));
+    co_await sending;
 }
 
 QCoro::Task<void> RealtimeSync::pushPlayer(Player player) {
-    co_await sendChecked("POST", QStringLiteral("/api/players"), player.toJson(),
-                         QStringLiteral("salvar jogador"));
+    QCoro::Task<> sending = sendChecked("POST", QStringLiteral("/api/players"), player.toJson(),
+                                        QStringLiteral("salvar jogador"));
+    co_await sending;
 }
 
 QCoro::Task<void> RealtimeSync::pushGame(Game game) {
-    co_await sendChecked("POST", QStringLiteral("/api/games"), game.toJson(),
-                         QStringLiteral("salvar jogo"));
+    QCoro::Task<> sending = sendChecked("POST", QStringLiteral("/api/games"), game.toJson(),
+                                        QStringLiteral("salvar jogo"));
+    co_await sending;
 }
 
 QCoro::Task<void> RealtimeSync::deleteTeam(qint64 id) {
-    co_await sendChecked("DELETE", QStringLiteral("/api/teams/%1").arg(id), std::nullopt,
-                         QStringLiteral("excluir time"));
+    QCoro::Task<> sending = sendChecked("DELETE", QStringLiteral("/api/teams/%1").arg(id),
+                                        std::nullopt, QStringLiteral("excluir time"));
+    co_await sending;
 }
 
 QCoro::Task<void> RealtimeSync::deletePlayer(qint64 id) {
-    co_await sendChecked("DELETE", QStringLiteral("/api/players/%1").arg(id), std::nullopt,
-                         QStringLiteral("excluir jogador"));
+    QCoro::Task<> sending = sendChecked("DELETE", QStringLiteral("/api/players/%1").arg(id),
+                                        std::nullopt, QStringLiteral("excluir jogador"));
+    co_await sending;
 }
 
 QCoro::Task<void> RealtimeSync::deleteAccount() {
-    co_await sendChecked("DELETE", QStringLiteral("/api/account"), std::nullopt,
-                         QStringLiteral("excluir conta"));
+    QCoro::Task<> sending = sendChecked("DELETE", QStringLiteral("/api/account"), std::nullopt,
+                                        QStringLiteral("excluir conta"));
+    co_await sending;
 }
 
 QCoro::Task<SaveGameResult> RealtimeSync::saveGameWithStats(Json game, Json stats,
                                                             std::optional<Json> starters,
                                                             std::optional<Json> substitutions,
                                                             std::optional<Json> quarterDurations) {
-    const QString token = co_await requireToken();
+    QCoro::Task<QString> reading = requireToken();
+    const QString token = co_await reading;
     bool unreachable = false;
     try {
         Json body = Json::object();
@@ -87,7 +97,8 @@ QCoro::Task<SaveGameResult> RealtimeSync::saveGameWithStats(Json game, Json stat
         request.body = std::move(body);
         request.bearerToken = token;
         request.timeLimit = m_http.config().limits().write;
-        const HttpResponse answer = co_await m_http.send(request);
+        QCoro::Task<HttpResponse> sending = m_http.send(request);
+        const HttpResponse answer = co_await sending;
 
         if (answer.status == 401) throw UnauthenticatedException();
         if (answer.status >= 500) throw NetworkUnavailableException();

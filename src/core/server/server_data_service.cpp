@@ -33,7 +33,8 @@ ServerDataService::ServerDataService(ServerConfig config, QNetworkAccessManager 
     : m_http(std::move(config), network), m_network(network), m_auth(auth) {}
 
 QCoro::Task<std::optional<QString>> ServerDataService::token() {
-    std::optional<QString> t = co_await m_auth->getToken();
+    QCoro::Task<std::optional<QString>> reading = m_auth->getToken();
+    std::optional<QString> t = co_await reading;
     if (t && t->isEmpty()) t.reset();
     co_return t;
 }
@@ -41,7 +42,8 @@ QCoro::Task<std::optional<QString>> ServerDataService::token() {
 // ---- Data download ----
 
 QCoro::Task<ServerDataState> ServerDataService::fetch() {
-    const std::optional<QString> bearer = co_await token();
+    QCoro::Task<std::optional<QString>> tokenReading = token();
+    const std::optional<QString> bearer = co_await tokenReading;
     if (!bearer) throw UnauthenticatedException();
 
     HttpRequest request;
@@ -49,8 +51,10 @@ QCoro::Task<ServerDataState> ServerDataService::fetch() {
     request.bearerToken = bearer;
     request.timeLimit = m_http.config().limits().dataTry;
     request.maxAnswerBytes = kDataAnswerBytes;
-    const RequestFunction attempt = [this, request] { return m_http.send(request); };
-    const HttpResponse answer = co_await httpWithRetry(attempt, m_http.config().limits().dataTotal);
+    // Nothing of this service is touched from here on: the retry loop keeps its own copies.
+    QCoro::Task<HttpResponse> downloading =
+        httpWithRetry(m_http, request, m_http.config().limits().dataTotal);
+    const HttpResponse answer = co_await downloading;
 
     if (answer.status == 401) throw UnauthenticatedException();
     if (!isSuccess(answer.status))
@@ -82,7 +86,8 @@ QCoro::Task<PasswordResult> ServerDataService::resetCall(QString path, Json body
     request.body = std::move(body);
     request.timeLimit = m_http.config().limits().account;
     try {
-        const HttpResponse answer = co_await m_http.send(request);
+        QCoro::Task<HttpResponse> sending = m_http.send(request);
+        const HttpResponse answer = co_await sending;
         const std::optional<Json> obj = answer.jsonObject();
         if (!obj) throw BadDataAnswer{};
         if (!isSuccess(answer.status))
@@ -98,9 +103,11 @@ QCoro::Task<PasswordResult> ServerDataService::requestPasswordReset(QString emai
     Json body = Json::object();
     // Accounts are keyed by the normalised e-mail, so the reset must use that form too.
     body["email"] = toStd(AuthService::normalizeEmail(email));
-    co_return co_await resetCall(QStringLiteral("/auth/forgot-password"), std::move(body),
-                                 QStringLiteral("Erro ao enviar código."),
-                                 QStringLiteral("Código enviado."));
+    QCoro::Task<PasswordResult> calling =
+        resetCall(QStringLiteral("/auth/forgot-password"), std::move(body),
+                  QStringLiteral("Erro ao enviar código."), QStringLiteral("Código enviado."));
+    PasswordResult result = co_await calling;
+    co_return result;
 }
 
 QCoro::Task<PasswordResult> ServerDataService::confirmPasswordReset(QString email, QString code,
@@ -109,16 +116,19 @@ QCoro::Task<PasswordResult> ServerDataService::confirmPasswordReset(QString emai
     body["email"] = toStd(AuthService::normalizeEmail(email));
     body["code"] = toStd(code.trimmed());
     body["password"] = toStd(password);
-    co_return co_await resetCall(QStringLiteral("/auth/reset-password"), std::move(body),
-                                 QStringLiteral("Erro ao redefinir senha."),
-                                 QStringLiteral("Senha atualizada."));
+    QCoro::Task<PasswordResult> calling =
+        resetCall(QStringLiteral("/auth/reset-password"), std::move(body),
+                  QStringLiteral("Erro ao redefinir senha."), QStringLiteral("Senha atualizada."));
+    PasswordResult result = co_await calling;
+    co_return result;
 }
 
 // ---- Password change ----
 
 QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPassword,
                                                               QString newPassword) {
-    const std::optional<QString> bearer = co_await token();
+    QCoro::Task<std::optional<QString>> reading = token();
+    const std::optional<QString> bearer = co_await reading;
     if (!bearer)
         co_return PasswordResult{false, QStringLiteral("Sessão expirada. Entre de novo."), true};
 
@@ -133,7 +143,8 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
 
     bool answerLost = false;
     try {
-        const HttpResponse answer = co_await m_http.send(request);
+        QCoro::Task<HttpResponse> sending = m_http.send(request);
+        const HttpResponse answer = co_await sending;
         const std::optional<Json> obj = answer.jsonObject();
         if (answer.status == 401) {
             // Whatever the body, the session is gone; its text is only the wording.
@@ -149,7 +160,10 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
             const std::optional<QString> newToken = optionalAnswerText(*obj, "token");
             const QString message =
                 optionalAnswerText(*obj, "message").value_or(QStringLiteral("Senha atualizada."));
-            if (newToken && !newToken->isEmpty()) co_await m_auth->replaceToken(*newToken);
+            if (newToken && !newToken->isEmpty()) {
+                QCoro::Task<> keeping = m_auth->replaceToken(*newToken);
+                co_await keeping;
+            }
             co_return PasswordResult{true, message};
         }
         co_return PasswordResult{false,
@@ -171,7 +185,8 @@ QCoro::Task<PasswordResult> ServerDataService::changePassword(QString currentPas
 }
 
 QCoro::Task<QString> ServerDataService::uncertainChangeMessage() {
-    const std::optional<bool> valid = co_await sessionStillValid();
+    QCoro::Task<std::optional<bool>> asking = sessionStillValid();
+    const std::optional<bool> valid = co_await asking;
     if (valid == false) {
         co_return QStringLiteral(
             "A resposta se perdeu, mas a senha PODE já ter sido alterada e esta sessão caiu. "
@@ -182,14 +197,16 @@ QCoro::Task<QString> ServerDataService::uncertainChangeMessage() {
 }
 
 QCoro::Task<std::optional<bool>> ServerDataService::sessionStillValid() {
-    const std::optional<QString> bearer = co_await token();
+    QCoro::Task<std::optional<QString>> reading = token();
+    const std::optional<QString> bearer = co_await reading;
     if (!bearer) co_return false;
     HttpRequest request;
     request.path = QStringLiteral("/status");
     request.bearerToken = bearer;
     request.timeLimit = m_http.config().limits().status;
     try {
-        const HttpResponse answer = co_await m_http.send(request);
+        QCoro::Task<HttpResponse> sending = m_http.send(request);
+        const HttpResponse answer = co_await sending;
         if (answer.status == 401) co_return false;
         if (!isSuccess(answer.status)) co_return std::nullopt;
         const std::optional<Json> obj = answer.jsonObject();

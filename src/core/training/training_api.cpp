@@ -6,8 +6,6 @@
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorotimer.h>
-
 #include <cmath>
 
 namespace tessaly {
@@ -78,7 +76,9 @@ QCoro::Task<HttpResponse> TrainingApi::authed(HttpRequest request, RequestGuard 
     HttpResponse response = co_await sending;
     if (response.status != 401) co_return response;
 
-    co_await QCoro::sleepFor(m_retryDelay);
+    // Never ends when this object goes meanwhile (its store goes with the application).
+    QCoro::Task<> pause = m_lifetime.sleepFor(m_retryDelay);
+    co_await pause;
     QCoro::Task<HttpResponse> again = sendWithToken(request, guard);
     HttpResponse retried = co_await again;
     if (retried.status != 401) co_return retried;

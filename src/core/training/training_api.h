@@ -3,6 +3,7 @@
 #include "core/net/errors.h"
 #include "core/net/http.h"
 #include "core/training/training_records.h"
+#include "core/utils/lifetime.h"
 
 #include <QList>
 
@@ -81,6 +82,7 @@ private:
     HttpClient m_http;
     AuthService *m_auth;
     std::chrono::milliseconds m_retryDelay{600};
+    Lifetime m_lifetime;
 };
 
 } // namespace tessaly

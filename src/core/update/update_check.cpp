@@ -21,8 +21,8 @@ QCoro::Task<bool> checkServerHealth(ServerConfig config, QNetworkAccessManager *
     request.path = QStringLiteral("/health");
     request.timeLimit = config.limits().healthTry;
     try {
-        const RequestFunction attempt = [&http, request] { return http.send(request); };
-        const HttpResponse answer = co_await httpWithRetry(attempt);
+        QCoro::Task<HttpResponse> checking = httpWithRetry(http, request);
+        const HttpResponse answer = co_await checking;
         co_return isSuccess(answer.status);
     } catch (const std::exception &) {}
     co_return false;
@@ -107,7 +107,8 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
 
     QString failure;
     try {
-        const HttpResponse answer = co_await http.send(request);
+        QCoro::Task<HttpResponse> asking = http.send(request);
+        const HttpResponse answer = co_await asking;
         if (!isSuccess(answer.status)) co_return std::nullopt;
         const Json body = parseJsonOrDiscarded(answer.text().toStdString());
         if (!body.is_object()) throw BadAnswer{QStringLiteral("resposta não é um objeto JSON")};
@@ -126,6 +127,9 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
         const auto notes = entry->find("notes");
         if (notes != entry->end()) info.notes = parseUpdateNotes(*notes);
         co_return info;
+    } catch (const CancelledException &) {
+        // Its owner has gone, and the reporter may have gone with it.
+        co_return std::nullopt;
     } catch (const BadAnswer &bad) {
         failure = bad.what;
     } catch (const AppException &e) {

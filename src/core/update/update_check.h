@@ -36,7 +36,8 @@ QString loadAppVersion();
 QCoro::Task<bool> checkServerHealth(ServerConfig config, QNetworkAccessManager *network);
 
 // The newer version the server offers for this platform's key ("windows" on Windows builds,
-// "linux" on Linux builds), or none. Never raises.
+// "linux" on Linux builds), or none. Never raises; a check cancelled because the network
+// manager went reports nothing.
 QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(ServerConfig config,
                                                       QNetworkAccessManager *network,
                                                       QString currentVersion, QString platformKey,

@@ -1,5 +1,6 @@
 #include "core/update/update_service.h"
 
+#include "core/net/errors.h"
 #include "core/net/http.h"
 #include "core/net/server_config.h"
 #include "core/platform/process_launcher.h"
@@ -304,7 +305,8 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
         co_return QStringLiteral("Erro: ") + package.errorString();
     package.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    const Download got = co_await download(*url, &package, info.size, onProgress);
+    QCoro::Task<Download> downloading = download(*url, &package, info.size, onProgress);
+    const Download got = co_await downloading;
     if (got.failure) co_return got.failure->isEmpty() ? kDownloadFailed : *got.failure;
 
     // The digest is of the bytes as they were written to this still-open file, and the
@@ -325,10 +327,14 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
     const auto unpack = [packageFile, extracted] {
         return update::extractPackage(packageFile, extracted);
     };
+    const QPointer<const QObject> alive = m_lifetime.watch();
     QFuture<std::optional<QString>> unpacking = QtConcurrent::run(unpack);
     const std::optional<QString> unpackFailure = co_await unpacking;
     package.close();
     package.remove();
+    // The application may have ended while the worker unpacked: nothing is installed, and the
+    // work folder goes with this frame.
+    if (!alive) throw CancelledException();
     if (unpackFailure) co_return kInstallFailed + *unpackFailure;
 
     const std::optional<QString> payload = update::payloadDirFor(extracted, layout->executableName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/update/update_check.h"
+#include "core/utils/lifetime.h"
 
 #include <QString>
 #include <QUrl>
@@ -50,7 +51,8 @@ public:
     // Returns the message to show when the update failed. When the installer has been
     // started the process is asked to end (exit code 0) and none is returned.
     // onProgress receives fractions from 0 to 1 while the package downloads, only when the
-    // answer announces its length. One call at a time.
+    // answer announces its length. One call at a time. Raises CancelledException, installing
+    // nothing, when the service goes while the package is unpacked.
     QCoro::Task<std::optional<QString>> downloadAndInstall(UpdateInfo info,
                                                            ProgressCallback onProgress);
 
@@ -65,6 +67,7 @@ private:
     QNetworkAccessManager *m_network;
     ProcessLauncher *m_launcher;
     Options m_options;
+    Lifetime m_lifetime;
 };
 
 namespace update {

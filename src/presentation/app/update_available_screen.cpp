@@ -430,7 +430,8 @@ QCoro::Task<> UpdateAvailableScreen::downloadAndInstall() {
     QString raised;
     bool didRaise = false;
     try {
-        failure = co_await m_installer(m_info, onProgress);
+        QCoro::Task<std::optional<QString>> installing = m_installer(m_info, onProgress);
+        failure = co_await installing;
     } catch (const std::exception &e) {
         didRaise = true;
         raised = QString::fromUtf8(e.what());

@@ -204,14 +204,16 @@ QCoro::Task<> AuthFlowScreen::tryAutoLogin() {
             rebuild();
             co_return;
         }
-        const std::optional<QString> token = co_await auth.getToken();
+        QCoro::Task<std::optional<QString>> reading = auth.getToken();
+        const std::optional<QString> token = co_await reading;
         if (!self) co_return;
         if (!token || token->isEmpty()) {
             m_model.checking = false;
             rebuild();
             co_return;
         }
-        co_await state.whenLoaded();
+        QCoro::Task<> loading = state.whenLoaded();
+        co_await loading;
         if (!self) co_return;
         if (state.state().loggedIn) {
             startBackgroundSync(state, false);
@@ -231,7 +233,8 @@ QCoro::Task<> AuthFlowScreen::tryAutoLogin() {
 QCoro::Task<> AuthFlowScreen::onAuthSuccess(QString email) {
     QPointer<AuthFlowScreen> self(this);
     AppStateNotifier &state = m_context.state();
-    co_await state.whenLoaded();
+    QCoro::Task<> loading = state.whenLoaded();
+    co_await loading;
     if (!self) co_return;
     markSignedIn(state, email);
     startBackgroundSync(state, true);

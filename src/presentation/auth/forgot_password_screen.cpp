@@ -274,7 +274,8 @@ void ForgotPasswordScreen::startResendWait() {
 QCoro::Task<> ForgotPasswordScreen::requestCode(QString email, bool resend) {
     QPointer<ForgotPasswordScreen> self(this);
     ServerDataService &service = m_context.serverData();
-    const PasswordResult result = co_await service.requestPasswordReset(email);
+    QCoro::Task<PasswordResult> requesting = service.requestPasswordReset(email);
+    const PasswordResult result = co_await requesting;
     if (!self) co_return;
     if (resend) {
         m_form.finishResend(result.ok, result.message);
@@ -288,7 +289,8 @@ QCoro::Task<> ForgotPasswordScreen::requestCode(QString email, bool resend) {
 QCoro::Task<> ForgotPasswordScreen::confirmReset(QString email, QString code, QString password) {
     QPointer<ForgotPasswordScreen> self(this);
     ServerDataService &service = m_context.serverData();
-    const PasswordResult result = co_await service.confirmPasswordReset(email, code, password);
+    QCoro::Task<PasswordResult> confirming = service.confirmPasswordReset(email, code, password);
+    const PasswordResult result = co_await confirming;
     if (!self) co_return;
     m_form.finishSave(result.ok, result.message);
     render();

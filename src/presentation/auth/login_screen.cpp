@@ -266,8 +266,9 @@ void LoginScreen::submit() {
 QCoro::Task<> LoginScreen::send(Credentials credentials) {
     QPointer<LoginScreen> self(this);
     AuthService &auth = m_context.auth();
-    const AuthResult result =
-        co_await auth.login(credentials.email, credentials.password, m_form.remember);
+    QCoro::Task<AuthResult> signingIn =
+        auth.login(credentials.email, credentials.password, m_form.remember);
+    const AuthResult result = co_await signingIn;
     if (!self) co_return;
     const AuthOutcome outcome = m_form.finish(result, credentials.email);
     render();

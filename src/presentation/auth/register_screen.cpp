@@ -88,8 +88,9 @@ void RegisterScreen::submit() {
 QCoro::Task<> RegisterScreen::send(Credentials credentials) {
     QPointer<RegisterScreen> self(this);
     AuthService &auth = m_context.auth();
-    const AuthResult result =
-        co_await auth.registerAccount(credentials.email, credentials.password);
+    QCoro::Task<AuthResult> registering =
+        auth.registerAccount(credentials.email, credentials.password);
+    const AuthResult result = co_await registering;
     if (!self) co_return;
     const AuthOutcome outcome = m_form.finish(result, credentials.email);
     render();

@@ -175,7 +175,8 @@ QCoro::Task<> VerifyEmailScreen::sendCode(QString code) {
     QPointer<VerifyEmailScreen> self(this);
     AuthService &auth = m_context.auth();
     const QString email = m_form.email();
-    const AuthResult result = co_await auth.verifyEmail(email, code);
+    QCoro::Task<AuthResult> confirming = auth.verifyEmail(email, code);
+    const AuthResult result = co_await confirming;
     if (!self) co_return;
     const std::optional<QString> verified = m_form.finishConfirm(result);
     render();
@@ -186,7 +187,8 @@ QCoro::Task<> VerifyEmailScreen::sendResend() {
     QPointer<VerifyEmailScreen> self(this);
     AuthService &auth = m_context.auth();
     const QString email = m_form.email();
-    const AuthResult result = co_await auth.resendVerification(email);
+    QCoro::Task<AuthResult> resending = auth.resendVerification(email);
+    const AuthResult result = co_await resending;
     if (!self) co_return;
     m_form.finishResend(result);
     if (result.success) {

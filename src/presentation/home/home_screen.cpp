@@ -98,7 +98,8 @@ HomeScreen::PictureFilePicker systemPictureFilePicker() {
         dialog->setNameFilter(QStringLiteral("Imagens (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
         dialog->setDirectory(folder);
         dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        auto closing = qCoro(dialog.data(), &QDialog::finished);
+        const int result = co_await closing;
         if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
         const QStringList files = dialog->selectedFiles();
         if (files.isEmpty()) co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/platform/os_platform.h"
 #include "core/utils/fire_and_forget.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace tessaly {
@@ -26,11 +27,15 @@ QString localeCodeForState(const std::optional<QString> &stored) {
 }
 
 QCoro::Task<UpdateCheckResult> checkAppUpdate(ServerConfig config, QNetworkAccessManager *network) {
-    const bool reachable = co_await checkServerHealth(config, network);
-    if (!reachable) co_return UpdateCheckResult{};
+    // The context that owns the manager may go while the health check waits.
+    const QPointer<QNetworkAccessManager> alive(network);
+    QCoro::Task<bool> health = checkServerHealth(config, network);
+    const bool reachable = co_await health;
+    if (!reachable || !alive) co_return UpdateCheckResult{};
     const QString currentVersion = loadAppVersion();
-    std::optional<UpdateInfo> info =
-        co_await checkForUpdate(config, network, currentVersion, osPlatformKey());
+    QCoro::Task<std::optional<UpdateInfo>> version =
+        checkForUpdate(config, alive.data(), currentVersion, osPlatformKey());
+    std::optional<UpdateInfo> info = co_await version;
     co_return UpdateCheckResult{std::move(info), currentVersion};
 }
 
@@ -47,7 +52,8 @@ QCoro::Task<> UpdateCheckProvider::run() {
     QPointer<UpdateCheckProvider> self(this);
     std::optional<UpdateCheckResult> outcome;
     try {
-        outcome = co_await m_check();
+        QCoro::Task<UpdateCheckResult> checking = m_check();
+        outcome = co_await checking;
     } catch (const std::exception &) {}
     if (!self) co_return;
     if (outcome) {
