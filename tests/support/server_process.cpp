@@ -35,6 +35,8 @@ void ServerProcess::start(quint16 port) {
              QStringLiteral("--login-failures-per-account"),
              QStringLiteral("100000"),
              QStringLiteral("--password-tries-per-address"),
+             QStringLiteral("100000"),
+             QStringLiteral("--reset-tries-per-address"),
              QStringLiteral("100000")};
     args += m_extraArgs;
     m_process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
