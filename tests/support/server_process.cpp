@@ -38,8 +38,8 @@ void ServerProcess::start(quint16 port) {
              QStringLiteral("100000"),
              QStringLiteral("--reset-tries-per-address"),
              QStringLiteral("100000")};
-    // The shipped work factor costs up to a second a hash in the sanitized server on a busy
-    // machine, and a sign-up, a sign-in or a reset hashes once or twice: a suite full of them
+    // The shipped work factor costs over a second a hash in the sanitized server on two busy
+    // cores, and a sign-up, a sign-in or a reset hashes once or twice: a suite full of them
     // then runs into its waits. Stored hashes name their own count, so nothing else changes.
     args += {QStringLiteral("--hash-iterations"), QStringLiteral("1000")};
     args += m_extraArgs;
