@@ -530,6 +530,15 @@ public:
         sqlite3_finalize(st);
         return value;
     }
+    std::string text(const std::string &sql) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
+        std::string value;
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+            value = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return value;
+    }
 
 private:
     sqlite3 *m_db = nullptr;
@@ -568,6 +577,48 @@ TEST_F(AccountLimitTest, ASessionUnusedForNinetyDaysEnds) {
                 << "use renews the session";
         }
     }
+}
+
+// The work factor applies to new hashes only: a password hashed under another one still signs
+// in, and a new password takes the server's own.
+TEST(AccountLimits, PasswordsHashedWithAnotherWorkFactorStillSignIn) {
+    ServerProcess first({QStringLiteral("--hash-iterations"), QStringLiteral("2000")});
+    const QString dbPath = first.databasePath();
+    const std::string email = "ana@exemplo.com";
+    const auto hashOf = [&] {
+        return Database(dbPath).text("SELECT password_hash FROM accounts WHERE email = '" + email +
+                                     "'");
+    };
+    {
+        ApiClient api(first.baseUrl());
+        ASSERT_EQ(
+            api.post("/auth/register", Json{{"email", email}, {"password", "senha123"}}).status,
+            200);
+        const QString code =
+            first.lastCode(QStringLiteral("verification"), QString::fromStdString(email));
+        ASSERT_EQ(
+            api.post("/auth/verify-email", Json{{"email", email}, {"code", code.toStdString()}})
+                .status,
+            200);
+    }
+    first.stop();
+    EXPECT_EQ(hashOf().rfind("pbkdf2-sha256$2000$", 0), 0u) << hashOf();
+
+    // The same database under a server with another work factor.
+    ServerProcess second({QStringLiteral("--db"), dbPath, QStringLiteral("--hash-iterations"),
+                          QStringLiteral("1500")});
+    ApiClient api(second.baseUrl());
+    const ApiReply in = api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}});
+    ASSERT_EQ(in.status, 200) << in.body.toStdString();
+    EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "errada1"}}).status, 401);
+    const QString token = QString::fromStdString(in.json()["token"].get<std::string>());
+    ASSERT_EQ(api.post("/api/account/password",
+                       Json{{"currentPassword", "senha123"}, {"newPassword", "nova1234"}}, token)
+                  .status,
+              200);
+    EXPECT_EQ(hashOf().rfind("pbkdf2-sha256$1500$", 0), 0u) << hashOf();
+    EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "nova1234"}}).status,
+              200);
 }
 
 } // namespace
