@@ -55,7 +55,7 @@ qint64 offsetMsAt(qint64 utcMs) { return localOffsetSecondsAt(utcMs) * 1000LL; }
 // What a wall-clock reading that a change forward skips is read as.
 enum class SkippedReading {
     // With the offset in force before the change, as Qt reads it: as far past the change as
-    // the reading is past the last reading before it.
+    // the reading is past the first skipped one.
     offsetBefore,
     // The change itself: the first instant whose reading is later.
     change,
