@@ -397,10 +397,14 @@ TEST(AccountLimits, HugeEmailsAreRefusedBeforeTheServerKeepsThem) {
                              ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
     ServerProcess server;
     ApiClient api(server.baseUrl());
-    const QByteArray huge(4 * 1024 * 1024, 'a');
+    // One body, made once: each attempt writes its own number over the start of the e-mail.
+    const QByteArray head = "{\"email\": \"";
+    QByteArray body =
+        head + QByteArray(4 * 1024 * 1024, 'a') + "@exemplo.com\", \"password\": \"errada1\"}";
     const auto attempt = [&](int i) {
-        return api.postRaw("/auth/login", "{\"email\": \"" + QByteArray::number(i) + huge +
-                                              "@exemplo.com\", \"password\": \"errada1\"}");
+        const QByteArray number = QByteArray::number(i).rightJustified(3, '0');
+        std::copy(number.begin(), number.end(), body.begin() + head.size());
+        return api.postRaw("/auth/login", body);
     };
     // The first answers settle the server's own buffers and threads.
     for (int i = 0; i < 3; ++i) ASSERT_EQ(attempt(i).status, 400);
