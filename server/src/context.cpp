@@ -16,8 +16,8 @@ httplib::Server::Handler route(ServerContext &ctx, RouteFunction fn) {
         [&ctx, fn](const httplib::Request &req, httplib::Response &res) { fn(ctx, req, res); });
 }
 
-void Throttle::dropExpired(std::deque<std::int64_t> &events, std::int64_t now) const {
-    while (!events.empty() && events.front() + m_window <= now) events.pop_front();
+void Throttle::dropExpired(std::deque<Event> &events, std::int64_t now) const {
+    while (!events.empty() && events.front().at + m_window <= now) events.pop_front();
 }
 
 std::int64_t Throttle::countLocked(const std::string &key, std::int64_t now) {
@@ -37,26 +37,27 @@ void Throttle::record(const std::string &key, std::int64_t now) {
     recordLocked(key, now);
 }
 
-bool Throttle::acquire(const std::string &key, std::int64_t now) {
+std::optional<Throttle::Ticket> Throttle::acquire(const std::string &key, std::int64_t now) {
     std::lock_guard lock(m_mutex);
-    if (countLocked(key, now) >= m_limit) return false;
-    recordLocked(key, now);
-    return true;
+    if (countLocked(key, now) >= m_limit) return std::nullopt;
+    return recordLocked(key, now);
 }
 
-void Throttle::release(const std::string &key, std::int64_t at) {
+void Throttle::release(const std::string &key, Ticket ticket) {
     std::lock_guard lock(m_mutex);
     const auto it = m_events.find(key);
     if (it == m_events.end()) return;
     auto &events = it->second;
-    const auto found = std::find(events.rbegin(), events.rend(), at);
-    if (found != events.rend()) events.erase(std::next(found).base());
+    // Gone already when it expired or the key was forgotten; then nothing is taken back.
+    const auto found = std::find_if(events.begin(), events.end(),
+                                    [ticket](const Event &e) { return e.ticket == ticket; });
+    if (found != events.end()) events.erase(found);
     if (events.empty()) m_events.erase(it);
 }
 
-void Throttle::recordLocked(const std::string &key, std::int64_t now) {
-    // Keys come from outside (addresses, e-mails): keys whose events have all expired go, so
-    // the table stays as small as the traffic of one window.
+Throttle::Ticket Throttle::recordLocked(const std::string &key, std::int64_t now) {
+    // Keys whose events have all expired go, so the table stays as small as the traffic of
+    // one window.
     if (m_events.size() > 10000) {
         for (auto it = m_events.begin(); it != m_events.end();) {
             dropExpired(it->second, now);
@@ -65,9 +66,11 @@ void Throttle::recordLocked(const std::string &key, std::int64_t now) {
     }
     auto &events = m_events[key];
     dropExpired(events, now);
-    events.push_back(now);
+    const Ticket ticket = m_nextTicket++;
+    events.push_back({now, ticket});
     // Only the newest `limit` events can decide anything.
     while (std::int64_t(events.size()) > std::max(m_limit, 1)) events.pop_front();
+    return ticket;
 }
 
 void Throttle::forget(const std::string &key) {

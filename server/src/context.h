@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto.h"
 #include "db.h"
 #include "http_util.h"
 
@@ -31,15 +32,26 @@ struct AccountLimits {
     int codesPerHour = 6; // codes sent to one account within an hour
     std::int64_t loginWindowSeconds = 15 * 60;
     int loginFailuresPerAccount = 10; // failed logins of one e-mail within the window
-    // Failed logins, registrations and password resets from one address: all run the slow
-    // password hash.
+    // Failed logins and registrations from one address: both run the slow password hash.
     int passwordTriesPerAddress = 30;
+    // Password resets from one address, kept apart from the logins: a reset is refused for a
+    // wrong code or an unknown e-mail before any hash, and a coach who mistyped a code behind a
+    // club's shared address must still be able to sign in. The count bounds codes guessed
+    // across many accounts.
+    int resetTriesPerAddress = 30;
+    // PBKDF2 rounds of new password hashes. Stored hashes name their own count, so lowering it
+    // (the tests do, under the sanitizers) never breaks an existing password.
+    int hashIterations = kDefaultHashIterations;
 };
 
 // Counts events per key over a sliding window. Kept in memory: a restart forgets the counts,
-// which only gives back what the limits allow anyway.
+// which only gives back what the limits allow anyway. Keys come from outside (addresses,
+// e-mails), so callers bound their length before they count.
 class Throttle {
 public:
+    // One counted event, for taking back exactly that one.
+    using Ticket = std::uint64_t;
+
     Throttle(int limit, std::int64_t windowSeconds) : m_limit(limit), m_window(windowSeconds) {}
 
     // Whether another event may happen now (fewer than the limit within the window).
@@ -47,21 +59,27 @@ public:
     void record(const std::string &key, std::int64_t now);
     // Records an event when another one is allowed, in one step: parallel requests that each
     // checked and then recorded would all pass the check before any of them counted.
-    bool acquire(const std::string &key, std::int64_t now);
-    // Takes back one event recorded at `at`, for an attempt that turned out not to count.
-    void release(const std::string &key, std::int64_t at);
+    std::optional<Ticket> acquire(const std::string &key, std::int64_t now);
+    // Takes back the event of that ticket, for an attempt that turned out not to count. Events
+    // of other attempts stay, even those of the same second.
+    void release(const std::string &key, Ticket ticket);
     void forget(const std::string &key);
 
 private:
-    void dropExpired(std::deque<std::int64_t> &events, std::int64_t now) const;
+    struct Event {
+        std::int64_t at;
+        Ticket ticket;
+    };
+    void dropExpired(std::deque<Event> &events, std::int64_t now) const;
     // Call with m_mutex held.
-    void recordLocked(const std::string &key, std::int64_t now);
+    Ticket recordLocked(const std::string &key, std::int64_t now);
     std::int64_t countLocked(const std::string &key, std::int64_t now);
 
     std::mutex m_mutex;
     const int m_limit;
     const std::int64_t m_window;
-    std::unordered_map<std::string, std::deque<std::int64_t>> m_events;
+    Ticket m_nextTicket = 1;
+    std::unordered_map<std::string, std::deque<Event>> m_events;
 };
 
 // Everything the routes share. The SQLite connection is used by one request at a time.
@@ -72,7 +90,10 @@ public:
         : db(dbPath), update(std::move(update)), codeSpacing(1, limits.codeIntervalSeconds),
           codesPerHour(limits.codesPerHour, 3600),
           loginFailuresByAccount(limits.loginFailuresPerAccount, limits.loginWindowSeconds),
-          passwordTriesByAddress(limits.passwordTriesPerAddress, limits.loginWindowSeconds) {}
+          passwordTriesByAddress(limits.passwordTriesPerAddress, limits.loginWindowSeconds),
+          resetTriesByAddress(limits.resetTriesPerAddress, limits.loginWindowSeconds),
+          hashIterations(limits.hashIterations),
+          decoyHash(hashPassword("decoy password", limits.hashIterations)) {}
 
     std::mutex dbMutex;
     Db db;
@@ -81,6 +102,10 @@ public:
     Throttle codesPerHour;
     Throttle loginFailuresByAccount;
     Throttle passwordTriesByAddress;
+    Throttle resetTriesByAddress;
+    const int hashIterations;
+    // Checked for an unknown e-mail, so that it costs the same time as a known one.
+    const std::string decoyHash;
 
     // One line on stdout, flushed at once so a watching process sees it immediately.
     void log(const std::string &line);

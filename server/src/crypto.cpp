@@ -12,7 +12,6 @@ namespace tessaly::server {
 
 namespace {
 
-constexpr int kIterations = 310000;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 
@@ -86,10 +85,11 @@ std::string newSixDigitCode() {
     }
 }
 
-std::string hashPassword(std::string_view password) {
+std::string hashPassword(std::string_view password, int iterations) {
+    if (iterations < 1) throw std::invalid_argument("PBKDF2 needs at least one round");
     const std::string salt = randomBytes(kSaltBytes);
-    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + toHex(salt) + "$" +
-           toHex(pbkdf2(password, salt, kIterations));
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + toHex(salt) + "$" +
+           toHex(pbkdf2(password, salt, iterations));
 }
 
 bool verifyPassword(std::string_view password, std::string_view stored) {

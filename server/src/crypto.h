@@ -16,8 +16,11 @@ std::string newSessionToken();
 // A six-digit code, uniformly drawn.
 std::string newSixDigitCode();
 
+// PBKDF2 rounds of the hashes the server makes unless told otherwise.
+inline constexpr int kDefaultHashIterations = 310000;
+
 // Salted slow hash of a password, self-describing: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
-std::string hashPassword(std::string_view password);
+std::string hashPassword(std::string_view password, int iterations);
 bool verifyPassword(std::string_view password, std::string_view stored);
 
 // Comparison whose time does not depend on where the texts differ.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 
@@ -34,7 +35,10 @@ struct Options {
     std::cerr << "usage: tessaly-server [--host ADDRESS] [--port N (0 = any free port)] [--db FILE]"
                  " [--update-dir DIR]\n"
                  "       [--code-interval SECONDS] [--codes-per-hour N] [--login-window SECONDS]\n"
-                 "       [--login-failures-per-account N] [--password-tries-per-address N]\n";
+                 "       [--login-failures-per-account N] [--password-tries-per-address N]\n"
+                 "       [--reset-tries-per-address N]\n"
+                 "       [--hash-iterations N (PBKDF2 rounds of new password hashes; default "
+              << kDefaultHashIterations << ", lower only for tests)]\n";
     std::exit(2);
 }
 
@@ -83,6 +87,10 @@ Options parseOptions(int argc, char **argv) {
             o.limits.loginFailuresPerAccount = int(numberOption(arg, value, 1, 1000000));
         } else if (arg == "--password-tries-per-address") {
             o.limits.passwordTriesPerAddress = int(numberOption(arg, value, 1, 1000000));
+        } else if (arg == "--reset-tries-per-address") {
+            o.limits.resetTriesPerAddress = int(numberOption(arg, value, 1, 1000000));
+        } else if (arg == "--hash-iterations") {
+            o.limits.hashIterations = int(numberOption(arg, value, 1, 100000000));
         } else {
             usage("unknown option " + arg);
         }
@@ -151,6 +159,13 @@ UpdatePackage loadUpdate(const fs::path &dir) {
 
 int main(int argc, char **argv) {
     const Options options = parseOptions(argc, argv);
+#ifdef __GLIBC__
+    // Bodies reach megabytes. After the first such block is freed, glibc raises its threshold
+    // for mapping blocks of their own and keeps later big blocks in the heap of the thread that
+    // served them, so the server's memory would grow with the largest bodies each of its threads
+    // has seen. A fixed threshold hands every big block back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 
     // Signals are taken by one waiting thread, so stopping runs outside a signal handler.
     sigset_t stopSignals;

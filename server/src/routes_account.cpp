@@ -18,6 +18,9 @@ constexpr int kCodeAttempts = 5;
 constexpr std::int64_t kSessionIdleSeconds = 90 * 24 * 3600;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kMaxPasswordBytes = 1024;
+// The longest address mail can carry; the accounts table holds nothing longer.
+constexpr std::size_t kMaxEmailBytes = 254;
+constexpr std::size_t kCodeDigits = 6;
 
 const std::string kBadCode = "Código inválido ou expirado.";
 const std::string kNoAccount = "Nenhuma conta com este e-mail.";
@@ -32,19 +35,36 @@ const std::string kTooManyResets = "Muitas tentativas de redefinir a senha. Agua
                                    "minutos e tente de novo.";
 const std::string kWrongLogin = "E-mail ou senha incorretos.";
 const std::string kSessionEnded = "Sessão inválida ou expirada. Entre de novo.";
+const std::string kBadEmail = "E-mail inválido.";
 
-std::string normaliseEmail(const std::string &email) {
-    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    auto begin = std::find_if(email.begin(), email.end(), notSpace);
-    auto end = std::find_if(email.rbegin(), email.rend(), notSpace).base();
-    std::string out = begin < end ? std::string(begin, end) : std::string();
-    for (char &c : out)
+// The request's e-mail as accounts are keyed: without surrounding blanks, in lower case. One
+// longer than any stored address is refused before it is looked up or counted (the login limits
+// keep each e-mail as a key for a whole window), and measured before it is copied: a copy of
+// megabytes would be the costliest part of the refusal.
+std::string requireEmail(const Json &body) {
+    const auto it = body.find("email");
+    if (it == body.end() || !it->is_string()) failField("email");
+    const std::string &sent = it->get_ref<const std::string &>();
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    const auto begin = std::find_if_not(sent.begin(), sent.end(), blank);
+    const auto end =
+        std::find_if_not(sent.rbegin(), std::make_reverse_iterator(begin), blank).base();
+    if (std::size_t(end - begin) > kMaxEmailBytes) fail(400, kBadEmail);
+    std::string email(begin, end);
+    for (char &c : email)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
+    return email;
+}
+
+// Codes are six digits; anything longer cannot be one and is refused before it is hashed.
+std::string requireCode(const Json &body) {
+    std::string code = requireText(body, "code");
+    if (code.size() > kCodeDigits) fail(400, kBadCode);
+    return code;
 }
 
 bool plausibleEmail(const std::string &email) {
-    if (email.size() < 3 || email.size() > 254) return false;
+    if (email.size() < 3 || email.size() > kMaxEmailBytes) return false;
     for (unsigned char c : email)
         if (c <= 0x20 || c == 0x7f) return false;
     const auto at = email.find('@');
@@ -175,9 +195,9 @@ void setPassword(Db &db, std::int64_t accountId, const std::string &hash) {
 
 void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
-    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string email = requireEmail(body);
     const std::string password = requireText(body, "password");
-    if (!plausibleEmail(email)) fail(400, "E-mail inválido.");
+    if (!plausibleEmail(email)) fail(400, kBadEmail);
     checkNewPassword(password, "A senha");
     {
         // Refused before the slow hash, so a taken address costs nothing to ask about.
@@ -186,7 +206,7 @@ void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::R
     }
     if (!ctx.passwordTriesByAddress.acquire(req.remote_addr, nowSeconds()))
         fail(429, kTooManyLogins);
-    const std::string hash = hashPassword(password);
+    const std::string hash = hashPassword(password, ctx.hashIterations);
 
     std::lock_guard lock(ctx.dbMutex);
     // Also for an account still awaiting its code: re-registering must not let a stranger replace
@@ -210,8 +230,8 @@ void registerAccount(ServerContext &ctx, const httplib::Request &req, httplib::R
 
 void verifyEmail(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
-    const std::string email = normaliseEmail(requireText(body, "email"));
-    const std::string code = requireText(body, "code");
+    const std::string email = requireEmail(body);
+    const std::string code = requireCode(body);
     std::lock_guard lock(ctx.dbMutex);
     const auto account = findAccount(ctx.db, email);
     if (!account) fail(400, kBadCode);
@@ -247,7 +267,7 @@ void issueRequestedCode(ServerContext &ctx, std::int64_t accountId, const std::s
 
 void resendVerification(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
-    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string email = requireEmail(body);
     std::lock_guard lock(ctx.dbMutex);
     const AccountRow account = registeredAccount(ctx, email);
     if (account.verified) fail(409, kAlreadyVerified);
@@ -258,16 +278,18 @@ void resendVerification(ServerContext &ctx, const httplib::Request &req, httplib
 
 void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
-    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string email = requireEmail(body);
     const std::string password = requireText(body, "password");
     const std::string &address = req.remote_addr;
     checkPasswordSize(password, "A senha");
     // Counted as a failure before the slow hash, which is what the guesser would otherwise
     // spend; a success takes its count back.
     const std::int64_t attemptAt = nowSeconds();
-    if (!ctx.loginFailuresByAccount.acquire(email, attemptAt)) fail(429, kTooManyLogins);
-    if (!ctx.passwordTriesByAddress.acquire(address, attemptAt)) {
-        ctx.loginFailuresByAccount.release(email, attemptAt);
+    const auto accountTry = ctx.loginFailuresByAccount.acquire(email, attemptAt);
+    if (!accountTry) fail(429, kTooManyLogins);
+    const auto addressTry = ctx.passwordTriesByAddress.acquire(address, attemptAt);
+    if (!addressTry) {
+        ctx.loginFailuresByAccount.release(email, *accountTry);
         fail(429, kTooManyLogins);
     }
     std::optional<AccountRow> account;
@@ -276,9 +298,8 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
         account = findAccount(ctx.db, email);
     }
     // The slow hash runs outside the lock; an unknown e-mail costs the same time as a known one.
-    static const std::string decoy = hashPassword("decoy password");
     const bool matches =
-        verifyPassword(password, account ? account->passwordHash : decoy) && account;
+        verifyPassword(password, account ? account->passwordHash : ctx.decoyHash) && account;
     if (!matches) fail(401, kWrongLogin);
 
     std::lock_guard lock(ctx.dbMutex);
@@ -286,7 +307,7 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
     if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
         fail(401, kWrongLogin);
     ctx.loginFailuresByAccount.forget(email);
-    ctx.passwordTriesByAddress.release(address, attemptAt);
+    ctx.passwordTriesByAddress.release(address, *addressTry);
     if (!current->verified) {
         const bool sent = mayIssueCode(ctx, current->id);
         if (sent) issueCode(ctx, current->id, email, "verify");
@@ -304,7 +325,7 @@ void login(ServerContext &ctx, const httplib::Request &req, httplib::Response &r
 
 void forgotPassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
-    const std::string email = normaliseEmail(requireText(body, "email"));
+    const std::string email = requireEmail(body);
     std::lock_guard lock(ctx.dbMutex);
     issueRequestedCode(ctx, registeredAccount(ctx, email).id, email, "reset");
     sendJson(res, 200, Json{{"ok", true}, {"message", "Código enviado. Ele vale por 15 minutos."}});
@@ -312,13 +333,15 @@ void forgotPassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
 
 void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     const Json body = parseObject(req);
-    const std::string email = normaliseEmail(requireText(body, "email"));
-    const std::string code = requireText(body, "code");
+    const std::string email = requireEmail(body);
+    const std::string code = requireCode(body);
     const std::string password = requireText(body, "password");
     checkNewPassword(password, "A nova senha");
     const std::string &address = req.remote_addr;
-    const std::int64_t attemptAt = nowSeconds();
-    if (!ctx.passwordTriesByAddress.acquire(address, attemptAt)) fail(429, kTooManyResets);
+    // Every attempt counts against the address's resets (wrong codes too: they are what the
+    // limit is for), never against its logins.
+    const auto attempt = ctx.resetTriesByAddress.acquire(address, nowSeconds());
+    if (!attempt) fail(429, kTooManyResets);
 
     // The account and the code are checked before the slow hash, so a wrong guess costs nothing
     // to answer; the hash runs outside the lock.
@@ -331,7 +354,7 @@ void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Res
         accountId = account->id;
         checkedCode = checkCode(ctx.db, accountId, "reset", code);
     }
-    const std::string hash = hashPassword(password);
+    const std::string hash = hashPassword(password, ctx.hashIterations);
 
     std::lock_guard lock(ctx.dbMutex);
     Transaction tx(ctx.db);
@@ -340,7 +363,7 @@ void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Res
     setPassword(ctx.db, accountId, hash);
     endAllSessions(ctx.db, accountId);
     tx.commit();
-    ctx.passwordTriesByAddress.release(address, attemptAt);
+    ctx.resetTriesByAddress.release(address, *attempt);
     sendJson(
         res, 200,
         Json{{"ok", true}, {"message", "Senha alterada. As outras sessões foram desconectadas."}});
@@ -360,9 +383,10 @@ void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Re
     const Json body = parseObject(req);
     const std::string current = requireText(body, "currentPassword");
     const std::string next = requireText(body, "newPassword");
+    checkPasswordSize(current, "A senha");
     checkNewPassword(next, "A nova senha");
     if (!verifyPassword(current, storedHash)) fail(403, "Senha atual incorreta.");
-    const std::string hash = hashPassword(next);
+    const std::string hash = hashPassword(next, ctx.hashIterations);
 
     std::lock_guard lock(ctx.dbMutex);
     // The session may have ended while the hashes were computed.

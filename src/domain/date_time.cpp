@@ -6,6 +6,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -48,16 +50,49 @@ qint64 wallMs(const QDate &date, const QTime &time) {
     return (date.toJulianDay() - kJulianDayOfEpoch) * kMsPerDay + time.msecsSinceStartOfDay();
 }
 
-qint64 utcMsOfLocalWall(qint64 wall) {
-    const QDateTime asUtc = QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC);
-    return QDateTime(asUtc.date(), asUtc.time(), Qt::LocalTime).toMSecsSinceEpoch();
+qint64 offsetMsAt(qint64 utcMs) { return localOffsetSecondsAt(utcMs) * 1000LL; }
+
+// What a wall-clock reading that a change forward skips is read as.
+enum class SkippedReading {
+    // With the offset in force before the change, as Qt reads it: as far past the change as
+    // the reading is past the first skipped one.
+    offsetBefore,
+    // The change itself: the first instant whose reading is later.
+    change,
+};
+
+// The instant of a local wall-clock reading (counted as if it were UTC). A reading that a
+// change back repeats names its first occurrence. The instants are found from the zone's
+// offsets alone, which are the same whatever was converted before: the C library's own
+// conversion of a repeated reading depends on its previous call.
+qint64 utcMsOfLocalWall(qint64 wall, SkippedReading skipped = SkippedReading::offsetBefore) {
+    // No zone is a day away from UTC, so the instant lies within a day of the reading, and
+    // the offsets a day either side are those before and after any change near it.
+    const qint64 before = offsetMsAt(wall - kMsPerDay);
+    const qint64 after = offsetMsAt(wall + kMsPerDay);
+    qint64 candidates[] = {before, after, offsetMsAt(wall - before), offsetMsAt(wall - after)};
+    // The larger offset gives the earlier instant.
+    std::sort(std::begin(candidates), std::end(candidates), std::greater<>());
+    for (const qint64 offset : candidates)
+        if (offsetMsAt(wall - offset) == offset) return wall - offset;
+    if (skipped == SkippedReading::offsetBefore || after <= before) return wall - before;
+    // The change lies after the last instant read with the offset before it and no later than
+    // the first read with the offset after it.
+    qint64 lastBefore = wall - after;
+    qint64 firstAfter = wall - before;
+    while (firstAfter - lastBefore > 1) {
+        const qint64 middle = lastBefore + (firstAfter - lastBefore) / 2;
+        (offsetMsAt(middle) == before ? lastBefore : firstAfter) = middle;
+    }
+    return firstAfter;
 }
 
 // The instant of a local wall-clock time, with the same per-thread hour cache. An hour is
 // trusted only when the offset is the same from three hours before it to three hours after
-// it, so that it is neither skipped nor repeated by a transition; other hours are left to
-// the C library, whose choice for a repeated hour is its own.
-qint64 utcMsOfLocal(const QDate &date, const QTime &time) {
+// it, so that it is neither skipped nor repeated by a transition; other hours are converted
+// reading by reading.
+qint64 utcMsOfLocal(const QDate &date, const QTime &time,
+                    SkippedReading skipped = SkippedReading::offsetBefore) {
     struct Hour {
         qint64 index = std::numeric_limits<qint64>::min();
         qint64 offsetMs = 0;
@@ -76,7 +111,7 @@ qint64 utcMsOfLocal(const QDate &date, const QTime &time) {
     };
     const bool steady = endWall - endUtc == offsetMs && offsetIs(startUtc - 3 * kMsPerHour) &&
                         offsetIs(startUtc) && offsetIs(endUtc) && offsetIs(endUtc + 3 * kMsPerHour);
-    if (!steady) return utcMsOfLocalWall(wall);
+    if (!steady) return utcMsOfLocalWall(wall, skipped);
     cached = {hour, offsetMs};
     return wall - offsetMs;
 }
@@ -117,6 +152,10 @@ DateTime DateTime::fromQDateTime(const QDateTime &dt) {
 
 DateTime DateTime::now() {
     return fromMicrosSinceEpoch(QDateTime::currentMSecsSinceEpoch() * 1000, false);
+}
+
+DateTime DateTime::firstAtOrAfterLocal(const QDate &date, const QTime &time) {
+    return fromMicrosSinceEpoch(utcMsOfLocal(date, time, SkippedReading::change) * 1000, false);
 }
 
 qint64 DateTime::millisSinceEpoch() const { return floorDiv(m_micros, 1000); }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <QtGlobal>
 
 #include <optional>
@@ -18,6 +20,11 @@ public:
     static DateTime fromMicrosSinceEpoch(qint64 micros, bool isUtc);
     static DateTime fromQDateTime(const QDateTime &dt);
     static DateTime now();
+    // The first instant whose local wall-clock reading is the given one or later, the same
+    // whatever was converted before: the first occurrence of a reading that the clock's change
+    // back repeats, the change itself for one that its change forward skips (so a day's
+    // midnight gives the start of that day).
+    static DateTime firstAtOrAfterLocal(const QDate &date, const QTime &time);
 
     // Accepts the ISO-8601 forms: date only, or date, 'T' or blank, time with optional
     // fraction, then optional 'Z' or a +hh[:mm] offset (which yields UTC).

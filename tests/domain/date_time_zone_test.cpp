@@ -1,7 +1,9 @@
 #include "domain/date_time.h"
 #include "support/in_time_zone.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,15 @@ namespace {
 QString qtLocalText(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime)
         .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+}
+
+// The day and the time of day of a "yyyy-MM-ddTHH:mm:ss" reading, taken apart without a
+// conversion (a reading the clock skips is no valid local QDateTime).
+QDate dayOfReading(const char *reading) {
+    return QDate::fromString(QString::fromLatin1(reading).left(10), Qt::ISODate);
+}
+QTime timeOfReading(const char *reading) {
+    return QTime::fromString(QString::fromLatin1(reading).mid(11), Qt::ISODate);
 }
 
 } // namespace
@@ -36,19 +47,86 @@ TEST(DateTimeZone, LocalConversionsAgreeWithQtAcrossDaylightSavingChanges) {
                 Qt::LocalTime);
             const auto parsed = DateTime::parse(text);
             ASSERT_TRUE(parsed) << text.toStdString();
-            // A wall time that the autumn change repeats names either instant; every other
-            // one names exactly Qt's.
-            const bool repeated = QDateTime::fromMSecsSinceEpoch(
-                                      expected.toMSecsSinceEpoch() - 3600000, Qt::LocalTime)
-                                          .time() == expected.time() ||
-                                  QDateTime::fromMSecsSinceEpoch(
-                                      expected.toMSecsSinceEpoch() + 3600000, Qt::LocalTime)
-                                          .time() == expected.time();
-            if (repeated)
-                ASSERT_EQ(parsed->toIso8601String(), text + QStringLiteral(".000"));
-            else
-                ASSERT_EQ(parsed->millisSinceEpoch(), expected.toMSecsSinceEpoch())
-                    << text.toStdString();
+            // A wall time that the autumn change repeats names its first pass, which Qt names
+            // only when the C library's previous conversion leads it there; every other one
+            // names exactly Qt's.
+            const qint64 qtMs = expected.toMSecsSinceEpoch();
+            const qint64 hourEarlier = qtMs - 3600000;
+            const bool repeatedEarlier = qtLocalText(hourEarlier) == qtLocalText(qtMs);
+            ASSERT_EQ(parsed->millisSinceEpoch(), repeatedEarlier ? hourEarlier : qtMs)
+                << text.toStdString();
         }
+    }
+}
+
+// A reading of the hour that the clock's change back repeats always names its first pass,
+// whatever was converted before it: the C library's own choice follows its previous call.
+TEST(DateTimeZone, ARepeatedReadingIsItsFirstPassWhateverWasReadBefore) {
+    struct Case {
+        const char *zone;
+        const char *reading;
+        const char *firstPass;
+        const char *readBefore[2]; // a summer and a winter day
+    };
+    const Case cases[] = {
+        {"Europe/Berlin",
+         "2024-10-27T02:30:00",
+         "2024-10-27T00:30:00Z",
+         {"2024-07-01", "2024-12-01"}},
+        {"America/Sao_Paulo",
+         "2018-02-17T23:30:00",
+         "2018-02-18T01:30:00Z",
+         {"2018-01-10", "2018-06-10"}},
+    };
+    for (const Case &c : cases) {
+        InTimeZone zone(c.zone);
+        const qint64 expected =
+            DateTime::parse(QString::fromLatin1(c.firstPass))->millisSinceEpoch();
+        for (const char *before : {static_cast<const char *>(nullptr), c.readBefore[0],
+                                   c.readBefore[1], c.readBefore[0]}) {
+            if (before != nullptr) {
+                const QDate day = QDate::fromString(QString::fromLatin1(before), Qt::ISODate);
+                QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch();
+                DateTime::parse(QString::fromLatin1(before) + QStringLiteral("T12:00:00"));
+            }
+            const auto parsed = DateTime::parse(QString::fromLatin1(c.reading));
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(parsed->millisSinceEpoch(), expected)
+                << c.zone << ' ' << (before ? before : "");
+            EXPECT_EQ(parsed->toIso8601String(),
+                      QString::fromLatin1(c.reading) + QStringLiteral(".000"));
+            EXPECT_EQ(
+                DateTime::firstAtOrAfterLocal(dayOfReading(c.reading), timeOfReading(c.reading))
+                    .millisSinceEpoch(),
+                expected)
+                << c.zone;
+        }
+    }
+}
+
+// The first instant at or after a reading that the clock's change forward skips is the change
+// itself (the start of a day whose midnight is skipped); other readings name their instant.
+TEST(DateTimeZone, TheFirstInstantAtOrAfterASkippedReadingIsTheChange) {
+    struct Case {
+        const char *zone;
+        const char *reading;
+        const char *instant;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2021-03-28T02:30:00", "2021-03-28T01:00:00Z"},
+        {"Europe/Berlin", "2021-03-28T02:00:00", "2021-03-28T01:00:00Z"},
+        {"Europe/Berlin", "2021-03-28T01:59:00", "2021-03-28T00:59:00Z"},
+        {"Europe/Berlin", "2021-03-28T03:00:00", "2021-03-28T01:00:00Z"},
+        {"America/Sao_Paulo", "2018-11-04T00:00:00", "2018-11-04T03:00:00Z"},
+        {"America/Sao_Paulo", "2018-11-04T00:59:00", "2018-11-04T03:00:00Z"},
+        {"America/Sao_Paulo", "2018-11-04T01:00:00", "2018-11-04T03:00:00Z"},
+    };
+    for (const Case &c : cases) {
+        InTimeZone zone(c.zone);
+        EXPECT_EQ(DateTime::firstAtOrAfterLocal(dayOfReading(c.reading), timeOfReading(c.reading))
+                      .toUtc()
+                      .toIso8601String(),
+                  QString::fromLatin1(c.instant).chopped(1) + QStringLiteral(".000Z"))
+            << c.zone << ' ' << c.reading;
     }
 }

@@ -4,6 +4,10 @@
 #include "report_fixtures.h"
 #include "support/in_time_zone.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -248,6 +252,76 @@ TEST(GameSelection, TheLastDayIsIncludedWholeAcrossDaylightSavingChanges) {
         const ReportsFilterState filter{.to = dateTimeOfDay(c.lastDay)};
         EXPECT_EQ(filterGamesForTeam(games, teams, filter, 1).size(), c.included ? 1 : 0)
             << c.zone << ' ' << c.game;
+    }
+}
+
+// A bound with a time of day keeps the games before that same local reading one calendar day
+// later: on a day the clock makes 23 or 25 hours long that is not 24 hours later. A reading the
+// next day skips ends the period at the change; one it repeats, at its first pass.
+TEST(GameSelection, ABoundAtATimeOfDayKeepsGamesUntilThatTimeTheNextDay) {
+    struct Case {
+        const char *zone;
+        const char *to;
+        const char *game; // local, or UTC where the local time is repeated
+        bool included;
+    };
+    const Case cases[] = {
+        {"America/Sao_Paulo", "2025-03-20T12:00:00", "2025-03-21T00:00:00", true},
+        {"America/Sao_Paulo", "2025-03-20T12:00:00", "2025-03-21T11:59:00", true},
+        {"America/Sao_Paulo", "2025-03-20T12:00:00", "2025-03-21T12:00:00", false},
+        {"Europe/Berlin", "2021-10-30T12:00:00", "2021-10-31T11:30:00", true},
+        {"Europe/Berlin", "2021-10-30T12:00:00", "2021-10-31T12:00:00", false},
+        {"Europe/Berlin", "2021-03-27T12:00:00", "2021-03-28T11:59:00", true},
+        {"Europe/Berlin", "2021-03-27T12:00:00", "2021-03-28T12:30:00", false},
+        {"Europe/Berlin", "2021-03-27T02:30:00", "2021-03-28T01:59:00", true},
+        {"Europe/Berlin", "2021-03-27T02:30:00", "2021-03-28T03:15:00", false},
+        {"Europe/Berlin", "2024-10-26T02:30:00", "2024-10-27T00:15:00Z", true},
+        {"Europe/Berlin", "2024-10-26T02:30:00", "2024-10-27T00:45:00Z", false},
+    };
+    const QList<Team> teams{{1, QStringLiteral("Leões"), std::nullopt}};
+    for (const Case &c : cases) {
+        const tessaly::test::InTimeZone zone(c.zone);
+        const QList<Game> games{finishedGame(1, 1, c.game, "Águias", 70, 60)};
+        const ReportsFilterState filter{.to = localAt(c.to)};
+        EXPECT_EQ(filterGamesForTeam(games, teams, filter, 1).size(), c.included ? 1 : 0)
+            << c.zone << " to " << c.to << ", game " << c.game;
+    }
+}
+
+// Games in the hour that the clock's change back repeats are read as its first pass, whatever
+// date was read before them, and so are listed newest first.
+TEST(GameSelection, GamesOfARepeatedHourSortNewestFirstWhateverWasReadBefore) {
+    struct Case {
+        const char *zone;
+        const char *games[3];      // oldest first
+        const char *readBefore[2]; // a summer and a winter day
+    };
+    const Case cases[] = {
+        {"Europe/Berlin",
+         {"2024-10-27T01:30:00", "2024-10-27T02:00:00", "2024-10-27T02:30:00"},
+         {"2024-07-01", "2024-12-01"}},
+        {"America/Sao_Paulo",
+         {"2018-02-17T22:30:00", "2018-02-17T23:00:00", "2018-02-17T23:30:00"},
+         {"2018-01-10", "2018-06-10"}},
+    };
+    const QList<Team> teams{{1, QStringLiteral("Leões"), std::nullopt}};
+    for (const Case &c : cases) {
+        const tessaly::test::InTimeZone zone(c.zone);
+        for (const char *before : {static_cast<const char *>(nullptr), c.readBefore[0],
+                                   c.readBefore[1], c.readBefore[0]}) {
+            if (before != nullptr) {
+                // Through the C library's own conversion, and through ours.
+                const QDate day = QDate::fromString(QString::fromLatin1(before), Qt::ISODate);
+                QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch();
+                localAt(before);
+            }
+            QList<Game> games;
+            for (int i = 0; i < 3; ++i)
+                games.append(finishedGame(100 + i, 1, c.games[i], "Águias"));
+            EXPECT_EQ(idsOf(filterGamesForTeam(games, teams, {}, 1)),
+                      (QList<qint64>{102, 101, 100}))
+                << c.zone << " after " << (before ? before : "nothing");
+        }
     }
 }
 

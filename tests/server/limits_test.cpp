@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
+#include <QTest>
 
 #include <httplib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <latch>
 #include <thread>
@@ -184,7 +186,8 @@ int countOf(const std::vector<int> &statuses, int status) {
 
 // Parallel attempts are each counted before the slow hash runs: of a burst, only as many as
 // the limit allows get an answer that needed the hash (a wrong password or code), the others
-// are refused at once, and afterwards even the right password or code waits.
+// are refused at once, and afterwards even the right password or code waits. Logins and resets
+// have budgets of their own: spending one leaves the other whole.
 TEST(AccountLimits, ParallelAttemptsAreCountedBeforeTheHash) {
     struct Case {
         const char *name;
@@ -193,6 +196,8 @@ TEST(AccountLimits, ParallelAttemptsAreCountedBeforeTheHash) {
         std::function<Json(int)> attempt;
         int checkStatus; // the answer of an attempt that reached the check
         int checked;     // attempts allowed in the burst
+        bool loginWaits; // afterwards, for the right password
+        bool resetWaits; // afterwards, for the right code
     };
     const auto wrongLogin = [](int) {
         return Json{{"email", "ana@exemplo.com"}, {"password", "errada1"}};
@@ -205,26 +210,32 @@ TEST(AccountLimits, ParallelAttemptsAreCountedBeforeTheHash) {
                     {"code", "123456"},
                     {"password", "nova1234"}};
     };
-    // Each server has one registration behind it, which is one of the address's tries.
+    // Each server has one registration behind it, which is one of the address's login tries.
     const Case cases[] = {
         {"per account",
          {QStringLiteral("--login-failures-per-account"), QStringLiteral("3")},
          "/auth/login",
          wrongLogin,
          401,
-         3},
+         3,
+         true,
+         false},
         {"per address",
          {QStringLiteral("--password-tries-per-address"), QStringLiteral("5")},
          "/auth/login",
          unknownLogin,
          401,
-         4},
+         4,
+         true,
+         false},
         {"reset per address",
-         {QStringLiteral("--password-tries-per-address"), QStringLiteral("5")},
+         {QStringLiteral("--reset-tries-per-address"), QStringLiteral("5")},
          "/auth/reset-password",
          unknownReset,
          400,
-         4},
+         5,
+         false,
+         true},
     };
     for (const Case &c : cases) {
         ServerProcess server(c.limits);
@@ -254,16 +265,238 @@ TEST(AccountLimits, ParallelAttemptsAreCountedBeforeTheHash) {
 
         const ApiReply login =
             api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}});
-        EXPECT_EQ(login.status, 429) << c.name << ": even the right password waits";
-        EXPECT_FALSE(login.error().empty()) << c.name;
-        if (c.limits.contains(QStringLiteral("--password-tries-per-address"))) {
-            const ApiReply reset =
-                api.post("/auth/reset-password",
-                         Json{{"email", email}, {"code", resetCode}, {"password", "nova1234"}});
-            EXPECT_EQ(reset.status, 429) << c.name << ": even the right code waits";
+        EXPECT_EQ(login.status, c.loginWaits ? 429 : 200) << c.name << ": the right password";
+        if (c.loginWaits) {
+            EXPECT_NE(login.error().find("Muitas tentativas"), std::string::npos) << c.name;
+        }
+        const ApiReply reset =
+            api.post("/auth/reset-password",
+                     Json{{"email", email}, {"code", resetCode}, {"password", "nova1234"}});
+        EXPECT_EQ(reset.status, c.resetWaits ? 429 : 200) << c.name << ": the right code";
+        if (c.resetWaits) {
             EXPECT_NE(reset.error().find("Muitas tentativas"), std::string::npos) << reset.error();
         }
     }
+}
+
+// Every attempt of a burst that reached the hash is counted once against the address, and a
+// success takes back its own count only, however many attempts share its second.
+TEST(AccountLimits, ConcurrentAttemptsAreEachCounted) {
+    constexpr int kTries = 40;
+    ServerProcess server({QStringLiteral("--password-tries-per-address"), QString::number(kTries)});
+    ApiClient api(server.baseUrl());
+    const std::string email = "ana@exemplo.com";
+    ASSERT_EQ(api.post("/auth/register", Json{{"email", email}, {"password", "senha123"}}).status,
+              200);
+    const QString code =
+        server.lastCode(QStringLiteral("verification"), QString::fromStdString(email));
+    ASSERT_EQ(
+        api.post("/auth/verify-email", Json{{"email", email}, {"code", code.toStdString()}}).status,
+        200);
+
+    constexpr int kFailures = 12;
+    std::vector<Json> bodies;
+    for (int i = 0; i < kFailures; ++i) {
+        bodies.push_back(Json{{"email", email}, {"password", "senha123"}});
+        bodies.push_back(
+            Json{{"email", "x" + std::to_string(i) + "@exemplo.com"}, {"password", "errada1"}});
+    }
+    const std::vector<int> statuses = burst(server.port(), "/auth/login", bodies);
+    ASSERT_EQ(countOf(statuses, 200), kFailures) << ::testing::PrintToString(statuses);
+    ASSERT_EQ(countOf(statuses, 401), kFailures) << ::testing::PrintToString(statuses);
+
+    // The registration and the burst's failures are what the address has used.
+    const int left = kTries - 1 - kFailures;
+    for (int i = 0; i < left; ++i)
+        EXPECT_EQ(api.post("/auth/login", Json{{"email", "y" + std::to_string(i) + "@exemplo.com"},
+                                               {"password", "errada1"}})
+                      .status,
+                  401)
+            << i;
+    EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}}).status,
+              429);
+}
+
+// Reset attempts refused without a hash (an unknown e-mail, a wrong code) spend the address's
+// resets, not its logins: a club behind one address still signs in.
+TEST(AccountLimits, RefusedResetsLeaveTheLoginsOfTheirAddressAlone) {
+    // The limits the server ships with.
+    ServerProcess server({QStringLiteral("--password-tries-per-address"), QStringLiteral("30"),
+                          QStringLiteral("--reset-tries-per-address"), QStringLiteral("30")});
+    ApiClient api(server.baseUrl());
+    const std::string email = "ana@exemplo.com";
+    ASSERT_EQ(api.post("/auth/register", Json{{"email", email}, {"password", "senha123"}}).status,
+              200);
+    const QString verification =
+        server.lastCode(QStringLiteral("verification"), QString::fromStdString(email));
+    ASSERT_EQ(
+        api.post("/auth/verify-email", Json{{"email", email}, {"code", verification.toStdString()}})
+            .status,
+        200);
+    ASSERT_EQ(api.post("/auth/forgot-password", Json{{"email", email}}).status, 200);
+    const std::string code =
+        server.lastCode(QStringLiteral("reset"), QString::fromStdString(email)).toStdString();
+
+    std::vector<int> statuses;
+    for (int i = 0; i < 300; ++i) {
+        const std::string target = i % 3 == 0 ? email : "x" + std::to_string(i) + "@exemplo.com";
+        statuses.push_back(api.post("/auth/reset-password",
+                                    Json{{"email", target},
+                                         {"code", wrongCodeFor(QString::fromStdString(code))},
+                                         {"password", "nova1234"}})
+                               .status);
+    }
+    EXPECT_EQ(countOf(statuses, 400), 30);
+    EXPECT_EQ(countOf(statuses, 429), 270);
+
+    EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}}).status,
+              200);
+    const ApiReply reset = api.post(
+        "/auth/reset-password", Json{{"email", email}, {"code", code}, {"password", "nova1234"}});
+    EXPECT_EQ(reset.status, 429) << "the resets of the address are spent";
+    EXPECT_NE(reset.error().find("redefinir a senha"), std::string::npos) << reset.error();
+}
+
+// The resident memory of a process, from its status file; -1 when it cannot be read.
+qint64 residentKib(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+// The variable for the scope, restored after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+// An e-mail of megabytes is refused before it becomes a key of the login limits, which keep
+// their keys for a whole window: thirty of them leave the server's memory as it was.
+TEST(AccountLimits, HugeEmailsAreRefusedBeforeTheServerKeepsThem) {
+    // Memory freed under AddressSanitizer waits in a quarantine of up to 256 MB before it goes
+    // back; without one, this server's memory reads as the product's does.
+    const ScopedEnv asan("ASAN_OPTIONS",
+                         qgetenv("ASAN_OPTIONS") +
+                             ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    ServerProcess server;
+    ApiClient api(server.baseUrl());
+    // One body, made once: each attempt writes its own number over the start of the e-mail.
+    const QByteArray head = "{\"email\": \"";
+    QByteArray body =
+        head + QByteArray(4 * 1024 * 1024, 'a') + "@exemplo.com\", \"password\": \"errada1\"}";
+    const auto attempt = [&](int i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(3, '0');
+        std::copy(number.begin(), number.end(), body.begin() + head.size());
+        return api.postRaw("/auth/login", body);
+    };
+    // The first answers settle the server's own buffers and threads.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(attempt(i).status, 400);
+    const qint64 before = residentKib(server.processId());
+    ASSERT_GT(before, 0);
+    for (int i = 3; i < 33; ++i) {
+        const ApiReply reply = attempt(i);
+        ASSERT_EQ(reply.status, 400) << i;
+        EXPECT_EQ(reply.error(), "E-mail inválido.");
+    }
+    // The server lets go of a request after its answer is on the way.
+    qint64 after = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            after = residentKib(server.processId());
+            return after - before < 8 * 1024;
+        },
+        20000))
+        << before << " KiB before, " << after << " KiB after";
+}
+
+// A text longer than any stored (an e-mail over 254 bytes, a code over six digits) is refused
+// before it is looked up, counted or hashed: the answer is not the one a lookup would give, and a
+// code that cannot be one uses up no guess.
+TEST_F(AccountLimitTest, FieldsLongerThanAnyStoredAreRefusedFirst) {
+    const QString email = uniqueEmail();
+    signUp(email);
+    const std::string known = email.toStdString();
+    const std::string longest = std::string(254 - 12, 'a') + "@exemplo.com";
+    const std::string tooLong = "a" + longest;
+    struct Case {
+        const char *path;
+        Json body;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/auth/login", Json{{"email", longest}, {"password", "errada1"}}, 401,
+         "E-mail ou senha incorretos."},
+        {"/auth/login", Json{{"email", tooLong}, {"password", "errada1"}}, 400, "E-mail inválido."},
+        {"/auth/register", Json{{"email", tooLong}, {"password", "senha123"}}, 400,
+         "E-mail inválido."},
+        {"/auth/forgot-password", Json{{"email", longest}}, 404, "Nenhuma conta com este e-mail."},
+        {"/auth/forgot-password", Json{{"email", tooLong}}, 400, "E-mail inválido."},
+        {"/auth/resend-verification", Json{{"email", tooLong}}, 400, "E-mail inválido."},
+        {"/auth/verify-email", Json{{"email", tooLong}, {"code", "123456"}}, 400,
+         "E-mail inválido."},
+        // A confirmed account is answered 409 once it is looked up.
+        {"/auth/verify-email", Json{{"email", known}, {"code", "123456"}}, 409,
+         "Este e-mail já foi confirmado. Faça login."},
+        {"/auth/verify-email", Json{{"email", known}, {"code", "1234567"}}, 400,
+         "Código inválido ou expirado."},
+        {"/auth/reset-password",
+         Json{{"email", tooLong}, {"code", "123456"}, {"password", "nova1234"}}, 400,
+         "E-mail inválido."},
+    };
+    for (const Case &c : cases) {
+        const ApiReply reply = api.post(c.path, c.body);
+        EXPECT_EQ(reply.status, c.status) << c.path << ' ' << c.body.dump().substr(0, 60);
+        EXPECT_EQ(reply.error(), c.error) << c.path;
+    }
+
+    ASSERT_EQ(api.post("/auth/forgot-password", Json{{"email", known}}).status, 200);
+    const std::string code = server->lastCode(QStringLiteral("reset"), email).toStdString();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(api.post("/auth/reset-password",
+                           Json{{"email", known}, {"code", code + "0"}, {"password", "nova1234"}})
+                      .error(),
+                  "Código inválido ou expirado.");
+    EXPECT_EQ(api.post("/auth/reset-password",
+                       Json{{"email", known}, {"code", code}, {"password", "nova1234"}})
+                  .status,
+              200)
+        << "the right code still works after six that could not be one";
+}
+
+// Changing the password checks the current one as a login does, so its length is capped too.
+TEST_F(AccountLimitTest, APasswordChangeRefusesACurrentPasswordLongerThanLoginTakes) {
+    const QString email = uniqueEmail();
+    const QString token = signUp(email);
+    const auto change = [&](const QString &current) {
+        return api.post(
+            "/api/account/password",
+            Json{{"currentPassword", current.toStdString()}, {"newPassword", "nova1234"}}, token);
+    };
+    const ApiReply tooLong = change(QString(1025, u'a'));
+    EXPECT_EQ(tooLong.status, 400);
+    EXPECT_EQ(tooLong.error(), "A senha é longa demais.");
+    const ApiReply longest = change(QString(1024, u'a'));
+    EXPECT_EQ(longest.status, 403);
+    EXPECT_EQ(longest.error(), "Senha atual incorreta.");
+    EXPECT_EQ(login(email, QStringLiteral("senha123")).status, 200) << "the password is unchanged";
 }
 
 // A password longer than any that registration takes is refused before it is hashed.
@@ -298,6 +531,15 @@ public:
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
         const qint64 value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return value;
+    }
+    std::string text(const std::string &sql) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
+        std::string value;
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+            value = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
         sqlite3_finalize(st);
         return value;
     }
@@ -339,6 +581,48 @@ TEST_F(AccountLimitTest, ASessionUnusedForNinetyDaysEnds) {
                 << "use renews the session";
         }
     }
+}
+
+// The work factor applies to new hashes only: a password hashed under another one still signs
+// in, and a new password takes the server's own.
+TEST(AccountLimits, PasswordsHashedWithAnotherWorkFactorStillSignIn) {
+    ServerProcess first({QStringLiteral("--hash-iterations"), QStringLiteral("2000")});
+    const QString dbPath = first.databasePath();
+    const std::string email = "ana@exemplo.com";
+    const auto hashOf = [&] {
+        return Database(dbPath).text("SELECT password_hash FROM accounts WHERE email = '" + email +
+                                     "'");
+    };
+    {
+        ApiClient api(first.baseUrl());
+        ASSERT_EQ(
+            api.post("/auth/register", Json{{"email", email}, {"password", "senha123"}}).status,
+            200);
+        const QString code =
+            first.lastCode(QStringLiteral("verification"), QString::fromStdString(email));
+        ASSERT_EQ(
+            api.post("/auth/verify-email", Json{{"email", email}, {"code", code.toStdString()}})
+                .status,
+            200);
+    }
+    first.stop();
+    EXPECT_EQ(hashOf().rfind("pbkdf2-sha256$2000$", 0), 0u) << hashOf();
+
+    // The same database under a server with another work factor.
+    ServerProcess second({QStringLiteral("--db"), dbPath, QStringLiteral("--hash-iterations"),
+                          QStringLiteral("1500")});
+    ApiClient api(second.baseUrl());
+    const ApiReply in = api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}});
+    ASSERT_EQ(in.status, 200) << in.body.toStdString();
+    EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "errada1"}}).status, 401);
+    const QString token = QString::fromStdString(in.json()["token"].get<std::string>());
+    ASSERT_EQ(api.post("/api/account/password",
+                       Json{{"currentPassword", "senha123"}, {"newPassword", "nova1234"}}, token)
+                  .status,
+              200);
+    EXPECT_EQ(hashOf().rfind("pbkdf2-sha256$1500$", 0), 0u) << hashOf();
+    EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "nova1234"}}).status,
+              200);
 }
 
 } // namespace

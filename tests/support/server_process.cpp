@@ -35,7 +35,13 @@ void ServerProcess::start(quint16 port) {
              QStringLiteral("--login-failures-per-account"),
              QStringLiteral("100000"),
              QStringLiteral("--password-tries-per-address"),
+             QStringLiteral("100000"),
+             QStringLiteral("--reset-tries-per-address"),
              QStringLiteral("100000")};
+    // The shipped work factor costs over a second a hash in the sanitized server on two busy
+    // cores, and a sign-up, a sign-in or a reset hashes once or twice: a suite full of them
+    // then runs into its waits. Stored hashes name their own count, so nothing else changes.
+    args += {QStringLiteral("--hash-iterations"), QStringLiteral("1000")};
     args += m_extraArgs;
     m_process->start(QStringLiteral(TESSALY_SERVER_BINARY), args);
     if (!m_process->waitForStarted(10000)) throw std::runtime_error("tessaly-server did not start");

@@ -10,7 +10,8 @@
 namespace tessaly::test {
 
 // A real tessaly-server on 127.0.0.1 with its own database in a temporary folder.
-// Its limits on codes and failed logins are lifted unless extraArgs set them.
+// Its limits on codes, failed logins and resets are lifted, and its password hashes made cheap,
+// unless extraArgs set them.
 // It prints "listening on http://127.0.0.1:PORT" when ready, and writes the verification and
 // reset codes it would mail as "verification code for <email>: <code>" and
 // "reset code for <email>: <code>" lines.
@@ -24,6 +25,8 @@ public:
     bool isRunning() const;
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     quint16 port() const { return m_port; }
+    // The server's process id, for looking at it from outside (its memory, for one).
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     QString databasePath() const;
 
     // Everything the server printed so far.

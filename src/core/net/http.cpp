@@ -15,6 +15,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -153,7 +154,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
                 r->skip(r->bytesAvailable());
                 return;
             }
-            body += r->read(cap + 1 - body.size());
+            body += r->read(std::min(r->bytesAvailable(), cap + 1 - body.size()));
             if (body.size() > cap) refuse();
         });
     deadline.start(request.timeLimit);
@@ -168,7 +169,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
                                    .arg(double(request.timeLimit.count()) / 1000.0));
     }
     if (!tooLarge && r->bytesAvailable() > 0) {
-        body += r->read(cap + 1 - body.size());
+        body += r->read(std::min(r->bytesAvailable(), cap + 1 - body.size()));
         if (body.size() > cap) tooLarge = true;
     }
     if (tooLarge) throw GeneralFailure(QStringLiteral("A resposta do servidor é grande demais."));

@@ -175,6 +175,25 @@ QList<PlayerGameStats> teamStatsOf(const QList<Player> &players,
     return out;
 }
 
+namespace {
+
+// Games are kept before the bound's own local reading one calendar day later, which is not 24
+// hours later on the days the clock is put forward or back. A bound at the start of its day
+// (midnight, or the first reading of a day whose midnight the clock skips) takes in that whole
+// day, up to the start of the next.
+qint64 endOfPeriod(const DateTime &to) {
+    const QDateTime local = to.toQDateTime().toLocalTime();
+    const QDate day = local.date();
+    const qint64 dayStart = DateTime::firstAtOrAfterLocal(day, QTime(0, 0)).microsSinceEpoch();
+    if (to.microsSinceEpoch() == dayStart)
+        return DateTime::firstAtOrAfterLocal(day.addDays(1), QTime(0, 0)).microsSinceEpoch();
+    const qint64 belowMillis = to.microsSinceEpoch() - to.millisSinceEpoch() * 1000;
+    return DateTime::firstAtOrAfterLocal(day.addDays(1), local.time()).microsSinceEpoch() +
+           belowMillis;
+}
+
+} // namespace
+
 QList<Game> filterGamesForTeam(const QList<Game> &games, const QList<Team> &teams,
                                const ReportsFilterState &filter, qint64 teamId) {
     const Team *team = teamById(teams, teamId);
@@ -208,10 +227,8 @@ QList<Game> filterGamesForTeam(const QList<Game> &games, const QList<Team> &team
         filter.competition ? filter.competition->trimmed().toLower() : QString();
     const QString opponent = filter.opponent ? filter.opponent->trimmed().toLower() : QString();
 
-    // The last day is included whole: up to the next day's local midnight, which is not 24
-    // hours later on the days the clock is put forward or back.
     std::optional<qint64> end;
-    if (filter.to) end = dayOf(*filter.to).addDays(1).startOfDay().toMSecsSinceEpoch() * 1000;
+    if (filter.to) end = endOfPeriod(*filter.to);
 
     QList<Game> out;
     for (const Game *g : picked) {
