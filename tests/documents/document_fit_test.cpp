@@ -232,7 +232,7 @@ DocumentCase standings(const LongSeason &s, const PdfFontSet &fonts) {
     return c;
 }
 
-DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts) {
+DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts, int periods = 4) {
     SumulaExportData d;
     d.game = s.games.first();
     d.game.opponent = kOpponents[0];
@@ -245,14 +245,14 @@ DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts) {
             {300 + i, d.game.id, 20 + i,
              QStringLiteral("Francisco de Assis Nascimento Filho ") + QString::number(i)});
     qint64 event = 1;
-    for (qint64 period = 1; period <= 4; ++period) {
+    for (qint64 period = 1; period <= periods; ++period) {
         for (const Player &p : s.players)
             d.events.append({event++, d.game.id, p.id, EventType::fg2Made, period, d.game.date});
         d.opponentEvents.append(
-            {event++, d.game.id, 300 + period, EventType::fg3Made, period, d.game.date});
+            {event++, d.game.id, 300 + period % 8, EventType::fg3Made, period, d.game.date});
     }
     d.opponentStatsEnabled = true;
-    d.currentPeriod = 4;
+    d.currentPeriod = std::min(periods, 4);
     const SumulaFigures f = sumulaFiguresOf(d);
     DocumentCase c{"scoresheet",
                    buildSumulaDocument(d, fonts),
@@ -510,4 +510,37 @@ TEST(DocumentFit, NoPageHoldsFewerThanThreeRowsOfATableThatHasMore) {
         }
     }
     EXPECT_EQ(stranded, 0) << "of " << probes.size() << " probes";
+}
+
+TEST(DocumentFit, ScoresheetKeepsNamesAndHandWrittenLinesWholeAtEveryNumberOfPeriods) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    const LongSeason s = longSeason();
+    for (int periods : {4, 6, 7, 8, 10}) {
+        SCOPED_TRACE(periods);
+        const DocumentCase c = sumula(s, fonts, periods);
+        tessaly::test::keepPdf(c.bytes, QStringLiteral("scoresheet-%1").arg(periods));
+        const QString text = drawnText(c.bytes);
+        for (const Row &row : c.rows)
+            EXPECT_TRUE(rowHolds(text, row.key, row.figures))
+                << row.key.toStdString() << ": " << row.figures.join(u' ').toStdString();
+        const QList<Box> boxes = wordBoxes(c.bytes);
+        QSet<QString> words;
+        int blanks = 0;
+        for (const Box &b : boxes) {
+            words.insert(b.word);
+            if (!b.word.isEmpty() && QString(b.word).remove(u'_').isEmpty()) {
+                ++blanks;
+                EXPECT_EQ(b.word.size(), 25) << "a line for a hand-written name broken in two";
+            }
+        }
+        // Nine blank rows of ours, four of theirs, and the fields for referees, coaches,
+        // timeouts and signatures.
+        EXPECT_EQ(blanks, 9 + 4 + 3 + 2 + 2 + 4);
+        // Names wrap between their words only.
+        for (const Row &row : c.rows.mid(2))
+            for (const QString &word : row.key.split(u' '))
+                EXPECT_TRUE(words.contains(word)) << word.toStdString();
+        EXPECT_EQ(boxes.last().page, 1) << "one page";
+        EXPECT_EQ(outsideMargins(c.bytes), 0);
+    }
 }
