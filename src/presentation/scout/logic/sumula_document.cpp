@@ -226,11 +226,12 @@ struct Grid {
 // What a cell's text is given inside its column, to each side.
 constexpr double kCellInset = 2;
 
-// What the name column needs: its longest word, the narrowest it can wrap to (`whole` false),
-// or its longest name on one line.
+// What the name column needs: the line for a hand-written name and its longest word, the
+// narrowest it can wrap to (`whole` false), or its longest name on one line.
 double nameColumnWidth(QPainter &p, const PdfFontSet &fonts, const Grid &g, bool whole) {
     const QFontMetricsF m(fonts.regular(g.size), p.device());
-    double widest = 0;
+    // A full roster has no blank row, but a name may still be written in by hand.
+    double widest = m.horizontalAdvance(kBlank);
     for (qsizetype r = 1; r < g.rows.size(); ++r) {
         const QString name = pdfText(g.rows[r].value(g.nameColumn));
         for (const QString &part : whole ? QStringList{name} : name.split(u' '))
