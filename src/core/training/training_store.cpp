@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -697,8 +698,11 @@ QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
                 return std::current_exception();
             }
         });
+    // The store may be gone when the write comes back (its worker is drained on the way out):
+    // the outcome is then nobody's to note.
+    const QPointer<TrainingStore> self(this);
     const std::exception_ptr error = co_await writing;
-    noteDraftOutcome(mine, draft, !error);
+    if (self) noteDraftOutcome(mine, draft, !error);
     if (error) std::rethrow_exception(error);
 }
 
