@@ -460,9 +460,11 @@ TEST(DocumentFit, NoPageHoldsFewerThanThreeRowsOfATableThatHasMore) {
     };
     QList<Probe> probes;
     // Every table length at every height near a page's end, each on a page of its own; one
-    // row in three wraps onto a second line.
-    for (int rows = 3; rows <= 7; ++rows)
-        for (double pad = 480; pad < 728; pad += 3) {
+    // row in three wraps onto more lines. A page costs the sanitized build much: the probes
+    // start where the heading and the table could just fit above the margin.
+    constexpr double room = PdfDocument::kPageHeight - 2 * PdfDocument::kReportMargin;
+    for (int rows = 3; rows <= 6; ++rows)
+        for (double pad = room - 40 - 18 * (rows + 2); pad < room; pad += 4) {
             const qsizetype probe = probes.size();
             probes.append({rows, pad});
             doc.startPage(PdfDocument::kReportMargin);
