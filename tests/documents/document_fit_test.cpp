@@ -232,7 +232,7 @@ DocumentCase standings(const LongSeason &s, const PdfFontSet &fonts) {
     return c;
 }
 
-DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts) {
+DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts, int periods = 4) {
     SumulaExportData d;
     d.game = s.games.first();
     d.game.opponent = kOpponents[0];
@@ -245,14 +245,14 @@ DocumentCase sumula(const LongSeason &s, const PdfFontSet &fonts) {
             {300 + i, d.game.id, 20 + i,
              QStringLiteral("Francisco de Assis Nascimento Filho ") + QString::number(i)});
     qint64 event = 1;
-    for (qint64 period = 1; period <= 4; ++period) {
+    for (qint64 period = 1; period <= periods; ++period) {
         for (const Player &p : s.players)
             d.events.append({event++, d.game.id, p.id, EventType::fg2Made, period, d.game.date});
         d.opponentEvents.append(
-            {event++, d.game.id, 300 + period, EventType::fg3Made, period, d.game.date});
+            {event++, d.game.id, 300 + period % 8, EventType::fg3Made, period, d.game.date});
     }
     d.opponentStatsEnabled = true;
-    d.currentPeriod = 4;
+    d.currentPeriod = std::min(periods, 4);
     const SumulaFigures f = sumulaFiguresOf(d);
     DocumentCase c{"scoresheet",
                    buildSumulaDocument(d, fonts),
@@ -383,5 +383,166 @@ TEST(DocumentFit, WideTablesSplitIntoGroupsThatRepeatTheNamingColumns) {
         const qsizetype rows =
             flat.count(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/2025 ASSOC")));
         EXPECT_GE(rows, 3) << flat.left(200).toStdString();
+    }
+}
+
+namespace {
+
+// The numbers of the words "<stem><n>" in the order they were drawn.
+QList<int> numberedWords(const QString &text, const QString &stem) {
+    const QRegularExpression word(QStringLiteral("\\b") + stem + QStringLiteral("(\\d+)\\b"));
+    QList<int> numbers;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        numbers.append(it.next().captured(1).toInt());
+    return numbers;
+}
+
+int outsideMargins(const QByteArray &bytes) {
+    constexpr double margin = PdfDocument::kReportMargin - 0.5;
+    int outside = 0;
+    for (const Box &b : wordBoxes(bytes))
+        if (b.xMin < margin || b.yMin < margin || b.xMax > PdfDocument::kPageWidth - margin ||
+            b.yMax > PdfDocument::kPageHeight - margin)
+            ++outside;
+    return outside;
+}
+
+} // namespace
+
+TEST(DocumentFit, ARowTallerThanAPageGoesOnUnderTheRepeatedHeader) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    QStringList words;
+    for (int i = 1; i <= 1500; ++i) words.append(QStringLiteral("palavra%1").arg(i));
+    const QList<int> everyWord = numberedWords(words.join(u' '), QStringLiteral("palavra"));
+    // The tall row first, between other rows, and last; each after a short paragraph.
+    for (int at : {0, 1, 4}) {
+        SCOPED_TRACE(at);
+        PdfDocument doc(fonts, QStringLiteral("Notas"));
+        doc.startPage(PdfDocument::kReportMargin);
+        doc.sectionTitle(QStringLiteral("Anotações do jogo"));
+        PdfTable t = PdfTable::withHeader({QStringLiteral("Jogo"), QStringLiteral("Anotação")});
+        t.leftAlignedColumn = 1;
+        for (int r = 0; r < 5; ++r)
+            t.rows.append({QStringLiteral("jogo%1").arg(r),
+                           r == at ? words.join(u' ') : QStringLiteral("curta")});
+        doc.table(t);
+        doc.body(QStringLiteral("fimdotexto"));
+        const QByteArray bytes = doc.finish();
+        tessaly::test::keepPdf(bytes, QStringLiteral("tall-row-%1").arg(at));
+
+        const QStringList pages =
+            pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-raw")})
+                .split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_GE(pages.size(), 2);
+        const QList<int> drawn = numberedWords(pages.join(u' '), QStringLiteral("palavra"));
+        EXPECT_TRUE(drawn == everyWord)
+            << drawn.size() << " words drawn, the last " << (drawn.isEmpty() ? 0 : drawn.last())
+            << "; pages: " << pages.size();
+        EXPECT_EQ(numberedWords(pages.join(u' '), QStringLiteral("jogo")),
+                  (QList<int>{0, 1, 2, 3, 4}));
+        EXPECT_TRUE(pages.join(u' ').contains(QStringLiteral("fimdotexto")));
+        // The rows after the tall one are not left one or two to a page.
+        EXPECT_TRUE(at == 4 || numberedWords(pages.last(), QStringLiteral("jogo")).size() >= 3);
+        for (const QString &page : pages)
+            EXPECT_TRUE(!page.contains(QStringLiteral("palavra")) ||
+                        page.contains(QStringLiteral("Jogo Anotação")))
+                << "the header";
+        EXPECT_EQ(outsideMargins(bytes), 0);
+    }
+}
+
+TEST(DocumentFit, NoPageHoldsFewerThanThreeRowsOfATableThatHasMore) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    PdfDocument doc(fonts, QStringLiteral("Tabelas"));
+    struct Probe {
+        int rows = 0;
+        double pad = 0;
+    };
+    QList<Probe> probes;
+    // Every table length at every height near a page's end, each on a page of its own; one
+    // row in three wraps onto more lines. A page costs the sanitized build much: the probes
+    // start where the heading and the table could just fit above the margin.
+    constexpr double room = PdfDocument::kPageHeight - 2 * PdfDocument::kReportMargin;
+    for (int rows = 3; rows <= 6; ++rows)
+        for (double pad = room - 40 - 18 * (rows + 2); pad < room; pad += 4) {
+            const qsizetype probe = probes.size();
+            probes.append({rows, pad});
+            doc.startPage(PdfDocument::kReportMargin);
+            doc.gap(pad);
+            doc.sectionTitle(QStringLiteral("Tabela%1").arg(probe));
+            PdfTable t = PdfTable::withHeader({QStringLiteral("Linha"), QStringLiteral("Texto")});
+            for (int r = 0; r < rows; ++r)
+                t.rows.append({QStringLiteral("t%1x%2").arg(probe).arg(r),
+                               r % 3 == 2 ? QString(300, u'a').replace(QStringLiteral("aaaaa"),
+                                                                       QStringLiteral("abcd "))
+                                          : QStringLiteral("uma")});
+            doc.table(t);
+        }
+    const QByteArray bytes = doc.finish();
+    tessaly::test::keepPdf(bytes, QStringLiteral("short-tables"));
+    const QStringList pages = pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-raw")})
+                                  .split(u'\f', Qt::SkipEmptyParts);
+    const QRegularExpression rowMark(QStringLiteral("\\bt(\\d+)x(\\d+)\\b"));
+    QList<QList<int>> perPage(probes.size()); // rows of each probe on each of its pages
+    QList<int> headingPage(probes.size(), -1), firstRowPage(probes.size(), -1);
+    for (qsizetype pg = 0; pg < pages.size(); ++pg) {
+        QMap<int, int> counts;
+        for (auto it = rowMark.globalMatch(pages[pg]); it.hasNext();) {
+            const int probe = it.next().captured(1).toInt();
+            ++counts[probe];
+            if (firstRowPage[probe] < 0) firstRowPage[probe] = int(pg);
+        }
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            perPage[it.key()].append(it.value());
+        static const QRegularExpression heading(QStringLiteral("\\bTabela(\\d+)\\b"));
+        for (auto it = heading.globalMatch(pages[pg]); it.hasNext();)
+            headingPage[it.next().captured(1).toInt()] = int(pg);
+    }
+    int stranded = 0;
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        const QList<int> &counts = perPage[i];
+        int total = 0;
+        for (int c : counts) total += c;
+        EXPECT_EQ(total, probes[i].rows) << "every row once";
+        EXPECT_EQ(headingPage[i], firstRowPage[i]) << "the heading stays with its table";
+        for (int c : counts) {
+            if (c >= std::min(3, probes[i].rows) || ++stranded > 5) continue;
+            ADD_FAILURE() << probes[i].rows << " rows after " << probes[i].pad
+                          << " points: pages of " << ::testing::PrintToString(counts);
+        }
+    }
+    EXPECT_EQ(stranded, 0) << "of " << probes.size() << " probes";
+}
+
+TEST(DocumentFit, ScoresheetKeepsNamesAndHandWrittenLinesWholeAtEveryNumberOfPeriods) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    const LongSeason s = longSeason();
+    for (int periods : {4, 6, 7, 8, 10}) {
+        SCOPED_TRACE(periods);
+        const DocumentCase c = sumula(s, fonts, periods);
+        tessaly::test::keepPdf(c.bytes, QStringLiteral("scoresheet-%1").arg(periods));
+        const QString text = drawnText(c.bytes);
+        for (const Row &row : c.rows)
+            EXPECT_TRUE(rowHolds(text, row.key, row.figures))
+                << row.key.toStdString() << ": " << row.figures.join(u' ').toStdString();
+        const QList<Box> boxes = wordBoxes(c.bytes);
+        QSet<QString> words;
+        int blanks = 0;
+        for (const Box &b : boxes) {
+            words.insert(b.word);
+            if (!b.word.isEmpty() && QString(b.word).remove(u'_').isEmpty()) {
+                ++blanks;
+                EXPECT_EQ(b.word.size(), 25) << "a line for a hand-written name broken in two";
+            }
+        }
+        // Nine blank rows of ours, four of theirs, and the fields for referees, coaches,
+        // timeouts and signatures.
+        EXPECT_EQ(blanks, 9 + 4 + 3 + 2 + 2 + 4);
+        // Names wrap between their words only.
+        for (const Row &row : c.rows.mid(2))
+            for (const QString &word : row.key.split(u' '))
+                EXPECT_TRUE(words.contains(word)) << word.toStdString();
+        EXPECT_EQ(boxes.last().page, 1) << "one page";
+        EXPECT_EQ(outsideMargins(c.bytes), 0);
     }
 }

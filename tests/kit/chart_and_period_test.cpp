@@ -162,6 +162,60 @@ TEST_F(ChartWidgets, EvolutionChipsAndLinesShareTheirPartedColours) {
     }
 }
 
+// A chart of many points is resized as a window edge is dragged: its lines are drawn again
+// on a worker, the lines it last showed stay up (stretched) until then, and drawings for the
+// sizes passed on the way are not kept in place of the ones shown.
+TEST_F(ChartWidgets, ResizingKeepsTheLinesUpAndTheShownDrawingsKept) {
+    MultiMetricChartInput in;
+    for (int s = 0; s < 3; ++s) {
+        QList<std::optional<qint64>> values;
+        for (int i = 0; i < 120; ++i) values.append((i * 7 + s * 13) % 40);
+        in.series.append({QStringLiteral("Série %1").arg(s + 1), values});
+    }
+    auto *chart = new MultiMetricChart(in, home);
+    chart->resize(700, 320);
+    chart->show();
+    settle();
+    MultiMetricChartCanvas *canvas = chart->canvas();
+    const QList<QColor> colors = canvas->seriesColors().mid(0, 3);
+    // The pixels of the plot in a series' colour, as the canvas paints now.
+    const auto linePixels = [&] {
+        const QImage shot = canvas->grab().toImage();
+        const ChartPlot pl = canvas->plot();
+        int count = 0;
+        for (int y = int(pl.top); y < int(pl.bottom()); ++y)
+            for (int x = int(pl.left); x < int(pl.left + pl.width); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                for (const QColor &line : colors)
+                    if (std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
+                            std::abs(c.blue() - line.blue()) <
+                        40) {
+                        ++count;
+                        break;
+                    }
+            }
+        return count;
+    };
+    const int drawn = linePixels();
+    ASSERT_GT(drawn, 500);
+    ASSERT_FALSE(canvas->isDrawingSeries()) << "the first lines are drawn in place";
+    const QSize first = chart->size();
+    for (int step = 1; step <= 30; ++step) {
+        chart->resize(700 - 8 * step, 320 - 3 * step);
+        ASSERT_EQ(canvas->width(), 700 - 8 * step);
+        EXPECT_GT(linePixels(), drawn / 6) << "an empty plot at step " << step;
+        // Now and then a drawing comes back meanwhile, for a size already left behind.
+        if (step % 15 == 0) QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->isDrawingSeries(); }, 20000));
+    EXPECT_GT(linePixels(), drawn / 6);
+    EXPECT_FALSE(canvas->isDrawingSeries()) << "the settled size is drawn once";
+
+    chart->resize(first);
+    EXPECT_EQ(linePixels(), drawn);
+    EXPECT_FALSE(canvas->isDrawingSeries()) << "the first size's drawing was pushed out";
+}
+
 TEST_F(ChartWidgets, DateRangePickerStepsByYearAndKeepsItsHeight) {
     auto task = showCompactDateRangePicker(
         home, ReportDateRange{dateTimeOfDay(QDate(2025, 3, 5)), dateTimeOfDay(QDate(2025, 3, 9))});

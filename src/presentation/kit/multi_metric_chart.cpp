@@ -124,9 +124,12 @@ struct MultiMetricChartCanvas::SeriesLayer {
     QImage image;
 
     bool drawsAsWell(const SeriesLayer &o) const {
-        return size == o.size && dpr == o.dpr && plotLeft == o.plotLeft && plotTop == o.plotTop &&
-               plotWidth == o.plotWidth && plotHeight == o.plotHeight && range == o.range &&
-               colors == o.colors && series == o.series;
+        return size == o.size && plotLeft == o.plotLeft && plotTop == o.plotTop &&
+               plotWidth == o.plotWidth && plotHeight == o.plotHeight && drawsTheSameLines(o);
+    }
+    // The same lines, at whatever size.
+    bool drawsTheSameLines(const SeriesLayer &o) const {
+        return dpr == o.dpr && range == o.range && colors == o.colors && series == o.series;
     }
     int pointCount() const {
         int n = 0;
@@ -221,34 +224,46 @@ bool MultiMetricChartCanvas::isDrawingSeries() const { return m_pending != nullp
 // The layers of the last few inputs are kept, so a filter set and cleared again draws at once.
 // A canvas that already shows its lines and gets many new points draws them on a worker:
 // the lines appear a moment later instead of the window stalling for the whole drawing. The
-// first drawing is made in place, so a chart never shows up without its lines.
-const QImage *MultiMetricChartCanvas::seriesLayer(SeriesLayer wanted) {
+// first drawing is made in place, so a chart never shows up without its lines. While a size's
+// lines are being drawn, the lines last shown at another size stand in for them, stretched.
+const MultiMetricChartCanvas::SeriesLayer *MultiMetricChartCanvas::seriesLayer(SeriesLayer wanted) {
     constexpr int kPointsDrawnInPlace = 200;
+    if (!m_wanted || !m_wanted->drawsAsWell(wanted))
+        m_wanted = std::make_shared<SeriesLayer>(wanted);
     for (qsizetype i = 0; i < m_layers.size(); ++i)
         if (m_layers[i]->drawsAsWell(wanted)) {
             if (i > 0) m_layers.move(i, 0);
             m_shownLayer = true;
-            return &m_layers.first()->image;
+            return m_layers.first().get();
         }
     if (!m_shownLayer || wanted.pointCount() <= kPointsDrawnInPlace) {
         wanted.image = wanted.draw();
         keepLayer(std::make_shared<SeriesLayer>(std::move(wanted)));
         m_shownLayer = true;
-        return &m_layers.first()->image;
+        return m_layers.first().get();
     }
-    if (m_pending && m_pending->drawsAsWell(wanted)) return nullptr;
-    auto job = std::make_shared<SeriesLayer>(std::move(wanted));
+    // One drawing at a time: while the window is being resized, the size it has when the
+    // drawing under way comes back is the next one drawn, and none of those in between.
+    if (!m_pending) drawOnWorker(m_wanted);
+    for (const std::shared_ptr<SeriesLayer> &layer : m_layers)
+        if (layer->drawsTheSameLines(wanted)) return layer.get();
+    return nullptr;
+}
+
+void MultiMetricChartCanvas::drawOnWorker(std::shared_ptr<const SeriesLayer> wanted) {
+    auto job = std::make_shared<SeriesLayer>(*wanted);
     m_pending = job;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, job] {
         job->image = watcher->result();
         watcher->deleteLater();
-        if (m_pending == job) m_pending.reset();
-        keepLayer(job);
+        m_pending.reset();
+        // Lines for a size or an input no longer shown are dropped: kept, they would push
+        // out of the few kept layers the ones that are shown again.
+        if (m_wanted && job->drawsAsWell(*m_wanted)) keepLayer(job);
         update();
     });
     watcher->setFuture(QtConcurrent::run([job] { return job->draw(); }));
-    return nullptr;
 }
 
 void MultiMetricChartCanvas::keepLayer(std::shared_ptr<SeriesLayer> layer) {
@@ -485,7 +500,21 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
     // Series, from the layer drawn for these values at this size.
     SeriesLayer wanted{m_input.series, cols,   m_input.valueRange,  pl.left, pl.top, pl.width,
                        pl.height,      size(), devicePixelRatioF(), {}};
-    if (const QImage *layer = seriesLayer(std::move(wanted))) p.drawImage(QPointF(0, 0), *layer);
+    if (const SeriesLayer *layer = seriesLayer(std::move(wanted))) {
+        if (layer->size == size() && layer->plotLeft == pl.left && layer->plotTop == pl.top &&
+            layer->plotWidth == pl.width && layer->plotHeight == pl.height) {
+            p.drawImage(QPointF(0, 0), layer->image);
+        } else {
+            // Lines of another size, their plot stretched onto this one's.
+            const double sx = pl.width / layer->plotWidth, sy = pl.height / layer->plotHeight;
+            const QRectF target(pl.left - layer->plotLeft * sx, pl.top - layer->plotTop * sy,
+                                layer->size.width() * sx, layer->size.height() * sy);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, layer->image, QRectF(layer->image.rect()));
+            p.restore();
+        }
+    }
 
     // X labels.
     const QList<XLabelSpot> spots = xLabelSpots();

@@ -14,7 +14,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QImage;
 class QVariantAnimation;
 
 namespace tessaly {
@@ -79,7 +78,8 @@ protected:
 
 private:
     struct SeriesLayer;
-    const QImage *seriesLayer(SeriesLayer wanted);
+    const SeriesLayer *seriesLayer(SeriesLayer wanted);
+    void drawOnWorker(std::shared_ptr<const SeriesLayer> wanted);
     void keepLayer(std::shared_ptr<SeriesLayer> layer);
     void followWindowWidth();
     void pointAt(double x);
@@ -95,7 +95,8 @@ private:
     QVariantAnimation *m_anim;
     std::optional<bool> m_wideWindow;
     QList<std::shared_ptr<SeriesLayer>> m_layers; // latest first
-    std::shared_ptr<SeriesLayer> m_pending;
+    std::shared_ptr<SeriesLayer> m_pending;       // the one drawing under way
+    std::shared_ptr<const SeriesLayer> m_wanted;  // what the last paint asked for
     bool m_shownLayer = false;
 };
 

@@ -684,7 +684,33 @@ struct PdfTableRow {
     const QFontMetricsF *metrics = nullptr;
     std::optional<QColor> fill;
     QColor text = Qt::black;
+    // A piece of a row too tall for a page: its cells are written from the top, so the text
+    // reads on from the bottom of one page to the top of the next.
+    bool piece = false;
 };
+
+double tableRowHeight(qsizetype lines, double lineHeight) {
+    return double(std::max<qsizetype>(lines, 1)) * lineHeight + 2 * kCellPadY;
+}
+
+// The lines of `row` that fit in `room` (at least one), and the row's other lines.
+std::pair<PdfTableRow, PdfTableRow> splitTableRow(const PdfTableRow &row, double room) {
+    const double lineHeight = row.metrics->height();
+    const auto kept =
+        std::max<qsizetype>(1, qsizetype(std::floor((room - 2 * kCellPadY + 0.01) / lineHeight)));
+    PdfTableRow head = row, tail = row;
+    head.piece = tail.piece = true;
+    qsizetype headMost = 0, tailMost = 0;
+    for (qsizetype k = 0; k < row.lines.size(); ++k) {
+        head.lines[k] = row.lines[k].mid(0, kept);
+        tail.lines[k] = row.lines[k].mid(kept);
+        headMost = std::max(headMost, head.lines[k].size());
+        tailMost = std::max(tailMost, tail.lines[k].size());
+    }
+    head.height = tableRowHeight(headMost, lineHeight);
+    tail.height = tableRowHeight(tailMost, lineHeight);
+    return {head, tail};
+}
 
 PdfTableRow wrappedTableRow(const QStringList &cells, const QList<int> &columns,
                             const QList<double> &widths, const QFont &font, const QFontMetricsF &m,
@@ -695,7 +721,7 @@ PdfTableRow wrappedTableRow(const QStringList &cells, const QList<int> &columns,
         row.lines.append(pdfWrapLines(cells.value(columns[k]), m, widths[k] - 2 * kCellPadX + 0.5));
         most = std::max(most, row.lines.last().size());
     }
-    row.height = double(most) * m.height() + 2 * kCellPadY;
+    row.height = tableRowHeight(most, m.height());
     return row;
 }
 
@@ -750,7 +776,8 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
             const Qt::Alignment align = (fromLeft || !t.centred) ? Qt::AlignLeft : Qt::AlignHCenter;
             const QStringList &lines = row.lines[k];
             // Shorter cells sit in the middle of a row that another cell made taller.
-            double y = m_y + (row.height - double(lines.size()) * lineHeight) / 2;
+            double y = row.piece ? m_y + kCellPadY
+                                 : m_y + (row.height - double(lines.size()) * lineHeight) / 2;
             for (const QString &line : lines) {
                 p.drawText(QRectF(x + kCellPadX, y, widths[k] - 2 * kCellPadX, lineHeight),
                            align | Qt::AlignVCenter | Qt::TextDontClip, line);
@@ -761,10 +788,29 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         m_y += row.height;
     };
 
-    // The heading above, the header row and the first rows stay together.
-    double opening = header.height;
-    for (qsizetype i = 0; i < std::min(kKeptRows, body.size()); ++i) opening += body[i].height;
-    placeBlock(opening);
+    // What a page of the flow holds under the table's header; a row taller than that is
+    // drawn in pieces, page after page.
+    const double pageRoom = bottom() - m_pageTop - header.height;
+    const auto tooTall = [&](const PdfTableRow &row) { return row.height > pageRoom + 0.01; };
+    const auto fewLines = [](const PdfTableRow &row) {
+        return std::min(row.height, tableRowHeight(kKeptRows, row.metrics->height()));
+    };
+    // The heading above, the header row and the first rows (or a tall row's first lines)
+    // stay together.
+    const auto opening = [&](qsizetype rows) {
+        double height = header.height;
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (tooTall(body[i])) return height + fewLines(body[i]);
+            height += body[i].height;
+        }
+        return height;
+    };
+    const qsizetype kept = std::min(kKeptRows, body.size());
+    // A table too short to leave kKeptRows rows on each of two pages moves whole, when a
+    // page can hold it.
+    double first = opening(body.size() < 2 * kKeptRows ? body.size() : kept);
+    if (first > pageRoom + header.height + 0.01) first = opening(kept);
+    placeBlock(first);
     qsizetype next = 0;
     while (true) {
         draw(header);
@@ -773,11 +819,27 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         double y = m_y;
         while (next + fit < body.size() && y + body[next + fit].height <= bottom() + 0.01)
             y += body[next + fit++].height;
-        const qsizetype rest = body.size() - next - fit;
-        // The last page of a table carries a few rows under its repeated header, never a
-        // lone tail.
-        if (rest > 0 && rest < kKeptRows) fit -= kKeptRows - rest;
-        fit = std::max<qsizetype>(fit, 1);
+        bool split = false;
+        if (next + fit < body.size()) {
+            const PdfTableRow &row = body[next + fit];
+            const double left = bottom() - y;
+            // A row no page holds starts here when a few of its lines fit, and goes on under
+            // the header of the next page; nothing is drawn past the bottom margin.
+            if (fit == 0 || (tooTall(row) && left + 0.01 >= fewLines(row))) {
+                auto [head, tail] = splitTableRow(row, left);
+                body[next + fit] = std::move(head);
+                body.insert(next + fit + 1, std::move(tail));
+                ++fit;
+                split = true;
+            }
+        }
+        // No page keeps fewer than kKeptRows rows when the rows allow it: a short tail takes
+        // rows from this page, as long as this page keeps kKeptRows itself (a page that goes
+        // on with the end of a tall row is short of whole rows anyway).
+        const qsizetype remaining = body.size() - next;
+        const qsizetype keep = body[next].piece ? 1 : std::min(fit, kKeptRows);
+        if (!split && remaining - fit > 0 && remaining - fit < kKeptRows)
+            fit = std::max(remaining - kKeptRows, keep);
         for (qsizetype i = 0; i < fit; ++i) draw(body[next + i]);
         next += fit;
         if (next >= body.size()) break;

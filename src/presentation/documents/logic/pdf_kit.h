@@ -87,7 +87,9 @@ QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, doub
 // A table of texts. Columns take their content's width, measured in the face each row is drawn
 // in, and fill the content width; a text that does not fit its column wraps onto more lines of
 // its row. When the columns cannot fit side by side even wrapped, they are split into groups
-// drawn one under the other, each repeating the first `keyColumns` columns.
+// drawn one under the other, each repeating the first `keyColumns` columns. The header row
+// repeats on every page; a row taller than a page goes on under it on the next, and no page
+// keeps fewer than three rows of a table that has more, when the rows' heights allow it.
 struct PdfTable {
     QStringList header;
     QList<QStringList> rows;

@@ -218,7 +218,27 @@ struct Grid {
     QColor headerText;
     QList<int> boldColumns;
     int nameColumn = -1;
+    // Above 0: the name column keeps what its longest name needs and at least this share of
+    // the width; the columns after it share the rest evenly.
+    double nameShare = 0;
 };
+
+// What a cell's text is given inside its column, to each side.
+constexpr double kCellInset = 2;
+
+// What the name column needs: the line for a hand-written name and its longest word, the
+// narrowest it can wrap to (`whole` false), or its longest name on one line.
+double nameColumnWidth(QPainter &p, const PdfFontSet &fonts, const Grid &g, bool whole) {
+    const QFontMetricsF m(fonts.regular(g.size), p.device());
+    // A full roster has no blank row, but a name may still be written in by hand.
+    double widest = m.horizontalAdvance(kBlank);
+    for (qsizetype r = 1; r < g.rows.size(); ++r) {
+        const QString name = pdfText(g.rows[r].value(g.nameColumn));
+        for (const QString &part : whole ? QStringList{name} : name.split(u' '))
+            widest = std::max(widest, m.horizontalAdvance(part));
+    }
+    return widest + 2 * kCellInset + 1;
+}
 
 // Columns as wide as their content; the name column takes what is left and wraps.
 QList<double> gridWidths(QPainter &p, const PdfFontSet &fonts, const Grid &g, double width) {
@@ -228,11 +248,26 @@ QList<double> gridWidths(QPainter &p, const PdfFontSet &fonts, const Grid &g, do
     for (const QStringList &row : g.rows)
         for (qsizetype c = 0; c < columns; ++c)
             if (c != g.nameColumn && row.value(c) != kBlank)
-                widths[c] = std::max(widths[c], m.horizontalAdvance(pdfText(row.value(c))) + 6);
+                widths[c] = std::max(widths[c], m.horizontalAdvance(pdfText(row.value(c))) +
+                                                    2 * kCellInset + 1);
     double used = 0;
     for (double w : widths) used += w;
     if (g.nameColumn >= 0) {
         widths[g.nameColumn] = std::max(0.0, width - used);
+        const double names = std::max(nameColumnWidth(p, fonts, g, true), g.nameShare * width);
+        const qsizetype after = columns - g.nameColumn - 1;
+        const double spare = widths[g.nameColumn] - names;
+        if (g.nameShare <= 0 || spare <= 0 || after <= 0) return widths;
+        widths[g.nameColumn] = names;
+        double total = spare, widest = 0;
+        for (qsizetype c = g.nameColumn + 1; c < columns; ++c) {
+            total += widths[c];
+            widest = std::max(widest, widths[c]);
+        }
+        // Equal columns when the room allows, so the figures line up in a regular grid.
+        const double level = total / double(after);
+        for (qsizetype c = g.nameColumn + 1; c < columns; ++c)
+            widths[c] = level >= widest ? level : widths[c] + spare / double(after);
         return widths;
     }
     for (double &w : widths) w *= width / used;
@@ -253,8 +288,8 @@ double drawGrid(QPainter &p, const PdfFontSet &fonts, double x, double y,
         qsizetype most = 1;
         for (qsizetype c = 0; c < widths.size(); ++c) {
             const bool isBold = r == 0 || g.boldColumns.contains(int(c));
-            lines.append(
-                pdfWrapLines(cells.value(c), isBold ? bm : rm, std::max(1.0, widths[c] - 4) + 0.5));
+            lines.append(pdfWrapLines(cells.value(c), isBold ? bm : rm,
+                                      std::max(1.0, widths[c] - 2 * kCellInset) + 0.5));
             most = std::max(most, lines.last().size());
         }
         const double h = double(most) * lineHeight + 4;
@@ -272,8 +307,8 @@ double drawGrid(QPainter &p, const PdfFontSet &fonts, double x, double y,
                                             : Qt::AlignHCenter | Qt::AlignVCenter;
             double ly = yy + (h - double(lines[c].size()) * lineHeight) / 2;
             for (const QString &line : lines[c]) {
-                p.drawText(QRectF(xx + 2, ly, widths[c] - 4, lineHeight), align | Qt::TextDontClip,
-                           line);
+                p.drawText(QRectF(xx + kCellInset, ly, widths[c] - 2 * kCellInset, lineHeight),
+                           align | Qt::TextDontClip, line);
                 ly += lineHeight;
             }
             xx += widths[c];
@@ -471,11 +506,31 @@ void drawRosters(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures 
     }
     const QStringList sideNames{d.team.name, d.game.opponent};
     const QList<const Grid *> sides{&ours, &theirs};
+    const QFontMetricsF hm(fonts.bold(10), p.device());
+    const bool abreast = std::all_of(sides.begin(), sides.end(), [&](const Grid *g) {
+        return gridWidths(p, fonts, *g, half)[g->nameColumn] + 0.01 >=
+               nameColumnWidth(p, fonts, *g, false);
+    });
+    if (!abreast) {
+        ours.nameShare = theirs.nameShare = 0.34;
+        // Too many periods for the tables side by side: one under the other across the page,
+        // so the names and the lines for hand-written names keep their width.
+        for (int i = 0; i < 2; ++i) {
+            const double height = rosterBox(p, fonts, 0, 0, w, sideNames[i], *sides[i], false);
+            pg.room((i == 0 ? hm.height() + 4 : 0) + height);
+            if (i == 0)
+                pg.y +=
+                    drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Elenco e estatísticas")) +
+                    4;
+            rosterBox(p, fonts, x, pg.y, w, sideNames[i], *sides[i]);
+            pg.y += height + (i == 0 ? 8 : 12);
+        }
+        return;
+    }
     double rostersH = 0;
     for (int i = 0; i < 2; ++i)
         rostersH =
             std::max(rostersH, rosterBox(p, fonts, 0, 0, half, sideNames[i], *sides[i], false));
-    const QFontMetricsF hm(fonts.bold(10), p.device());
     pg.room(hm.height() + 4 + rostersH);
     pg.y += drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Elenco e estatísticas")) + 4;
     for (int i = 0; i < 2; ++i)
