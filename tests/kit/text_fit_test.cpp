@@ -159,9 +159,10 @@ TEST_F(TextFit, PersonNamesShortenAsPeopleWriteThemBeforeAnyCut) {
     EXPECT_EQ(personNameForms(QStringLiteral("Ana Clara dos Santos")),
               QStringList({QStringLiteral("Ana C. dos Santos"), QStringLiteral("A. C. dos Santos"),
                            QStringLiteral("A. dos Santos")}));
-    EXPECT_EQ(personNameForms(QStringLiteral("João Pedro Silva Júnior")),
-              QStringList({QStringLiteral("João P. Silva Júnior"),
-                           QStringLiteral("J. P. Silva Júnior"), QStringLiteral("J. Silva Júnior")}));
+    EXPECT_EQ(
+        personNameForms(QStringLiteral("João Pedro Silva Júnior")),
+        QStringList({QStringLiteral("João P. Silva Júnior"), QStringLiteral("J. P. Silva Júnior"),
+                     QStringLiteral("J. Silva Júnior")}));
     EXPECT_EQ(personNameForms(QStringLiteral("#7 Ana Souza")),
               QStringList{QStringLiteral("#7 A. Souza")});
     EXPECT_EQ(personNameForms(QStringLiteral("Ana Souza (#7) · Mão fraca")),
@@ -188,13 +189,14 @@ TEST_F(TextFit, PersonNamesShortenAsPeopleWriteThemBeforeAnyCut) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const FittedText fit = fitText(QString::fromUtf8(c.name), font, c.room, TextFitMode::person);
+        const FittedText fit =
+            fitText(QString::fromUtf8(c.name), font, c.room, TextFitMode::person);
         EXPECT_EQ(fit.shown, QString::fromUtf8(c.shown));
         EXPECT_EQ(fit.cut, fit.shown != QString::fromUtf8(c.name));
     }
     // Narrower than every shortened form: the middle cut keeps both ends of the name.
-    const FittedText cut = fitPersonName(QStringLiteral("Conceição Gonçalves"), font,
-                                         at("C. Gonçalves") - 4);
+    const FittedText cut =
+        fitPersonName(QStringLiteral("Conceição Gonçalves"), font, at("C. Gonçalves") - 4);
     ASSERT_EQ(cut.shown.count(kEllipsis), 1);
     EXPECT_FALSE(cut.shown.endsWith(kEllipsis));
     EXPECT_TRUE(cut.shown.startsWith(u'C'));
@@ -243,8 +245,8 @@ TEST_F(TextFit, NamesOfOneListNeverReadAlikeWhileAnyCutCanTellThemApart) {
                     EXPECT_EQ(shown, names[i]);
                 }
                 if (shown.isEmpty() || shown == names[i]) continue;
-                const bool formed = personNameForms(names[i]).contains(shown) ||
-                                    shown.count(kEllipsis) == 1;
+                const bool formed =
+                    personNameForms(names[i]).contains(shown) || shown.count(kEllipsis) == 1;
                 EXPECT_TRUE(formed) << shown.toStdString();
             }
             for (qsizetype i = 0; i < names.size(); ++i)
@@ -300,9 +302,9 @@ TEST_F(TextFit, NamesThatWouldReadAlikeAreBothFittedAnew) {
     EXPECT_EQ(whole.rfind("A. Souza / ", 0), 0u) << whole;
     EXPECT_EQ(whole.find("A. Souza", 1), std::string::npos) << whole;
     // The same person twice reads the same, in the narrower room of the two.
-    const QList<FittedText> twice =
-        fitPersonNames({QStringLiteral("Conceição Gonçalves"), QStringLiteral("Conceição Gonçalves")},
-                       font, {300, fm.horizontalAdvance(QStringLiteral("C. Gonçalves"))});
+    const QList<FittedText> twice = fitPersonNames(
+        {QStringLiteral("Conceição Gonçalves"), QStringLiteral("Conceição Gonçalves")}, font,
+        {300, fm.horizontalAdvance(QStringLiteral("C. Gonçalves"))});
     EXPECT_EQ(twice[0].shown.toStdString(), "C. Gonçalves");
     EXPECT_EQ(twice[1].shown.toStdString(), "C. Gonçalves");
 }

@@ -136,18 +136,17 @@ NameParts nameParts(const QString &name) {
 // stay with the surname and have no initial of their own.
 bool isParticle(const QString &word) {
     static const QStringList particles{
-        QStringLiteral("da"),  QStringLiteral("das"), QStringLiteral("de"),
-        QStringLiteral("del"), QStringLiteral("di"),  QStringLiteral("do"),
-        QStringLiteral("dos"), QStringLiteral("du"),  QStringLiteral("e"),
-        QStringLiteral("van"), QStringLiteral("von")};
+        QStringLiteral("da"), QStringLiteral("das"), QStringLiteral("de"),  QStringLiteral("del"),
+        QStringLiteral("di"), QStringLiteral("do"),  QStringLiteral("dos"), QStringLiteral("du"),
+        QStringLiteral("e"),  QStringLiteral("van"), QStringLiteral("von")};
     return particles.contains(word.toLower());
 }
 
 // "Júnior", "Filho", "Neto": part of the surname before them.
 bool isGenerational(const QString &word) {
-    static const QStringList words{QStringLiteral("júnior"), QStringLiteral("junior"),
-                                   QStringLiteral("jr"),     QStringLiteral("jr."),
-                                   QStringLiteral("filho"),  QStringLiteral("neto"),
+    static const QStringList words{QStringLiteral("júnior"),  QStringLiteral("junior"),
+                                   QStringLiteral("jr"),      QStringLiteral("jr."),
+                                   QStringLiteral("filho"),   QStringLiteral("neto"),
                                    QStringLiteral("sobrinho")};
     return words.contains(word.toLower());
 }
