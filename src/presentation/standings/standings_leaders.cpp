@@ -341,7 +341,7 @@ class LeaderRow final : public AppTappable {
 public:
     LeaderRow(RankedLeader entry, LeaderStat stat, PersonNameList *names,
               std::function<void()> onTap)
-        : m_entry(std::move(entry)), m_stat(stat), m_names(names) {
+        : m_entry(std::move(entry)), m_stat(stat), m_rightW(rightWidth()), m_names(names) {
         setOnTap(std::move(onTap));
         setText(m_entry.leader.name);
         setToolTip(QString());
@@ -375,7 +375,7 @@ protected:
         // Right side: total and average.
         const StandingsLeader &l = m_entry.leader;
         const QString total = totalText(), average = averageText();
-        const double rightW = rightWidth();
+        const double rightW = m_rightW;
         const double rightX = width() - kChevron - rightW - 4;
         const QFont totalFont = standings::pixelFont(17, 700),
                     avgFont = standings::pixelFont(11, 500);
@@ -417,11 +417,13 @@ private:
                2;
     }
     double nameRoom() const {
-        const double rightX = width() - kChevron - rightWidth() - 4;
+        const double rightX = width() - kChevron - m_rightW - 4;
         return std::max(0.0, rightX - 10 - kNameX);
     }
     RankedLeader m_entry;
     LeaderStat m_stat;
+    // The total and average beside the name never change for a row: measured once.
+    double m_rightW;
     QPointer<PersonNameList> m_names;
 };
 
