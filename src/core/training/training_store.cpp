@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -439,7 +440,9 @@ QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
         file["draft"] = draft;
         write = true;
     });
+    const QPointer<TrainingStore> self(this);
     co_await append;
+    if (!self) co_return;
     // The sessions are safe now; a stale draft file must not bring their values back, but
     // failing to replace it does not undo the save.
     const qint64 draftNumber = *m_latestDraft + 1;
@@ -448,7 +451,8 @@ QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
         co_await drafting;
     } catch (const std::exception &) {
         // No draft file says the same as the emptied form: nothing is left unwritten then.
-        if (QFile::remove(m_draftStore.filePath()) || !QFile::exists(m_draftStore.filePath()))
+        if (self &&
+            (QFile::remove(m_draftStore.filePath()) || !QFile::exists(m_draftStore.filePath())))
             noteDraftOutcome(draftNumber, draft, true);
     }
 }
@@ -670,8 +674,9 @@ QCoro::Task<Json> TrainingStore::readDraft() {
             parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
         return parsed.is_object() ? parsed : Json(nullptr);
     });
+    const QPointer<TrainingStore> self(this);
     Json draft = co_await reading;
-    if (draft.is_object()) co_return draft;
+    if (draft.is_object() || !self) co_return draft;
     auto fallback = std::make_shared<Json>(Json::object());
     QCoro::Task<void> step = queue([fallback](Json &file, bool &) {
         const auto it = file.find("draft");
@@ -697,8 +702,11 @@ QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
                 return std::current_exception();
             }
         });
+    // The store may go with its owner while the worker writes: the write still ends, but the
+    // store is not touched after that.
+    const QPointer<TrainingStore> self(this);
     const std::exception_ptr error = co_await writing;
-    noteDraftOutcome(mine, draft, !error);
+    if (self) noteDraftOutcome(mine, draft, !error);
     if (error) std::rethrow_exception(error);
 }
 
