@@ -149,3 +149,162 @@ TEST_F(TextFit, SqueezedWidgetsShowTheCutAndKeepTheWholeTextForTooltipAndAccessi
     EXPECT_EQ(button->toolTip(), QString());
     EXPECT_EQ(text->toolTip(), QString());
 }
+
+TEST_F(TextFit, PersonNamesShortenAsPeopleWriteThemBeforeAnyCut) {
+    EXPECT_EQ(personNameForms(QStringLiteral("Conceição Gonçalves")),
+              QStringList{QStringLiteral("C. Gonçalves")});
+    EXPECT_EQ(personNameForms(QStringLiteral("Maria Eduarda da Conceição Santos")),
+              QStringList({QStringLiteral("Maria E. C. Santos"), QStringLiteral("M. E. C. Santos"),
+                           QStringLiteral("M. Santos")}));
+    EXPECT_EQ(personNameForms(QStringLiteral("Ana Clara dos Santos")),
+              QStringList({QStringLiteral("Ana C. dos Santos"), QStringLiteral("A. C. dos Santos"),
+                           QStringLiteral("A. dos Santos")}));
+    EXPECT_EQ(
+        personNameForms(QStringLiteral("João Pedro Silva Júnior")),
+        QStringList({QStringLiteral("João P. Silva Júnior"), QStringLiteral("J. P. Silva Júnior"),
+                     QStringLiteral("J. Silva Júnior")}));
+    EXPECT_EQ(personNameForms(QStringLiteral("#7 Ana Souza")),
+              QStringList{QStringLiteral("#7 A. Souza")});
+    EXPECT_EQ(personNameForms(QStringLiteral("Ana Souza (#7) · Mão fraca")),
+              QStringList{QStringLiteral("A. Souza (#7) · Mão fraca")});
+    EXPECT_EQ(personNameForms(QStringLiteral("Élida Ávila")),
+              QStringList{QStringLiteral("É. Ávila")});
+    for (const char *single : {"Giovana", "Atleta 7", "#12", ""})
+        EXPECT_TRUE(personNameForms(QString::fromUtf8(single)).isEmpty()) << single;
+
+    const QFont font = appSansFont(12, 600);
+    const QFontMetricsF fm(font);
+    const auto at = [&](const char *text) { return fm.horizontalAdvance(QString::fromUtf8(text)); };
+    const struct {
+        const char *name;
+        double room;
+        const char *shown;
+    } cases[] = {
+        {"Conceição Gonçalves", at("Conceição Gonçalves"), "Conceição Gonçalves"},
+        {"Conceição Gonçalves", at("C. Gonçalves"), "C. Gonçalves"},
+        {"Maria Eduarda Santos", at("Maria E. Santos"), "Maria E. Santos"},
+        {"Maria Eduarda Santos", at("M. E. Santos") + 1, "M. E. Santos"},
+        {"Maria Eduarda Santos", at("M. Santos"), "M. Santos"},
+        {"#7 Ana Souza", at("#7 A. Souza"), "#7 A. Souza"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FittedText fit =
+            fitText(QString::fromUtf8(c.name), font, c.room, TextFitMode::person);
+        EXPECT_EQ(fit.shown, QString::fromUtf8(c.shown));
+        EXPECT_EQ(fit.cut, fit.shown != QString::fromUtf8(c.name));
+    }
+    // Narrower than every shortened form: the middle cut keeps both ends of the name.
+    const FittedText cut =
+        fitPersonName(QStringLiteral("Conceição Gonçalves"), font, at("C. Gonçalves") - 4);
+    ASSERT_EQ(cut.shown.count(kEllipsis), 1);
+    EXPECT_FALSE(cut.shown.endsWith(kEllipsis));
+    EXPECT_TRUE(cut.shown.startsWith(u'C'));
+    EXPECT_EQ(fitPersonName(QStringLiteral("Giovana"), font, at("…") - 1).shown, QString());
+}
+
+TEST_F(TextFit, NamesOfOneListNeverReadAlikeWhileAnyCutCanTellThemApart) {
+    const QFont font = appSansFont(12, 600);
+    const QFontMetricsF fm(font);
+    const QStringList lists[] = {
+        {QStringLiteral("Conceição Conceição"), QStringLiteral("Conceição Gonçalves")},
+        {QStringLiteral("Isabela Lima"), QStringLiteral("Isabela Costa"),
+         QStringLiteral("Isabela Cardoso")},
+        {QStringLiteral("Giovana"), QStringLiteral("Giovana Xavier")},
+        {QStringLiteral("Ana Paula Souza"), QStringLiteral("Ana Beatriz Souza"),
+         QStringLiteral("Ana Souza")},
+        {QStringLiteral("Atleta 7"), QStringLiteral("Atleta 17"), QStringLiteral("Atleta 71")},
+        {QStringLiteral("A. Souza"), QStringLiteral("Ana Souza"), QStringLiteral("Ana Souza")},
+    };
+    // The narrowest room in which an end cut shows where two names part: from there on the
+    // list must tell them apart.
+    const auto partingRoom = [&](const QString &a, const QString &b) {
+        qsizetype d = 0;
+        while (d < a.size() && d < b.size() && a[d] == b[d]) ++d;
+        return std::max(fm.horizontalAdvance(a.left(d + 1) + kEllipsis),
+                        fm.horizontalAdvance(b.left(d + 1) + kEllipsis));
+    };
+    for (const QStringList &names : lists) {
+        double widest = 0;
+        for (const QString &n : names) widest = std::max(widest, fm.horizontalAdvance(n));
+        for (double room = 0; room <= widest + 4; room += 1) {
+            SCOPED_TRACE(names.join(" / ").toStdString() + " in " + std::to_string(room));
+            // One member a little narrower: rooms of a list need not be equal.
+            QList<double> rooms(names.size(), room);
+            rooms.last() = std::max(0.0, room - 3);
+            const QList<FittedText> fits = fitPersonNames(names, font, rooms);
+            ASSERT_EQ(fits.size(), names.size());
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QString &shown = fits[i].shown;
+                ASSERT_LE(fm.horizontalAdvance(shown), rooms[i]) << shown.toStdString();
+                EXPECT_EQ(fits[i].cut, shown != names[i]);
+                double narrowest = rooms[i];
+                for (qsizetype j = 0; j < names.size(); ++j)
+                    if (names[j] == names[i]) narrowest = std::min(narrowest, rooms[j]);
+                if (narrowest >= fm.horizontalAdvance(names[i])) {
+                    EXPECT_EQ(shown, names[i]);
+                }
+                if (shown.isEmpty() || shown == names[i]) continue;
+                const bool formed =
+                    personNameForms(names[i]).contains(shown) || shown.count(kEllipsis) == 1;
+                EXPECT_TRUE(formed) << shown.toStdString();
+            }
+            for (qsizetype i = 0; i < names.size(); ++i)
+                for (qsizetype j = i + 1; j < names.size(); ++j) {
+                    if (names[i] == names[j]) {
+                        EXPECT_EQ(fits[i].shown, fits[j].shown);
+                        continue;
+                    }
+                    if (std::min(rooms[i], rooms[j]) >= partingRoom(names[i], names[j])) {
+                        EXPECT_NE(fits[i].shown, fits[j].shown)
+                            << fits[i].shown.toStdString() << " for " << names[i].toStdString()
+                            << " and " << names[j].toStdString();
+                    }
+                }
+        }
+    }
+}
+
+TEST_F(TextFit, NamesThatWouldReadAlikeAreBothFittedAnew) {
+    const QFont font = appSansFont(12, 600);
+    const QFontMetricsF fm(font);
+    const auto widest = [&](const QStringList &texts) {
+        double w = 0;
+        for (const QString &t : texts) w = std::max(w, fm.horizontalAdvance(t));
+        return w;
+    };
+    const auto fitted = [&](const QStringList &names, double room) {
+        QStringList out;
+        for (const FittedText &f : fitPersonNames(names, font, QList<double>(names.size(), room)))
+            out << f.shown;
+        return out.join(QStringLiteral(" / ")).toStdString();
+    };
+    // The surname tells two who share a first name apart.
+    EXPECT_EQ(fitted({QStringLiteral("Conceição Conceição"), QStringLiteral("Conceição Gonçalves")},
+                     widest({QStringLiteral("C. Conceição"), QStringLiteral("C. Gonçalves")})),
+              "C. Conceição / C. Gonçalves");
+    EXPECT_EQ(fitted({QStringLiteral("Isabela Lima"), QStringLiteral("Isabela Costa")},
+                     widest({QStringLiteral("I. Lima"), QStringLiteral("I. Costa")}) + 2),
+              "I. Lima / I. Costa");
+    // Same first and last names: the middle initial, and with no room for it neither keeps
+    // the shared "A. Souza".
+    const QStringList anas{QStringLiteral("Ana Paula Souza"), QStringLiteral("Ana Beatriz Souza")};
+    EXPECT_EQ(fitted(anas, widest({QStringLiteral("A. P. Souza"), QStringLiteral("A. B. Souza")})),
+              "A. P. Souza / A. B. Souza");
+    const std::string tight = fitted(anas, fm.horizontalAdvance(QStringLiteral("A. Souza")) + 1);
+    const qsizetype bar = QString::fromStdString(tight).indexOf(QStringLiteral(" / "));
+    EXPECT_NE(QString::fromStdString(tight).left(bar), QString::fromStdString(tight).mid(bar + 3))
+        << tight;
+    EXPECT_EQ(tight.find("A. Souza"), std::string::npos) << tight;
+    // A name shown whole stays; the one shortened into it takes another form.
+    const std::string whole = fitted({QStringLiteral("A. Souza"), QStringLiteral("Ana Souza")},
+                                     fm.horizontalAdvance(QStringLiteral("A. Souza")) + 1);
+    EXPECT_EQ(whole.rfind("A. Souza / ", 0), 0u) << whole;
+    EXPECT_EQ(whole.find("A. Souza", 1), std::string::npos) << whole;
+    // The same person twice reads the same, in the narrower room of the two.
+    const QList<FittedText> twice = fitPersonNames(
+        {QStringLiteral("Conceição Gonçalves"), QStringLiteral("Conceição Gonçalves")}, font,
+        {300, fm.horizontalAdvance(QStringLiteral("C. Gonçalves"))});
+    EXPECT_EQ(twice[0].shown.toStdString(), "C. Gonçalves");
+    EXPECT_EQ(twice[1].shown.toStdString(), "C. Gonçalves");
+}

@@ -4,11 +4,13 @@
 #include "report_fixture.h"
 
 #include "presentation/home/report_training.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_team_tab.h"
 #include "support/server_process.h"
+#include "support/text_fit_check.h"
 #include "support/window_helpers.h"
 
 namespace tessaly::test {
@@ -149,6 +151,64 @@ TEST_F(TeamReportPage, AnAthleteOpensThePlayerReport) {
     ASSERT_TRUE(player);
     EXPECT_EQ(player->initialTeamId(), Season::leoes);
     EXPECT_EQ(player->initialPlayerId(), Season::ana);
+}
+
+// Athletes who share a first name, and athletes without a number, in "Relatório por atleta".
+TEST_F(TeamReportPage, AthleteTilesTellNamesApartAndLineThemUpAtBothWidths) {
+    boot(QStringLiteral("http://127.0.0.1:9"));
+    AppState s = Season::state(state());
+    const QStringList names{"Conceição Conceição",
+                            "Conceição Gonçalves",
+                            "Isabela Lima",
+                            "Isabela Costa",
+                            "Giovana",
+                            "Giovana Xavier Lima",
+                            "Ana Paula Souza",
+                            "Ana Beatriz Souza",
+                            "Bruna Alves",
+                            "Carla Dias",
+                            "Daniela Rocha",
+                            "Elaine Prado",
+                            "Fernanda Reis"};
+    const std::optional<qint64> numbers[] = {43, 48, 5, std::nullopt, 12, std::nullopt, 110, 9, 1,
+                                             2,  3,  6, std::nullopt};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        s.players.append(Player{300 + i, Season::leoes, names[i], numbers[i], std::nullopt});
+    notifier().publish(s);
+    screen = new TeamReportScreen(context(), reportTrainingFactory());
+    window->pushPage(screen);
+    settle();
+    ASSERT_TRUE(tab());
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        const QList<QAbstractButton *> tiles = tab()->athleteShortcuts();
+        ASSERT_EQ(tiles.size(), 3 + names.size());
+        QStringList shown;
+        QList<double> starts;
+        int shortened = 0;
+        for (QAbstractButton *tile : tiles) {
+            (void)tile->grab();
+            const QList<FittedTextNote> notes = fittedTextNotes(tile);
+            ASSERT_EQ(notes.size(), 1) << tile->text().toStdString();
+            EXPECT_EQ(notes[0].whole, tile->text());
+            EXPECT_LE(notes[0].shownWidth, notes[0].room.width());
+            shown << notes[0].shown;
+            starts << notes[0].room.left();
+            if (notes[0].shown != notes[0].whole) {
+                ++shortened;
+                EXPECT_EQ(tile->toolTip(), notes[0].whole);
+                EXPECT_EQ(tile->accessibleDescription(), notes[0].whole);
+            }
+        }
+        EXPECT_GT(shortened, 0) << shown.join(" | ").toStdString();
+        EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size())
+            << shown.join(" | ").toStdString();
+        // With or without a number, every name starts where the others do.
+        for (double x : starts) EXPECT_DOUBLE_EQ(x, starts.first());
+        EXPECT_EQ(textsCutWithoutTrace(tiles.first()->parentWidget()).join("\n").toStdString(), "");
+    }
 }
 
 TEST_F(TeamReportPage, NoTeamShowsTheNoticeByTheLastSynchronisation) {

@@ -4,6 +4,7 @@
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/logic/scout_view.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace tessaly;
 using namespace tessaly::scout;
@@ -256,6 +259,78 @@ TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
     EXPECT_FALSE(screen->focusedPlayerId().has_value());
     EXPECT_EQ(screen->opponentCards().size(), 5);
     EXPECT_TRUE(screen->cards().isEmpty());
+}
+
+// Players who share the start of their names, and players without a number, in the starters
+// dialog and on the cards: every name reads apart and every name starts where the others do.
+TEST_F(ScoutLineupTest, PeopleListsTellNamesApartAndKeepTheNumberSlot) {
+    const QStringList names{
+        QStringLiteral("Maria Eduarda Albuquerque Cavalcanti Conceição Gonçalves"),
+        QStringLiteral("Maria Eduarda Albuquerque Cavalcanti Conceição Conceição"),
+        QStringLiteral("Isabela Lima"),
+        QStringLiteral("Isabela Costa"),
+        QStringLiteral("Giovana"),
+        QStringLiteral("Giovana Xavier")};
+    const std::optional<qint64> numbers[] = {43, std::nullopt, 5, std::nullopt, 12, 7};
+    AppState s = state();
+    s.teams = {Team{kLineupTeam, QStringLiteral("Águias"), std::nullopt}};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        s.players.append(Player{300 + i, kLineupTeam, names[i], numbers[i], std::nullopt});
+    s.games = {samples::gameAgainst(kLineupGame, kLineupTeam, QStringLiteral("Falcões"))};
+    s.selectedGameId = kLineupGame;
+    notifier().publish(s);
+    // What each of `widgets` shows of its name, and where the name starts in `frame`.
+    const auto namesIn = [](const QList<QWidget *> &widgets, QWidget *frame) {
+        QStringList shown;
+        QList<int> starts;
+        for (QWidget *w : widgets) {
+            (void)w->grab();
+            const QList<FittedTextNote> notes = fittedTextNotes(w);
+            if (notes.isEmpty()) continue;
+            EXPECT_LE(notes[0].shownWidth, notes[0].room.width());
+            if (notes[0].shown != notes[0].whole) {
+                EXPECT_TRUE(w->toolTip().contains(notes[0].whole) ||
+                            w->accessibleDescription().contains(notes[0].whole));
+            }
+            shown << notes[0].shown;
+            starts << w->mapTo(frame, notes[0].room.topLeft().toPoint()).x();
+        }
+        return std::make_pair(shown, starts);
+    };
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        ScoutScreen *screen = open();
+        QWidget *dialog = find(QStringLiteral("startersDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QList<QWidget *> options;
+        for (PickerOption *o : dialog->findChildren<PickerOption *>()) options << o;
+        ASSERT_EQ(options.size(), names.size());
+        auto [shown, starts] = namesIn(options, dialog);
+        ASSERT_EQ(shown.size(), names.size());
+        EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size())
+            << shown.join(" | ").toStdString();
+        EXPECT_NE(shown[0], names[0]);
+        for (int x : starts) EXPECT_EQ(x, starts.first());
+
+        for (int id : {300, 301, 302, 303, 304}) click(QStringLiteral("starter_%1").arg(id));
+        click(QStringLiteral("confirmStarters"));
+        ASSERT_EQ(screen->cards().size(), 5);
+        QList<QWidget *> cardNames;
+        for (PlayerCard *card : screen->cards())
+            cardNames << card->title()->findChild<QWidget *>(QStringLiteral("playerName"));
+        std::tie(shown, starts) = namesIn(cardNames, screen);
+        ASSERT_EQ(shown.size(), 5);
+        EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size())
+            << shown.join(" | ").toStdString();
+        for (int x : starts) EXPECT_EQ(x, starts.first());
+
+        window->popPage();
+        settle();
+        AppState again = state();
+        again.gameStarters.remove(kLineupGame);
+        notifier().publish(again);
+    }
 }
 
 TEST(ScoutLineupRules, JerseyNumbersAndNames) {

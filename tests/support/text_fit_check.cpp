@@ -33,7 +33,9 @@ QStringList textsCutWithoutTrace(QWidget *root) {
     for (QWidget *w : shownWidgets(root)) {
         const QRectF inside = QRectF(w->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
         for (const FittedTextNote &n : fittedTextNotes(w)) {
-            const bool traced = n.shown == n.whole || n.shown.contains(kEllipsis);
+            // A person's name may also show one of its shortened forms ("C. Gonçalves").
+            const bool traced = n.shown == n.whole || n.shown.contains(kEllipsis) ||
+                                personNameForms(n.whole).contains(n.shown);
             if (!traced) faults << QStringLiteral("cut without …: ") + describe(w, n);
             if (n.shownWidth > n.room.width() + 0.5)
                 faults << QStringLiteral("wider than its room: ") + describe(w, n);

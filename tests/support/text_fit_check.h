@@ -7,8 +7,9 @@ class QWidget;
 namespace tessaly::test {
 
 // Paints `root` with all it holds, then lists every shown text that is cut without a trace:
-// a fitted text that is neither whole nor marked with "…", one wider than its room, a room
-// outside its widget, or a one-line label narrower than its text. Empty when all is well.
+// a fitted text that is neither whole, nor marked with "…", nor a shortened form of a person's
+// name; one wider than its room, a room outside its widget, or a one-line label narrower than
+// its text. Empty when all is well.
 QStringList textsCutWithoutTrace(QWidget *root);
 
 // The whole texts that `root`'s widgets fitted at their last paint, in widget order.

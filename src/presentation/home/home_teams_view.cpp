@@ -12,6 +12,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/image_decode_cache.h"
@@ -193,7 +194,7 @@ private:
     double m_rowHeight;
 };
 
-HoverLift *buildPlayerCard(const Player &player, const QString &photoPath,
+HoverLift *buildPlayerCard(const Player &player, const QString &photoPath, PersonNameList *names,
                            std::function<void()> onTap) {
     auto *lift = new HoverLift(false);
     lift->setObjectName(QStringLiteral("playerCard"));
@@ -211,6 +212,7 @@ HoverLift *buildPlayerCard(const Player &player, const QString &photoPath,
                              AppTextStyle{}.withSize(14).withWeight(700).withLineHeight(1.2));
     name->setWordWrap(false);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    addToPersonNameList(name, name->text(), names);
     l->addWidget(name);
     const QString position = player.position.value_or(QString()).trimmed();
     if (!position.isEmpty()) {
@@ -505,9 +507,10 @@ void TeamsHubView::addRoster(QVBoxLayout *l, const AppState &state, const Team &
         return !p.position.value_or(QString()).trimmed().isEmpty();
     });
     QList<HoverLift *> cards;
+    auto *names = new PersonNameList(l->parentWidget());
     for (const Player &p : roster) {
         const Player shown = p;
-        cards.append(buildPlayerCard(p, state.playerAvatars.value(p.id), [home, shown] {
+        cards.append(buildPlayerCard(p, state.playerAvatars.value(p.id), names, [home, shown] {
             fireAndForget(home->openPlayer(shown), QStringLiteral("abrir o atleta"));
         }));
     }

@@ -48,6 +48,7 @@ void AppText::setSpans(const QList<AppTextSpan> &spans) {
     m_spans = spans;
     m_text = joined;
     setAccessibleName(joined);
+    if (PersonNameList *list = personNameListOf(this)) list->setName(this, joined);
     textChanged();
 }
 
@@ -116,7 +117,11 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     // A negative width asks for the natural extent of the text on one line.
     const bool singleLine = !m_wrap || width < 0;
     if (!m_wrap && width > 0 && m_spans.size() <= 1) {
-        text = fitText(m_text, f, width, textFitModeOf(this)).shown;
+        // Only a paint fits with the list: a size asked for another width must not move the
+        // names of the list's other members.
+        PersonNameList *list = elidedOut ? personNameListOf(this) : nullptr;
+        text = list ? list->shownFor(this, m_text, f, width)
+                    : fitText(m_text, f, width, textFitModeOf(this)).shown;
     }
     layout.setText(text);
     layout.setFont(f);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QToolTip>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -125,7 +126,88 @@ QString paintFittedTextAt(QPainter &p, QWidget *owner, const QPointF &origin, do
 
 namespace {
 constexpr const char *kFitModeProperty = "textFitMode";
+constexpr const char *kNameListProperty = "personNameList";
 } // namespace
+
+PersonNameList::PersonNameList(QObject *parent) : QObject(parent) {}
+
+void PersonNameList::add(QWidget *member, const QString &name, std::function<double()> room) {
+    m_members.append({member, name, std::move(room), QString()});
+    m_names.clear();
+}
+
+void PersonNameList::setName(const QWidget *member, const QString &name) {
+    for (Member &m : m_members)
+        if (m.widget == member) m.name = name;
+}
+
+QString PersonNameList::shownFor(const QWidget *member, const QString &name, const QFont &font,
+                                 double room) {
+    QStringList names;
+    QList<double> rooms;
+    qsizetype self = -1;
+    for (qsizetype i = 0; i < m_members.size(); ++i) {
+        Member &m = m_members[i];
+        if (!m.widget) continue;
+        if (m.widget == member) {
+            m.name = name;
+            self = names.size();
+            rooms.append(room);
+        } else {
+            rooms.append(m.room ? m.room() : 0.0);
+        }
+        names.append(m.name);
+    }
+    if (self < 0) return fitPersonName(name, font, room).shown;
+    // The rooms and names of a settled layout repeat at every member's paint: fit once.
+    if (names != m_names || rooms != m_rooms || font != m_font) {
+        const QList<FittedText> fits = fitPersonNames(names, font, rooms);
+        m_names = names;
+        m_rooms = rooms;
+        m_font = font;
+        qsizetype k = 0;
+        for (Member &m : m_members) {
+            if (!m.widget) continue;
+            const QString shown = fits[k++].shown;
+            if (shown != m.shown && m.widget != member) m.widget->update();
+            m.shown = shown;
+        }
+    }
+    qsizetype k = 0;
+    for (const Member &m : std::as_const(m_members)) {
+        if (!m.widget) continue;
+        if (k++ == self) return m.shown;
+    }
+    return QString();
+}
+
+QString paintPersonName(QPainter &p, QWidget *owner, const QRectF &room, const QString &name,
+                        const QFont &font, Qt::Alignment align, PersonNameList *list) {
+    p.save();
+    p.setFont(font);
+    const QFont drawn = p.font();
+    const QString shown = list ? list->shownFor(owner, name, drawn, room.width())
+                               : fitPersonName(name, drawn, room.width()).shown;
+    const double shownWidth = QFontMetricsF(drawn).horizontalAdvance(shown);
+    p.drawText(room, align | Qt::TextSingleLine | Qt::TextDontClip, shown);
+    p.restore();
+    noteFittedText(owner, name, shown, room, shownWidth);
+    return shown;
+}
+
+void addToPersonNameList(QWidget *text, const QString &name, PersonNameList *list) {
+    text->setProperty(kFitModeProperty, static_cast<int>(TextFitMode::person));
+    text->setProperty(kNameListProperty, QVariant::fromValue(QPointer<QObject>(list)));
+    QPointer<QWidget> member(text);
+    list->add(text, name, [member] { return member ? double(member->width()) : 0.0; });
+    text->update();
+}
+
+PersonNameList *personNameListOf(const QWidget *text) {
+    const QVariant v = text->property(kNameListProperty);
+    if (!v.isValid()) return nullptr;
+    return static_cast<PersonNameList *>(v.value<QPointer<QObject>>().data());
+}
 
 void setTextFitMode(QWidget *text, TextFitMode mode) {
     text->setProperty(kFitModeProperty, static_cast<int>(mode));

@@ -106,8 +106,9 @@ QColor toneColor(scout::CellTone tone) {
 // One painted line of a table (or its header when `line` is none).
 class StatsLineView final : public QWidget {
 public:
-    StatsLineView(QList<StatKey> columns, std::optional<scout::StatsLine> line)
-        : m_columns(std::move(columns)), m_line(std::move(line)) {
+    StatsLineView(QList<StatKey> columns, std::optional<scout::StatsLine> line,
+                  PersonNameList *names = nullptr)
+        : m_columns(std::move(columns)), m_line(std::move(line)), m_names(names) {
         setObjectName(m_line ? QStringLiteral("statsLine") : QStringLiteral("statsHeader"));
         setFixedHeight(m_line ? 36 + (m_line->substitutionLabel ? 14 : 0) : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -119,6 +120,7 @@ public:
             }
             return;
         }
+        if (names) names->add(this, m_line->name, [this] { return nameRoom(); });
         // The cells are painted: a screen reader hears them from the description.
         setAccessibleName(m_line->name);
         QStringList cells;
@@ -160,15 +162,15 @@ protected:
         const QFont nameFont = appSansFont(13, 600);
         p.setFont(nameFont);
         p.setPen(t.text);
-        const double nameTextW = std::max(0.0, nameW - 30);
-        paintFittedText(p, this, QRectF(x + 28, top, nameTextW, lineH), m_line->name, nameFont,
-                        Qt::AlignLeft | Qt::AlignVCenter);
+        const double nameTextW = nameRoom();
+        paintPersonName(p, this, QRectF(x + 28, top, nameTextW, lineH), m_line->name, nameFont,
+                        Qt::AlignLeft | Qt::AlignVCenter, m_names);
         if (m_line->substitutionLabel) {
             QFont f = appSansFont(11, 400);
             f.setItalic(true);
             p.setFont(f);
             p.setPen(t.accentText);
-            paintFittedText(p, this, QRectF(x + 28, top + lineH, nameTextW, 14),
+            paintPersonName(p, this, QRectF(x + 28, top + lineH, nameTextW, 14),
                             *m_line->substitutionLabel, f, Qt::AlignLeft | Qt::AlignVCenter);
         }
         x += nameW;
@@ -218,9 +220,16 @@ private:
         return out;
     }
 
+    // The name's width: the name column less the number's 26-px slot and the gaps.
+    double nameRoom() const {
+        const double flexUnit = (width() - 16) / (24 + 10.0 * m_columns.size());
+        return std::max(0.0, 24 * flexUnit - 30);
+    }
+
     QList<StatKey> m_columns;
     std::optional<scout::StatsLine> m_line;
     QList<StatHelpIcon *> m_help;
+    QPointer<PersonNameList> m_names;
 };
 
 // A 1-px rule across a dialog, in the theme's border colour (the themes have no separate
@@ -572,7 +581,8 @@ StatsTableView::StatsTableView(const QList<StatKey> &columns, const QList<StatsL
         l->addWidget(t);
     }
     l->addWidget(new StatsLineView(columns, std::nullopt));
-    for (const StatsLine &line : lines) l->addWidget(new StatsLineView(columns, line));
+    auto *names = new PersonNameList(this);
+    for (const StatsLine &line : lines) l->addWidget(new StatsLineView(columns, line, names));
 }
 
 SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget *parent)

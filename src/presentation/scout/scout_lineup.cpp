@@ -64,32 +64,37 @@ void PickerOption::setSelected(bool selected) {
 
 QSize PickerOption::sizeHint() const { return QSize(300, m_subtitle.isEmpty() ? 52 : 58); }
 
+void PickerOption::setNameList(PersonNameList *names) {
+    m_names = names;
+    names->add(this, m_title, [this] { return titleRoom(); });
+}
+
+double PickerOption::titleRoom() const { return std::max(0.0, width() - 40 - kTitleX); }
+
 void PickerOption::paintEvent(QPaintEvent *) {
     auto [t, p, box] = WidgetPainter(this, 0.5);
     fillRoundedRect(p, box, 14, m_selected ? t.accentSoft : t.subtleFill);
     strokeRoundedRect(p, box, 14, m_selected ? t.accent : t.border, 1.0);
-    double x = 10;
+    // A player without a number keeps the badge's place, so the names of a list line up.
     if (m_number) {
-        const QRectF badge(x, (height() - 34) / 2.0, 34, 34);
+        const QRectF badge(10, (height() - 34) / 2.0, 34, 34);
         fillRoundedRect(p, badge, 10, m_selected ? t.accentSoft : t.surfaceContainer);
         strokeRoundedRect(p, badge, 10, m_selected ? t.accent : t.border, 1.0);
         p.setFont(appFont(kNarrow(17)));
         p.setPen(m_selected ? t.accentText : t.text);
         p.drawText(badge, Qt::AlignCenter, QString::number(*m_number));
-        x += 34 + 10;
     }
-    const double right = width() - 40;
+    const double x = kTitleX;
     QFont titleFont = appSansFont(14, 700);
     p.setFont(titleFont);
     p.setPen(t.text);
-    const QFontMetricsF fm(titleFont);
-    const double room = std::max(0.0, right - x);
+    const double room = titleRoom();
     if (m_subtitle.isEmpty()) {
-        paintFittedText(p, this, QRectF(x, 0, room, height()), m_title, titleFont,
-                        Qt::AlignVCenter | Qt::AlignLeft);
+        paintPersonName(p, this, QRectF(x, 0, room, height()), m_title, titleFont,
+                        Qt::AlignVCenter | Qt::AlignLeft, m_names);
     } else {
-        paintFittedText(p, this, QRectF(x, height() / 2.0 - 19, room, 20), m_title, titleFont,
-                        Qt::AlignVCenter | Qt::AlignLeft);
+        paintPersonName(p, this, QRectF(x, height() / 2.0 - 19, room, 20), m_title, titleFont,
+                        Qt::AlignVCenter | Qt::AlignLeft, m_names);
         p.setPen(t.textMuted);
         paintFittedText(p, this, QRectF(x, height() / 2.0 + 1, room, 18), m_subtitle,
                         appSansFont(12), Qt::AlignVCenter | Qt::AlignLeft);
@@ -162,7 +167,11 @@ QWidget *optionList(const QList<QWidget *> &options, int width) {
     auto *l = new QVBoxLayout(list);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
-    for (QWidget *o : options) l->addWidget(o);
+    auto *names = new PersonNameList(list);
+    for (QWidget *o : options) {
+        if (auto *option = qobject_cast<PickerOption *>(o)) option->setNameList(names);
+        l->addWidget(o);
+    }
     return list;
 }
 

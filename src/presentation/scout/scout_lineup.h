@@ -1,9 +1,11 @@
 #pragma once
 
 #include "domain/models.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/scout/scout_widgets.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -40,12 +42,18 @@ public:
                  bool selected, bool showCheck, QWidget *parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // The title is a person's name, told apart from the other names of `names`.
+    void setNameList(PersonNameList *names);
+    // Where the title starts: after the number badge's place, kept without a number.
+    static constexpr double kTitleX = 10 + 34 + 10;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    double titleRoom() const;
+    QPointer<PersonNameList> m_names;
     std::optional<qint64> m_number;
     QString m_title;
     QString m_subtitle;

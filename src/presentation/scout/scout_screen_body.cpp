@@ -202,6 +202,7 @@ QWidget *ScoutScreen::buildSavedPeriodCard(const AppState &gameOnly, qint64 peri
 QWidget *ScoutScreen::buildOurColumn() {
     auto *column = new QWidget();
     column->setObjectName(QStringLiteral("ourColumn"));
+    auto *names = new PersonNameList(column);
     auto *cl = new QVBoxLayout(column);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(9);
@@ -258,6 +259,7 @@ QWidget *ScoutScreen::buildOurColumn() {
         };
         const bool open = m_focusedPlayerId == id && !m_focusOnOpponent;
         auto *card = new PlayerCard(id, false, open, m_view.enabledStats, actions, true);
+        card->title()->setNameList(names);
         cl->addWidget(card);
         m_cards.append(card);
     }
@@ -267,6 +269,7 @@ QWidget *ScoutScreen::buildOurColumn() {
 QWidget *ScoutScreen::buildOpponentColumn() {
     auto *column = new QWidget();
     column->setObjectName(QStringLiteral("opponentColumn"));
+    auto *names = new PersonNameList(column);
     auto *cl = new QVBoxLayout(column);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(9);
@@ -331,6 +334,7 @@ QWidget *ScoutScreen::buildOpponentColumn() {
         };
         const bool open = m_focusOnOpponent && m_focusedPlayerId == id;
         auto *card = new PlayerCard(id, true, open, m_view.enabledStats, actions, true);
+        card->title()->setNameList(names);
         card->setObjectName(QStringLiteral("oppCard_%1").arg(id));
         card->substituteButton()->setToolTip(QStringLiteral("Substituir atleta adversário"));
         card->resetButton()->setToolTip(QStringLiteral("Zerar atleta adversário"));

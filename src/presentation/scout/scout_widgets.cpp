@@ -604,6 +604,10 @@ PlayerTitle::PlayerTitle(bool opponent, QWidget *parent) : QWidget(parent), m_op
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     m_badge = new Badge(opponent);
+    // A player without a number keeps the badge's place, so the names of the cards line up.
+    QSizePolicy badgePolicy = m_badge->sizePolicy();
+    badgePolicy.setRetainSizeWhenHidden(true);
+    m_badge->setSizePolicy(badgePolicy);
     auto *bl = new QVBoxLayout(m_badge);
     bl->setContentsMargins(0, 0, 0, 0);
     m_number =
@@ -650,6 +654,10 @@ void PlayerTitle::setContent(const QString &name, std::optional<qint64> jerseyNu
 }
 
 QString PlayerTitle::name() const { return m_name->text(); }
+
+void PlayerTitle::setNameList(PersonNameList *names) {
+    addToPersonNameList(m_name, m_name->text(), names);
+}
 QString PlayerTitle::info() const { return m_info->text(); }
 
 // ---- PlayerCard

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace tessaly {
 class AppText;
 class AppIcon;
+class PersonNameList;
 } // namespace tessaly
 
 // The controls of the live scouting screen: bar buttons, notices, and the player card
@@ -223,6 +224,8 @@ public:
     QString name() const;
     QString info() const;
     qint64 points() const { return m_points; }
+    // The name is told apart from the other names of `names` (the cards of one team).
+    void setNameList(PersonNameList *names);
 
 private:
     bool m_opponent;

@@ -7,6 +7,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/wrap_layout.h"
 #include "presentation/standings/standings_paint.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -337,12 +339,14 @@ namespace {
 // One line of the ranking: medal or place, name over team and games, total over average.
 class LeaderRow final : public AppTappable {
 public:
-    LeaderRow(RankedLeader entry, LeaderStat stat, std::function<void()> onTap)
-        : m_entry(std::move(entry)), m_stat(stat) {
+    LeaderRow(RankedLeader entry, LeaderStat stat, PersonNameList *names,
+              std::function<void()> onTap)
+        : m_entry(std::move(entry)), m_stat(stat), m_rightW(rightWidth()), m_names(names) {
         setOnTap(std::move(onTap));
         setText(m_entry.leader.name);
         setToolTip(QString());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        names->add(this, m_entry.leader.name, [this] { return nameRoom(); });
     }
     const RankedLeader &entry() const { return m_entry; }
     QSize sizeHint() const override { return QSize(320, 58); }
@@ -370,17 +374,11 @@ protected:
                                   first ? darkOnMedal() : t.textMuted, Qt::AlignCenter);
         // Right side: total and average.
         const StandingsLeader &l = m_entry.leader;
-        const QString total = QString::number(l.value) + u' ' + leaderStatCode(m_stat);
-        const QString average =
-            standingsOneDecimal(l.games == 0 ? 0.0 : double(l.value) / double(l.games)) +
-            QStringLiteral(" por jogo");
+        const QString total = totalText(), average = averageText();
+        const double rightW = m_rightW;
+        const double rightX = width() - kChevron - rightW - 4;
         const QFont totalFont = standings::pixelFont(17, 700),
                     avgFont = standings::pixelFont(11, 500);
-        const double rightW = std::max(QFontMetricsF(totalFont).horizontalAdvance(total),
-                                       QFontMetricsF(avgFont).horizontalAdvance(average)) +
-                              2;
-        const double chevron = 17 + 6;
-        const double rightX = width() - chevron - rightW - 4;
         standings::drawElidedText(p, QRectF(rightX, cy - 21, rightW, 24), total, totalFont, t.text,
                                   Qt::AlignRight | Qt::AlignVCenter);
         standings::drawElidedText(p, QRectF(rightX, cy + 3, rightW, 16), average, avgFont,
@@ -388,11 +386,11 @@ protected:
         paintGlyph(p, QRectF(width() - 17 - 4, cy - 8.5, 17, 17), glyph::chevronRight, 17,
                    t.textMuted);
         // Name over team and games.
-        const double nameX = disc.right() + 12;
-        const double nameW = std::max(0.0, rightX - 10 - nameX);
-        standings::drawElidedText(p, QRectF(nameX, cy - 20, nameW, 20), l.name,
-                                  standings::pixelFont(14, 700), t.text,
-                                  Qt::AlignLeft | Qt::AlignVCenter);
+        const double nameX = kNameX;
+        const double nameW = nameRoom();
+        p.setPen(t.text);
+        paintPersonName(p, this, QRectF(nameX, cy - 20, nameW, 20), l.name,
+                        standings::pixelFont(14, 700), Qt::AlignLeft | Qt::AlignVCenter, m_names);
         const QString team = l.teamName.trimmed();
         const QString sub = (team.isEmpty() ? QStringLiteral("SEM TIME") : team.toUpper()) +
                             QStringLiteral(" · ") + standingsGamesText(l.games);
@@ -402,8 +400,31 @@ protected:
     }
 
 private:
+    static constexpr double kChevron = 17 + 6;
+    static constexpr double kNameX = 4 + 30 + 12;
+    QString totalText() const {
+        return QString::number(m_entry.leader.value) + u' ' + leaderStatCode(m_stat);
+    }
+    QString averageText() const {
+        const StandingsLeader &l = m_entry.leader;
+        return standingsOneDecimal(l.games == 0 ? 0.0 : double(l.value) / double(l.games)) +
+               QStringLiteral(" por jogo");
+    }
+    double rightWidth() const {
+        return std::max(
+                   QFontMetricsF(standings::pixelFont(17, 700)).horizontalAdvance(totalText()),
+                   QFontMetricsF(standings::pixelFont(11, 500)).horizontalAdvance(averageText())) +
+               2;
+    }
+    double nameRoom() const {
+        const double rightX = width() - kChevron - m_rightW - 4;
+        return std::max(0.0, rightX - 10 - kNameX);
+    }
     RankedLeader m_entry;
     LeaderStat m_stat;
+    // The total and average beside the name never change for a row: measured once.
+    double m_rightW;
+    QPointer<PersonNameList> m_names;
 };
 
 } // namespace
@@ -423,9 +444,10 @@ void StandingsLeaders::rebuildLeaders() {
     const qsizetype total = ranked.size();
     const qsizetype shown = std::min<qsizetype>(total, m_rankLimit);
     if (shown > 0) {
+        auto *names = new PersonNameList(body);
         for (qsizetype i = 0; i < shown; ++i) {
             const StandingsLeader leader = ranked[i].leader;
-            column->addWidget(new LeaderRow(ranked[i], effective, [self, leader] {
+            column->addWidget(new LeaderRow(ranked[i], effective, names, [self, leader] {
                 if (self) self->_openPlayerReport(leader);
             }));
         }

@@ -10,6 +10,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -73,15 +75,32 @@ void paintPlayersRows(StandingsGrid &grid, const PlayersGridContent &content) {
     const QList<PlayerColumn> &columns = content.columns;
     const PlayerColumn sort = content.sort;
     const bool perGame = content.perGame;
-    grid.paintLeftCell = [page](QPainter &p, const QRectF &r, int row) {
+    // The page's names are one list of people: fitted together, at the column's width.
+    auto fitted = std::make_shared<std::pair<double, QStringList>>(-1.0, QStringList());
+    grid.paintLeftCell = [page, fitted](QPainter &p, const QRectF &r, int row) {
         const AppTokens &t = AppTokensOf::tokens();
         const StandingsLeader &l = page[row].leader;
         const QRectF box = r.adjusted(12, 0, -4, 0);
         const double cy = box.center().y();
         const double textW = std::max(0.0, box.width() - 17 - 6);
-        standings::drawElidedText(p, QRectF(box.left(), cy - 19, textW, 20), l.name,
-                                  standings::pixelFont(14, 600), t.text,
-                                  Qt::AlignLeft | Qt::AlignVCenter);
+        const QFont nameFont = standings::pixelFont(14, 600);
+        if (fitted->first != textW) {
+            QStringList names;
+            for (const PlayerRow &pr : page) names.append(pr.leader.name);
+            fitted->first = textW;
+            fitted->second.clear();
+            for (const FittedText &fit :
+                 fitPersonNames(names, nameFont, QList<double>(names.size(), textW)))
+                fitted->second.append(fit.shown);
+        }
+        const QString shown = fitted->second.value(row);
+        const QRectF nameBox(box.left(), cy - 19, textW, 20);
+        p.setFont(nameFont);
+        p.setPen(t.text);
+        p.drawText(nameBox,
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
+        noteFittedText(paintedWidget(p), l.name, shown, nameBox,
+                       QFontMetricsF(nameFont).horizontalAdvance(shown));
         const QString team = l.teamName.trimmed();
         standings::drawElidedText(p, QRectF(box.left(), cy + 1, textW, 16),
                                   team.isEmpty() ? QStringLiteral("SEM TIME") : team.toUpper(),

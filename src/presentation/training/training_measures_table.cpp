@@ -217,7 +217,14 @@ private:
         }
         p.setFont(f);
         p.setPen(ink);
-        if (c == 0) {
+        if (c == 0 && m.jerseys) {
+            // The athletes' names, told apart from one another.
+            const QString &whole = m.rows[r].value(0);
+            const QString shown = athleteNameShown(r, p.font(), textRect.width());
+            p.drawText(textRect, alignFor(c) | Qt::TextDontClip, shown);
+            noteFittedText(this, whole, shown, textRect,
+                           QFontMetricsF(p.font()).horizontalAdvance(shown));
+        } else if (c == 0) {
             // A session note shows as "…" after the date; the tooltip has it whole.
             const FittedText fit = fitText(text, p.font(), textRect.width());
             const bool cut = fit.cut || text != m.rows[r].value(c);
@@ -228,9 +235,30 @@ private:
             p.drawText(textRect, alignFor(c), text);
         }
     }
+    // Row `r`'s name fitted with every other row's in the same room: a table of athletes is
+    // one list of people.
+    QString athleteNameShown(int r, const QFont &font, double room) {
+        const auto &m = m_table->m_model;
+        QStringList names;
+        for (const QStringList &row : m.rows) names.append(row.value(0));
+        if (names != m_names || room != m_nameRoom || font != m_nameFont) {
+            m_names = names;
+            m_nameRoom = room;
+            m_nameFont = font;
+            m_shownNames.clear();
+            for (const FittedText &fit :
+                 fitPersonNames(names, font, QList<double>(names.size(), room)))
+                m_shownNames.append(fit.shown);
+        }
+        return m_shownNames.value(r);
+    }
     QScrollBar *scrollBar() const {
         return m_fixed ? nullptr : m_table->m_scroll->horizontalScrollBar();
     }
+    QStringList m_names;
+    QStringList m_shownNames;
+    double m_nameRoom = -1;
+    QFont m_nameFont;
     TrainingMeasuresTable *m_table;
     bool m_fixed;
     double m_pressX = 0;

@@ -124,6 +124,7 @@ QGridLayout *saveSummaryCards(const tf::TrainingSaveSummary &summary, qsizetype 
 QWidget *missingPlayerPills(const QList<Player> &missing) {
     auto *pills = new QWidget();
     auto *flow = new FlowLayout(6, 6, pills);
+    auto *names = new PersonNameList(pills);
     for (const Player &p : missing) {
         auto *pill = new Box();
         pill->setFill(AppColor::dangerSoft);
@@ -132,7 +133,9 @@ QWidget *missingPlayerPills(const QList<Player> &missing) {
         pl->setContentsMargins(9, 4, 11, 4);
         pl->setSpacing(4);
         pl->addWidget(new AppIcon(glyph::person, 14, AppColor::danger));
-        pl->addWidget(tabLabel(p.displayName(), textStyleOf(12, 600), AppColor::danger));
+        AppText *name = tabLabel(p.displayName(), textStyleOf(12, 600), AppColor::danger);
+        addToPersonNameList(name, p.displayName(), names);
+        pl->addWidget(name);
         flow->addWidget(pill);
     }
     return pills;

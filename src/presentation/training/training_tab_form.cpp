@@ -402,6 +402,7 @@ QWidget *TrainingTab::buildRows(const TrainingExercise &exercise, const QList<Pl
     auto *gl = new QGridLayout(grid);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(8);
+    auto *names = new PersonNameList(grid);
     const int perRow = wide && players.size() > 3 ? 2 : 1;
     const QString cut = m_form.cut;
     const QString exerciseId = exercise.id;
@@ -456,6 +457,7 @@ QWidget *TrainingTab::buildRows(const TrainingExercise &exercise, const QList<Pl
             if (self) detach(self->typeHits(key, name, capNow()));
         };
         auto *row = new MeasureRow(model);
+        row->setNameList(names);
         row->setObjectName(QStringLiteral("row_") + QString::number(player.id));
         m_rows.append(row);
         gl->addWidget(row, index / perRow, index % perRow, Qt::AlignTop);

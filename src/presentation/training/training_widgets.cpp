@@ -4,6 +4,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -310,6 +311,8 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     const AppTextStyle nameStyle = textStyleOf(14, 600);
     auto *nameText = new AppText(name, nameStyle, AppColor::text, m_card);
     nameText->setWordWrap(false);
+    setTextFitMode(nameText, TextFitMode::person);
+    m_name = nameText;
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(nameText, 1, Qt::AlignVCenter);
 
@@ -378,6 +381,10 @@ void MeasureRow::addHitsFields(QHBoxLayout *row, const MeasureRowModel &model,
     connect(m_total, &NumberField::edited, this,
             [cb = model.onTotalChanged](const QString &t) { cb(t); });
     row->addWidget(m_total);
+}
+
+void MeasureRow::setNameList(PersonNameList *names) {
+    addToPersonNameList(m_name, m_name->text(), names);
 }
 
 void MeasureRow::update(const QString &valueText, std::optional<double> cap,

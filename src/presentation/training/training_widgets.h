@@ -22,6 +22,7 @@ namespace tessaly {
 
 class AppText;
 class AppIcon;
+class PersonNameList;
 
 namespace training {
 
@@ -200,6 +201,8 @@ public:
     TapPad *pad() const { return m_pad; }
     StepButton *minus() const { return m_minus; }
     const Player &player() const { return m_player; }
+    // The athlete's name is told apart from the other names of `names` (the rows of a form).
+    void setNameList(PersonNameList *names);
 
 private:
     void addValueField(QHBoxLayout *row, const MeasureRowModel &model, const QString &name);
@@ -213,6 +216,7 @@ private:
     TapPad *m_pad = nullptr;
     StepButton *m_minus = nullptr;
     AppText *m_slash = nullptr;
+    AppText *m_name = nullptr;
     QWidget *m_errorLine = nullptr;
     AppText *m_errorText = nullptr;
 };

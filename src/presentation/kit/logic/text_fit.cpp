@@ -1,10 +1,15 @@
 #include "presentation/kit/logic/text_fit.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <algorithm>
 
 namespace tessaly {
 
@@ -31,6 +36,7 @@ QString joinCut(const QString &text, const QList<int> &bounds, int head, int tai
 } // namespace
 
 FittedText fitText(const QString &text, const QFont &font, double room, TextFitMode mode) {
+    if (mode == TextFitMode::person) return fitPersonName(text, font, room);
     const QFontMetricsF fm(font);
     if (fm.horizontalAdvance(text) <= room) return {text, false};
     if (fm.horizontalAdvance(kEllipsis) > room) return {QString(), true};
@@ -98,6 +104,248 @@ FittedLines fitLines(const QString &text, const QFont &font, double width, int m
         }
     }
     layout.endLayout();
+    return out;
+}
+
+namespace {
+
+// A name as its words: the run of words that start with a letter, and whatever stands
+// before it ("#7") or after it ("(#7) · Lance livre"), which the shortened forms keep.
+struct NameParts {
+    QStringList before;
+    QStringList words;
+    QStringList after;
+};
+
+NameParts nameParts(const QString &name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    NameParts parts;
+    for (const QString &token : name.split(blanks, Qt::SkipEmptyParts)) {
+        const bool word = token.at(0).isLetter();
+        if (word && parts.after.isEmpty())
+            parts.words.append(token);
+        else if (parts.words.isEmpty())
+            parts.before.append(token);
+        else
+            parts.after.append(token);
+    }
+    return parts;
+}
+
+// "da Silva", "dos Santos": the small words of Portuguese (and a few other) surnames, which
+// stay with the surname and have no initial of their own.
+bool isParticle(const QString &word) {
+    static const QStringList particles{
+        QStringLiteral("da"), QStringLiteral("das"), QStringLiteral("de"),  QStringLiteral("del"),
+        QStringLiteral("di"), QStringLiteral("do"),  QStringLiteral("dos"), QStringLiteral("du"),
+        QStringLiteral("e"),  QStringLiteral("van"), QStringLiteral("von")};
+    return particles.contains(word.toLower());
+}
+
+// "Júnior", "Filho", "Neto": part of the surname before them.
+bool isGenerational(const QString &word) {
+    static const QStringList words{QStringLiteral("júnior"),  QStringLiteral("junior"),
+                                   QStringLiteral("jr"),      QStringLiteral("jr."),
+                                   QStringLiteral("filho"),   QStringLiteral("neto"),
+                                   QStringLiteral("sobrinho")};
+    return words.contains(word.toLower());
+}
+
+QString initialOf(const QString &word) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype first = finder.toNextBoundary();
+    if (first <= 0 || first >= word.size()) return word;
+    return word.left(first) + QLatin1Char('.');
+}
+
+QString nameText(const QStringList &before, const QStringList &words, const QStringList &after) {
+    return (before + words + after).join(QLatin1Char(' '));
+}
+
+// Widths of the candidate texts of one fitting, each measured once.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont &font) : m_fm(font) {}
+    double operator()(const QString &text) {
+        const auto known = m_widths.constFind(text);
+        if (known != m_widths.cend()) return *known;
+        const double w = m_fm.horizontalAdvance(text);
+        m_widths.insert(text, w);
+        return w;
+    }
+
+private:
+    QFontMetricsF m_fm;
+    QHash<QString, double> m_widths;
+};
+
+void appendNew(QStringList &list, const QString &text) {
+    if (!text.isEmpty() && text != kEllipsis && !list.contains(text)) list.append(text);
+}
+
+// Every split of `text` into a start and an end around "…" that fits, the longest end for
+// each start, from the end cut down to the start cut. The last resort of a list: one of them
+// shows the letters where two names differ.
+void appendSplits(const QString &text, double room, TextWidths &measure, QStringList &out) {
+    const QList<int> bounds = graphemeBounds(text);
+    const int letters = int(bounds.size()) - 1;
+    for (int head = letters - 1; head >= 0; --head) {
+        int lo = -1, hi = letters - 1 - head;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (measure(joinCut(text, bounds, head, mid)) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo >= 0 && head + lo > 0) appendNew(out, joinCut(text, bounds, head, lo));
+    }
+}
+
+struct NameEntry {
+    QString name;
+    double room = 0;
+    QStringList candidates;
+    bool widened = false;
+    int choice = 0;
+    QString shown() const { return candidates.value(choice); }
+};
+
+// The forms a name shows on its own, best first: whole, shortened, cut in the middle.
+QStringList firstCandidates(const QString &name, double room, const QFont &font,
+                            TextWidths &measure) {
+    QStringList out;
+    if (measure(name) <= room) out.append(name);
+    for (const QString &form : personNameForms(name))
+        if (measure(form) <= room) appendNew(out, form);
+    const QString cut = fitText(name, font, room, TextFitMode::middle).shown;
+    if (out.isEmpty() && (cut.isEmpty() || cut == kEllipsis))
+        out.append(cut);
+    else
+        appendNew(out, cut);
+    return out;
+}
+
+// The forms kept for a name that reads like another's: the cuts at the end, the shortened
+// forms cut, then every split.
+void widen(NameEntry &entry, const QFont &font, TextWidths &measure) {
+    entry.widened = true;
+    QStringList &out = entry.candidates;
+    appendNew(out, fitText(entry.name, font, entry.room, TextFitMode::end).shown);
+    const QStringList forms = personNameForms(entry.name);
+    for (auto form = forms.crbegin(); form != forms.crend(); ++form) {
+        appendNew(out, fitText(*form, font, entry.room, TextFitMode::end).shown);
+        appendNew(out, fitText(*form, font, entry.room, TextFitMode::middle).shown);
+    }
+    appendSplits(entry.name, entry.room, measure, out);
+}
+
+} // namespace
+
+QStringList personNameForms(const QString &name) {
+    const NameParts parts = nameParts(name);
+    const QStringList &w = parts.words;
+    const qsizetype n = w.size();
+    if (n < 2) return {};
+    qsizetype surname = n - 1;
+    if (n >= 3 && isGenerational(w[n - 1])) --surname;
+    while (surname > 1 && isParticle(w[surname - 1])) --surname;
+    QStringList middles;
+    for (qsizetype i = 1; i < surname; ++i)
+        if (!isParticle(w[i])) middles.append(initialOf(w[i]));
+    const QStringList last = w.mid(surname);
+    const QString first = initialOf(w[0]);
+    QStringList forms;
+    const auto add = [&](const QStringList &words) {
+        const QString form = nameText(parts.before, words, parts.after);
+        if (form != name && !forms.contains(form)) forms.append(form);
+    };
+    if (!middles.isEmpty()) {
+        add(QStringList{w[0]} + middles + last);
+        add(QStringList{first} + middles + last);
+    }
+    add(QStringList{first} + last);
+    return forms;
+}
+
+FittedText fitPersonName(const QString &name, const QFont &font, double room) {
+    return fitPersonNames({name}, font, {room}).constFirst();
+}
+
+QList<FittedText> fitPersonNames(const QStringList &names, const QFont &font,
+                                 const QList<double> &rooms) {
+    TextWidths measure(font);
+    QList<NameEntry> entries;
+    QHash<QString, int> entryOfName;
+    QList<int> entryOf;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const double room = rooms.value(i, 0.0);
+        const auto known = entryOfName.constFind(names[i]);
+        if (known != entryOfName.cend()) {
+            entries[*known].room = std::min(entries[*known].room, room);
+            entryOf.append(*known);
+            continue;
+        }
+        entryOfName.insert(names[i], int(entries.size()));
+        entryOf.append(int(entries.size()));
+        entries.append(NameEntry{names[i], room, {}, false, 0});
+    }
+    QHash<QString, int> uses;
+    for (NameEntry &e : entries) {
+        e.candidates = firstCandidates(e.name, e.room, font, measure);
+        ++uses[e.shown()];
+    }
+    // Moves a name on to its next form that no other name shows, and if it can, to one that
+    // none of the names it was read as could show at all ("A…Souza" fits "Ana Paula Souza"
+    // and "Ana Beatriz Souza" alike; "Ana Pau…" only the first).
+    const auto advance = [&](NameEntry &e, const QSet<QString> &othersCould) {
+        if (!e.widened) widen(e, font, measure);
+        --uses[e.shown()];
+        for (const bool strict : {true, false}) {
+            for (int c = e.choice + 1; c < e.candidates.size(); ++c) {
+                const QString &text = e.candidates[c];
+                if (uses.value(text) != 0 || (strict && othersCould.contains(text))) continue;
+                e.choice = c;
+                ++uses[text];
+                return true;
+            }
+        }
+        ++uses[e.shown()];
+        return false;
+    };
+    // Each round moves on every shortened or cut name that reads like another; a name shown
+    // whole stays, and the list stops when a round moves nothing.
+    for (bool moved = true; moved;) {
+        moved = false;
+        QHash<QString, QList<int>> alike;
+        QStringList order;
+        for (qsizetype k = 0; k < entries.size(); ++k) {
+            const QString shown = entries[k].shown();
+            if (shown.isEmpty()) continue;
+            if (!alike.contains(shown)) order.append(shown);
+            alike[shown].append(int(k));
+        }
+        for (const QString &shown : order) {
+            const QList<int> &group = alike[shown];
+            if (group.size() < 2) continue;
+            for (int k : group)
+                if (!entries[k].widened) widen(entries[k], font, measure);
+            for (int k : group) {
+                if (entries[k].shown() == entries[k].name) continue;
+                QSet<QString> othersCould;
+                for (int o : group)
+                    if (o != k)
+                        for (const QString &text : std::as_const(entries[o].candidates))
+                            othersCould.insert(text);
+                if (advance(entries[k], othersCould)) moved = true;
+            }
+        }
+    }
+    QList<FittedText> out;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString shown = entries[entryOf[i]].shown();
+        out.append({shown, shown != names[i]});
+    }
     return out;
 }
 

@@ -7,8 +7,9 @@
 namespace tessaly {
 
 // Where a text that does not fit loses its letters. Names that share a long start (clubs
-// called "ASSOCIAÇÃO DESPORTIVA …") keep their end, which is what tells them apart.
-enum class TextFitMode { end, middle };
+// called "ASSOCIAÇÃO DESPORTIVA …") keep their end, which is what tells them apart. A
+// person's name is shortened as people write it (see fitPersonName).
+enum class TextFitMode { end, middle, person };
 
 inline const QString kEllipsis = QStringLiteral("…");
 
@@ -32,5 +33,23 @@ struct FittedLines {
 // line carries the rest of the text, cut as `fitText` does.
 FittedLines fitLines(const QString &text, const QFont &font, double width, int maxLines,
                      TextFitMode mode = TextFitMode::end);
+
+// A person's name on one line in `room`: whole when it fits; otherwise shortened so that what
+// tells two people apart stays: middle names to their initials, then the first name to its
+// initial before the surname ("C. Gonçalves"); then cut in the middle; cut at the end only
+// when nothing else fits. Numbers and marks around the name ("#7 Ana Souza", "Ana (#7)")
+// stay whole in the shortened forms.
+FittedText fitPersonName(const QString &name, const QFont &font, double room);
+
+// The names of one list of people, each in its own room, fitted together: each as
+// fitPersonName does, except that where two different names would read alike, both take
+// other forms (other cuts, at last any split of start and end that fits) until they differ.
+// Equal names read equal, fitted to the narrowest of their rooms. Different names read alike
+// only when no form that fits tells them apart (a room for little more than "…").
+QList<FittedText> fitPersonNames(const QStringList &names, const QFont &font,
+                                 const QList<double> &rooms);
+
+// The shortened forms fitPersonName may show for `name` before any cut, longest first.
+QStringList personNameForms(const QString &name);
 
 } // namespace tessaly

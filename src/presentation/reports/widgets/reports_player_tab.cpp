@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -166,10 +167,12 @@ private:
 class PlayerTile final : public AppTappable {
 public:
     PlayerTile(const Player &player, bool current, const QString &avatar, int radius,
-               QWidget *parent = nullptr)
-        : AppTappable(parent), m_player(player), m_current(current), m_radius(radius) {
+               PersonNameList *names, QWidget *parent = nullptr)
+        : AppTappable(parent), m_player(player), m_current(current), m_radius(radius),
+          m_names(names) {
         setText(player.displayName());
         setAccessibleName(text());
+        names->add(this, text(), [this] { return nameRoom(); });
         if (!avatar.isEmpty()) {
             m_hasPhoto = true;
             if (auto provider = localFileImageProvider(avatar))
@@ -219,8 +222,8 @@ protected:
         const QFontMetricsF nfm(nf);
         p.setFont(nf);
         p.setPen(t.text);
-        paintFittedText(p, this, QRectF(6, y, std::max(0, width() - 12), nfm.height()), text(), nf,
-                        Qt::AlignCenter);
+        paintPersonName(p, this, QRectF(6, y, nameRoom(), nfm.height()), text(), nf,
+                        Qt::AlignCenter, m_names);
         y += nfm.height();
         if (m_player.jerseyNumber) {
             p.setFont(appSansFont(10, 700));
@@ -231,9 +234,11 @@ protected:
     }
 
 private:
+    double nameRoom() const { return std::max(0, width() - 12); }
     Player m_player;
     bool m_current;
     int m_radius;
+    QPointer<PersonNameList> m_names;
     bool m_hasPhoto = false;
     QImage m_photo;
 };
@@ -256,10 +261,14 @@ public:
     void setSearch(const QString &search) {
         for (QWidget *tile : std::as_const(m_tiles)) tile->deleteLater();
         m_tiles.clear();
+        // The names are told apart among the tiles shown.
+        delete m_names;
+        m_names = new PersonNameList(this);
         for (const Player &pl : m_players) {
             if (!playerMatchesSearch(pl, search)) continue;
             const qint64 id = pl.id;
-            auto *tile = new PlayerTile(pl, m_current == id, m_avatars.value(id), radius(), this);
+            auto *tile =
+                new PlayerTile(pl, m_current == id, m_avatars.value(id), radius(), m_names, this);
             connect(tile, &QAbstractButton::clicked, this, [this, id] {
                 if (m_onPick) m_onPick(id);
             });
@@ -306,6 +315,7 @@ private:
     std::function<void(qint64)> m_onPick;
     QList<QWidget *> m_tiles;
     AppText *m_empty;
+    PersonNameList *m_names = nullptr;
 };
 
 } // namespace

@@ -20,9 +20,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaly {
@@ -99,14 +101,22 @@ private:
     bool m_compact;
 };
 
-// An athlete tile: number and name.
+// The jersey number's font on an athlete tile.
+QFont shortcutNumberFont() {
+    return appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(16));
+}
+
+// An athlete tile: number and name. The number stands in a slot as wide as the list's widest
+// number, kept empty for an athlete without one, so the names of all tiles start alike.
 class PlayerShortcut final : public AppTappable {
 public:
-    PlayerShortcut(const Player &player, std::function<void()> onTap, QWidget *parent = nullptr)
-        : AppTappable(parent), m_number(player.jerseyNumber) {
+    PlayerShortcut(const Player &player, double numberSlot, PersonNameList *names,
+                   std::function<void()> onTap, QWidget *parent = nullptr)
+        : AppTappable(parent), m_number(player.jerseyNumber), m_slot(numberSlot), m_names(names) {
         setText(capitalizeWords(player.nickname));
         setAccessibleName(text());
         setOnTap(std::move(onTap));
+        names->add(this, text(), [this] { return nameRoom(); });
     }
     QSize sizeHint() const override { return QSize(140, 48); }
 
@@ -114,37 +124,38 @@ protected:
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this, 0.5);
         paintTappableBox(p, box, 13, t.subtleFill);
-        double x = 12;
         if (m_number) {
-            const QFont nf = appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(16));
-            const QFontMetricsF fm(nf);
-            const QString n = QString::number(*m_number);
-            p.setFont(nf);
+            p.setFont(shortcutNumberFont());
             p.setPen(t.accentText);
-            p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), n);
-            x += fm.horizontalAdvance(n) + 8;
+            p.drawText(QRectF(kPad, 0, m_slot, height()), Qt::AlignCenter,
+                       QString::number(*m_number));
         }
         const QFont f = appSansFont(12, 600);
-        const QFontMetricsF fm(f);
-        p.setFont(f);
         p.setPen(t.text);
-        paintFittedTextAt(p, this, QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
-                          width() - x - 10, text(), f);
+        paintPersonName(p, this, QRectF(nameX(), 0, nameRoom(), height()), text(), f,
+                        Qt::AlignLeft | Qt::AlignVCenter, m_names);
     }
 
 private:
+    static constexpr double kPad = 12;
+    double nameX() const { return kPad + m_slot + 8; }
+    double nameRoom() const { return std::max(0.0, width() - nameX() - 10); }
     std::optional<qint64> m_number;
+    double m_slot;
+    QPointer<PersonNameList> m_names;
 };
 
 // One highlight: icon box, title over athlete, value and chevron.
 class HighlightRow final : public AppTappable {
 public:
-    HighlightRow(const HighlightData &h, std::function<void()> onTap, QWidget *parent = nullptr)
-        : AppTappable(parent), m_h(h) {
+    HighlightRow(const HighlightData &h, PersonNameList *athletes, std::function<void()> onTap,
+                 QWidget *parent = nullptr)
+        : AppTappable(parent), m_h(h), m_athletes(athletes) {
         setText(h.title);
         setAccessibleName(h.title);
         setOnTap(std::move(onTap));
         setFixedHeight(50);
+        athletes->add(this, h.athleteLine, [this] { return textWidth(); });
     }
     QSize sizeHint() const override { return QSize(400, 50); }
 
@@ -156,7 +167,7 @@ protected:
         fillRoundedRect(p, icon, 11, m_h.standout ? t.accentSoft : t.subtleFill);
         paintGlyph(p, icon, highlightGlyph(iconForStat(m_h.statKey)), 18,
                    m_h.standout ? t.accentText : t.textMuted);
-        const QFont vf = appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(19));
+        const QFont vf = valueFont();
         const QFontMetricsF vfm(vf);
         const double valueW = vfm.horizontalAdvance(m_h.valueText);
         const double right = width() - 19 - 8;
@@ -166,17 +177,28 @@ protected:
                    m_h.valueText);
         paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19), glyph::chevronRight, 19,
                    t.textMuted);
-        const double x = 34 + 11;
-        const double w = right - valueW - 11 - x;
+        const double x = kTextX;
+        const double w = textWidth();
         const QFont tf = appSansFont(13, 700), af = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), afm(af);
         const double top = (height() - tfm.height() - afm.height()) / 2;
         paintTextAt(p, x, top, m_h.title, tf, t.text, w);
-        paintTextAt(p, x, top + tfm.height(), m_h.athleteLine, af, t.textMuted, w);
+        p.setPen(t.textMuted);
+        paintPersonName(p, this, QRectF(x, top + tfm.height(), std::max(0.0, w), afm.height()),
+                        m_h.athleteLine, af, Qt::AlignLeft | Qt::AlignTop, m_athletes);
     }
 
 private:
+    static constexpr double kTextX = 34 + 11;
+    static QFont valueFont() {
+        return appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(19));
+    }
+    double textWidth() const {
+        const double valueW = QFontMetricsF(valueFont()).horizontalAdvance(m_h.valueText);
+        return width() - 19 - 8 - valueW - 11 - kTextX;
+    }
     HighlightData m_h;
+    QPointer<PersonNameList> m_athletes;
 };
 
 // The written summary in an accent-soft box.
@@ -426,8 +448,15 @@ void ReportsTeamTab::addSections(QVBoxLayout *col, const Team &team) {
     if (!model.athletes.isEmpty()) {
         const QString at = QStringLiteral("Relatório por atleta");
         QList<QWidget *> shortcuts;
+        const QFontMetricsF numbers(shortcutNumberFont());
+        double slot = std::ceil(numbers.horizontalAdvance(QStringLiteral("00")));
+        for (const Player &pl : model.athletes)
+            if (pl.jerseyNumber)
+                slot = std::max(
+                    slot, std::ceil(numbers.horizontalAdvance(QString::number(*pl.jerseyNumber))));
+        auto *names = new PersonNameList(this);
         for (const Player &pl : model.athletes) {
-            auto *s = new PlayerShortcut(pl, opensPlayer(pl.id));
+            auto *s = new PlayerShortcut(pl, slot, names, opensPlayer(pl.id));
             shortcuts.append(s);
             m_athletes.append(s);
         }
@@ -519,8 +548,9 @@ std::function<void()> ReportsTeamTab::opensPlayer(qint64 playerId) const {
 QWidget *ReportsTeamTab::buildHighlights(const TeamReportModel &model) {
     QList<QWidget *> items;
     items.append(new SummaryBox(model.summary));
+    auto *athletes = new PersonNameList(this);
     for (const HighlightData &h : model.highlights) {
-        auto *row = new HighlightRow(h, opensPlayer(h.playerId));
+        auto *row = new HighlightRow(h, athletes, opensPlayer(h.playerId));
         items.append(row);
         m_highlightRows.append(row);
     }
