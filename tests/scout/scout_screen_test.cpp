@@ -602,7 +602,13 @@ TEST_F(ScoutMenuTest, LongClubNamesStayApartAndTheSummaryKeepsItsWidth) {
     s.teams.first().name = prefix + QStringLiteral("A");
     s.games.first().opponent = prefix + QStringLiteral("B");
     ASSERT_GE(s.teams.first().name.size(), 85);
+    // Both teams scouted, the opponent's five on court.
+    s.gameOpponentStatsEnabled.insert(kGame, true);
+    for (qint64 id = 1; id <= 5; ++id)
+        s.opponentPlayers.append(OpponentPlayer{id, kGame, 8 + id, QStringLiteral("Rival")});
+    s.opponentEvents.append(OpponentEvent{1, kGame, 1, EventType::fg2Made, 1, DateTime::now()});
     notifier().publish(s);
+    notifier().setOpponentStarters(kGame, {1, 2, 3, 4, 5});
     addEvents(1, 101, {EventType::fg2Made});
     ScoutScreen *screen = open();
     for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
@@ -643,9 +649,21 @@ TEST_F(ScoutMenuTest, LongClubNamesStayApartAndTheSummaryKeepsItsWidth) {
         EXPECT_EQ(d->width() - 1 - inDialog.right(), 12);
         QStringList texts;
         for (AppText *t : d->findChildren<AppText *>()) texts.append(t->text());
-        EXPECT_TRUE(texts.contains((prefix + QStringLiteral("A 2 × 0 ") + prefix).toUpper() +
+        EXPECT_TRUE(texts.contains((prefix + QStringLiteral("A 2 × 2 ") + prefix).toUpper() +
                                    QStringLiteral("B")))
             << texts.join(QStringLiteral(" | ")).toStdString();
+        // The sections' titles keep the ends that tell the clubs apart.
+        QStringList titles;
+        textsCutWithoutTrace(d);
+        for (const char *name : {"ownSection", "opponentSection"}) {
+            QWidget *shell = d->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(shell, nullptr) << name;
+            const QList<FittedTextNote> notes = fittedTextNotes(shell->findChild<AppText *>());
+            ASSERT_EQ(notes.size(), 1) << name;
+            titles.append(notes[0].shown);
+        }
+        EXPECT_TRUE(titles[0].contains(QStringLiteral("NOVA A"))) << titles[0].toStdString();
+        EXPECT_TRUE(titles[1].contains(QStringLiteral("NOVA B"))) << titles[1].toStdString();
         // The subtitle wraps whole inside the dialog.
         for (AppText *t : d->findChildren<AppModalTitle *>().value(0)->findChildren<AppText *>()) {
             const QRect r(t->mapTo(d, QPoint(0, 0)), t->size());
