@@ -261,7 +261,7 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
     m_recentRow = new QWidget();
     m_recentRow->setObjectName(QStringLiteral("recentOpponents"));
     // The chips wrap over lines and shrink with the card: a long club name never makes the
-    // form wider than its window (which scrolled it sideways, cutting the first chip).
+    // form wider than its window, which would open it scrolled sideways.
     QSizePolicy wrapPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wrapPolicy.setHeightForWidth(true);
     m_recentRow->setSizePolicy(wrapPolicy);

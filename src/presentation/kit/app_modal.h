@@ -217,7 +217,7 @@ protected:
 private:
     int usualWidth() const;
     int contentHeightFor(int width) const;
-    int widthFor(const QWidget *box, const QWidget *inner, int usual) const;
+    int widthFor(const QWidget *box, const QWidget *inner, int room) const;
 
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
