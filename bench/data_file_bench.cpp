@@ -45,7 +45,9 @@ double peakMiB() {
 AppState loadAsTheApplicationDoes(const LocalStore &store) {
     std::optional<AppState> loaded;
     store.readBlocking([&loaded](const QByteArray &text) {
-        AppState s = migrateToCurrentSchema(AppState::decode(text));
+        // Counting what the reading drops or changes, as the application's load does.
+        ReadRepairs repairs;
+        AppState s = migrateToCurrentSchema(AppState::decode(text, &repairs));
         loaded = pruneIncompleteGamesKeepingMax(s, 1);
     });
     return loaded.value_or(AppState());
@@ -203,9 +205,11 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         {
-            const AppState s =
-                pruneIncompleteGamesKeepingMax(migrateToCurrentSchema(AppState::decode(text)), 1);
+            ReadRepairs repairs;
+            const AppState s = pruneIncompleteGamesKeepingMax(
+                migrateToCurrentSchema(AppState::decode(text, &repairs)), 1);
             decodeMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (repairs.any()) std::printf("WARNING: the reading repaired the file\n");
             t.restart();
             const QByteArray again = s.encode();
             encodeMs.push_back(double(t.nsecsElapsed()) / 1e6);

@@ -2,6 +2,7 @@
 
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
+#include "core/platform/folder_write_gate.h"
 #include "core/platform/keychain_credential_store.h"
 #include "core/platform/settings_preferences.h"
 #include "core/platform/share_or_print.h"
@@ -32,10 +33,16 @@ AppContext::AppContext(Options options, QObject *parent)
             ? AppStateNotifier::defaultStore()
             : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
     m_dataFolder = store.folder();
+    LocalStore::WriteGate gate;
+    if (FolderWriteGate *writeGate = options.writeGate)
+        gate = [writeGate] { return writeGate->mayWrite(); };
+    store.setWriteGate(gate);
     m_state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
     m_state->attachServices({m_auth.get(), m_serverData.get(), m_realtime.get()});
     m_training =
         std::make_unique<TrainingStore>(m_dataFolder, m_config, m_network.get(), m_auth.get());
+    m_training->fileStore().setWriteGate(gate);
+    m_training->draftStore().setWriteGate(gate);
     m_training->setOwnerSource([state = m_state.get()]() -> std::optional<QString> {
         const auto &email = state->state().accountEmail;
         if (!email || email->trimmed().isEmpty()) return std::nullopt;

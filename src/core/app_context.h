@@ -16,6 +16,7 @@ namespace tessaly {
 
 class AuthService;
 class CredentialStore;
+class FolderWriteGate;
 class Preferences;
 class RealtimeSync;
 class ServerDataService;
@@ -45,6 +46,9 @@ public:
         // Where updates are unpacked and their time limits; the write queue is drained
         // before an update ends the process whatever is set here.
         UpdateService::Options updates;
+        // Asked before every write of the data file and the training files; it must outlive
+        // the context. Null: every write goes through (tests over a folder of their own).
+        FolderWriteGate *writeGate = nullptr;
     };
 
     explicit AppContext(Options options, QObject *parent = nullptr);

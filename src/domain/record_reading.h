@@ -8,6 +8,7 @@
 #include "domain/event_type.h"
 #include "domain/json_view.h"
 #include "domain/models.h"
+#include "domain/read_repairs.h"
 
 #include <string>
 
@@ -51,20 +52,22 @@ std::optional<qint64> optionalInt(const V &j, const char *key) {
     return inRange(*v, key);
 }
 
-// Any JSON number, cut toward zero; one that does not fit in 64 bits fails.
+// Any JSON number, cut toward zero; one that does not fit in 64 bits fails. A number that is
+// not an integer is written back as one: the repairs note that.
 template <typename V>
-qint64 truncatedNumber(const V &v, const char *key) {
+qint64 truncatedNumber(const V &v, const char *key, ReadRepairs *repairs = nullptr) {
     if (!v.isNumber()) fail(key, "esperado um número");
     const auto n = truncatedInt64Of(v);
     if (!n) fail(key, "número fora da faixa");
+    if (v.isFloat()) noteRepair(repairs, key, "número não inteiro cortado");
     return *n;
 }
 
 template <typename V>
-std::optional<qint64> optionalNumber(const V &j, const char *key) {
+std::optional<qint64> optionalNumber(const V &j, const char *key, ReadRepairs *repairs = nullptr) {
     const auto v = find(j, key);
     if (missingOrNull(v)) return std::nullopt;
-    return truncatedNumber(*v, key);
+    return truncatedNumber(*v, key, repairs);
 }
 
 template <typename V>
@@ -119,7 +122,7 @@ Player readPlayer(const V &j) {
 }
 
 template <typename V>
-Game readGame(const V &j) {
+Game readGame(const V &j, ReadRepairs *repairs = nullptr) {
     Game g;
     g.id = requireInt(j, "id");
     g.teamId = requireInt(j, "teamId");
@@ -139,10 +142,10 @@ Game readGame(const V &j) {
         if (!status->isString()) fail("status", "esperado um texto");
         g.status = textOfView(status->text());
     }
-    g.ourScore = optionalNumber(j, "ourScore");
-    g.opponentScore = optionalNumber(j, "opponentScore");
-    g.woOurPlayers = optionalNumber(j, "woOurPlayers");
-    g.woOpponentPlayers = optionalNumber(j, "woOpponentPlayers");
+    g.ourScore = optionalNumber(j, "ourScore", repairs);
+    g.opponentScore = optionalNumber(j, "opponentScore", repairs);
+    g.woOurPlayers = optionalNumber(j, "woOurPlayers", repairs);
+    g.woOpponentPlayers = optionalNumber(j, "woOpponentPlayers", repairs);
     return g;
 }
 
@@ -195,35 +198,44 @@ Substitution readSubstitution(const V &j) {
 }
 
 template <typename V>
-qint64 countOrZero(const V &j, const char *key) {
+qint64 countOrZero(const V &j, const char *key, ReadRepairs *repairs = nullptr) {
     const auto v = find(j, key);
     if (missingOrNull(v)) return 0;
-    return truncatedNumber(*v, key);
+    return truncatedNumber(*v, key, repairs);
+}
+
+// A flag read leniently (a boolean, or a number compared with 1 or 0): anything but a boolean
+// is written back as one.
+template <typename V>
+void noteNonBoolean(const std::optional<V> &v, const char *key, ReadRepairs *repairs) {
+    if (!missingOrNull(v) && !v->isBool()) noteRepair(repairs, key, "lido como verdadeiro/falso");
 }
 
 // Lenient: it also serves lines downloaded from the server and written by older versions.
 template <typename V>
-PlayerGameStats readPlayerGameStats(const V &j) {
+PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr) {
     PlayerGameStats s;
     const auto pid = find(j, "playerId");
     const auto gid = find(j, "gameId");
     if (!pid) fail("playerId", "obrigatório");
     if (!gid) fail("gameId", "obrigatório");
-    s.playerId = truncatedNumber(*pid, "playerId");
-    s.gameId = truncatedNumber(*gid, "gameId");
+    s.playerId = truncatedNumber(*pid, "playerId", repairs);
+    s.gameId = truncatedNumber(*gid, "gameId", repairs);
     const auto nick = find(j, "nicknameSnapshot");
     if (!missingOrNull(nick)) {
         if (!nick->isString()) fail("nicknameSnapshot", "esperado um texto ou null");
         s.nicknameSnapshot = textOfView(nick->text());
     }
-    for (const auto &c : statsCounterKeys()) s.*c.field = countOrZero(j, c.key);
+    for (const auto &c : statsCounterKeys()) s.*c.field = countOrZero(j, c.key, repairs);
     // Lines written by older versions carry the turnovers under "tov".
-    if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov");
+    if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov", repairs);
 
     const auto manual = find(j, "allowManualPts");
+    noteNonBoolean(manual, "allowManualPts", repairs);
     s.allowManualPts = manual && ((manual->isBool() && manual->boolValue()) ||
                                   (manual->isNumber() && manual->doubleValue() == 1.0));
     const auto played = find(j, "didPlay");
+    noteNonBoolean(played, "didPlay", repairs);
     s.didPlay = !(played && ((played->isBool() && !played->boolValue()) ||
                              (played->isNumber() && played->doubleValue() == 0.0)));
     return s;

@@ -28,6 +28,8 @@ protected:
         options.makeAuthFlow = [] { return new QWidget(); };
         TessalyApp &root = start(std::move(options));
         runTask(notifier().whenLoaded());
+        // The files are read once at start; the tests block them only after that.
+        EXPECT_TRUE(QTest::qWaitFor([&root] { return root.filesChecked(); }, 20000));
         return root;
     }
     AppStateNotifier &notifier() { return context->state(); }
@@ -69,6 +71,27 @@ protected:
     }
     // The dialog has closed and the guard has heard the answer.
     bool answered() { return !app->quitGuard().isAsking() && openDialog() == nullptr; }
+
+    // What a quit signal does before the event loop ends, with the warnings it logs.
+    bool writeBeforeForcedQuit() {
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        const bool written = app->quitGuard().writeBeforeForcedQuit();
+        qInstallMessageHandler(previous);
+        return written;
+    }
+    static QStringList &warnings() {
+        static QStringList lines;
+        return lines;
+    }
+    static void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg) warnings().append(text);
+    }
+    qsizetype modalsOpen() const {
+        const QList<AppModalRoute *> routes = app->window().openModals();
+        return std::count_if(routes.cbegin(), routes.cend(),
+                             [](AppModalRoute *route) { return !route->isClosing(); });
+    }
 };
 
 TEST_F(QuitGuardTest, AHealthyDiskClosesAtOnceWithEverythingWritten) {
@@ -213,6 +236,58 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     EXPECT_FALSE(root.window().isVisible());
     const AppState disk = AppState::decode(notifier().store().readBlocking().value_or("{}"));
     EXPECT_EQ(disk.events.size(), 1);
+}
+
+// A quit by signal (log-out, shutdown) on a healthy disk: the state and the training draft are
+// written and no question is asked. (The processes that receive the signal are in
+// single_instance_test.cpp.)
+TEST_F(QuitGuardTest, AQuitSignalWritesEverythingWithoutAsking) {
+    TessalyApp &root = startLoaded();
+    addTeam(901, QStringLiteral("Gaviões"));
+    TrainingStore &training = context->training();
+    const QString draftFile = training.draftStore().filePath();
+    block(draftFile);
+    Json draft = Json::object();
+    draft["note"] = "saltos";
+    EXPECT_THROW(runTask(training.writeDraft(draft)), std::exception);
+    unblock(draftFile);
+
+    EXPECT_TRUE(writeBeforeForcedQuit());
+    EXPECT_TRUE(teamOnDisk(901));
+    EXPECT_TRUE(training.isDraftOnDisk());
+    EXPECT_EQ(modalsOpen(), 0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(root.window().isVisible());
+}
+
+// On the scouting screen with a folder that refuses the file: no question is asked and what was
+// lost is logged.
+TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderLogsWhatWasLostAndEnds) {
+    TessalyApp &root = startLoaded();
+    AppState s = notifier().state();
+    s.teams = {Team{951, QStringLiteral("Leões"), std::nullopt}};
+    for (int i = 1; i <= 5; ++i)
+        s.players.append(Player{960 + i, 951, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
+    s.games = {samples::gameAgainst(970, 951, QStringLiteral("Tigres"))};
+    s.selectedGameId = 970;
+    s.gameStarters.insert(970, {961, 962, 963, 964, 965});
+    notifier().publish(s);
+    notifier().flushAndDrain();
+    root.window().pushPage(new ScoutScreen(*context, 970));
+    settle();
+    const QString file = notifier().store().filePath();
+    block(file);
+    notifier().addEvent(EventType::fg2Made, 961);
+
+    const qsizetype modalsBefore = modalsOpen();
+    EXPECT_FALSE(writeBeforeForcedQuit());
+    settle();
+    EXPECT_EQ(modalsOpen(), modalsBefore);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_TRUE(std::any_of(warnings().cbegin(), warnings().cend(), [](const QString &line) {
+        return line.contains(QStringLiteral("não foram salvas"));
+    })) << warnings().join(u'\n').toStdString();
+    unblock(file);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // One running application per data folder, with the real `tessaly` executable started over a
 // temporary home: a second launch hands over to the first and touches nothing, a lock left by
-// a killed process is taken over, and a holder that does not answer refuses the launch.
+// a killed process is taken over, a holder that does not answer refuses the launch, twenty
+// launches at once leave one application, and a quit by signal writes what waits and lets the
+// folder go. Where a test must make the application record work, it starts `app_run_child`:
+// the same run as `main` with a control line on its standard input.
 #include "core/app_state/app_state.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/app_state/local_store.h"
 #include "core/platform/single_instance.h"
+#include "support/state_samples.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -28,19 +34,52 @@ constexpr int kStartMs = 60000;
 
 // A home of its own for each launch of the application: its data folder is
 // <home>/data/Tessaly/Tessaly, as the platform's rules put it under XDG_DATA_HOME.
+AppState oneTeam() {
+    AppState s;
+    s.teams = {Team{9101, QStringLiteral("Primeira equipe"), std::nullopt}};
+    return s;
+}
+
+// A team with five players and a game being scouted, selected.
+AppState liveGame() {
+    AppState s;
+    s.teams = {samples::team(9201, QStringLiteral("Leões"))};
+    for (int i = 1; i <= 5; ++i)
+        s.players.append(samples::player(9210 + i, 9201, QStringLiteral("atleta %1").arg(i), i));
+    s.games = {samples::gameAgainst(9220, 9201, QStringLiteral("Tigres"))};
+    s.selectedGameId = 9220;
+    return s;
+}
+
 class Home {
 public:
-    Home() {
+    explicit Home(const AppState &seed = oneTeam()) {
         EXPECT_TRUE(dir.isValid());
         folder = dir.filePath(QStringLiteral("data/Tessaly/Tessaly"));
         EXPECT_TRUE(QDir().mkpath(folder));
-        AppState s;
-        s.teams = {Team{9101, QStringLiteral("Primeira equipe"), std::nullopt}};
-        LocalStore(folder, QString::fromLatin1(AppStateNotifier::kDataFileName))
-            .writeBlocking(s.encode());
+        this->seed(seed);
     }
 
+    void seed(const AppState &state) const { store().writeBlocking(state.encode()); }
+    LocalStore store() const {
+        return LocalStore(folder, QString::fromLatin1(AppStateNotifier::kDataFileName));
+    }
+    AppState onDisk() const { return AppState::decode(store().readBlocking().value_or("{}")); }
+    QByteArray dataBytes() const {
+        QFile f(dataPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The real application.
     std::unique_ptr<QProcess> launch() const {
+        return launchProgram(QStringLiteral(TESSALY_APP_BINARY));
+    }
+    // The same run with a control line (see app_run_child.cpp).
+    std::unique_ptr<QProcess> launchDriven() const {
+        return launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child));
+    }
+
+    std::unique_ptr<QProcess> launchProgram(const QString &program) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -49,7 +88,7 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process->setProcessEnvironment(env);
-        process->start(QStringLiteral(TESSALY_APP_BINARY), {});
+        process->start(program, {});
         EXPECT_TRUE(process->waitForStarted(kStartMs));
         return process;
     }
@@ -104,6 +143,62 @@ void stop(QProcess &process) {
     if (process.state() == QProcess::NotRunning) return;
     process.kill();
     process.waitForFinished(kStartMs);
+}
+
+bool ended(QProcess &process, int withinMs = kStartMs) {
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, withinMs);
+}
+
+void sendSignal(const QProcess &process, int number) {
+    ASSERT_EQ(::kill(pid_t(process.processId()), number), 0);
+}
+
+// A process of app_run_child.
+class Driven {
+public:
+    explicit Driven(std::unique_ptr<QProcess> process) : m_process(std::move(process)) {}
+    ~Driven() { stop(*m_process); }
+    Driven(const Driven &) = delete;
+    Driven &operator=(const Driven &) = delete;
+
+    QProcess &process() { return *m_process; }
+    // Waits for a line of its standard output that starts with `start`, reading past the lines
+    // before it; the rest of that line, or none when the process ended first.
+    std::optional<QByteArray> waitFor(const QByteArray &start) {
+        std::optional<QByteArray> rest;
+        [[maybe_unused]] const bool settled = QTest::qWaitFor(
+            [&] {
+                while (m_process->canReadLine()) {
+                    const QByteArray got = m_process->readLine().trimmed();
+                    if (got.startsWith(start)) {
+                        rest = got.mid(start.size()).trimmed();
+                        return true;
+                    }
+                }
+                return m_process->state() == QProcess::NotRunning;
+            },
+            kStartMs);
+        return rest;
+    }
+    std::optional<QByteArray> ask(const QByteArray &command, const QByteArray &answerStart) {
+        m_process->write(command + '\n');
+        return waitFor(answerStart);
+    }
+    QByteArray errors() {
+        m_errors += m_process->readAllStandardError();
+        return m_errors;
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_errors;
+};
+
+qsizetype eventsOf(const AppState &state, qint64 gameId) {
+    qsizetype count = 0;
+    for (const GameEvent &e : state.events)
+        if (e.gameId == gameId) ++count;
+    return count;
 }
 
 TEST(OneAppPerDataFolder, ASecondLaunchHandsOverAndTouchesNothing) {
@@ -177,6 +272,223 @@ TEST(OneAppPerDataFolder, AHolderThatDoesNotAnswerRefusesTheLaunch) {
     EXPECT_EQ(home.snapshot(), before);
     stop(*refused);
     EXPECT_EQ(home.snapshot(), before);
+}
+
+// A log-out or a shutdown: the work recorded a moment before is written (the child's saving
+// would wait ten minutes), the lock file goes and the process ends normally.
+TEST(OneAppPerDataFolder, AQuitSignalWritesWhatWaitsAndLetsTheFolderGo) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        Home home(liveGame());
+        Driven app(home.launchDriven());
+        ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+        ASSERT_EQ(app.ask("events 5", "events"), QByteArray("5"));
+        ASSERT_EQ(eventsOf(home.onDisk(), 9220), 0);
+
+        sendSignal(app.process(), number);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+        EXPECT_EQ(eventsOf(home.onDisk(), 9220), 5);
+        EXPECT_FALSE(QFile::exists(home.lockPath()));
+        EXPECT_TRUE(app.errors().contains("Encerrando pelo sinal " + QByteArray::number(number)))
+            << app.errors().toStdString();
+    }
+}
+
+// The real executable: its load asks to write the file back (an extra unfinished game is
+// pruned) a second after it ends; the signal comes as soon as the load shows.
+TEST(OneAppPerDataFolder, SigtermEndsTheRealApplicationInOrder) {
+    AppState seed = liveGame();
+    // Logged when the loaded state is first shown, which is when the write-back starts waiting.
+    seed.themePreset = QStringLiteral("temaQueNaoExiste");
+    Game older = samples::gameAgainst(9230, 9201, QStringLiteral("Águias"));
+    older.date = samples::at(1600000000000);
+    seed.games.append(older);
+    seed.games.first().date = samples::at(1700000000000);
+    Home home(seed);
+
+    std::unique_ptr<QProcess> app = home.launch();
+    QByteArray told;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            told += app->readAllStandardError();
+            return told.contains("temaQueNaoExiste") || app->state() == QProcess::NotRunning;
+        },
+        kStartMs));
+    ASSERT_EQ(app->state(), QProcess::Running) << told.toStdString();
+    sendSignal(*app, SIGTERM);
+    ASSERT_TRUE(ended(*app));
+    told += app->readAllStandardError();
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(home.lockPath()));
+    const AppState disk = home.onDisk();
+    ASSERT_EQ(disk.games.size(), 1) << told.toStdString();
+    EXPECT_EQ(disk.games.first().id, 9220);
+}
+
+// Launches that overlap (a double click that fires twice, an impatient coach): the first to take
+// the folder runs, every other one finds it, hands over and ends with 0, without a message.
+TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
+    Home home;
+    std::vector<std::unique_ptr<QProcess>> launches;
+    for (int i = 0; i < 20; ++i) launches.push_back(home.launch());
+    auto running = [&] {
+        return std::count_if(launches.cbegin(), launches.cend(),
+                             [](const auto &p) { return p->state() != QProcess::NotRunning; });
+    };
+    // Twenty programs starting at once on two busy cores take their time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running() <= 1; }, 4 * kStartMs));
+    ASSERT_EQ(running(), 1);
+    for (const auto &launch : launches) {
+        const QByteArray told = launch->readAllStandardError();
+        EXPECT_FALSE(told.contains("O Tessaly já está aberto")) << told.toStdString();
+        if (launch->state() != QProcess::NotRunning) {
+            EXPECT_EQ(home.lockHolder(), launch->processId());
+            continue;
+        }
+        EXPECT_EQ(launch->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(launch->exitCode(), 0) << told.toStdString();
+    }
+    for (const auto &launch : launches) stop(*launch);
+}
+
+// Runs the calling test again inside a user and mount namespace of its own, where it may mount a
+// small tmpfs. Inside, the test goes on; outside, the inner run is checked and the test ends.
+enum class Namespace { inside, ranInside, unavailable };
+
+Namespace runInOwnMountNamespace(QString *why) {
+    if (qEnvironmentVariable("TESSALY_TEST_MOUNT_NAMESPACE") == QStringLiteral("1"))
+        return Namespace::inside;
+    QTemporaryDir probeDir;
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"),
+                 QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), probeDir.path()});
+    if (!probe.waitForFinished(kStartMs) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0) {
+        *why = QStringLiteral("no user and mount namespace for a small tmpfs (unshare -rm): ") +
+               QString::fromLocal8Bit(probe.readAllStandardError()) + probe.errorString();
+        return Namespace::unavailable;
+    }
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess inner;
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_TEST_MOUNT_NAMESPACE"), QStringLiteral("1"));
+    inner.setProcessEnvironment(env);
+    inner.start(
+        QStringLiteral("unshare"),
+        {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
+         QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    const bool finished = inner.waitForFinished(4 * kStartMs);
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return Namespace::ranInside;
+}
+
+// A tmpfs over the data folder, filled up; unmounted when done.
+class FullFolder {
+public:
+    explicit FullFolder(const Home &home) : m_folder(home.folder) {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=1m"), QStringLiteral("tmpfs"), m_folder});
+        m_mounted = mount.waitForFinished(kStartMs) && mount.exitCode() == 0;
+        EXPECT_TRUE(m_mounted) << mount.readAllStandardError().toStdString();
+    }
+    ~FullFolder() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder}); }
+    bool mounted() const { return m_mounted; }
+
+    // Writes a filler until the folder takes no more.
+    void fill() {
+        QFile filler(fillerPath());
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size()) {}
+    }
+    void free() { ASSERT_TRUE(QFile::remove(fillerPath())); }
+
+private:
+    QString fillerPath() const { return QDir(m_folder).filePath(QStringLiteral("enchimento")); }
+
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// Two applications start over a full folder, neither can take the lock; once there is room, the
+// one that takes it writes, and the other never writes again: it would put back its own view of
+// the file over the first's work.
+TEST(OneAppPerDataFolder, AFullFolderAtLaunchLetsOnlyOneApplicationWrite) {
+    QString why;
+    switch (runInOwnMountNamespace(&why)) {
+    case Namespace::unavailable:
+        GTEST_SKIP() << why.toStdString();
+    case Namespace::ranInside:
+        return;
+    case Namespace::inside:
+        break;
+    }
+    Home home;
+    FullFolder full(home);
+    ASSERT_TRUE(full.mounted());
+    home.seed(liveGame());
+    full.fill();
+
+    Driven first(home.launchDriven());
+    ASSERT_TRUE(first.waitFor("ready")) << first.errors().toStdString();
+    Driven second(home.launchDriven());
+    ASSERT_TRUE(second.waitFor("ready")) << second.errors().toStdString();
+    EXPECT_FALSE(QFile::exists(home.lockPath()));
+
+    // Nothing can be written while the folder is full.
+    ASSERT_EQ(first.ask("events 5", "events"), QByteArray("5"));
+    ASSERT_EQ(first.ask("flush", "flushed"), QByteArray("0"));
+    EXPECT_EQ(eventsOf(home.onDisk(), 9220), 0);
+
+    // With room, the first one's write takes the lock, unless the second one's retry took it
+    // a moment before.
+    full.free();
+    const bool firstHolds = first.ask("flush", "flushed") == QByteArray("1");
+    Driven &holder = firstHolds ? first : second;
+    Driven &other = firstHolds ? second : first;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.lockHolder() == holder.process().processId(); },
+                                kStartMs));
+    const qsizetype held = firstHolds ? 5 : 0;
+    ASSERT_EQ(holder.ask("events 2", "events"), QByteArray("2"));
+    ASSERT_EQ(holder.ask("flush", "flushed"), QByteArray("1"));
+    EXPECT_EQ(eventsOf(home.onDisk(), 9220), held + 2);
+
+    const QByteArray written = home.dataBytes();
+    ASSERT_EQ(other.ask("theme lightWarm", "theme"), QByteArray("lightWarm"));
+    ASSERT_EQ(other.ask("events 3", "events"), QByteArray("3"));
+    EXPECT_EQ(other.ask("flush", "flushed"), QByteArray("0"));
+    EXPECT_EQ(home.dataBytes(), written);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return other.errors().contains("outro Tessaly abriu a mesma pasta de dados"); },
+        kStartMs))
+        << other.errors().toStdString();
+
+    // Quitting writes nothing either, and leaves the holder's lock alone.
+    sendSignal(other.process(), SIGTERM);
+    ASSERT_TRUE(ended(other.process()));
+    EXPECT_EQ(other.process().exitCode(), 0) << other.errors().toStdString();
+    EXPECT_EQ(home.dataBytes(), written);
+    EXPECT_EQ(home.lockHolder(), holder.process().processId());
+
+    sendSignal(holder.process(), SIGTERM);
+    ASSERT_TRUE(ended(holder.process()));
+    EXPECT_EQ(holder.process().exitCode(), 0) << holder.errors().toStdString();
+    EXPECT_FALSE(QFile::exists(home.lockPath()));
+    const AppState disk = home.onDisk();
+    EXPECT_EQ(eventsOf(disk, 9220), held + 2);
+    EXPECT_NE(disk.themePreset, std::optional<QString>(QStringLiteral("lightWarm")));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/app_state/state_edits.h"
+#include "support/child_process.h"
 #include "support/state_samples.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QSignalSpy>
@@ -16,11 +18,54 @@
 
 #include <memory>
 
+#include <grp.h>
+#include <unistd.h>
+
 using namespace tessaly;
 using namespace tessaly::samples;
 using namespace std::chrono_literals;
 
 namespace {
+
+constexpr int kCannotDropPrivileges = 77;
+constexpr int kLoadedUnreadable = 10;
+
+// Root reads and writes whatever the permissions say: a helper that must meet them runs as
+// the unprivileged user instead.
+bool becomeUnprivileged() {
+    if (::geteuid() != 0) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+bool giveToUnprivilegedUser(const QString &path) {
+    return ::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
+// Loads the folder's data file as the unprivileged user, adds a team and quits. With
+// "folder-read-only-at-load" the folder refuses new files until the first write has failed,
+// then takes them. The exit code says what happened.
+const bool kLoadRoutine =
+    test::registerChildRoutine(QStringLiteral("load-unprivileged"), [](const QStringList &args) {
+        if (args.size() != 2) return 2;
+        if (!becomeUnprivileged()) return kCannotDropPrivileges;
+        const QString folder = args[0];
+        AppStateNotifier n(
+            LocalStore(folder, QString::fromLatin1(AppStateNotifier::kDataFileName)));
+        n.build();
+        QCoro::waitFor(n.whenLoaded());
+        AppState s = n.state();
+        s.teams.append(Team{9, QStringLiteral("Novo"), std::nullopt});
+        n.publish(s);
+        if (args[1] == QStringLiteral("folder-read-only-at-load")) {
+            n.flushAndDrain();
+            if (n.isStateOnDisk()) return 3;
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        }
+        n.flushAndDrain();
+        if (n.isDataFileUnreadable()) return kLoadedUnreadable;
+        return n.isStateOnDisk() ? 0 : 4;
+    });
 
 // Exposes the frame that the operations of the other areas use.
 class TestNotifier : public AppStateNotifier {
@@ -329,6 +374,7 @@ TEST_F(NotifierTest, HostileTextsLoadAndUndecodableOnesAreKeptEachInACopyOfItsOw
         std::string text;
         bool undecodable;
         std::function<void(const AppState &)> check = [](const AppState &) {};
+        bool lossless = false;
     };
     const std::vector<Case> cases = {
         {"arrays 200,000 deep", nested(200000, "[", "]"), true},
@@ -340,7 +386,7 @@ TEST_F(NotifierTest, HostileTextsLoadAndUndecodableOnesAreKeptEachInACopyOfItsOw
          R"({"pendingSaves":[)" + nested(kMaxJsonDepth - 1, "[", "]") + "]}", true},
         {"a queued game as deep as allowed",
          R"({"pendingSaves":[)" + nested(kMaxJsonDepth - 2, R"({"a":)", "}") + "]}", false,
-         [](const AppState &s) { EXPECT_EQ(s.pendingSaves.size(), 1); }},
+         [](const AppState &s) { EXPECT_EQ(s.pendingSaves.size(), 1); }, true},
         {"bytes that are not UTF-8", "{\"teams\":[{\"id\":1,\"name\":\"\xff\xfe\"}]}", true},
         {"fractional numbers beyond 64 bits in record fields",
          R"({"dataSchemaVersion":4,"games":[)" + game("ourScore", "1e300") + "," +
@@ -389,13 +435,228 @@ TEST_F(NotifierTest, HostileTextsLoadAndUndecodableOnesAreKeptEachInACopyOfItsOw
             ASSERT_TRUE(corrupt.open(QIODevice::ReadOnly));
             EXPECT_TRUE(corrupt.readAll() == text) << "the copy holds the file as it was";
         } else {
-            EXPECT_EQ(copies, copiesBefore);
             c.check(n->state());
+            // A text read whole leaves no copy; one read with losses is kept as it was.
+            if (c.lossless) {
+                EXPECT_EQ(copies, copiesBefore);
+            } else {
+                ASSERT_EQ(copies.size(), copiesBefore.size() + 1);
+                QFile kept(copies.last());
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(kept.readAll() == text);
+            }
         }
         n.reset();
     }
     // Every damage kept its own copy; none replaced another.
-    EXPECT_EQ(store().corruptCopies().size(), 5);
+    EXPECT_EQ(store().corruptCopies().size(), 8);
+}
+
+// A load that drops or changes anything keeps the original text before the state is written
+// back over it, and the log names what went; a file read whole keeps nothing.
+TEST_F(NotifierTest, ALoadThatDropsOrChangesAnythingKeepsTheOriginalBeforeWritingBack) {
+    // Work in every field, dated so that the one unfinished game stays.
+    const AppState base = twoGameState();
+    const Json baseJson = Json::parse(base.encode().toStdString());
+    // A number nlohmann cannot hold as an integer goes in as text in place of a marker.
+    constexpr const char *kMarker = "424242424242";
+    struct Case {
+        const char *name;
+        std::function<void(Json &)> edit;
+        const char *marked; // what stands for the marker in the text
+        const char *named;  // what the log line names
+        std::function<void(const AppState &)> check;
+    };
+    const auto noop = [](const AppState &) {};
+    const std::vector<Case> cases = {
+        {"a finished game whose ourScore is 1e300",
+         [](Json &j) { j["games"][0]["ourScore"] = 1e300; }, nullptr, "games[0]",
+         [](const AppState &s) { EXPECT_EQ(s.games.size(), 1); }},
+        {"an event whose id is 2^64", [&](Json &j) { j["events"][1]["id"] = 424242424242; },
+         "18446744073709551616", "events[1]",
+         [](const AppState &s) { EXPECT_EQ(s.events.size(), 2); }},
+        {"an event whose period is 1.5", [](Json &j) { j["events"][0]["period"] = 1.5; }, nullptr,
+         "events[0]", [](const AppState &s) { EXPECT_EQ(s.events.size(), 2); }},
+        {"a starter of 1e300", [](Json &j) { j["gameStarters"]["10"][1] = 1e300; }, nullptr,
+         "gameStarters[10]",
+         [](const AppState &s) { EXPECT_EQ(s.gameStarters.value(10), QList<qint64>{100}); }},
+        {"a game score with a fraction", [](Json &j) { j["games"][0]["ourScore"] = 71.9; }, nullptr,
+         "ourScore", [](const AppState &s) { EXPECT_EQ(s.games[0].ourScore, 71); }},
+        {"a statistics counter with a fraction", [](Json &j) { j["cachedStats"][0]["ast"] = 2.7; },
+         nullptr, "cachedStats[0].ast",
+         [](const AppState &s) { EXPECT_EQ(s.cachedStats[0].ast, 2); }},
+        {"a live score beyond 64 bits", [](Json &j) { j["ourScore"] = 1e300; }, nullptr, "ourScore",
+         [](const AppState &s) { EXPECT_EQ(s.ourScore, 0); }},
+        {"a selected team as text", [](Json &j) { j["selectedTeamId"] = "1"; }, nullptr,
+         "selectedTeamId", [](const AppState &s) { EXPECT_EQ(s.selectedTeamId, 1); }},
+        {"a favourite id with a fraction", [](Json &j) { j["favoriteTeamIds"][0] = 2.5; }, nullptr,
+         "favoriteTeamIds", noop},
+        {"a period left in as 2.0", [](Json &j) { j["gameCurrentPeriod"]["20"] = 2.0; }, nullptr,
+         "gameCurrentPeriod[20]",
+         [](const AppState &s) { EXPECT_FALSE(s.gameCurrentPeriod.contains(20)); }},
+        {"a null among the chosen statistics",
+         [](Json &j) { j["enabledPlayerStats"].push_back(nullptr); }, nullptr, "enabledPlayerStats",
+         noop},
+        {"a record that is not an object", [](Json &j) { j["teams"].push_back(7); }, nullptr,
+         "teams[2]", [](const AppState &s) { EXPECT_EQ(s.teams.size(), 2); }},
+        {"an event of an unknown type", [](Json &j) { j["events"][2]["type"] = "enterrada"; },
+         nullptr, "events[2]", noop},
+        {"a field this version does not know", [](Json &j) { j["quadras"] = Json::array({1}); },
+         nullptr, "quadras", noop},
+        {"an older layout with games", [](Json &j) { j["dataSchemaVersion"] = 3; }, nullptr,
+         "dataSchemaVersion", [](const AppState &s) { EXPECT_TRUE(s.games.isEmpty()); }},
+        {"two unfinished games", [&](Json &j) { j["games"][0]["status"] = "in_progress"; }, nullptr,
+         "games", [](const AppState &s) { EXPECT_EQ(s.games.size(), 1); }},
+    };
+    const QString warning = QStringLiteral("AVISO ao carregar dados locais: ");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        Json damaged = baseJson;
+        c.edit(damaged);
+        QByteArray text = QByteArray::fromStdString(damaged.dump());
+        if (c.marked != nullptr) text.replace(kMarker, c.marked);
+        putDataFile(text);
+        const qsizetype warnedBefore = logLinesStartingWith(warning).size();
+
+        auto n = loaded(20ms);
+        c.check(n->state());
+        // The copy is there before anything is written back.
+        EXPECT_EQ(writes->count(), 0);
+        const QStringList copies = store().corruptCopies();
+        ASSERT_EQ(copies.size(), 1);
+        QFile kept(copies.first());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == text) << "the copy holds the file as it was";
+        const QStringList warned = logLinesStartingWith(warning);
+        ASSERT_EQ(warned.size(), warnedBefore + 1);
+        EXPECT_TRUE(warned.last().contains(QString::fromLatin1(c.named)))
+            << warned.last().toStdString();
+        EXPECT_TRUE(warned.last().contains(copies.first())) << warned.last().toStdString();
+
+        // The rewritten file reads whole: a second start keeps no second copy.
+        advance(20);
+        ASSERT_TRUE(settled(*n));
+        EXPECT_EQ(dataFile(), n->state().encode());
+        n.reset();
+        auto again = loaded(20ms);
+        EXPECT_EQ(store().corruptCopies(), copies);
+        EXPECT_EQ(logLinesStartingWith(warning).size(), warnedBefore + 1);
+        again.reset();
+        writes->texts.clear();
+    }
+
+    // Our own file, with work in every field, reads whole.
+    QDir(root.path()).removeRecursively();
+    putDataFile(base.encode());
+    auto n = loaded(20ms);
+    EXPECT_EQ(n->state().encode(), base.encode());
+    EXPECT_TRUE(store().corruptCopies().isEmpty());
+}
+
+// Permissions stop every user but root: these cases run in a helper process that gives up
+// root's privileges first.
+TEST_F(NotifierTest, PermissionsThatRefuseTheFileOrTheCopyLoseNothing) {
+    QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                           QFileDevice::ExeOther);
+    const QString folder = root.path() + QStringLiteral("/Tessaly");
+    Json damaged = Json::parse(twoGameState().encode().toStdString());
+    damaged["games"][0]["ourScore"] = 1e300;
+    const QByteArray text = QByteArray::fromStdString(damaged.dump());
+    const auto run = [&](const char *mode) {
+        auto child = test::startChildRoutine(QStringLiteral("load-unprivileged"),
+                                             {folder, QString::fromLatin1(mode)});
+        EXPECT_TRUE(child && child->waitForFinished(60000));
+        return child ? child->exitCode() : -1;
+    };
+
+    // A file the coach's user cannot read, in a folder it can write: left as it is.
+    putDataFile(text);
+    ASSERT_TRUE(giveToUnprivilegedUser(folder));
+    QFile::setPermissions(dataPath(), {});
+    int code = run("edit");
+    if (code == kCannotDropPrivileges) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(code, kLoadedUnreadable);
+    QFile::setPermissions(dataPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(dataFile(), text);
+    EXPECT_TRUE(store().temporarySiblings().isEmpty());
+    EXPECT_TRUE(store().corruptCopies().isEmpty());
+
+    // A folder that takes no new file while the damaged text is read: the copy is kept before
+    // the first write that the folder takes once it allows it, and no write goes before it.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(run("folder-read-only-at-load"), 0);
+    ASSERT_EQ(store().corruptCopies().size(), 1);
+    QFile kept(store().corruptCopies().first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == text);
+    const AppState written = AppState::decode(dataFile());
+    EXPECT_EQ(written.games.size(), 1);
+    EXPECT_EQ(written.teams.size(), 3);
+}
+
+// A data file that is there but cannot be read is not a new installation: the state starts
+// empty, and nothing is written over the file in that run, whatever the coach does.
+TEST_F(NotifierTest, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        std::function<void(const QString &path)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in its place",
+         [](const QString &path) {
+             ASSERT_TRUE(QDir().mkpath(path));
+             QFile inside(path + QStringLiteral("/dados.json"));
+             ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+             inside.write("{}");
+         },
+         [](const QString &path) {
+             EXPECT_TRUE(QFileInfo(path).isDir());
+             EXPECT_EQ(QDir(path).entryList(QDir::Files), QStringList{"dados.json"});
+         }},
+        {"a link that leads to itself",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(path, path)); },
+         [](const QString &path) {
+             EXPECT_TRUE(QFileInfo(path).isSymLink());
+             EXPECT_EQ(QFileInfo(path).symLinkTarget(), path);
+         }},
+        {"a link to a disk that is not there",
+         [](const QString &path) {
+             ASSERT_TRUE(QFile::link(QStringLiteral("/nao-montado/quorvel_data.json"), path));
+         },
+         [](const QString &path) {
+             EXPECT_TRUE(QFileInfo(path).isSymLink());
+             EXPECT_EQ(QFileInfo(path).symLinkTarget(),
+                       QStringLiteral("/nao-montado/quorvel_data.json"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/Tessaly")));
+        c.make(dataPath());
+        const qsizetype before = logLinesStartingWith("ERRO ao ler dados locais").size();
+
+        auto n = loaded(20ms);
+        EXPECT_TRUE(n->isDataFileUnreadable());
+        EXPECT_EQ(n->state().encode(), AppState().encode());
+        EXPECT_EQ(logLinesStartingWith("ERRO ao ler dados locais").size(), before + 1);
+        // Edits, the debounce, a lifecycle flush and the quit write nothing.
+        n->publish(withTeams(2));
+        advance(60000);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_FALSE(QCoro::waitFor(n->_saveNow()));
+        EXPECT_FALSE(n->isStateOnDisk());
+        n->flushAndDrain();
+        n.reset();
+        EXPECT_EQ(writes->count(), 0);
+        c.check(dataPath());
+        EXPECT_TRUE(store().corruptCopies().isEmpty());
+        EXPECT_TRUE(store().temporarySiblings().isEmpty());
+    }
 }
 
 // ---- saving ----

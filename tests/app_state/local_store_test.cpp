@@ -99,6 +99,46 @@ TEST_F(LocalStoreTest, TextThatIsNotUtf8ReadsAsNothing) {
     EXPECT_EQ(store.readBlocking(), std::nullopt);
 }
 
+// Only a path that names nothing is a missing file; one that names something unreadable holds
+// data and says so, whether it is read with `accept` or without.
+TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) {
+    const QString path = store.filePath();
+    const struct {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder in its place", [&] { QDir().mkpath(path + QStringLiteral("/dentro")); }},
+        {"a link that leads to itself", [&] { QFile::link(path, path); }},
+        {"a link to a disk that is not there",
+         [&] { QFile::link(QStringLiteral("/nao-montado/dados.json"), path); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        put(path + QStringLiteral(".1700000000000000.tmp"), "{\"sibling\":1}");
+        c.make();
+        const QStringList before = entries();
+        for (const LocalStore::Accept &accept :
+             {LocalStore::Accept(), LocalStore::Accept(acceptWhole)}) {
+            try {
+                store.readBlocking(accept);
+                ADD_FAILURE() << "read as if there were no file";
+            } catch (const LocalStoreUnreadableError &e) {
+                EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos)
+                    << e.what();
+            }
+        }
+        // Nothing is moved, copied or deleted: the sibling is not taken in the file's place.
+        EXPECT_EQ(entries(), before);
+    }
+
+    // A file where the folder belongs leaves no file to read: that is a missing one.
+    QDir(root.path()).removeRecursively();
+    put(root.path() + QStringLiteral("/Tessaly/app"), "not a folder");
+    EXPECT_EQ(store.readBlocking(acceptWhole), std::nullopt);
+}
+
 TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
     store.writeBlocking("old content");
     LocalStore failing = store;

@@ -2,12 +2,15 @@
 // screen of the selected game over the data folder it is given, starts the period clock, lets
 // `played` seconds of its clock pass, then either counts one event ("count") or pauses the
 // clock ("pause"). Once the data file holds that, it prints "saved <seconds left>" and waits
-// to be killed.
+// to be killed. With "run" the clock is the real one and nothing is clicked after starting
+// it: the child prints "started <monotonic milliseconds>" once the start is on disk and lets
+// the clock run until it is killed.
 //
-//   scout_clock_child <data folder> <count|pause> <played seconds>
+//   scout_clock_child <data folder> <count|pause|run> <played seconds>
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/platform/memory_credential_store.h"
+#include "core/platform/monotonic_clock.h"
 #include "core/platform/settings_preferences.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_window.h"
@@ -19,6 +22,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <utility>
 
 using namespace tessaly;
 
@@ -32,6 +36,7 @@ int main(int argc, char **argv) {
     }
     const QString folder = args.at(1);
     const bool count = args.at(2) == QStringLiteral("count");
+    const bool run = args.at(2) == QStringLiteral("run");
     const qint64 played = args.at(3).toLongLong();
     setAppAnimationsEnabled(false);
 
@@ -49,11 +54,17 @@ int main(int argc, char **argv) {
     window.setFirstPage(new QWidget());
     window.show();
     qint64 nowMs = 1'000'000;
+    qint64 startedAt = 0;
     ScoutScreen *screen = nullptr;
 
     auto reportWhenSaved = [&] {
         if (screen == nullptr || !notifier.isStateOnDisk() || notifier.isSavePending()) return;
-        std::printf("saved %lld\n", static_cast<long long>(screen->clockSeconds()));
+        if (run) {
+            if (startedAt == 0) return;
+            std::printf("started %lld\n", static_cast<long long>(std::exchange(startedAt, 0)));
+        } else {
+            std::printf("saved %lld\n", static_cast<long long>(screen->clockSeconds()));
+        }
         std::fflush(stdout);
     };
     QObject::connect(&notifier, &AppStateNotifier::saveStatusChanged, &app, reportWhenSaved);
@@ -65,7 +76,7 @@ int main(int argc, char **argv) {
             return;
         }
         ScoutScreen::Platform platform;
-        platform.monotonicMs = [&nowMs] { return nowMs; };
+        if (!run) platform.monotonicMs = [&nowMs] { return nowMs; };
         platform.selectionClick = [] {};
         screen = new ScoutScreen(context, *gameId, platform);
         window.pushPage(screen);
@@ -75,7 +86,9 @@ int main(int argc, char **argv) {
             QCoreApplication::exit(3);
             return;
         }
+        if (run) startedAt = monotonicMillis();
         QTest::mouseClick(clock, Qt::LeftButton, Qt::NoModifier, clock->rect().center());
+        if (run) return;
         nowMs += played * 1000;
         if (count) {
             scout::PlayerCard *card = screen->cards().first();

@@ -4,6 +4,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/app_state/local_store.h"
 #include "core/platform/memory_credential_store.h"
+#include "core/platform/monotonic_clock.h"
 #include "core/platform/settings_preferences.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_window.h"
@@ -107,6 +108,58 @@ TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         context.reset();
     }
+}
+
+// A long possession without a click: the running clock reaches the disk every few seconds by
+// itself, so a kill at any moment costs at most five seconds of the time played.
+TEST(ScoutClockAfterAKill, ARunningClockWithoutClicksComesBackWithinFiveSeconds) {
+    setAppAnimationsEnabled(false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const LocalStore store(folder, QString::fromLatin1(AppStateNotifier::kDataFileName));
+    store.writeBlocking(scoutingState().encode());
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QStringLiteral(TESSALY_CHILD_scout_clock_child),
+                {folder, QStringLiteral("run"), QStringLiteral("0")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine(); }, 60000))
+        << child.readAllStandardError().toStdString();
+    const QByteArray line = child.readLine().trimmed();
+    ASSERT_TRUE(line.startsWith("started ")) << line.toStdString();
+    const qint64 startedAt = line.mid(8).toLongLong();
+
+    // Twelve seconds of play with no click, then the process dies at once.
+    constexpr qint64 kPlayedMs = 12000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monotonicMillis() - startedAt >= kPlayedMs; },
+                                kPlayedMs + 20000));
+    const qint64 killedAt = monotonicMillis();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    const AppState onDisk = AppState::decode(store.readBlocking().value_or("{}"));
+    const double played = double(killedAt - startedAt) / 1000.0;
+    const double lost = played - double(600 - onDisk.scoutTimerSeconds);
+    EXPECT_LE(lost, 5.0) << "played " << played << " s, the file holds "
+                         << 600 - onDisk.scoutTimerSeconds << " s";
+    EXPECT_GE(lost, -1.0);
+
+    // Started again, the game's screen shows that time, paused.
+    std::unique_ptr<AppContext> context = contextOver(folder);
+    context->state().build();
+    runTask(context->state().whenLoaded());
+    auto window = shownWindow(QSize(1280, 800));
+    auto *screen = new ScoutScreen(*context, kClockGame);
+    window->pushPage(screen);
+    EXPECT_EQ(screen->clockSeconds(), onDisk.scoutTimerSeconds);
+    EXPECT_TRUE(screen->isClockPaused());
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    context.reset();
 }
 
 } // namespace

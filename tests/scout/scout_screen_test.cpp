@@ -17,6 +17,8 @@
 #include "support/window_test.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -341,6 +343,40 @@ TEST_F(ScoutScreenTest, LeavingAsksOnlyOnceSomethingWasRecorded) {
     click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
     asked = waitForDialog(*window, QStringLiteral("exitScoutDialog"));
     ASSERT_NE(asked, nullptr);
+    click(asked->findChild<QWidget *>(QStringLiteral("leaveGame")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageCount() == 1; }, 20000));
+}
+
+// The exit dialog says the game is kept only while its last changes are on disk, and follows
+// the disk while it is open. A folder where the file goes refuses every write, root's too.
+TEST_F(ScoutScreenTest, TheExitDialogSaysWhetherTheGameIsOnDisk) {
+    seed();
+    notifier().flushAndDrain();
+    const QString file = notifier().store().filePath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/ocupado")));
+    ScoutScreen *screen = open();
+    click(screen->cardFor(101)->header());
+    click(screen->cardFor(101)->content()->shotCell(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier().isSaveFailing(); }, 20000));
+
+    const auto texts = [](QWidget *dialog) {
+        QStringList all;
+        for (AppText *t : dialog->findChildren<AppText *>()) all << t->text();
+        return all;
+    };
+    click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
+    QWidget *asked = waitForDialog(*window, QStringLiteral("exitScoutDialog"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(texts(asked).contains(ScoutScreen::exitDialogText(false)))
+        << texts(asked).join(u'|').toStdString();
+    EXPECT_FALSE(texts(asked).contains(ScoutScreen::exitDialogText(true)));
+
+    // The folder takes the data again: the retry writes it and the dialog says so.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier().isStateOnDisk(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return texts(asked).contains(ScoutScreen::exitDialogText(true)); }, 20000));
     click(asked->findChild<QWidget *>(QStringLiteral("leaveGame")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageCount() == 1; }, 20000));
 }

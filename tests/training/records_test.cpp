@@ -1,4 +1,4 @@
-#include "presentation/training/logic/training_records.h"
+#include "core/training/training_records.h"
 
 #include <gtest/gtest.h>
 

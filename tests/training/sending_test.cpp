@@ -3,6 +3,7 @@
 // stands between the client and the real one where a test must count or hold requests.
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
+#include "presentation/training/logic/training_form.h"
 #include "support/child_process.h"
 #include "support/scripted_server.h"
 #include "training_fixture.h"
@@ -29,8 +30,12 @@ const bool kSendRoutine =
         auto credentials = std::make_unique<MemoryCredentialStore>();
         credentials->put(QString::fromLatin1(AuthService::kTokenKey), args[2]);
         options.credentials = std::move(credentials);
-        options.preferences =
+        auto preferences =
             std::make_unique<SettingsPreferences>(args[0] + QStringLiteral("/settings.ini"));
+        // A remembered sign-in keeps the account's e-mail beside its token.
+        preferences->setValue(QString::fromLatin1(AuthService::kRememberMeKey), true);
+        preferences->setValue(QString::fromLatin1(AuthService::kLastEmailKey), args[3]);
+        options.preferences = std::move(preferences);
         AppContext context(std::move(options));
         context.state().onLoggedIn(args[3]);
         const TrainingDrainResult result = runTask(context.training().drainPending(args[3]));
@@ -240,6 +245,123 @@ TEST_F(TrainingLive, AnotherAccountSigningInStopsTheRunBeforeItsNextRequest) {
         << "the second account holds none of the first one's sessions";
     runTask(app().auth().saveToken(firstToken, first, true));
     EXPECT_EQ(sessionIds(runTask(store().api().fetch(70))), (QList<qint64>{960, 961}));
+}
+
+// Entries whose session or measures cannot be read: no request carries them, they are never
+// marked sent nor expire, and they stay on disk with their reason; the text they came in is
+// kept in a copy before the file is first written again.
+TEST_F(TrainingLive, UnreadableEntriesAreNeverSentNorExpire) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
+    TestContext viaRelay(relay.baseUrl());
+    AppContext &other = *viaRelay.context;
+    runTask(other.auth().saveToken(token, owner, true));
+    other.state().onLoggedIn(owner);
+    TrainingStore &training = other.training();
+    QDateTime now = QDateTime::currentDateTime();
+    training.setClock([&now] { return now; });
+
+    // A number nlohmann cannot hold goes in as text in place of a marker.
+    constexpr const char *kMarker = "424242424242";
+    const struct {
+        const char *name;
+        std::function<void(Json &entry)> damage;
+    } damages[] = {
+        {"a session id beyond 64 bits", [](Json &e) { e["session"]["id"] = 424242424242; }},
+        {"a team id of 1e300", [](Json &e) { e["session"]["teamId"] = 1e300; }},
+        {"a value that is text", [](Json &e) { e["measures"][0]["value"] = "setenta"; }},
+        {"a measure id beyond 64 bits", [](Json &e) { e["measures"][0]["id"] = 424242424242; }},
+        {"measures that are not a list", [](Json &e) { e["measures"] = "nenhuma"; }},
+        {"a waiting mark that is not a flag", [](Json &e) { e["pending"] = "sim"; }},
+    };
+    Json entries = entriesFor(training, 980, 1 + int(std::size(damages)), 80, owner);
+    for (size_t i = 0; i < std::size(damages); ++i) damages[i].damage(entries[i + 1]);
+    Json file = Json::object();
+    file["sessions"] = entries;
+    QByteArray text = QByteArray::fromStdString(file.dump());
+    text.replace(kMarker, "18446744073709551616");
+    training.fileStore().writeBlocking(text);
+    const Json asWritten = Json::parse(text.toStdString());
+
+    const TrainingDrainResult run = runTask(training.drainPending(owner));
+    EXPECT_FALSE(run.failure);
+    EXPECT_EQ(run.waiting, 1);
+    EXPECT_EQ(run.stillPending, 0);
+    EXPECT_EQ(run.unreadable, int(std::size(damages)));
+    EXPECT_EQ(relay.sends(), 1) << "no request for what cannot be read";
+    EXPECT_EQ(relay.reached(), (std::map<qint64, int>{{980, 1}}));
+    EXPECT_EQ(runTask(training.pendingCount(owner)), 0);
+    EXPECT_EQ(trainingform::refusalLines(run).size(), 1);
+
+    // The original text, in a copy beside the file.
+    const QStringList copies = training.fileStore().corruptCopies();
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == text);
+
+    // A day and more later the sent session expires; the unreadable ones stay as they were,
+    // with their reason.
+    now = now.addSecs(25 * 3600);
+    const TrainingDrainResult later = runTask(training.drainPending(owner));
+    EXPECT_EQ(later.expired, 1);
+    EXPECT_EQ(later.unreadable, int(std::size(damages)));
+    EXPECT_EQ(relay.sends(), 1);
+    const Json kept = Json::parse(training.fileStore().readBlocking().value_or("{}").toStdString());
+    ASSERT_EQ(kept["sessions"].size(), std::size(damages));
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        SCOPED_TRACE(damages[i].name);
+        Json entry = kept["sessions"][i];
+        ASSERT_TRUE(entry.contains("unreadable"));
+        EXPECT_TRUE(entry["unreadable"].is_string());
+        entry.erase("unreadable");
+        EXPECT_EQ(entry, asWritten["sessions"][i + 1]) << "kept as it came";
+    }
+    EXPECT_EQ(training.fileStore().corruptCopies(), copies) << "one copy for one damage";
+}
+
+// A token handed out to another account never carries this account's sessions, whether it is
+// the one in memory or the one the credential store kept.
+TEST_F(TrainingLive, AnotherAccountsTokenNeverCarriesTheOwnersSessions) {
+    const QString first = signUp().toLower();
+    const QString firstToken = runTask(app().auth().getToken()).value_or(QString());
+    const QString second = signUp().toLower();
+    const QString secondToken = runTask(app().auth().getToken()).value_or(QString());
+
+    CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
+    TestContext viaRelay(relay.baseUrl());
+    AppContext &other = *viaRelay.context;
+    other.state().onLoggedIn(first);
+    runTask(other.training().appendSaved(entriesFor(other.training(), 970, 2, 75, first),
+                                         Json::object()));
+
+    // The second account's token in memory while the state still names the first.
+    runTask(other.auth().saveToken(secondToken, second, true));
+    const TrainingDrainResult inMemory = runTask(other.training().drainPending(first));
+    EXPECT_EQ(inMemory.failure, TrainingLoadFailure::sessao);
+    EXPECT_EQ(inMemory.stillPending, 2);
+    EXPECT_EQ(relay.sends(), 0);
+
+    // A start with the second account's token remembered, and the first one's state.
+    std::unique_ptr<AppContext> restarted = viaRelay.reopen();
+    restarted->state().build();
+    runTask(restarted->state().whenLoaded());
+    restarted->state().onLoggedIn(first);
+    const TrainingDrainResult stored = runTask(restarted->training().drainPending(first));
+    EXPECT_EQ(stored.failure, TrainingLoadFailure::sessao);
+    EXPECT_EQ(relay.sends(), 0);
+    restarted.reset();
+
+    // The first account's own token sends them.
+    runTask(other.auth().saveToken(firstToken, first, true));
+    const TrainingDrainResult own = runTask(other.training().drainPending(first));
+    EXPECT_FALSE(own.failure);
+    EXPECT_EQ(own.stillPending, 0);
+    EXPECT_EQ(relay.reached(), (std::map<qint64, int>{{970, 1}, {971, 1}}));
+    runTask(app().auth().saveToken(secondToken, second, true));
+    EXPECT_TRUE(runTask(store().api().fetch(75)).sessions.isEmpty())
+        << "the second account holds none of the first one's sessions";
 }
 
 } // namespace

@@ -216,6 +216,20 @@ TEST_F(TrainingTabTest, AFailedDraftWriteAfterASavedFileIsStillASave) {
     EXPECT_EQ(runTask(store().localAll(email)).sessions.size(), 1) << "saved once";
 }
 
+// The tab starts writing its draft as it goes and does not wait; the store may go before that
+// write comes back (the application ending). Nothing touches the store after it is gone, and
+// the draft is on disk.
+TEST_F(TrainingTabTest, ATabClosedWhileItsDraftIsWrittenOutlivesNothing) {
+    tab->selectExercise(QStringLiteral("fis_peso"));
+    type(10, QStringLiteral("70"));
+    window.reset(); // the tab writes its draft on its way out
+    ctx.context.reset();
+    settle();
+    std::unique_ptr<AppContext> reopened = ctx.reopen();
+    const Json draft = runTask(reopened->training().readDraft());
+    EXPECT_EQ(draft.dump().find("70") != std::string::npos, true) << draft.dump();
+}
+
 TEST_F(TrainingTabTest, HitsAreTappedUpToTheAttempts) {
     tab->selectExercise(QStringLiteral("qdr_lance_livre_30"));
     training::MeasureRow *r = row(10);

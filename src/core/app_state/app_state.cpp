@@ -4,7 +4,9 @@
 #include "core/app_state/simdjson_view.h"
 #include "domain/record_reading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -71,6 +73,21 @@ QString textOf(const V &v) {
     return fromStd(v.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// An integer exactly as the file writes it: anything else that reads changes form.
+template <typename V>
+bool isPlainInteger(const V &v) {
+    return v.isInteger() && int64Of(v).has_value();
+}
+
+// A tolerant integer, noting every value that is not written back as it stands.
+template <typename V>
+std::optional<qint64> tolerantIntNoted(const V &v, std::string_view field, ReadRepairs *r) {
+    if (isPlainInteger(v)) return int64Of(v);
+    const auto n = tolerantIntOf(v);
+    noteRepair(r, field, n ? "valor convertido em inteiro" : "valor ilegível descartado");
+    return n;
+}
+
 // A value whose text must be a decimal integer: integers and integer texts read, while a
 // fractional number (whose text always has a point or exponent) does not.
 template <typename V>
@@ -80,8 +97,16 @@ std::optional<qint64> integerText(const V &v) {
     return std::nullopt;
 }
 
+template <typename V>
+std::optional<qint64> integerTextNoted(const V &v, std::string_view field, ReadRepairs *r) {
+    if (isPlainInteger(v)) return int64Of(v);
+    const auto n = integerText(v);
+    noteRepair(r, field, n ? "valor convertido em inteiro" : "valor ilegível descartado");
+    return n;
+}
+
 // Map keys are short decimal texts: read without building a QString when they are plain.
-std::optional<qint64> mapKey(std::string_view key) {
+std::optional<qint64> mapKey(std::string_view key, ReadRepairs *r) {
     if (!key.empty() && key.size() <= 18 && key.front() != '0') {
         qint64 value = 0;
         bool plain = true;
@@ -94,189 +119,310 @@ std::optional<qint64> mapKey(std::string_view key) {
         }
         if (plain) return value;
     }
-    return parseDecimalInt(textOfView(key));
+    const auto parsed = parseDecimalInt(textOfView(key));
+    // "0" is the one plain key that starts with a zero.
+    if (!parsed)
+        noteRepair(r, key, "chave ilegível descartada");
+    else if (std::to_string(*parsed) != key)
+        noteRepair(r, key, "chave reescrita");
+    return parsed;
+}
+
+// A value of the wrong kind where a list, map, text or flag belongs: the field's empty value.
+template <typename V>
+void noteWrongKind(const std::optional<V> &v, bool rightKind, const char *key, ReadRepairs *r) {
+    if (v && !rightKind && !v->isNull()) noteRepair(r, key, "valor de tipo errado descartado");
 }
 
 template <typename V>
-bool boolOr(const V &obj, const char *key, bool fallback) {
+bool boolOr(const V &obj, const char *key, bool fallback, ReadRepairs *r) {
     const auto v = obj.member(key);
+    noteWrongKind(v, v && v->isBool(), key, r);
     return v && v->isBool() ? v->boolValue() : fallback;
 }
 
 template <typename V>
-std::optional<QString> optionalText(const V &obj, const char *key) {
+std::optional<QString> optionalText(const V &obj, const char *key, ReadRepairs *r) {
     const auto v = obj.member(key);
+    noteWrongKind(v, v && v->isString(), key, r);
     if (!v || !v->isString()) return std::nullopt;
     return textOfView(v->text());
 }
 
 template <typename V>
-std::optional<qint64> optionalInt(const V &obj, const char *key) {
+std::optional<qint64> optionalInt(const V &obj, const char *key, ReadRepairs *r) {
     const auto v = obj.member(key);
-    return v ? tolerantIntOf(*v) : std::nullopt;
+    if (!v || v->isNull()) return std::nullopt;
+    return tolerantIntNoted(*v, key, r);
 }
 
 template <typename V>
-std::optional<V> arrayOf(const V &obj, const char *key) {
+std::optional<V> arrayOf(const V &obj, const char *key, ReadRepairs *r) {
     const auto v = obj.member(key);
+    noteWrongKind(v, v && v->isArray(), key, r);
     return v && v->isArray() ? v : std::nullopt;
 }
 
 template <typename V>
-std::optional<V> objectOf(const V &obj, const char *key) {
+std::optional<V> objectOf(const V &obj, const char *key, ReadRepairs *r) {
     const auto v = obj.member(key);
+    noteWrongKind(v, v && v->isObject(), key, r);
     return v && v->isObject() ? v : std::nullopt;
 }
 
-// A damaged record costs only that record.
+// A damaged record costs only that record, and the repairs name it.
 template <typename List, typename V, typename Read>
-List readRecords(const V &obj, const char *key, Read read) {
+List readRecords(const V &obj, const char *key, Read read, ReadRepairs *r) {
     List out;
-    const auto arr = arrayOf(obj, key);
+    const auto arr = arrayOf(obj, key, r);
     if (!arr) return out;
+    qint64 index = 0;
     arr->forEachElement([&](const V &element) {
-        if (!element.isObject()) return;
+        if (r != nullptr) r->enter(key, index);
+        ++index;
+        if (!element.isObject()) {
+            noteRepair(r, {}, "registro que não é um objeto descartado");
+            return;
+        }
         try {
-            if (auto record = read(element)) out.append(std::move(*record));
-        } catch (const std::exception &) {}
+            if (auto record = read(element, r))
+                out.append(std::move(*record));
+            else
+                noteRepair(r, "type", "tipo de evento desconhecido: registro descartado");
+        } catch (const std::exception &e) {
+            noteRepair(r, {}, std::string("registro descartado (") + e.what() + ")");
+        }
     });
+    if (r != nullptr) r->leave();
     return out;
 }
 
 template <typename Read>
 auto always(Read read) {
-    return [read](const auto &j) { return std::optional(read(j)); };
+    return [read](const auto &j, ReadRepairs *) { return std::optional(read(j)); };
 }
 
 template <typename V>
-QStringList readStringList(const V &obj, const char *key) {
+QStringList readStringList(const V &obj, const char *key, ReadRepairs *r) {
     QStringList out;
-    const auto arr = arrayOf(obj, key);
+    const auto arr = arrayOf(obj, key, r);
     if (!arr) return out;
     arr->forEachElement([&](const V &element) {
+        if (!element.isString())
+            noteRepair(r, key,
+                       element.isNull() ? "elemento nulo descartado"
+                                        : "elemento convertido em texto");
         if (!element.isNull()) out.append(textOf(element));
     });
     return out;
 }
 
 template <typename V>
-IdSet readIdSet(const V &obj, const char *key) {
+IdSet readIdSet(const V &obj, const char *key, ReadRepairs *r) {
     IdSet out;
-    const auto arr = arrayOf(obj, key);
+    const auto arr = arrayOf(obj, key, r);
     if (!arr) return out;
     arr->forEachElement([&](const V &element) {
-        if (const auto id = tolerantIntOf(element)) out.insert(*id);
+        if (const auto id = tolerantIntNoted(element, key, r))
+            if (!out.insert(*id)) noteRepair(r, key, "id repetido descartado");
     });
     return out;
 }
 
 template <typename Value, typename V, typename Read>
-GameMap<Value> readIdMap(const V &obj, const char *key, Read read) {
+GameMap<Value> readIdMap(const V &obj, const char *key, Read read, ReadRepairs *r) {
     GameMap<Value> out;
-    const auto map = objectOf(obj, key);
+    const auto map = objectOf(obj, key, r);
     if (!map) return out;
     map->forEachMember([&](std::string_view name, const V &value) {
-        const auto id = mapKey(name);
+        const auto id = mapKey(name, r);
         if (!id) return;
-        if (auto read_ = read(value)) out.insert(*id, std::move(*read_));
+        if (r != nullptr) r->enter(key, *id);
+        auto read_ = read(value, r);
+        if (r != nullptr) r->leave();
+        if (!read_) return;
+        if (out.contains(*id)) noteRepair(r, key, "chave repetida: valor anterior descartado");
+        out.insert(*id, std::move(*read_));
     });
     return out;
 }
 
 template <typename V>
-GameMap<PeriodMap> readPeriodMaps(const V &obj, const char *key) {
-    return readIdMap<PeriodMap>(obj, key, [key](const V &value) -> std::optional<PeriodMap> {
+GameMap<PeriodMap> readPeriodMaps(const V &obj, const char *key, ReadRepairs *r) {
+    const auto readPeriods = [key](const V &value, ReadRepairs *r) -> std::optional<PeriodMap> {
         PeriodMap periods;
         if (value.isNull()) return periods;
         if (!value.isObject())
             throw AppStateFormatError(std::string("'") + key +
                                       "': valor por período não é um objeto");
         value.forEachMember([&](std::string_view name, const V &amountValue) {
-            const auto period = mapKey(name);
-            const auto amount = integerText(amountValue);
+            const auto period = mapKey(name, r);
+            const auto amount = integerTextNoted(amountValue, name, r);
             if (period && amount) periods.insert(*period, *amount);
         });
         return periods;
-    });
+    };
+    return readIdMap<PeriodMap>(obj, key, readPeriods, r);
 }
 
 template <typename V>
-OrderedMap<qint64, QString> readPaths(const V &obj, const char *key) {
-    return readIdMap<QString>(obj, key, [](const V &value) -> std::optional<QString> {
+OrderedMap<qint64, QString> readPaths(const V &obj, const char *key, ReadRepairs *r) {
+    const auto readPath = [](const V &value, ReadRepairs *r) -> std::optional<QString> {
+        if (!value.isString() && !value.isNull()) noteRepair(r, {}, "convertido em texto");
         QString text = textOf(value);
         if (text.isEmpty()) return std::nullopt;
         return text;
-    });
+    };
+    return readIdMap<QString>(obj, key, readPath, r);
 }
 
 template <typename V>
-QList<Json> readObjects(const V &obj, const char *key) {
+QList<Json> readObjects(const V &obj, const char *key, ReadRepairs *r) {
     QList<Json> out;
-    const auto arr = arrayOf(obj, key);
+    const auto arr = arrayOf(obj, key, r);
     if (!arr) return out;
     arr->forEachElement([&](const V &element) {
-        if (element.isObject()) out.append(element.toJson());
+        if (element.isObject())
+            out.append(element.toJson());
+        else
+            noteRepair(r, key, "elemento que não é um objeto descartado");
     });
     return out;
 }
 
+// The top-level keys the reading knows; any other is not written back.
+constexpr std::string_view kStateKeys[] = {
+    "loggedIn",
+    "accountEmail",
+    "teams",
+    "players",
+    "games",
+    "events",
+    "substitutions",
+    "gameStarters",
+    "gameOpponentStatsEnabled",
+    "gameOpponentStartersDefined",
+    "opponentPlayers",
+    "opponentEvents",
+    "selectedTeamId",
+    "selectedGameId",
+    "selectedPlayerId",
+    "currentPeriod",
+    "ourScore",
+    "opponentScore",
+    "localeCode",
+    "enabledPlayerStats",
+    "enabledQuarterStats",
+    "opponentManualQuarterScores",
+    "gameCurrentPeriod",
+    "dataSchemaVersion",
+    "teamLogos",
+    "playerAvatars",
+    "removedTeamLogoIds",
+    "removedPlayerAvatarIds",
+    "favoriteTeamIds",
+    "enabledReportTeamMetrics",
+    "enabledReportPlayerMetrics",
+    "themePreset",
+    "scoutHapticsEnabled",
+    "pendingSaves",
+    "pendingGamePushes",
+    "gameQuarterDurations",
+    "scoutTimerSeconds",
+    "cachedStats",
+};
+
+template <typename V, typename F>
+void forEachKey(const V &obj, F f) {
+    obj.forEachMember([&](std::string_view key, const V &) { f(key); });
+}
+
+// The file's top object is split, never parsed whole, to list its keys.
+template <typename F>
+void forEachKey(const DataFileRef &obj, F f) {
+    obj.forEachKey(f);
+}
+
+template <typename V>
+void noteUnknownKeys(const V &j, ReadRepairs *r) {
+    if (r == nullptr) return;
+    forEachKey(j, [r](std::string_view key) {
+        if (std::find(std::begin(kStateKeys), std::end(kStateKeys), key) == std::end(kStateKeys))
+            r->note(key, "campo desconhecido não será regravado");
+    });
+}
+
 // The tolerant reading of the whole file, over either parser's view.
 template <typename V>
-AppState readState(const V &j) {
+AppState readState(const V &j, ReadRepairs *r) {
     using namespace record_reading;
     if (!j.isObject()) throw AppStateFormatError("o estado não é um objeto JSON");
     AppState s;
-    s.loggedIn = boolOr(j, "loggedIn", false);
-    s.accountEmail = optionalText(j, "accountEmail");
-    s.teams = readRecords<QList<Team>>(j, "teams", always(readTeam<V>));
-    s.players = readRecords<QList<Player>>(j, "players", always(readPlayer<V>));
-    s.games = readRecords<QList<Game>>(j, "games", always(readGame<V>));
-    s.events = readRecords<ChunkedList<GameEvent>>(j, "events", readGameEvent<V>);
+    s.loggedIn = boolOr(j, "loggedIn", false, r);
+    s.accountEmail = optionalText(j, "accountEmail", r);
+    s.teams = readRecords<QList<Team>>(j, "teams", always(readTeam<V>), r);
+    s.players = readRecords<QList<Player>>(j, "players", always(readPlayer<V>), r);
+    s.games = readRecords<QList<Game>>(
+        j, "games", [](const V &g, ReadRepairs *r) { return std::optional(readGame(g, r)); }, r);
+    s.events = readRecords<ChunkedList<GameEvent>>(
+        j, "events", [](const V &e, ReadRepairs *) { return readGameEvent(e); }, r);
     s.substitutions =
-        readRecords<QList<Substitution>>(j, "substitutions", always(readSubstitution<V>));
-    s.gameStarters = readIdMap<QList<qint64>>(j, "gameStarters", [](const V &v) {
-        QList<qint64> ids;
-        if (v.isArray())
-            v.forEachElement([&](const V &e) {
-                if (const auto id = tolerantIntOf(e)) ids.append(*id);
-            });
-        return std::optional(ids);
-    });
-    const auto strictlyTrue = [](const V &v) { return std::optional(v.isBool() && v.boolValue()); };
-    s.gameOpponentStatsEnabled = readIdMap<bool>(j, "gameOpponentStatsEnabled", strictlyTrue);
-    s.gameOpponentStartersDefined = readIdMap<bool>(j, "gameOpponentStartersDefined", strictlyTrue);
+        readRecords<QList<Substitution>>(j, "substitutions", always(readSubstitution<V>), r);
+    s.gameStarters = readIdMap<QList<qint64>>(
+        j, "gameStarters",
+        [](const V &v, ReadRepairs *r) {
+            QList<qint64> ids;
+            if (v.isArray())
+                v.forEachElement([&](const V &e) {
+                    if (const auto id = tolerantIntNoted(e, {}, r)) ids.append(*id);
+                });
+            else if (!v.isNull())
+                noteRepair(r, {}, "valor que não é uma lista descartado");
+            return std::optional(ids);
+        },
+        r);
+    const auto strictlyTrue = [](const V &v, ReadRepairs *r) {
+        if (!v.isBool()) noteRepair(r, {}, "lido como falso");
+        return std::optional(v.isBool() && v.boolValue());
+    };
+    s.gameOpponentStatsEnabled = readIdMap<bool>(j, "gameOpponentStatsEnabled", strictlyTrue, r);
+    s.gameOpponentStartersDefined =
+        readIdMap<bool>(j, "gameOpponentStartersDefined", strictlyTrue, r);
     s.opponentPlayers =
-        readRecords<QList<OpponentPlayer>>(j, "opponentPlayers", always(readOpponentPlayer<V>));
-    s.opponentEvents =
-        readRecords<ChunkedList<OpponentEvent>>(j, "opponentEvents", readOpponentEvent<V>);
-    s.selectedTeamId = optionalInt(j, "selectedTeamId");
-    s.selectedGameId = optionalInt(j, "selectedGameId");
-    s.selectedPlayerId = optionalInt(j, "selectedPlayerId");
-    s.currentPeriod = optionalInt(j, "currentPeriod").value_or(1);
-    s.ourScore = optionalInt(j, "ourScore").value_or(0);
-    s.opponentScore = optionalInt(j, "opponentScore").value_or(0);
-    s.localeCode = optionalText(j, "localeCode");
-    s.enabledPlayerStats = readStringList(j, "enabledPlayerStats");
-    s.enabledQuarterStats = readStringList(j, "enabledQuarterStats");
-    s.opponentManualQuarterScores = readPeriodMaps(j, "opponentManualQuarterScores");
-    s.gameCurrentPeriod =
-        readIdMap<qint64>(j, "gameCurrentPeriod", [](const V &v) { return integerText(v); });
-    s.dataSchemaVersion = optionalInt(j, "dataSchemaVersion").value_or(0);
-    s.teamLogos = readPaths(j, "teamLogos");
-    s.playerAvatars = readPaths(j, "playerAvatars");
-    s.removedTeamLogoIds = readIdSet(j, "removedTeamLogoIds");
-    s.removedPlayerAvatarIds = readIdSet(j, "removedPlayerAvatarIds");
-    s.favoriteTeamIds = readIdSet(j, "favoriteTeamIds");
-    s.enabledReportTeamMetrics = readStringList(j, "enabledReportTeamMetrics");
-    s.enabledReportPlayerMetrics = readStringList(j, "enabledReportPlayerMetrics");
-    s.themePreset = optionalText(j, "themePreset");
-    s.scoutHapticsEnabled = boolOr(j, "scoutHapticsEnabled", true);
-    s.pendingSaves = readObjects(j, "pendingSaves");
-    s.pendingGamePushes = readObjects(j, "pendingGamePushes");
-    s.gameQuarterDurations = readPeriodMaps(j, "gameQuarterDurations");
-    s.scoutTimerSeconds = optionalInt(j, "scoutTimerSeconds").value_or(0);
-    s.cachedStats =
-        readRecords<QList<PlayerGameStats>>(j, "cachedStats", always(readPlayerGameStats<V>));
+        readRecords<QList<OpponentPlayer>>(j, "opponentPlayers", always(readOpponentPlayer<V>), r);
+    s.opponentEvents = readRecords<ChunkedList<OpponentEvent>>(
+        j, "opponentEvents", [](const V &e, ReadRepairs *) { return readOpponentEvent(e); }, r);
+    s.selectedTeamId = optionalInt(j, "selectedTeamId", r);
+    s.selectedGameId = optionalInt(j, "selectedGameId", r);
+    s.selectedPlayerId = optionalInt(j, "selectedPlayerId", r);
+    s.currentPeriod = optionalInt(j, "currentPeriod", r).value_or(1);
+    s.ourScore = optionalInt(j, "ourScore", r).value_or(0);
+    s.opponentScore = optionalInt(j, "opponentScore", r).value_or(0);
+    s.localeCode = optionalText(j, "localeCode", r);
+    s.enabledPlayerStats = readStringList(j, "enabledPlayerStats", r);
+    s.enabledQuarterStats = readStringList(j, "enabledQuarterStats", r);
+    s.opponentManualQuarterScores = readPeriodMaps(j, "opponentManualQuarterScores", r);
+    s.gameCurrentPeriod = readIdMap<qint64>(
+        j, "gameCurrentPeriod",
+        [](const V &v, ReadRepairs *r) { return integerTextNoted(v, {}, r); }, r);
+    s.dataSchemaVersion = optionalInt(j, "dataSchemaVersion", r).value_or(0);
+    s.teamLogos = readPaths(j, "teamLogos", r);
+    s.playerAvatars = readPaths(j, "playerAvatars", r);
+    s.removedTeamLogoIds = readIdSet(j, "removedTeamLogoIds", r);
+    s.removedPlayerAvatarIds = readIdSet(j, "removedPlayerAvatarIds", r);
+    s.favoriteTeamIds = readIdSet(j, "favoriteTeamIds", r);
+    s.enabledReportTeamMetrics = readStringList(j, "enabledReportTeamMetrics", r);
+    s.enabledReportPlayerMetrics = readStringList(j, "enabledReportPlayerMetrics", r);
+    s.themePreset = optionalText(j, "themePreset", r);
+    s.scoutHapticsEnabled = boolOr(j, "scoutHapticsEnabled", true, r);
+    s.pendingSaves = readObjects(j, "pendingSaves", r);
+    s.pendingGamePushes = readObjects(j, "pendingGamePushes", r);
+    s.gameQuarterDurations = readPeriodMaps(j, "gameQuarterDurations", r);
+    s.scoutTimerSeconds = optionalInt(j, "scoutTimerSeconds", r).value_or(0);
+    s.cachedStats = readRecords<QList<PlayerGameStats>>(
+        j, "cachedStats",
+        [](const V &l, ReadRepairs *r) { return std::optional(readPlayerGameStats(l, r)); }, r);
+    noteUnknownKeys(j, r);
     return s;
 }
 
@@ -436,7 +582,9 @@ Json AppState::toJson() const {
     return j;
 }
 
-AppState AppState::fromJson(const Json &j) { return readState(JsonRef(j)); }
+AppState AppState::fromJson(const Json &j, ReadRepairs *repairs) {
+    return readState(JsonRef(j), repairs);
+}
 
 QByteArray AppState::encode() const { return encodeDataFile(*this); }
 
@@ -445,7 +593,7 @@ namespace {
 // The reading the data file had before the fast parse, kept for texts that the fast parse
 // refuses (numbers beyond its range, nesting beyond its depth, broken JSON): whatever
 // nlohmann reads still reads the same, and what it refuses fails with its own message.
-AppState decodeWithNlohmann(const QByteArray &utf8) {
+AppState decodeWithNlohmann(const QByteArray &utf8, ReadRepairs *repairs) {
     Json j;
     try {
         j = parseJson(std::string_view(utf8.constData(), size_t(utf8.size())));
@@ -454,17 +602,29 @@ AppState decodeWithNlohmann(const QByteArray &utf8) {
     } catch (const JsonFormatError &e) {
         throw AppStateFormatError(e.what());
     }
-    return AppState::fromJson(j);
+    return AppState::fromJson(j, repairs);
+}
+
+// Each reading starts its repairs afresh: one that gives up halfway hands over to the next.
+template <typename Read>
+AppState readNoting(ReadRepairs *repairs, Read read) {
+    if (repairs == nullptr) return read(nullptr);
+    ReadRepairs noted;
+    AppState s = read(&noted);
+    *repairs = std::move(noted);
+    return s;
 }
 
 } // namespace
 
-AppState AppState::decode(const QByteArray &utf8) {
+AppState AppState::decode(const QByteArray &utf8, ReadRepairs *repairs) {
     try {
         DataFileRef::Root root(utf8.constData(), size_t(utf8.size()));
-        AppState s = readState(DataFileRef::ofRoot(root));
-        root.validateRest();
-        return s;
+        return readNoting(repairs, [&root](ReadRepairs *r) {
+            AppState s = readState(DataFileRef::ofRoot(root), r);
+            root.validateRest();
+            return s;
+        });
     } catch (const DataFileNotBatchable &) {
     } catch (const AppStateFormatError &) {
         // The whole-text reading decides: broken JSON elsewhere gives its parse error first.
@@ -473,18 +633,19 @@ AppState AppState::decode(const QByteArray &utf8) {
     limitNesting(parser, size_t(utf8.size()), kMaxJsonDepth);
     simdjson::dom::element root;
     simdjson::error_code error;
+    const auto readRoot = [&root](ReadRepairs *r) { return readState(SimdJsonRef(root), r); };
     // The parser reads a few bytes past the text; a buffer with that much room is used as it
     // is (LocalStore reads with it), any other is copied.
     if (const_cast<QByteArray &>(utf8).data_ptr().freeSpaceAtEnd() >=
         qsizetype(simdjson::SIMDJSON_PADDING)) {
         error = parser.parse(utf8.constData(), size_t(utf8.size()), false).get(root);
-        if (!error) return readState(SimdJsonRef(root));
+        if (!error) return readNoting(repairs, readRoot);
     } else {
         const simdjson::padded_string copy(utf8.constData(), size_t(utf8.size()));
         error = parser.parse(copy).get(root);
-        if (!error) return readState(SimdJsonRef(root));
+        if (!error) return readNoting(repairs, readRoot);
     }
-    return decodeWithNlohmann(utf8);
+    return readNoting(repairs, [&utf8](ReadRepairs *r) { return decodeWithNlohmann(utf8, r); });
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "core/app_state/sync_status.h"
 #include "domain/json.h"
 #include "domain/models.h"
+#include "domain/read_repairs.h"
 
 #include <QByteArray>
 #include <QList>
@@ -88,13 +89,14 @@ struct AppState {
     Json toJson() const;
     // Tolerant reader: repairs wrong values field by field and drops unreadable records.
     // Throws AppStateFormatError only for a per-period map that is neither object nor null.
-    static AppState fromJson(const Json &json);
+    // `repairs`, when given, receives every record or field dropped or changed on the way.
+    static AppState fromJson(const Json &json, ReadRepairs *repairs = nullptr);
 
     // Compact JSON text of toJson, as UTF-8: the whole content of the data file.
     QByteArray encode() const;
     // Parses the data file's text; throws AppStateFormatError when it is not JSON, not an
-    // object, or fails fromJson.
-    static AppState decode(const QByteArray &utf8);
+    // object, or fails fromJson. `repairs` as for fromJson.
+    static AppState decode(const QByteArray &utf8, ReadRepairs *repairs = nullptr);
 };
 
 // The arguments of AppState::copyWith, in field order; a field left empty keeps the

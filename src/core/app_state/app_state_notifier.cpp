@@ -26,28 +26,61 @@ void logLine(const QString &prefix, const char *error) {
     qWarning().noquote() << prefix + QString::fromUtf8(error);
 }
 
+// Games and their work that an older layout's state loses on its way to the current one.
+void noteSchemaDrops(const AppState &read, ReadRepairs &repairs) {
+    if (read.dataSchemaVersion >= kCurrentDataSchemaVersion) return;
+    if (!read.games.isEmpty() || !read.events.isEmpty() || !read.substitutions.isEmpty() ||
+        !read.opponentPlayers.isEmpty() || !read.opponentEvents.isEmpty() ||
+        !read.gameStarters.isEmpty() || !read.gameOpponentStatsEnabled.isEmpty() ||
+        !read.opponentManualQuarterScores.isEmpty() || !read.gameCurrentPeriod.isEmpty())
+        repairs.note("dataSchemaVersion", "versão antiga: jogos e seus registros descartados");
+}
+
+} // namespace
+
 // Runs on the worker: read, decode, migrate and prune, so that the UI thread only installs
-// the result. A file that cannot be decoded is kept in the corrupt copy by the store.
-std::optional<AppState> loadFromStore(const LocalStore &store) {
-    std::optional<AppState> loaded;
+// the result. A file that cannot be decoded is kept in the corrupt copy by the store, and so
+// is the text of a load that dropped or changed anything, before anything is written back.
+AppStateNotifier::LoadOutcome AppStateNotifier::loadFromStore(const LocalStore &store) {
+    LoadOutcome out;
     try {
         try {
-            store.readBlocking([&loaded](const QByteArray &text) {
+            store.readBlocking([&out, &store](const QByteArray &text) {
                 if (text.isEmpty()) return;
-                AppState s = migrateToCurrentSchema(AppState::decode(text));
-                loaded = pruneIncompleteGamesKeepingMax(s, 1);
+                ReadRepairs repairs;
+                const AppState read = AppState::decode(text, &repairs);
+                noteSchemaDrops(read, repairs);
+                const AppState migrated = migrateToCurrentSchema(read);
+                AppState pruned = pruneIncompleteGamesKeepingMax(migrated, 1);
+                if (pruned.games.size() != migrated.games.size())
+                    repairs.note("games", "jogos não finalizados além do mais recente descartados");
+                if (repairs.any()) {
+                    const QString copy = store.backupCorruptBlocking(text);
+                    qWarning().noquote()
+                        << QStringLiteral("AVISO ao carregar dados locais: ") +
+                               QString::number(repairs.count()) +
+                               QStringLiteral(" registros ou campos descartados ou alterados (") +
+                               repairs.summary() + QStringLiteral("); cópia do original: ") +
+                               (copy.isEmpty() ? QStringLiteral("não gravada ainda") : copy);
+                    // Tried again before the first write when it could not be kept now.
+                    if (copy.isEmpty()) out.originalToKeep = text;
+                }
+                out.state = std::move(pruned);
             });
+        } catch (const LocalStoreUnreadableError &e) {
+            out.state.reset();
+            out.unreadable = true;
+            logLine(QStringLiteral("ERRO ao ler dados locais, nada será gravado por cima: "),
+                    e.what());
         } catch (const std::exception &e) {
-            loaded.reset();
+            out.state.reset();
             logLine(QStringLiteral("ERRO ao carregar dados locais: "), e.what());
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("ERRO ao carregar/avaliar dados locais: "), e.what());
     }
-    return loaded;
+    return out;
 }
-
-} // namespace
 
 LocalStore AppStateNotifier::defaultStore() {
     return LocalStore::inAppSupportFolder(QString::fromLatin1(kDataFileName));
@@ -102,9 +135,9 @@ QCoro::Task<> AppStateNotifier::_loadIfNeeded() {
     setState(AppState());
 
     QPointer<AppStateNotifier> self(this);
-    std::optional<AppState> result;
+    LoadOutcome result;
     // The future is named: GCC 12 mishandles temporaries inside a co_await expression.
-    QFuture<std::optional<AppState>> loading =
+    QFuture<LoadOutcome> loading =
         QtConcurrent::run(&m_worker, [store = m_store] { return loadFromStore(store); });
     try {
         result = co_await loading;
@@ -114,8 +147,12 @@ QCoro::Task<> AppStateNotifier::_loadIfNeeded() {
     if (self) self->finishLoad(std::move(result));
 }
 
-void AppStateNotifier::finishLoad(std::optional<AppState> loadedState) {
+void AppStateNotifier::finishLoad(LoadOutcome outcome) {
     m_loadEnded = true;
+    m_dataFileUnreadable = outcome.unreadable;
+    if (!outcome.originalToKeep.isEmpty())
+        m_originalToKeep = std::make_shared<QByteArray>(std::move(outcome.originalToKeep));
+    std::optional<AppState> &loadedState = outcome.state;
     if (loadedState) setState(std::move(*loadedState));
     // A decoded file is written back (migrated and pruned) after the debounce; requests
     // that came while loading run now, against the loaded state.
@@ -236,11 +273,29 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
 }
 
 void AppStateNotifier::startWrite(QueuedWrite write) {
+    // The file that is there could not be read: whatever it holds stays as it is. The state
+    // stays marked unsaved, and nothing is tried again in this run.
+    if (m_dataFileUnreadable) {
+        for (const auto &waiter : write.waiters) {
+            waiter->addResult(false);
+            waiter->finish();
+        }
+        return;
+    }
     const quint64 job = ++m_writeJobs;
     m_runningJob = job;
     m_runningWrite = QtConcurrent::run(
-        &m_worker, [store = m_store, snapshot = write.snapshot]() -> WriteOutcome {
+        &m_worker,
+        [store = m_store, snapshot = write.snapshot,
+         original = m_originalToKeep]() -> WriteOutcome {
             try {
+                // Only this thread touches the text: the writes run one after another on it.
+                if (original && !original->isEmpty()) {
+                    if (store.backupCorruptBlocking(*original).isEmpty())
+                        return WriteOutcome{false, QStringLiteral("não foi possível guardar a "
+                                                                  "cópia do arquivo original")};
+                    original->clear();
+                }
                 store.writeBlocking(snapshot.encode());
                 return WriteOutcome{true, {}};
             } catch (const std::exception &e) {

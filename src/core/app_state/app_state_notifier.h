@@ -89,6 +89,10 @@ public:
     const LocalStore &store() const { return m_store; }
 
     bool isLoaded() const { return m_loadEnded; }
+    // The data file is there but could not be read: nothing is written over it in this run
+    // (the state starts empty and every save fails), so the coach can mend the folder and
+    // start again.
+    bool isDataFileUnreadable() const { return m_dataFileUnreadable; }
     // Completes once the first load has ended, whatever its outcome.
     QCoro::Task<> whenLoaded();
 
@@ -148,6 +152,9 @@ public:
     // names it so that only its owner clears it.
     void setScoutTimerSource(const QObject *owner, std::function<std::optional<qint64>()> source);
     void clearScoutTimerSource(const QObject *owner);
+    // Requests the debounced save of the state as it stands, for what changes outside it: the
+    // write reads the live scouting clock from its source.
+    void requestSave() { _save(); }
 
     // Own team's events and substitutions in the active game (app_state_notifier_events.cpp).
     void addEvent(EventType type, qint64 playerId);
@@ -334,8 +341,16 @@ protected:
     void _pruneIncompleteGamesKeepingMax(int keep);
 
 private:
+    struct LoadOutcome {
+        std::optional<AppState> state;
+        bool unreadable = false;
+        // The text of a load that dropped or changed something, when its copy could not be
+        // kept at once: it is kept before the first write.
+        QByteArray originalToKeep;
+    };
+    static LoadOutcome loadFromStore(const LocalStore &store);
     QCoro::Task<> _loadIfNeeded();
-    void finishLoad(std::optional<AppState> loadedState);
+    void finishLoad(LoadOutcome outcome);
     void _installLifecycleFlusher();
     void onApplicationStateChanged(Qt::ApplicationState appState);
     QFuture<bool> writeCurrentNow();
@@ -368,6 +383,8 @@ private:
 
     bool m_loadStarted = false;
     bool m_loadEnded = false;
+    bool m_dataFileUnreadable = false;
+    std::shared_ptr<QByteArray> m_originalToKeep;
     bool m_saveRequestedBeforeLoad = false;
     bool m_flushRequestedBeforeLoad = false;
     bool m_lifecycleFlusherInstalled = false;

@@ -26,9 +26,23 @@ namespace {
 const QString kProductName = QStringLiteral("Tessaly");
 const QString kFormerProductName = QStringLiteral("Varnholt");
 
+[[noreturn]] void fail(const char *step, const QString &path, const std::string &reason) {
+    throw LocalStoreError(
+        ("não foi possível " + QString::fromLatin1(step) + u' ' + path + ": ").toStdString() +
+        reason);
+}
+
+[[noreturn]] void unreadable(const QString &path, const QString &reason) {
+    throw LocalStoreUnreadableError(
+        (QStringLiteral("não foi possível ler ") + path + QStringLiteral(": ") + reason)
+            .toStdString());
+}
+
+// The file's bytes when they are valid UTF-8, none when they are not; throws
+// LocalStoreUnreadableError when the file cannot be opened or read to its end.
 std::optional<QByteArray> readUtf8File(const QString &path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) unreadable(path, f.errorString());
     // The data file's JSON parser reads a few bytes past the text: with room for them it
     // parses the bytes in place instead of copying tens of megabytes.
     constexpr qsizetype kParserSlack = 64;
@@ -38,19 +52,14 @@ std::optional<QByteArray> readUtf8File(const QString &path) {
         bytes.reserve(qsizetype(size) + kParserSlack);
         bytes.resize(qsizetype(size));
         const qint64 got = f.read(bytes.data(), size);
-        if (got < 0) return std::nullopt;
+        if (got < 0) unreadable(path, f.errorString());
         bytes.resize(qsizetype(got));
     }
     // A file that grew meanwhile (or reports no size) is read to its end.
     if (!f.atEnd()) bytes.append(f.readAll());
-    if (f.error() != QFileDevice::NoError || !bytes.isValidUtf8()) return std::nullopt;
+    if (f.error() != QFileDevice::NoError) unreadable(path, f.errorString());
+    if (!bytes.isValidUtf8()) return std::nullopt;
     return bytes;
-}
-
-[[noreturn]] void fail(const char *step, const QString &path, const std::string &reason) {
-    throw LocalStoreError(
-        ("não foi possível " + QString::fromLatin1(step) + u' ' + path + ": ").toStdString() +
-        reason);
 }
 
 #if defined(Q_OS_UNIX)
@@ -90,6 +99,19 @@ void writeFileThrough(const QString &path, const QByteArray &bytes, const QStrin
     if (::close(fd) != 0) fail("fechar", shown, systemReason(errno));
 }
 
+// Whether there is a file to read at the path. Only a path that names nothing is missing: one
+// whose folder cannot be searched (no permission, an I/O error) may hold the data, and so may
+// a link whose target cannot be reached (a folder on a disk that is not mounted).
+bool fileIsThere(const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) == 0) return true;
+    const int error = errno;
+    if ((error == ENOENT || error == ENOTDIR) && ::lstat(native.constData(), &info) != 0)
+        return false;
+    unreadable(path, QString::fromStdString(systemReason(error)));
+}
+
 // A rename lives in the folder's own entry list: until that reaches the disk, a power loss
 // can bring the old file back. File systems that cannot sync a folder say so; the file's
 // content is safe either way, so that is not a failed save.
@@ -118,6 +140,8 @@ void writeFileThrough(const QString &path, const QByteArray &bytes, const QStrin
 }
 
 void syncFolder(const QString &) {}
+
+bool fileIsThere(const QString &path) { return QFileInfo::exists(path); }
 
 #endif
 
@@ -193,10 +217,15 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
         removeStaleTemporaries();
         return bytes;
     };
-    if (QFileInfo::exists(path)) return readFile();
+    if (fileIsThere(path)) return readFile();
 
     for (const QString &candidate : temporarySiblings()) {
-        std::optional<QByteArray> bytes = readUtf8File(candidate);
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readUtf8File(candidate);
+        } catch (const LocalStoreUnreadableError &) {
+            // Set aside below like a sibling cut short: the file itself is what holds the data.
+        }
         if (!accept) return bytes;
         bool usable = bytes && !bytes->isEmpty();
         if (usable) {
@@ -219,12 +248,16 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
             QFile::copy(former, path);
         }
     }
-    if (QFileInfo::exists(path)) return readFile();
+    if (fileIsThere(path)) return readFile();
     return std::nullopt;
 }
 
 void LocalStore::writeBlocking(const QByteArray &utf8) const {
     const QString path = filePath();
+    if (m_writeGate && !m_writeGate())
+        throw LocalStoreError(
+            ("a pasta de dados não está reservada para este Tessaly; nada foi gravado em " + path)
+                .toStdString());
     const QString temporary =
         path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
     try {

@@ -16,6 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is there but cannot be read (no permission, an I/O error, a folder in its place):
+// unlike a missing file, it holds data that nothing may be written over.
+class LocalStoreUnreadableError final : public LocalStoreError {
+public:
+    using LocalStoreError::LocalStoreError;
+};
+
 // One text file, read whole and replaced whole. A write goes to a temporary sibling that
 // a rename puts in the file's place, so the file is never half-written. While the file is
 // missing, a read falls back to the newest temporary sibling that the caller accepts, and
@@ -31,6 +38,9 @@ public:
     using RenameFunction = std::function<void(const QString &from, const QString &to)>;
     // Takes the text read; throws when it cannot use it (a partial or damaged file).
     using Accept = std::function<void(const QByteArray &utf8)>;
+    // Asked right before every write, on the writing thread: whether this process may replace
+    // files in the folder now (it holds the folder, see SingleInstance).
+    using WriteGate = std::function<bool()>;
 
     LocalStore(QString folder, QString fileName);
     // The store of fileName in the application support folder (QStandardPaths'
@@ -44,8 +54,10 @@ public:
     // copy (UTC, to the microsecond) and ".corrupt". Each damage gets its own copy.
     QStringList corruptCopies() const;
 
-    // The file's bytes when they are valid UTF-8; none when there is nothing to read or it
-    // cannot be read. With `accept`:
+    // The file's bytes when they are valid UTF-8; none when there is no file or its bytes are
+    // not UTF-8 (kept in a corrupt copy when `accept` is given). Throws
+    // LocalStoreUnreadableError when the file, or whether it is there, cannot be read. With
+    // `accept`:
     // - the file's text that accept refuses is kept in the corrupt copy and accept's error
     //   is passed on; text it takes means the temporary siblings are stale and they go;
     // - while the file is missing, the temporary siblings are tried newest first; one that
@@ -54,6 +66,7 @@ public:
     std::optional<QByteArray> readBlocking(const Accept &accept = {}) const;
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
     // Once the new file is in place the folder is synced and stale temporary siblings go.
+    // A gate that refuses makes it throw before anything is touched.
     void writeBlocking(const QByteArray &utf8) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one; the same
     // text as the newest copy is not kept twice. The copy's path, or empty when it could not
@@ -71,12 +84,16 @@ public:
     // The atomic replace used by default.
     static void renameReplacing(const QString &from, const QString &to);
 
+    // Copies of the store share the gate; none lets every write through.
+    void setWriteGate(WriteGate gate) { m_writeGate = std::move(gate); }
+
 private:
     void removeStaleTemporaries() const;
 
     QString m_folder;
     QString m_fileName;
     RenameFunction m_rename;
+    WriteGate m_writeGate;
 };
 
 } // namespace tessaly

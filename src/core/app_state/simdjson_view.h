@@ -218,6 +218,9 @@ public:
         });
     }
     Json toJson() const { return m_dom ? m_dom->toJson() : parsedWhole().toJson(); }
+    // The keys of an object; the top object's without parsing its values.
+    template <typename F>
+    void forEachKey(F &&f) const;
 
 private:
     DataFileRef() = default;
@@ -260,6 +263,15 @@ private:
     simdjson::dom::parser m_batchParser;
     std::string m_batch;
 };
+
+template <typename F>
+void DataFileRef::forEachKey(F &&f) const {
+    if (m_dom) {
+        m_dom->forEachMember([&](std::string_view key, SimdJsonRef) { f(key); });
+        return;
+    }
+    for (const Root::Member &m : m_root->m_members) f(m.key);
+}
 
 template <typename F>
 void DataFileRef::forEachElement(F &&f) const {

@@ -103,8 +103,21 @@ QCoro::Task<void> AuthService::removeStoredToken() {
     if (Preferences *p = prefs()) p->remove(kTokenKeyQ);
 }
 
+std::optional<QString> AuthService::tokenOwner(const QString &token) const {
+    if (m_memoryToken && *m_memoryToken == token && m_memoryOwner) return m_memoryOwner;
+    // Any other token came from the credential store (or an earlier version's preferences),
+    // where it was put together with the remembered e-mail.
+    const RememberMeChoice choice = loadRememberMe();
+    if (!choice.rememberMe || !choice.lastEmail) return std::nullopt;
+    const QString owner = normalizeEmail(*choice.lastEmail);
+    if (owner.isEmpty()) return std::nullopt;
+    return owner;
+}
+
 QCoro::Task<void> AuthService::saveToken(QString token, QString email, bool rememberMe) {
     m_memoryToken = token;
+    const QString owner = normalizeEmail(email);
+    m_memoryOwner = owner.isEmpty() ? std::nullopt : std::optional<QString>(owner);
     Preferences *p = prefs();
     if (p != nullptr) p->setValue(kRememberMeKeyQ, rememberMe);
     if (rememberMe) {
@@ -123,11 +136,14 @@ QCoro::Task<void> AuthService::saveToken(QString token, QString email, bool reme
 
 QCoro::Task<void> AuthService::replaceToken(QString token) {
     const RememberMeChoice choice = loadRememberMe();
-    co_await saveToken(std::move(token), choice.lastEmail.value_or(QString()), choice.rememberMe);
+    // The new token is the same account's: without a remembered e-mail, the one it had.
+    const QString email = choice.lastEmail.value_or(m_memoryOwner.value_or(QString()));
+    co_await saveToken(std::move(token), email, choice.rememberMe);
 }
 
 QCoro::Task<void> AuthService::clearSession() {
     m_memoryToken.reset();
+    m_memoryOwner.reset();
     co_await removeStoredToken();
     if (Preferences *p = prefs()) p->remove(kLastEmailKeyQ);
 }

@@ -33,6 +33,9 @@ public:
     // preferences by an earlier version into the credential store first); none otherwise.
     QCoro::Task<std::optional<QString>> getToken();
     const std::optional<QString> &memoryToken() const { return m_memoryToken; }
+    // The account (normalised e-mail) that `token`, as getToken gave it, was handed out to;
+    // none when that is not known.
+    std::optional<QString> tokenOwner(const QString &token) const;
 
     QCoro::Task<void> saveToken(QString token, QString email, bool rememberMe);
     // Keeps the session under a token handed out after a password change.
@@ -62,6 +65,8 @@ private:
     CredentialStore *m_credentials;
     Preferences *m_preferences;
     std::optional<QString> m_memoryToken;
+    // The account of m_memoryToken.
+    std::optional<QString> m_memoryOwner;
     bool m_keyringWarned = false;
 };
 

@@ -8,6 +8,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
 
 namespace tessaly {
 namespace {
@@ -15,14 +19,26 @@ namespace {
 constexpr char kShow[] = "show\n";
 constexpr char kShown[] = "shown\n";
 
+int remainingMs(const QDeadlineTimer &deadline) {
+    return int(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString folder, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)) {}
+    : SingleInstance(std::move(folder), Waits{}, parent) {}
+
+SingleInstance::SingleInstance(QString folder, Waits waits, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_waits(waits) {
+    m_retryTimer.setInterval(m_waits.retry);
+    connect(&m_retryTimer, &QTimer::timeout, this, &SingleInstance::retryTaking);
+}
 
 SingleInstance::~SingleInstance() {
+    m_retryTimer.stop();
     if (m_server) m_server->close();
     // The lock goes last: until then no later launch may take the folder.
+    QMutexLocker locker(&m_mutex);
     m_lock.reset();
 }
 
@@ -34,10 +50,18 @@ QString SingleInstance::serverNameFor(const QString &folder) {
     return QStringLiteral("tessaly-") + QString::fromLatin1(digest);
 }
 
-bool SingleInstance::holdsLock() const { return m_lock && m_lock->isLocked(); }
+bool SingleInstance::holdsLock() const {
+    QMutexLocker locker(&m_mutex);
+    return m_lock && m_lock->isLocked();
+}
 
-SingleInstance::Outcome SingleInstance::acquire(std::chrono::milliseconds answerWithin) {
-    if (holdsLock()) return Outcome::acquired;
+bool SingleInstance::lostFolder() const {
+    QMutexLocker locker(&m_mutex);
+    return m_lost;
+}
+
+SingleInstance::Take SingleInstance::tryLockFile() {
+    if (m_lock) return Take::taken;
     QDir().mkpath(m_folder);
     auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
     // Held for the whole run: only a holder that has died (its process is gone) makes the lock
@@ -45,33 +69,87 @@ SingleInstance::Outcome SingleInstance::acquire(std::chrono::milliseconds answer
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         m_lock = std::move(lock);
-        listen();
-        return Outcome::acquired;
+        return Take::taken;
     }
-    if (lock->error() != QLockFile::LockFailedError) {
-        // A folder that cannot take a lock file cannot take the data file either: no second
-        // process could overwrite this one's data, and refusing to start would keep the coach
-        // from even reading it.
-        qWarning().noquote()
-            << QStringLiteral("AVISO: sem trava da pasta de dados (erro %1); seguindo sem ela")
-                   .arg(int(lock->error()));
-        return Outcome::acquired;
-    }
+    return lock->error() == QLockFile::LockFailedError ? Take::heldElsewhere : Take::failed;
+}
 
-    QDeadlineTimer deadline(answerWithin);
-    QLocalSocket socket;
-    socket.connectToServer(serverNameFor(m_folder));
-    if (!socket.waitForConnected(int(deadline.remainingTime()))) return Outcome::unreachable;
-    socket.write(kShow);
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return Outcome::unreachable;
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return Outcome::unreachable;
+SingleInstance::Outcome SingleInstance::acquire() {
+    QDeadlineTimer connectDeadline(m_waits.connect);
+    for (;;) {
+        Take take = Take::failed;
+        {
+            QMutexLocker locker(&m_mutex);
+            take = tryLockFile();
+        }
+        if (take == Take::taken) {
+            // At once: a launch that finds the lock taken looks for the socket next.
+            listen();
+            return Outcome::acquired;
+        }
+        if (take == Take::failed) {
+            // No lock file could be made, so no other process holds the folder now. Refusing to
+            // start would keep the coach from even reading the data; writing waits for the lock.
+            qWarning().noquote() << QStringLiteral("AVISO: sem trava da pasta de dados; nada será "
+                                                   "gravado nela até a trava ser obtida");
+            m_retryTimer.start();
+            return Outcome::acquired;
+        }
+
+        QLocalSocket socket;
+        socket.connectToServer(serverNameFor(m_folder));
+        if (socket.waitForConnected(std::min(250, remainingMs(connectDeadline)))) {
+            if (const std::optional<bool> shown = askToShow(socket))
+                return *shown ? Outcome::handedOver : Outcome::unreachable;
+            // The holder went away before answering: its lock may be free now.
+        }
+        if (connectDeadline.hasExpired()) return Outcome::unreachable;
+        // The holder has taken the lock and is about to listen, or has just died.
+        QThread::msleep(50);
     }
-    return socket.readLine() == kShown ? Outcome::handedOver : Outcome::unreachable;
+}
+
+std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket) {
+    QDeadlineTimer deadline(m_waits.answer);
+    socket.write(kShow);
+    socket.flush();
+    while (!socket.canReadLine()) {
+        if (socket.state() != QLocalSocket::ConnectedState) return std::nullopt;
+        if (deadline.hasExpired()) return false;
+        socket.waitForReadyRead(std::min(500, remainingMs(deadline)));
+    }
+    return socket.readLine() == kShown;
+}
+
+SingleInstance::Take SingleInstance::takeIfFree() {
+    QMutexLocker locker(&m_mutex);
+    if (m_lost) return Take::heldElsewhere;
+    if (m_lock) return Take::taken;
+    const Take take = tryLockFile();
+    if (take == Take::taken) {
+        qInfo().noquote() << QStringLiteral("Trava da pasta de dados obtida; os dados voltam a "
+                                            "ser gravados.");
+        // The socket belongs to this object's thread; a writer's thread only asks for it.
+        QMetaObject::invokeMethod(this, &SingleInstance::listen, Qt::QueuedConnection);
+    } else if (take == Take::heldElsewhere) {
+        // That process has read the folder as it was and writes its own view of it: anything
+        // this one wrote now would undo the other's work, or the other would undo this one's.
+        m_lost = true;
+        qWarning().noquote() << QStringLiteral(
+            "ERRO: outro Tessaly abriu a mesma pasta de dados; este não grava mais nada nela e "
+            "as alterações feitas aqui ficam só na memória");
+    }
+    return take;
+}
+
+bool SingleInstance::mayWrite() { return takeIfFree() == Take::taken; }
+
+void SingleInstance::retryTaking() {
+    if (takeIfFree() != Take::failed) m_retryTimer.stop();
 }
 
 void SingleInstance::listen() {
+    if (m_server) return;
     const QString name = serverNameFor(m_folder);
     // Holding the lock means that whatever socket of this name exists was left by a process
     // that died.
@@ -87,7 +165,7 @@ void SingleInstance::listen() {
 void SingleInstance::onConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        auto answer = [this, socket] {
             if (!socket->canReadLine()) {
                 // Whoever sends more than a request without its line end is not a launch.
                 if (socket->bytesAvailable() > 64) socket->abort();
@@ -102,7 +180,11 @@ void SingleInstance::onConnection() {
             socket->write(kShown);
             socket->flush();
             socket->disconnectFromServer();
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, answer);
+        // A launch that connected while this process was still starting has written its request
+        // already; readyRead may not come again for it.
+        if (socket->bytesAvailable() > 0) answer();
     }
 }
 

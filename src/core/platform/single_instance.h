@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/platform/folder_write_gate.h"
+
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 namespace tessaly {
@@ -16,13 +22,19 @@ namespace tessaly {
 // process holds a lock file in the folder for its whole run, and a later launch hands over to
 // it instead of starting. A lock left by a process that died is taken over.
 //
-// The holder listens on a local socket named after the folder; a later launch asks it there
-// to bring its window to the front and waits for the answer.
-class SingleInstance final : public QObject {
+// The holder listens on a local socket named after the folder from the moment it takes the
+// lock; a later launch asks it there to bring its window to the front and waits for the answer.
+//
+// A folder that cannot take the lock file at launch (full, read-only) lets the application
+// start, so the coach can still read the data; it then keeps trying to take the lock, on a timer
+// and before each write, and writes nothing until it holds it. When another process took the
+// folder meanwhile, this one never writes there again: its data stays in memory only.
+class SingleInstance final : public QObject, public FolderWriteGate {
     Q_OBJECT
 public:
     enum class Outcome {
-        // This process holds the folder (or the folder cannot hold a lock at all).
+        // This process runs over the folder: it holds the lock, or the folder could not take
+        // one yet (holdsLock() tells).
         acquired,
         // Another process holds the folder and has brought its window to the front.
         handedOver,
@@ -30,16 +42,34 @@ public:
         unreachable,
     };
 
+    struct Waits {
+        // How long a launch keeps trying to reach a holder that has taken the lock but does not
+        // listen yet (it may be starting on a busy machine).
+        std::chrono::milliseconds connect{std::chrono::seconds(10)};
+        // How long a launch waits for the holder's answer once connected. The holder answers
+        // from its event loop, which it reaches only once its window is built: on two busy
+        // cores, with nineteen other launches starting beside it, that took about 20 s.
+        std::chrono::milliseconds answer{std::chrono::seconds(40)};
+        // Between two tries to take the lock while running without it.
+        std::chrono::milliseconds retry{std::chrono::seconds(2)};
+    };
+
     static constexpr auto kLockFileName = "tessaly.lock";
 
     explicit SingleInstance(QString folder, QObject *parent = nullptr);
-    // Lets the folder go: the lock file is removed and the socket closed.
+    SingleInstance(QString folder, Waits waits, QObject *parent = nullptr);
+    // Lets the folder go: the socket closed, then the lock file removed.
     ~SingleInstance() override;
 
     // Reads and writes nothing in the folder but the lock file (the folder is created when
-    // missing). Blocks for at most `answerWithin` while another process is asked to show.
-    Outcome acquire(std::chrono::milliseconds answerWithin = std::chrono::seconds(3));
+    // missing). Blocks while another process is asked to show, for at most the waits.
+    Outcome acquire();
     bool holdsLock() const;
+    // Another process took the folder while this one ran without the lock.
+    bool lostFolder() const;
+
+    // True while this process holds the folder; otherwise tries to take it first. Any thread.
+    bool mayWrite() override;
 
     // The name of the local socket of a folder: the same for every spelling of its path.
     static QString serverNameFor(const QString &folder);
@@ -49,11 +79,24 @@ signals:
     void showRequested();
 
 private:
+    enum class Take { taken, heldElsewhere, failed };
+    // With m_mutex held: one try at the lock file.
+    Take tryLockFile();
+    // The lock for a process that runs without it: taken (and listened on), or found held by
+    // another process, which ends this one's writing for good.
+    Take takeIfFree();
+    void retryTaking();
+    // Whether the holder answered; none when the connection dropped before it did.
+    std::optional<bool> askToShow(QLocalSocket &socket);
     void listen();
     void onConnection();
 
     QString m_folder;
+    Waits m_waits;
+    mutable QMutex m_mutex;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_lost = false;
+    QTimer m_retryTimer;
     QLocalServer *m_server = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/net/errors.h"
 #include "core/net/http.h"
-#include "presentation/training/logic/training_records.h"
+#include "core/training/training_records.h"
 
 #include <QList>
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,8 +40,66 @@ std::optional<QString> refusalOf(const Json &entry) {
     return fromStd(it->get<std::string>());
 }
 
-// Waiting to be sent: saved here, not sent yet and not refused by the server.
-bool isWaiting(const Json &entry) { return isPending(entry) && !refusalOf(entry); }
+const Json &sessionOf(const Json &entry);
+
+// Why a record of an entry does not read, or none.
+template <typename Record>
+std::optional<QString> whyUnreadable(const Json &raw, const QString &what) {
+    if (!raw.is_object()) return what + QStringLiteral(": não é um objeto");
+    try {
+        if (!Record::fromJson(raw).isValid())
+            return what + QStringLiteral(": valores fora dos limites");
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        return what + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+}
+
+// Why the entry cannot be sent as it is stored: its session, or one of its measures, does not
+// read. Sending the rest would have the entry taken for sent and its unread part lost when it
+// expires, so such an entry is never sent and never expires: it waits on disk with its reason.
+std::optional<QString> unreadableReason(const Json &entry) {
+    if (const auto it = entry.find("unreadable"); it != entry.end())
+        return it->is_string() ? fromStd(it->get<std::string>()) : QStringLiteral("ilegível");
+    if (const auto it = entry.find("pending"); it != entry.end() && !it->is_boolean())
+        return QStringLiteral("marca de envio ilegível");
+    if (auto why = whyUnreadable<TrainingSession>(sessionOf(entry), QStringLiteral("sessão")))
+        return why;
+    const auto measures = entry.find("measures");
+    if (measures == entry.end()) return std::nullopt;
+    if (!measures->is_array()) return QStringLiteral("medidas: não é uma lista");
+    for (const Json &m : *measures)
+        if (auto why = whyUnreadable<TrainingMeasure>(m, QStringLiteral("medida"))) return why;
+    return std::nullopt;
+}
+
+// Entries of the file that cannot be read and are not marked so yet.
+bool holdsUnmarkedDamage(const Json &file) {
+    const auto sessions = file.find("sessions");
+    if (sessions == file.end() || !sessions->is_array()) return false;
+    return std::any_of(sessions->begin(), sessions->end(), [](const Json &e) {
+        return !e.is_object() || (!e.contains("unreadable") && unreadableReason(e));
+    });
+}
+
+void markUnreadableEntries(Json &file) {
+    const auto sessions = file.find("sessions");
+    if (sessions == file.end() || !sessions->is_array()) return;
+    for (Json &e : *sessions)
+        if (e.is_object() && !e.contains("unreadable"))
+            if (const auto why = unreadableReason(e)) e["unreadable"] = toStd(*why);
+}
+
+// Not known to be sent: "pending" is true, or cannot be read.
+bool mayBeWaiting(const Json &entry) {
+    const auto it = entry.find("pending");
+    return it != entry.end() && (!it->is_boolean() || it->get<bool>());
+}
+
+// Waiting to be sent: saved here, not sent yet, not refused by the server, and readable.
+bool isWaiting(const Json &entry) {
+    return isPending(entry) && !refusalOf(entry) && !unreadableReason(entry);
+}
 
 // A status that refuses this session itself: sending it again would be refused again. An
 // expired login (401), a request that took too long (408) and a busy server (429) are not.
@@ -134,6 +193,9 @@ std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
 
 } // namespace
 
+TrainingStoreClosedException::TrainingStoreClosedException()
+    : AppException(QStringLiteral("Os treinos deste aparelho foram fechados.")) {}
+
 TrainingLocalWriteException::TrainingLocalWriteException()
     : AppException(QStringLiteral(
           "A medição foi excluída no servidor, mas este aparelho não pôde ser atualizado.")) {}
@@ -154,8 +216,18 @@ TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
 
 QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
 
-Json TrainingStore::readRawBlocking() const {
-    const std::optional<QByteArray> bytes = m_store.readBlocking();
+Json TrainingStore::readRawBlocking(QByteArray *text) {
+    // Once the file could not be read, this run neither reads nor writes it again.
+    if (m_fileUnreadable) return Json::object();
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = m_store.readBlocking();
+    } catch (const LocalStoreUnreadableError &e) {
+        qWarning().noquote() << "ERRO ao ler o arquivo de treinos, nada será gravado por cima:"
+                             << e.what();
+        m_fileUnreadable = true;
+        return Json::object();
+    }
     if (!bytes) {
         // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy.
         m_store.keepUnreadableText(m_store.filePath());
@@ -170,6 +242,7 @@ Json TrainingStore::readRawBlocking() const {
         m_store.backupCorruptBlocking(*bytes);
         return Json::object();
     }
+    if (text != nullptr) *text = std::move(*bytes);
     return parsed;
 }
 
@@ -177,10 +250,24 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
     QFuture<std::exception_ptr> step =
         QtConcurrent::run(&m_worker, [this, edit = std::move(edit)]() -> std::exception_ptr {
             try {
-                Json file = readRawBlocking();
+                QByteArray text;
+                Json file = readRawBlocking(&text);
+                const bool damaged = holdsUnmarkedDamage(file);
                 bool write = false;
                 edit(file, write);
-                if (write) m_store.writeBlocking(QByteArray::fromStdString(file.dump()));
+                if (write && m_fileUnreadable)
+                    throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado "
+                                          "por cima dele");
+                if (write) {
+                    markUnreadableEntries(file);
+                    // What cannot be read is written back in another form (a number beyond
+                    // the range) or not at all (an entry that is no object): the text as it
+                    // was is kept first.
+                    if (damaged && m_store.backupCorruptBlocking(text).isEmpty())
+                        throw LocalStoreError("não foi possível guardar a cópia do arquivo de "
+                                              "treinos");
+                    m_store.writeBlocking(QByteArray::fromStdString(file.dump()));
+                }
                 return nullptr;
             } catch (...) {
                 return std::current_exception();
@@ -197,8 +284,9 @@ bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optiona
 }
 
 bool TrainingStore::isExpired(const Json &entry, const QDateTime &now) {
-    // A session that never reached the server is kept until it does.
-    if (isPending(entry)) return false;
+    // A session that never reached the server is kept until it does, and one that cannot be
+    // read is kept for whoever can mend it.
+    if (isPending(entry) || unreadableReason(entry)) return false;
     const auto it = entry.find("savedAt");
     if (it == entry.end() || !it->is_string()) return false;
     const QString text = fromStd(it->get<std::string>());
@@ -322,8 +410,10 @@ TrainingData TrainingStore::merge(const TrainingLocal &local, qint64 teamId,
 }
 
 QCoro::Task<TrainingData> TrainingStore::all(std::optional<QString> owner, qint64 teamId) {
+    const QPointer<TrainingStore> self(this);
     QCoro::Task<TrainingLocal> reading = localAll(owner);
     TrainingLocal local = co_await reading;
+    if (!self) throw TrainingStoreClosedException();
     std::optional<TrainingFetchResult> server;
     std::optional<TrainingLoadFailure> failure;
     try {
@@ -369,9 +459,12 @@ void TrainingStore::releaseNetwork() {
 QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
     // A running send may be carrying this measure to the server: wait for it, so the measure
     // is not deleted here only to arrive there afterwards.
+    const QPointer<TrainingStore> self(this);
     QCoro::Task<void> turn = acquireNetwork();
     co_await turn;
-    Finally release{[this] { releaseNetwork(); }};
+    Finally release{[self] {
+        if (self) self->releaseNetwork();
+    }};
 
     enum class Found { elsewhere, removedLocally, pendingEverSent };
     auto found = std::make_shared<Found>(Found::elsewhere);
@@ -392,6 +485,7 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
         }
     });
     co_await local;
+    if (!self) throw TrainingStoreClosedException();
     if (*found == Found::removedLocally) co_return;
 
     try {
@@ -401,6 +495,7 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
         // A send that timed out may or may not have stored the measure: absent is deleted.
         if (!(*found == Found::pendingEverSent && e.status() == 404)) throw;
     }
+    if (!self) throw TrainingStoreClosedException();
 
     try {
         QCoro::Task<void> cleanup = queue([id](Json &file, bool &write) {
@@ -439,7 +534,9 @@ QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
         file["draft"] = draft;
         write = true;
     });
+    const QPointer<TrainingStore> self(this);
     co_await append;
+    if (!self) co_return;
     // The sessions are safe now; a stale draft file must not bring their values back, but
     // failing to replace it does not undo the save.
     const qint64 draftNumber = *m_latestDraft + 1;
@@ -447,8 +544,11 @@ QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
         QCoro::Task<void> drafting = writeDraft(draft);
         co_await drafting;
     } catch (const std::exception &) {
-        // No draft file says the same as the emptied form: nothing is left unwritten then.
-        if (QFile::remove(m_draftStore.filePath()) || !QFile::exists(m_draftStore.filePath()))
+        if (!self) co_return;
+        // No draft file says the same as the emptied form: nothing is left unwritten then. One
+        // that could not be read stays as it is.
+        if (!m_draftUnreadable &&
+            (QFile::remove(m_draftStore.filePath()) || !QFile::exists(m_draftStore.filePath())))
             noteDraftOutcome(draftNumber, draft, true);
     }
 }
@@ -517,33 +617,44 @@ QCoro::Task<TrainingStore::WaitingTally>
 TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) {
     auto still = std::make_shared<int>(0);
     auto refused = std::make_shared<QList<TrainingRefusal>>();
+    auto unreadable = std::make_shared<int>(0);
     try {
-        QCoro::Task<void> update = queue([sent, owner, still, refused](Json &file, bool &write) {
-            for (Json &e : sessionsOf(file)) {
-                if (!e.is_object() || !isPending(e) || !trainingEntryBelongsTo(e, owner)) continue;
-                const auto session = TrainingSession::tryFromJson(sessionOf(e));
-                const auto id = entrySessionId(e);
-                const auto reason = refusalOf(e);
-                // Unreadable, sent, or refused with nothing left in it (its measures deleted
-                // here): nothing is waiting any more.
-                if (!session || (id && sent.contains(*id)) ||
-                    (reason && validMeasuresOf(e).isEmpty())) {
-                    e["pending"] = false;
-                    write = true;
-                    continue;
+        QCoro::Task<void> update =
+            queue([sent, owner, still, refused, unreadable](Json &file, bool &write) {
+                for (Json &e : sessionsOf(file)) {
+                    if (!e.is_object() || !mayBeWaiting(e) || !trainingEntryBelongsTo(e, owner))
+                        continue;
+                    // Kept as it is with its reason, never taken for sent.
+                    if (const auto why = unreadableReason(e)) {
+                        ++*unreadable;
+                        if (!e.contains("unreadable")) {
+                            e["unreadable"] = toStd(*why);
+                            write = true;
+                        }
+                        continue;
+                    }
+                    const auto session = TrainingSession::tryFromJson(sessionOf(e));
+                    const auto id = entrySessionId(e);
+                    const auto reason = refusalOf(e);
+                    // Sent, or refused with nothing left in it (its measures deleted here):
+                    // nothing is waiting any more.
+                    if ((id && sent.contains(*id)) || (reason && validMeasuresOf(e).isEmpty())) {
+                        e["pending"] = false;
+                        write = true;
+                        continue;
+                    }
+                    if (reason)
+                        refused->append(TrainingRefusal{*session, *reason});
+                    else
+                        ++*still;
                 }
-                if (reason)
-                    refused->append(TrainingRefusal{*session, *reason});
-                else
-                    ++*still;
-            }
-        });
+            });
         co_await update;
     } catch (const std::exception &) {
         // Left waiting: the next run sends them again whole, which the server takes as a
         // replacement.
     }
-    WaitingTally tally{*still, *refused};
+    WaitingTally tally{*still, *refused, *unreadable};
     co_return tally;
 }
 
@@ -552,13 +663,21 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     if (m_draining) co_return result;
     m_draining = true;
     result.ran = true;
-    Finally done{[this] { m_draining = false; }};
+    // The store may go while a step is on its way (the context ends with the application): each
+    // resumption checks that it is still there before it touches it again.
+    const QPointer<TrainingStore> self(this);
+    Finally done{[self] {
+        if (self) self->m_draining = false;
+    }};
     QCoro::Task<void> turn = acquireNetwork();
     co_await turn;
-    Finally release{[this] { releaseNetwork(); }};
+    Finally release{[self] {
+        if (self) self->releaseNetwork();
+    }};
 
     QCoro::Task<int> pruning = podarExpiradas();
     result.expired = co_await pruning;
+    if (!self) throw TrainingStoreClosedException();
 
     // Entries of another account are never sent; without a known account nothing is.
     if (!owner || owner->isEmpty()) {
@@ -567,21 +686,35 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     }
     QCoro::Task<QList<Json>> reading = waitingEntriesOf(owner);
     const QList<Json> waiting = co_await reading;
+    if (!self) throw TrainingStoreClosedException();
     result.waiting = int(waiting.size());
 
-    // The run sends for this account with the token it has now. Signing in to another account
-    // replaces the token before the state hears of it, so both are asked before each request.
+    // The run sends for this account with the token it has now, and only while that token was
+    // handed out to this account: signing in to another account replaces the token before the
+    // state hears of it, so the token's account, the token and the state's account are all
+    // asked before each request.
+    AuthService *auth = m_auth;
     std::optional<QString> runToken;
     if (!waiting.isEmpty()) {
-        QCoro::Task<std::optional<QString>> tokenReading = m_auth->getToken();
+        QCoro::Task<std::optional<QString>> tokenReading = auth->getToken();
         runToken = co_await tokenReading;
+        if (!self) throw TrainingStoreClosedException();
+        // A token of another account (or of none known) never carries this one's sessions: the
+        // session is not this account's, as when it has expired.
+        if (runToken && auth->tokenOwner(*runToken) != owner) {
+            result.failure = TrainingLoadFailure::sessao;
+            runToken.reset();
+        }
     }
-    const TrainingApi::RequestGuard stillOwner = [this, owner, runToken](const QString &token) {
-        return runToken && token == *runToken && (!m_ownerSource || m_ownerSource() == owner);
+    const TrainingApi::RequestGuard stillOwner = [auth, ownerSource = m_ownerSource, owner,
+                                                  runToken](const QString &token) {
+        return runToken && token == *runToken && auth->tokenOwner(token) == owner &&
+               (!ownerSource || ownerSource() == owner);
     };
 
     QSet<qint64> sent;
-    for (const Json &entry : waiting) {
+    const QList<Json> toSend = result.failure ? QList<Json>() : waiting;
+    for (const Json &entry : toSend) {
         const auto session = TrainingSession::tryFromJson(sessionOf(entry));
         if (!session) continue;
         const QList<TrainingMeasure> measures = validMeasuresOf(entry);
@@ -590,8 +723,9 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             sent.insert(sessionId);
             continue;
         }
-        QCoro::Task<std::optional<QString>> tokenNow = m_auth->getToken();
+        QCoro::Task<std::optional<QString>> tokenNow = auth->getToken();
         const std::optional<QString> token = co_await tokenNow;
+        if (!self) throw TrainingStoreClosedException();
         if (token && !stillOwner(*token)) {
             result.ownerChanged = true;
             break;
@@ -603,12 +737,15 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             // and an ownerless entry becomes this account's.
             QCoro::Task<void> marking = markSendStarted(owner, sessionId);
             co_await marking;
+            if (!self) throw TrainingStoreClosedException();
             QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
             const int discarded = co_await pushing;
             result.discarded = saturatingAdd(result.discarded, discarded);
         } catch (const TrainingOwnerChangedException &) {
             result.ownerChanged = true;
             break;
+        } catch (const TrainingStoreClosedException &) {
+            throw;
         } catch (const TrainingRequestError &e) {
             if (isRefusal(e.status()))
                 refusal = e.message();
@@ -617,6 +754,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         } catch (...) {
             error = std::current_exception();
         }
+        if (!self) throw TrainingStoreClosedException();
         if (error) {
             result.failure = classify(error);
             break;
@@ -627,10 +765,12 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             QCoro::Task<void> marking = markSendOutcome(owner, sessionId, refusal);
             co_await marking;
         } catch (const std::exception &) {
+            if (!self) throw TrainingStoreClosedException();
             // The mark could not be written: sending on would risk sending twice.
             if (!refusal) sent.insert(sessionId);
             break;
         }
+        if (!self) throw TrainingStoreClosedException();
         if (!refusal) sent.insert(sessionId);
     }
 
@@ -638,6 +778,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     const WaitingTally tally = co_await tallying;
     result.stillPending = tally.still;
     result.refused = tally.refused;
+    result.unreadable = tally.unreadable;
     co_return result;
 }
 
@@ -661,10 +802,40 @@ QCoro::Task<void> TrainingStore::removeAccountEntries(QString email) {
     co_await step;
 }
 
+std::optional<QByteArray> TrainingStore::readDraftBlocking() {
+    if (m_draftUnreadable) return std::nullopt;
+    try {
+        return m_draftStore.readBlocking();
+    } catch (const LocalStoreUnreadableError &e) {
+        qWarning().noquote() << "ERRO ao ler o rascunho de treino, nada será gravado por cima:"
+                             << e.what();
+        m_draftUnreadable = true;
+        return std::nullopt;
+    }
+}
+
+void TrainingStore::writeDraftBlocking(const QByteArray &bytes) const {
+    if (m_draftUnreadable)
+        throw LocalStoreError(
+            "o rascunho de treino não pôde ser lido; nada é gravado por cima dele");
+    m_draftStore.writeBlocking(bytes);
+}
+
+QCoro::Task<bool> TrainingStore::filesReadable() {
+    const QPointer<TrainingStore> self(this);
+    QFuture<void> reading = QtConcurrent::run(&m_worker, [this] { readDraftBlocking(); });
+    co_await reading;
+    if (!self) co_return false;
+    QCoro::Task<void> step = queue([](Json &, bool &) {});
+    co_await step;
+    if (!self) co_return false;
+    co_return !m_fileUnreadable && !m_draftUnreadable;
+}
+
 QCoro::Task<Json> TrainingStore::readDraft() {
-    const LocalStore draftStore = m_draftStore;
-    QFuture<Json> reading = QtConcurrent::run(&m_worker, [draftStore]() -> Json {
-        const auto bytes = draftStore.readBlocking();
+    const QPointer<TrainingStore> self(this);
+    QFuture<Json> reading = QtConcurrent::run(&m_worker, [this]() -> Json {
+        const auto bytes = readDraftBlocking();
         if (!bytes || bytes->trimmed().isEmpty()) return nullptr;
         Json parsed =
             parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
@@ -672,6 +843,7 @@ QCoro::Task<Json> TrainingStore::readDraft() {
     });
     Json draft = co_await reading;
     if (draft.is_object()) co_return draft;
+    if (!self) throw TrainingStoreClosedException();
     auto fallback = std::make_shared<Json>(Json::object());
     QCoro::Task<void> step = queue([fallback](Json &file, bool &) {
         const auto it = file.find("draft");
@@ -683,22 +855,24 @@ QCoro::Task<Json> TrainingStore::readDraft() {
 
 QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
     const qint64 mine = ++*m_latestDraft;
-    const LocalStore draftStore = m_draftStore;
+    // A screen going away starts this write and does not wait for it; the store itself may be
+    // gone by the time it ends (the worker finishes it first, see the destructor).
+    const QPointer<TrainingStore> self(this);
     QFuture<std::exception_ptr> writing = QtConcurrent::run(
         &m_worker,
-        [draftStore, latest = m_latestDraft, mine,
+        [this, latest = m_latestDraft, mine,
          bytes = QByteArray::fromStdString(draft.dump())]() -> std::exception_ptr {
             // A newer draft is queued behind this one and says everything this one would.
             if (latest->load() != mine) return nullptr;
             try {
-                draftStore.writeBlocking(bytes);
+                writeDraftBlocking(bytes);
                 return nullptr;
             } catch (...) {
                 return std::current_exception();
             }
         });
     const std::exception_ptr error = co_await writing;
-    noteDraftOutcome(mine, draft, !error);
+    if (self) self->noteDraftOutcome(mine, draft, !error);
     if (error) std::rethrow_exception(error);
 }
 
@@ -706,7 +880,7 @@ void TrainingStore::writeDraftNow(const Json &draft) {
     const qint64 mine = ++*m_latestDraft;
     m_worker.waitForDone();
     try {
-        m_draftStore.writeBlocking(QByteArray::fromStdString(draft.dump()));
+        writeDraftBlocking(QByteArray::fromStdString(draft.dump()));
     } catch (...) {
         noteDraftOutcome(mine, draft, false);
         throw;

@@ -3,8 +3,8 @@
 #include "core/app_state/local_store.h"
 #include "core/net/errors.h"
 #include "core/training/training_api.h"
+#include "core/training/training_records.h"
 #include "domain/json.h"
-#include "presentation/training/logic/training_records.h"
 
 #include <QDateTime>
 #include <QList>
@@ -44,6 +44,12 @@ public:
     TrainingLocalWriteException();
 };
 
+// The store went away while the operation was on its way.
+class TrainingStoreClosedException final : public AppException {
+public:
+    TrainingStoreClosedException();
+};
+
 // A session the server refused, kept on this machine with the server's reason.
 struct TrainingRefusal {
     TrainingSession session;
@@ -62,14 +68,20 @@ struct TrainingDrainResult {
     bool ownerChanged = false;
     // The owner's refused sessions, in file order (those of earlier runs included).
     QList<TrainingRefusal> refused;
+    // The owner's entries that cannot be read, kept unsent on disk with their reason.
+    int unreadable = 0;
 };
 
 // The training sessions saved on this machine and their road to the server. The training
 // file holds one entry per saved session ({session, measures, pending, savedAt,
 // accountEmail}, and "rejected" with the server's reason once the server refused it: such an
-// entry stays waiting but is not sent again); every read-modify-write of it runs on one
-// worker thread in order, so steps never interleave and the UI thread never decodes or writes
-// the file.
+// entry stays waiting but is not sent again; "unreadable" with the reason when its session or
+// a measure cannot be read: such an entry is never sent and never expires); every
+// read-modify-write of it runs on one worker thread in order, so steps never interleave and
+// the UI thread never decodes or writes the file.
+//
+// A training file or draft file that is there but cannot be read reads as empty and is never
+// written over in this run: saving fails instead.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
@@ -114,6 +126,9 @@ public:
     // The entries of an account deleted from the server.
     QCoro::Task<void> removeAccountEntries(QString email);
 
+    // Reads both files once; false when one of them is there but cannot be read.
+    QCoro::Task<bool> filesReadable();
+
     QCoro::Task<Json> readDraft();
     // Ordered after every earlier draft write; an older draft never lands after a newer one.
     QCoro::Task<void> writeDraft(Json draft);
@@ -144,7 +159,10 @@ signals:
     void draftFlushRequested();
 
 private:
-    Json readRawBlocking() const;
+    // The file's object; its text too when there is one.
+    Json readRawBlocking(QByteArray *text = nullptr);
+    std::optional<QByteArray> readDraftBlocking();
+    void writeDraftBlocking(const QByteArray &bytes) const;
     void noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written);
     QCoro::Task<void> acquireNetwork();
     void releaseNetwork();
@@ -164,6 +182,7 @@ private:
     struct WaitingTally {
         int still = 0;
         QList<TrainingRefusal> refused;
+        int unreadable = 0;
     };
     // Closes the entries a run settled (`sent`) and counts the owner's still waiting and
     // refused ones.
@@ -179,6 +198,9 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_latestDraft;
     std::optional<Json> m_unwrittenDraft;
     bool m_draining = false;
+    // Set on the worker once the file was there but could not be read; never cleared.
+    std::atomic<bool> m_fileUnreadable = false;
+    std::atomic<bool> m_draftUnreadable = false;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;
 };

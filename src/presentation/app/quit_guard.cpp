@@ -7,6 +7,7 @@
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/user_feedback.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QWidget>
 
@@ -28,13 +29,30 @@ QString QuitGuard::stillFailingText() {
     return QStringLiteral("Ainda não foi possível salvar os dados no disco.");
 }
 
-bool QuitGuard::everythingOnDisk() {
+QuitGuard::Written QuitGuard::writeWaiting() {
     AppStateNotifier &notifier = m_context.state();
     notifier.flushAndDrain();
     // Before the data file has been read nothing of the coach's can be waiting.
     const bool stateOnDisk = !notifier.isLoaded() || notifier.isStateOnDisk();
     const bool draftOnDisk = m_context.training().flushDraftBlocking();
-    return stateOnDisk && draftOnDisk;
+    return {stateOnDisk, draftOnDisk};
+}
+
+bool QuitGuard::everythingOnDisk() {
+    const Written written = writeWaiting();
+    return written.state && written.draft;
+}
+
+bool QuitGuard::writeBeforeForcedQuit() {
+    m_quitChosen = true;
+    const Written written = writeWaiting();
+    if (!written.state)
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
+                                               "foram salvas no disco e se perderam");
+    if (!written.draft)
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não foi "
+                                               "salvo no disco e se perdeu");
+    return written.state && written.draft;
 }
 
 bool QuitGuard::eventFilter(QObject *watched, QEvent *event) {

@@ -15,6 +15,9 @@ class AppContext;
 // Holds back the closing of the window while the latest data is not on disk (the data folder
 // became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
 // again, to quit anyway and lose the latest changes, or to stay.
+//
+// A quit that nobody can answer (a log-out or shutdown ends the process with a signal) goes
+// through writeBeforeForcedQuit instead.
 class QuitGuard final : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +31,12 @@ public:
     bool everythingOnDisk();
     bool isAsking() const { return m_asking; }
 
+    // Before the quit of a log-out or a shutdown, which ends the event loop without closing the
+    // window (so that no question of the guard or of a screen can hold it back): writes what is
+    // waiting as a close does, logs what could not be written, and lets no later close ask.
+    // Whether everything reached the disk.
+    bool writeBeforeForcedQuit();
+
     static QString titleText();
     static QString bodyText();
     static QString stillFailingText();
@@ -36,6 +45,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether the state and the training draft are on disk.
+    struct Written {
+        bool state = false;
+        bool draft = false;
+    };
+    Written writeWaiting();
     QCoro::Task<> askBeforeQuitting();
 
     AppContext &m_context;

@@ -2,10 +2,13 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "core/training/training_store.h"
+#include "core/utils/fire_and_forget.h"
 #include "presentation/app/quit_guard.h"
 #include "presentation/app/update_aware_home.h"
 #include "presentation/auth/auth_flow_screen.h"
 #include "presentation/home/home_screen.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/user_feedback.h"
 
 #include <QDebug>
@@ -67,6 +70,55 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     m_home = new detail::UpdateAwareHome(m_updateCheck.get(), m_options.makeAuthFlow,
                                          m_options.installer);
     m_window->setFirstPage(m_home);
+    fireAndForget(tellUnreadableFiles(), QStringLiteral("avisar arquivos ilegíveis"));
+}
+
+QCoro::Task<> TessalyApp::tellUnreadableFiles() {
+    QPointer<TessalyApp> self(this);
+    QCoro::Task<> loading = m_context.state().whenLoaded();
+    co_await loading;
+    if (!self) co_return;
+    QCoro::Task<bool> probing = m_context.training().filesReadable();
+    const bool trainingReadable = co_await probing;
+    if (!self) co_return;
+    const bool dataReadable = !m_context.state().isDataFileUnreadable();
+    m_filesChecked = true;
+    if (dataReadable && trainingReadable) co_return;
+    const QString text =
+        unreadableFilesText(m_context.dataFolder(), !dataReadable, !trainingReadable);
+    const int bodyWidth = int(modalBodyWidth(m_window.get(), 440));
+    auto builder = [bodyWidth, text](const AppModal<bool> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setObjectName(QStringLiteral("unreadableFilesDialog"));
+        auto *title = new AppModalTitle(unreadableFilesTitle());
+        title->setFixedWidth(bodyWidth);
+        dialog->setTitle(title);
+        dialog->setContentText(text);
+        auto *understood = new AppFilledButton(QStringLiteral("Entendi"));
+        understood->setObjectName(QStringLiteral("unreadableFilesOk"));
+        understood->setOnTap([modal] { modal.close(true); });
+        dialog->addAction(understood);
+        return dialog;
+    };
+    auto dialog = showAppModal<bool>(m_window.get(), builder);
+    co_await dialog;
+}
+
+QString TessalyApp::unreadableFilesTitle() {
+    return QStringLiteral("Não foi possível ler seus dados");
+}
+
+QString TessalyApp::unreadableFilesText(const QString &folder, bool data, bool training) {
+    const QString what = data && training ? QStringLiteral("os dados e os treinos")
+                         : data           ? QStringLiteral("os dados")
+                                          : QStringLiteral("os treinos");
+    const QString lost = data ? QStringLiteral("as alterações feitas agora não serão salvas")
+                              : QStringLiteral("os treinos lançados agora não serão salvos");
+    return QStringLiteral("Não foi possível ler ") + what +
+           QStringLiteral(" guardados neste aparelho, na pasta ") + folder +
+           QStringLiteral(". Nada será gravado por cima deles enquanto o Tessaly estiver "
+                          "aberto, e ") +
+           lost + QStringLiteral(". Corrija o acesso a essa pasta e abra o Tessaly de novo.");
 }
 
 TessalyApp::~TessalyApp() {

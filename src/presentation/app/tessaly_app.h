@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,13 +44,21 @@ public:
     detail::UpdateAwareHome *home() const { return m_home; }
     UpdateCheckProvider &updateCheck() const { return *m_updateCheck; }
     QuitGuard &quitGuard() const { return *m_quitGuard; }
+    // The files have been read once and the coach told when one of them could not be.
+    bool filesChecked() const { return m_filesChecked; }
 
     // The toasts of a save failure that lasts and of its recovery.
     static QString saveFailureText();
     static QString saveRecoveredText();
+    // The dialog shown when the data file or the training files in `folder` are there but
+    // cannot be read.
+    static QString unreadableFilesTitle();
+    static QString unreadableFilesText(const QString &folder, bool data, bool training);
 
 private:
     void render(const AppState &state);
+    // Once the files have been read: tells the coach when one of them could not be.
+    QCoro::Task<> tellUnreadableFiles();
 
     AppContext &m_context;
     Options m_options;
@@ -57,6 +67,7 @@ private:
     QPointer<detail::UpdateAwareHome> m_home;
     QuitGuard *m_quitGuard = nullptr;
     std::optional<QString> m_reportedPreset;
+    bool m_filesChecked = false;
 };
 
 } // namespace tessaly

@@ -46,6 +46,9 @@ using namespace scout;
 namespace {
 
 constexpr int kClockPollMs = 200;
+// A running clock is saved this often without any click, so that a crash costs at most a few
+// seconds of the time played: the write follows the save's one-second debounce.
+constexpr qint64 kRunningClockSaveMs = 4000;
 
 } // namespace
 
@@ -335,6 +338,10 @@ void ScoutScreen::tickClock() {
         scheduleAfterFrame(m_state);
         return;
     }
+    if (m_clock.isRunning() && storesClock() && now - m_clockSavedAtMs >= kRunningClockSaveMs) {
+        m_clockSavedAtMs = now;
+        m_notifier.requestSave();
+    }
     ClockLook look = ClockLook::paused;
     if (m_view.finished)
         look = ClockLook::finished;
@@ -360,9 +367,9 @@ void ScoutScreen::startOrPauseClock() {
         m_clock.pause(now);
     else
         m_clock.start(now);
+    m_clockSavedAtMs = now;
     tickClock();
-    // On disk as it starts and as it stops: a crash while it runs comes back to the last of
-    // these moments or of the saves that counting causes.
+    // On disk as it starts and as it stops; while it runs, every few seconds (tickClock).
     if (storesClock()) m_notifier.setScoutTimerState(clockSeconds());
 }
 

@@ -86,6 +86,8 @@ public:
     void tickClock();
     // The back button's request: closes at once or after the exit confirmation.
     QCoro::Task<> requestClose();
+    // The exit confirmation's sentence: whether the game's last changes are on disk.
+    static QString exitDialogText(bool onDisk);
     // Keyboard actions, also reached through the keys.
     void moveFocus(int direction);
     void bumpFocusedStat(int delta);
@@ -168,6 +170,8 @@ private:
 
     // Screen state.
     scout::PeriodClock m_clock;
+    // When a save last carried the running clock (monotonic milliseconds).
+    qint64 m_clockSavedAtMs = 0;
     bool m_timeUpPending = false;
     // A finished game still waiting to be sent; the banner says so.
     bool m_finishedQueued = false;

@@ -184,18 +184,29 @@ QCoro::Task<> ScoutScreen::quitAfterConfirmation() {
     if (m_watchedWindow) m_watchedWindow->close();
 }
 
+QString ScoutScreen::exitDialogText(bool onDisk) {
+    if (onDisk)
+        return QStringLiteral("A partida continua guardada: você volta para ela pelo botão "
+                              "\"Novo Scout\" na tela inicial.");
+    return QStringLiteral("As últimas alterações desta partida ainda não foram salvas neste "
+                          "aparelho. Você volta para ela pelo botão \"Novo Scout\" na tela "
+                          "inicial.");
+}
+
 QCoro::Task<bool> ScoutScreen::confirmExit() {
     QPointer<ScoutScreen> self(this);
     const int bodyWidth = int(modalBodyWidth(this, 440));
-    auto builder = [bodyWidth](const AppModal<bool> &modal) {
+    AppStateNotifier *notifier = &m_notifier;
+    auto builder = [bodyWidth, notifier](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("exitScoutDialog"));
         auto *title = new AppModalTitle(QStringLiteral("Sair do scout?"));
         title->setFixedWidth(bodyWidth);
         dialog->setTitle(title);
-        dialog->setContentText(QStringLiteral(
-            "A partida continua guardada: você volta para ela pelo botão \"Novo Scout\" na tela "
-            "inicial."));
+        // Says whether the game is on disk as it is now, and follows the disk while it is open.
+        dialog->setContentText(exitDialogText(notifier->isStateOnDisk()));
+        QObject::connect(notifier, &AppStateNotifier::saveStatusChanged, dialog,
+                         [dialog](bool onDisk) { dialog->setContentText(exitDialogText(onDisk)); });
         auto *stay = new AppTextButton(QStringLiteral("Ficar no jogo"));
         stay->setObjectName(QStringLiteral("stayInGame"));
         stay->setOnTap([modal] { modal.close(false); });

@@ -208,32 +208,6 @@ qint64 newTrainingId(const QSet<qint64> &used) {
     return candidate;
 }
 
-QString trainingDateToIso(const QDate &date) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
-std::optional<QDate> tryTrainingDateFromIso(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.size() < 10) return std::nullopt;
-    const QString head = t.left(10);
-    if (head[4] != u'-' || head[7] != u'-') return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!head[i].isDigit() || head[i].unicode() > 127) return std::nullopt;
-    const QDate date(head.left(4).toInt(), head.mid(5, 2).toInt(), head.mid(8, 2).toInt());
-    if (!date.isValid()) return std::nullopt;
-    return date;
-}
-
-bool matchesTrainingExerciseIdPattern(const QString &id) {
-    if (id.isEmpty() || id.size() > 64) return false;
-    for (QChar c : id)
-        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) return false;
-    return true;
-}
-
 char32_t trainingKindIcon(const QString &kind) {
     return kind == kTrainingKindQuadra ? glyph::basketball : glyph::fitnessCenter;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/training/training_records.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -65,11 +67,6 @@ QString formatTrainingValue(const std::optional<TrainingExercise> &exercise, dou
 
 // A fresh id not in `used` (time in ms × 1000 + random 0..999, bumped past collisions).
 qint64 newTrainingId(const QSet<qint64> &used);
-
-QString trainingDateToIso(const QDate &date);
-std::optional<QDate> tryTrainingDateFromIso(const QString &text);
-// "^[a-z0-9_]{1,64}$"
-bool matchesTrainingExerciseIdPattern(const QString &id);
 
 // The code point of the kind's symbol in the rounded icon font.
 char32_t trainingKindIcon(const QString &kind);

@@ -433,6 +433,15 @@ QStringList refusalLines(const TrainingDrainResult &r) {
                      QStringLiteral(" recusado pelo servidor e guardado neste aparelho: ") +
                      refusal.reason.trimmed();
     }
+    if (const int n = r.unreadable; n > 0)
+        lines << QString::number(n) + u' ' +
+                     plural(n, QStringLiteral("treino guardado"),
+                            QStringLiteral("treinos guardados")) +
+                     QStringLiteral(" neste aparelho ") +
+                     plural(n, QStringLiteral("não pôde ser lido e não será enviado"),
+                            QStringLiteral("não puderam ser lidos e não serão enviados")) +
+                     QStringLiteral("; o arquivo de treinos continua com ") +
+                     plural(n, QStringLiteral("ele"), QStringLiteral("eles")) + u'.';
     return lines;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/app_state/ordered_map.h"
+#include "core/training/training_records.h"
 #include "domain/json.h"
 #include "domain/models.h"
 #include "presentation/training/logic/training_catalogue.h"
-#include "presentation/training/logic/training_records.h"
 
 #include <QDate>
 #include <QList>

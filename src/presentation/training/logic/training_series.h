@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/training/training_records.h"
 #include "domain/models.h"
 #include "presentation/training/logic/training_catalogue.h"
-#include "presentation/training/logic/training_records.h"
 
 #include <QDate>
 #include <QHash>

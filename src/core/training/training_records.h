@@ -56,4 +56,9 @@ struct TrainingMeasure {
 // A JSON number as an integer id, truncated toward zero; throws for anything else.
 qint64 trainingIdFromJson(const Json &value);
 
+QString trainingDateToIso(const QDate &date);
+std::optional<QDate> tryTrainingDateFromIso(const QString &text);
+// "^[a-z0-9_]{1,64}$"
+bool matchesTrainingExerciseIdPattern(const QString &id);
+
 } // namespace tessaly

@@ -1,0 +1,90 @@
+#include "presentation/app/app_run.h"
+
+#include "core/app_state/app_state_notifier.h"
+#include "core/platform/quit_signals.h"
+#include "core/platform/single_instance.h"
+#include "presentation/app/already_open_notice.h"
+#include "presentation/app/quit_guard.h"
+#include "presentation/app/tessaly_app.h"
+#include "presentation/documents/desktop_share_or_print.h"
+#include "presentation/kit/app_translations.h"
+#include "presentation/kit/app_window.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QThreadPool>
+
+#include <utility>
+
+namespace tessaly {
+
+void prepareApplication(QApplication &app) {
+    QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setOrganizationName(QStringLiteral("Tessaly"));
+    installStandardTexts(app);
+}
+
+int runApplication(AppRunOptions options) {
+    const QString folder = options.context.dataFolder.isEmpty()
+                               ? AppStateNotifier::defaultStore().folder()
+                               : options.context.dataFolder;
+    // Nothing of the data folder is read or written before this process runs over it.
+    SingleInstance instance(folder);
+    const SingleInstance::Outcome outcome = instance.acquire();
+    // Until here a signal's own default action is right: nothing was written, and a lock this
+    // process may have just taken is taken over from a process that has gone.
+    QuitSignals quitSignals;
+    switch (outcome) {
+    case SingleInstance::Outcome::acquired:
+        break;
+    case SingleInstance::Outcome::handedOver:
+        return 0;
+    case SingleInstance::Outcome::unreachable: {
+        qWarning().noquote() << AlreadyOpenNotice::text();
+        const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show();
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, notice.get(),
+                         [] { QCoreApplication::exit(1); });
+        QApplication::exec();
+        return 1;
+    }
+    }
+
+    options.context.dataFolder = folder;
+    // Declared after the instance, so it goes first: every write is drained while the folder
+    // is still held.
+    options.context.writeGate = &instance;
+    AppContext context(std::move(options.context));
+    // The data file is read on a worker while the window is built, so the home screen can
+    // show the data as soon as both are ready.
+    context.state().build();
+    context.setShareOrPrint(std::make_unique<DesktopShareOrPrint>());
+    TessalyApp root(context);
+    root.window().resize(1280, 800);
+    root.window().show();
+    QObject::connect(&instance, &SingleInstance::showRequested, &root.window(), [&root] {
+        QWidget &window = root.window();
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    bool quitting = false;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &root.quitGuard(),
+                     [&root, &quitting](int signalNumber) {
+                         // Log-outs send more than one signal; the first one quits.
+                         if (std::exchange(quitting, true)) return;
+                         qInfo().noquote()
+                             << QStringLiteral("Encerrando pelo sinal %1.").arg(signalNumber);
+                         root.quitGuard().writeBeforeForcedQuit();
+                         // exit, not quit: quit closes the window first, and the window may
+                         // ask a question nobody is there to answer.
+                         QCoreApplication::exit(0);
+                     });
+    if (options.started) options.started(context, root);
+    const int result = QApplication::exec();
+    // Pictures are drawn on pool threads; none may outlive the application object.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
+}
+
+} // namespace tessaly
