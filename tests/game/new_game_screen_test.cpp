@@ -3,6 +3,7 @@
 #include "game/game_fixture.h"
 
 #include "core/server/server_data_service.h"
+#include "presentation/game/logic/new_game_rules.h"
 #include "presentation/game/new_game_wizard_screen.h"
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/app_text.h"
@@ -13,7 +14,11 @@
 #include "support/text_fit_check.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -430,6 +435,113 @@ TEST_F(NewGameForm, ALongClubNameAndTheMainButtonStayReadableAtBothWidths) {
         EXPECT_TRUE(main[0].shown == main[0].whole || main[0].shown.endsWith(kEllipsis));
         if (size.width() >= 1280) {
             EXPECT_EQ(main[0].shown, main[0].whole);
+        }
+    }
+}
+
+// A club name longer than the old 60-letter cap is kept whole, in the form, the game and on
+// the server; at the field's limit (what the server keeps of a name) a note says so.
+TEST_F(NewGameForm, ALongOpponentIsKeptWholeAndTheLimitIsShown) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    NewGameWizardScreen *form = openForm(lions);
+    const QString club =
+        QStringLiteral("Clube Atlético Recreativo e Cultural de Araraquara do Vale do Pará");
+    ASSERT_GE(club.size(), 64);
+    QLineEdit *opponent = field(QStringLiteral("opponentField"));
+    type(opponent, club);
+    EXPECT_EQ(opponent->text(), club);
+    EXPECT_EQ(form->opponent(), club);
+    EXPECT_TRUE(child<AppText>(form, QStringLiteral("opponentLimit"))->isHidden());
+
+    tap(button(QStringLiteral("mainButton")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<ScoutScreen *>(window->topPage()); }, 20000));
+    ASSERT_EQ(state().games.size(), 1);
+    const qint64 gameId = state().games.first().id;
+    EXPECT_EQ(state().games.first().opponent, club);
+    // Finished, the game reaches the server with the whole name.
+    notifier().addEvent(EventType::fg2Made, state().players.first().id);
+    const FinishResult finished = runTask(notifier().saveCurrentGameToServer());
+    ASSERT_TRUE(finished.success) << finished.message.toStdString();
+    bool stored = false;
+    for (const Game &g : runTask(ctx->context->serverData().fetch()).games)
+        if (g.id == gameId) stored = g.opponent == club;
+    EXPECT_TRUE(stored);
+
+    // A pasted name beyond the limit is held at the limit, and the form says so.
+    window->popPage();
+    settle();
+    form = openForm(lions);
+    opponent = field(QStringLiteral("opponentField"));
+    const QString tooLong = (club + QStringLiteral(" ")).repeated(4);
+    ASSERT_GT(tooLong.size(), game::kOpponentMaxLength);
+    QApplication::clipboard()->setText(tooLong);
+    opponent->setFocus();
+    QTest::keyClick(opponent, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(opponent->text(), tooLong.left(game::kOpponentMaxLength));
+    EXPECT_EQ(form->opponent(), tooLong.left(game::kOpponentMaxLength));
+    auto *note = child<AppText>(form, QStringLiteral("opponentLimit"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("O nome do adversário chegou ao limite de 200 caracteres."));
+    QTest::keyClick(opponent, Qt::Key_Backspace);
+    settle();
+    EXPECT_TRUE(note->isHidden());
+}
+
+// Recent opponents with long names wrap under the field and shrink to fit: the form never
+// becomes wider than its window, so it opens at its start with every chip whole or cut in
+// the middle (its start and end shown, the whole name in its tooltip).
+TEST_F(NewGameForm, LongRecentOpponentsOpenAtTheirStart) {
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    const QStringList names{
+        QStringLiteral("Clube Atlético Araraquara Sub-17 Feminino de Basquete do Interior Paulista "
+                       "e do Vale do Paraíba"),
+        QStringLiteral("Associação Desportiva Recreativa Cultural e Beneficente dos Servidores de "
+                       "Vila Nova"),
+        QStringLiteral("Sociedade Esportiva Palmeirinha do Bairro do Limão")};
+    AppState s = state();
+    for (int i = 0; i < names.size(); ++i) {
+        Game g;
+        g.id = 200 + i;
+        g.teamId = lions;
+        g.opponent = names[i];
+        g.status = QStringLiteral("finished");
+        g.date = DateTime::fromQDateTime(QDateTime(QDate(2026, 1, 10 - i), QTime(20, 0)));
+        s.games.append(g);
+    }
+    notifier().publish(s);
+    NewGameWizardScreen *form = openForm(lions);
+    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("newGameScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        field(QStringLiteral("opponentField"))->setFocus();
+        settle();
+        const QList<AppChoiceChip *> chips =
+            form->findChildren<AppChoiceChip *>(QStringLiteral("recentChip"));
+        ASSERT_EQ(chips.size(), size.width() >= 900 ? 3 : 2);
+        EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        EXPECT_EQ(textsCutWithoutTrace(form).join(QLatin1Char('\n')).toStdString(), "");
+        const QRect fieldBox(
+            field(QStringLiteral("opponentField"))->mapTo(scroll->viewport(), QPoint()),
+            field(QStringLiteral("opponentField"))->size());
+        for (int i = 0; i < chips.size(); ++i) {
+            AppChoiceChip *chip = chips[i];
+            const QRect box(chip->mapTo(scroll->viewport(), QPoint()), chip->size());
+            EXPECT_GE(box.left(), fieldBox.left()) << i;
+            EXPECT_LE(box.right(), fieldBox.right()) << i;
+            const QList<FittedTextNote> notes = fittedTextNotes(chip);
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_EQ(notes[0].whole, names[i]);
+            EXPECT_TRUE(notes[0].shown.startsWith(names[i].left(5)))
+                << notes[0].shown.toStdString();
+            EXPECT_LE(notes[0].shownWidth, notes[0].room.width() + 0.5);
         }
     }
 }

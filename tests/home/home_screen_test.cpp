@@ -18,6 +18,7 @@
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
+#include "support/text_fit_check.h"
 #include "support/window_helpers.h"
 #include "support/window_test.h"
 
@@ -500,6 +501,47 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
     ASSERT_TRUE(noDialogOpen());
     EXPECT_EQ(window->topPage(), home);
     (void)again;
+}
+
+// Club names of 100 characters do not widen "Scout em andamento": the summary wraps within
+// the dialog's 430 px and both option cards span the dialog from inset to inset.
+TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
+    const QString ours = QStringLiteral(
+        "Associação Atlética Recreativa e Cultural dos Amigos do Basquete de Vila Nova do Sul "
+        "Sub-17 Feminino");
+    const QString theirs = QStringLiteral(
+        "Clube Esportivo e Recreativo dos Servidores Municipais de Araraquara e do Vale do "
+        "Paraíba Sub-17 B 2");
+    ASSERT_EQ(ours.size(), 100);
+    ASSERT_EQ(theirs.size(), 100);
+    const qint64 teamId = runTask(notifier().createTeam(ours));
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, theirs, teamId);
+    settle();
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        home->goTo(AppNavDest::scout);
+        QWidget *entry = dialog(QStringLiteral("scoutEntryDialog"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_LE(entry->width(), 440);
+        EXPECT_EQ(textsCutWithoutTrace(entry).join(QLatin1Char('\n')).toStdString(), "");
+        QStringList texts;
+        for (AppText *t : entry->findChildren<AppText *>()) texts << t->text();
+        EXPECT_TRUE(texts.contains(ours.toUpper() + QStringLiteral(" × ") + theirs.toUpper() +
+                                   QStringLiteral(" · quarto 1 · 0 × 0")) ||
+                    texts.contains(ours.toUpper() + QStringLiteral(" × ") + theirs.toUpper() +
+                                   QStringLiteral(" · 0 × 0")));
+        for (const QString &name : {QStringLiteral("continueScout"), QStringLiteral("newScout")}) {
+            QWidget *card = child(entry, name);
+            ASSERT_NE(card, nullptr);
+            const QRect inDialog(card->mapTo(entry, QPoint(0, 0)), card->size());
+            EXPECT_EQ(inDialog.left(), 22) << name.toStdString();
+            EXPECT_EQ(entry->width() - 1 - inDialog.right(), 22) << name.toStdString();
+        }
+        window->openModals().last()->dismiss();
+        ASSERT_TRUE(noDialogOpen());
+    }
 }
 
 TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {

@@ -5,6 +5,7 @@
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -230,6 +231,86 @@ TEST_F(Modal, LongRowsAreElidedAndTheScrollBarLeavesTheirEdgeClear) {
     ASSERT_NE(scroll, nullptr);
     ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_GE(scroll->viewport()->width(), body->width());
+}
+
+// A long title or text never widens a dialog: it wraps within the body's width (the one the
+// dialog chose, or the usual 440 less the insets), the body spans the dialog from inset to
+// inset, and actions that do not fit side by side are stacked, the last one on top.
+TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
+    const QString club =
+        QStringLiteral("ASSOCIAÇÃO ATLÉTICA RECREATIVA E CULTURAL DOS AMIGOS DO BASQUETE DO PARÁ");
+    struct Case {
+        const char *what;
+        int windowWidth;
+        std::optional<int> bodyWidth; // fixed, when the dialog chooses it
+        bool scrolls;
+        int actions;
+        int expectedWidth;
+    };
+    const Case cases[] = {
+        {"fixed body", 1280, 386, true, 0, 430},
+        {"fixed body, narrow window", 800, 386, true, 0, 430},
+        {"fixed body, not scrolling", 1280, 440, false, 0, 440},
+        {"free body", 1280, std::nullopt, true, 2, 440},
+        {"free body, small window", 420, std::nullopt, true, 2, 386},
+        {"three long actions", 1280, std::nullopt, true, 3, 440},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->resize(c.windowWidth, 700);
+        settle();
+        QPointer<AppAlertDialog> dialog;
+        QPointer<QWidget> body;
+        QList<QPointer<QWidget>> buttons;
+        auto task = showAppModal<int>(home, [&](const AppModal<int> &) {
+            dialog = new AppAlertDialog();
+            dialog->setTitle(new AppModalTitle(club, club + QStringLiteral(" × ") + club));
+            body = new QWidget();
+            if (c.bodyWidth) body->setFixedWidth(*c.bodyWidth);
+            auto *l = new QVBoxLayout(body);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(new AppText(club + QStringLiteral(" ") + club, AppTextRole::bodyMedium));
+            l->addWidget(new AppModalRow(glyph::groups, club, club, false, true, [] {}));
+            dialog->setContent(
+                body, c.bodyWidth && !c.scrolls ? QMargins() : QMargins(22, 0, 22, 20), c.scrolls);
+            const QStringList labels{QStringLiteral("Ficar"), QStringLiteral("Sair mesmo assim"),
+                                     QStringLiteral("Tentar salvar de novo")};
+            for (int i = 0; i < c.actions; ++i) {
+                auto *b = new AppDangerButton(labels.at(i), [] {});
+                buttons.append(b);
+                dialog->addAction(b);
+            }
+            return dialog.data();
+        });
+        settle();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->width(), c.expectedWidth);
+        // The body spans the dialog from inset to inset.
+        const QRect inDialog(body->mapTo(dialog, QPoint(0, 0)), body->size());
+        const int inset = c.bodyWidth && !c.scrolls ? 0 : 22;
+        EXPECT_EQ(inDialog.left(), inset);
+        EXPECT_EQ(dialog->width() - 1 - inDialog.right(), inset);
+        // Every text is whole: wrapped, not cut, and inside the dialog.
+        for (AppText *t : dialog->findChildren<AppText *>()) {
+            const QRect r(t->mapTo(dialog, QPoint(0, 0)), t->size());
+            EXPECT_TRUE(dialog->rect().contains(r)) << t->text().toStdString();
+            EXPECT_GE(t->height(), t->heightForWidth(t->width())) << t->text().toStdString();
+        }
+        if (c.actions == 3) {
+            // Stacked at the right, the last one on top, none wider than the dialog.
+            ASSERT_EQ(buttons.size(), 3);
+            for (int i = 0; i + 1 < 3; ++i)
+                EXPECT_GT(buttons[i]->y(), buttons[i + 1]->y() + buttons[i + 1]->height() - 1);
+            for (const auto &b : buttons)
+                EXPECT_EQ(b->mapTo(dialog, QPoint(b->width(), 0)).x(), dialog->width() - 22);
+        } else if (c.actions == 2) {
+            EXPECT_EQ(buttons[0]->y(), buttons[1]->y());
+            EXPECT_LT(buttons[0]->x(), buttons[1]->x());
+        }
+        window->openModals().last()->dismiss();
+        ASSERT_TRUE(noDialogOpen());
+        (void)resultOf(std::move(task));
+    }
 }
 
 TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {

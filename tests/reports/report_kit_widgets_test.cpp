@@ -197,6 +197,49 @@ TEST_F(ReportKitWidgets, FilterDialogEditsTheFilter) {
     EXPECT_FALSE(f.from);
 }
 
+// The option rows reach the dialog's right inset, as the description and the buttons do,
+// with the longest values (a club name, a competition) cut with the whole in the tooltip.
+TEST_F(ReportKitWidgets, FilterRowsSpanTheDialogsWidth) {
+    const QString club = QStringLiteral(
+        "ASSOCIAÇÃO ATLÉTICA RECREATIVA E CULTURAL DOS AMIGOS DO BASQUETE DE VILA NOVA A");
+    ReportsFilterState initial;
+    initial.opponent = club;
+    ReportsFiltersOptions options;
+    options.opponentOptions = {club};
+    options.metricsSummary = [] { return QString("Todas as 5"); };
+    options.exerciseSummary = [] { return QString("Salto vertical"); };
+    options.onEditExercise = [](QWidget *) -> QCoro::Task<> { co_return; };
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        QObject ctx;
+        QCoro::connect(showReportsFiltersDialog(home, initial, options), &ctx,
+                       [](std::optional<ReportsFilterState>) {});
+        settle();
+        auto *dialog = topDialog<ReportsFiltersDialog>();
+        ASSERT_TRUE(dialog);
+        // A body of at most 430 between the insets of 22.
+        EXPECT_LE(dialog->width(), 430 + 44);
+        const int right = dialog->width() - 22;
+        const auto rightEdge = [&](QWidget *w) {
+            return w->mapTo(dialog, QPoint(w->width(), 0)).x();
+        };
+        EXPECT_EQ(rightEdge(dialog->actionButton("Aplicar")), right);
+        for (const char *label : {"Adversário", "Campeonato", "Estatísticas dos cartões e gráficos",
+                                  "Exercício da seção Treinos"}) {
+            QAbstractButton *row = dialog->rowLabelled(QString::fromUtf8(label));
+            ASSERT_TRUE(row) << label;
+            EXPECT_EQ(row->mapTo(dialog, QPoint()).x(), 22) << label;
+            EXPECT_EQ(rightEdge(row), right) << label;
+        }
+        EXPECT_EQ(dialog->rowValue("Adversário"), club);
+        window->openModals().last()->dismiss();
+        settle();
+        ASSERT_TRUE(window->openModals().isEmpty());
+    }
+}
+
 TEST_F(ReportKitWidgets, FilterDialogClearThenCancelGivesNothing) {
     ReportsFilterState initial;
     initial.lastGames = 5;

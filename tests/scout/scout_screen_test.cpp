@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace tessaly;
@@ -624,6 +625,90 @@ TEST_F(ScoutMenuTest, SummaryListsTheGameSoFarSortedByPoints) {
     settle();
     ASSERT_EQ(screen->savedPeriodCards().size(), 1);
     EXPECT_TRUE(screen->savedPeriodCards().first()->isExpanded());
+}
+
+// Two clubs of one league whose names differ only at the end: the scoreboard cuts them in
+// the middle, so both ends stay and the two crests read apart, at both widths; the game
+// summary keeps its 440 px with the long names in its subtitle, its cards spanning it.
+TEST_F(ScoutMenuTest, LongClubNamesStayApartAndTheSummaryKeepsItsWidth) {
+    seed(7, 1);
+    const QString prefix = QStringLiteral(
+        "Associação Atlética Recreativa e Cultural dos Amigos do Basquete do Bairro de Vila Nova ");
+    AppState s = state();
+    s.teams.first().name = prefix + QStringLiteral("A");
+    s.games.first().opponent = prefix + QStringLiteral("B");
+    ASSERT_GE(s.teams.first().name.size(), 85);
+    // Both teams scouted, the opponent's five on court.
+    s.gameOpponentStatsEnabled.insert(kGame, true);
+    for (qint64 id = 1; id <= 5; ++id)
+        s.opponentPlayers.append(OpponentPlayer{id, kGame, 8 + id, QStringLiteral("Rival")});
+    s.opponentEvents.append(OpponentEvent{1, kGame, 1, EventType::fg2Made, 1, DateTime::now()});
+    notifier().publish(s);
+    notifier().setOpponentStarters(kGame, {1, 2, 3, 4, 5});
+    addEvents(1, 101, {EventType::fg2Made});
+    ScoutScreen *screen = open();
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        QStringList shown;
+        for (Crest *crest :
+             {screen->scoreboard()->ourCrest(), screen->scoreboard()->opponentCrest()}) {
+            auto *name = crest->findChild<AppText *>();
+            ASSERT_NE(name, nullptr);
+            name->repaint();
+            const QList<FittedTextNote> notes = fittedTextNotes(name);
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_TRUE(notes[0].shown.contains(kEllipsis)) << notes[0].shown.toStdString();
+            // Within the crest's room, on at most two lines, the whole name in the tooltip.
+            EXPECT_LE(name->height(), std::ceil(2 * name->textStyle().size * 1.1));
+            EXPECT_LE(name->width(), crest->width());
+            EXPECT_TRUE(name->toolTip().contains(notes[0].whole));
+            shown.append(notes[0].shown);
+        }
+        EXPECT_TRUE(shown[0].endsWith(QStringLiteral("…NOVA A")) ||
+                    shown[0].endsWith(QStringLiteral("NOVA A")))
+            << shown[0].toStdString();
+        EXPECT_TRUE(shown[1].endsWith(QStringLiteral("NOVA B"))) << shown[1].toStdString();
+        EXPECT_NE(shown[0], shown[1]);
+        EXPECT_EQ(textsCutWithoutTrace(screen->scoreboard()).join(QLatin1Char('\n')).toStdString(),
+                  "");
+
+        choose(screen, "menuSummary");
+        QWidget *d = topDialog(QStringLiteral("gameSummary"));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->width(), 440);
+        QWidget *section = d->findChild<QWidget *>(QStringLiteral("ownSection"));
+        ASSERT_NE(section, nullptr);
+        const QRect inDialog(section->mapTo(d, QPoint(0, 0)), section->size());
+        EXPECT_EQ(inDialog.left(), 12);
+        EXPECT_EQ(d->width() - 1 - inDialog.right(), 12);
+        QStringList texts;
+        for (AppText *t : d->findChildren<AppText *>()) texts.append(t->text());
+        EXPECT_TRUE(texts.contains((prefix + QStringLiteral("A 2 × 2 ") + prefix).toUpper() +
+                                   QStringLiteral("B")))
+            << texts.join(QStringLiteral(" | ")).toStdString();
+        // The sections' titles keep the ends that tell the clubs apart.
+        QStringList titles;
+        textsCutWithoutTrace(d);
+        for (const char *name : {"ownSection", "opponentSection"}) {
+            QWidget *shell = d->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(shell, nullptr) << name;
+            const QList<FittedTextNote> notes = fittedTextNotes(shell->findChild<AppText *>());
+            ASSERT_EQ(notes.size(), 1) << name;
+            titles.append(notes[0].shown);
+        }
+        EXPECT_TRUE(titles[0].contains(QStringLiteral("NOVA A"))) << titles[0].toStdString();
+        EXPECT_TRUE(titles[1].contains(QStringLiteral("NOVA B"))) << titles[1].toStdString();
+        // The subtitle wraps whole inside the dialog.
+        for (AppText *t : d->findChildren<AppModalTitle *>().value(0)->findChildren<AppText *>()) {
+            const QRect r(t->mapTo(d, QPoint(0, 0)), t->size());
+            EXPECT_TRUE(d->rect().contains(r)) << t->text().toStdString();
+            EXPECT_GE(t->height(), t->heightForWidth(t->width()));
+        }
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        settle();
+    }
 }
 
 TEST_F(ScoutMenuTest, EveryEntryReachesItsDialog) {

@@ -1,5 +1,5 @@
-// The new game form, empty and refused as a walkover without a score, and the dialogs it
-// opens: the statistics choice, the team picker and the date picker. The scouting dialogs
+// The new game form, empty, refused as a walkover without a score and with long club names,
+// and the dialogs it opens: the statistics choice, the team picker and the date picker. The scouting dialogs
 // of a game under way are pictured with the scout screen itself.
 #include "shots.h"
 
@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 namespace tessaly::shots {
 
@@ -67,6 +68,29 @@ void shootGame(Shooter &shots, AppContext &context) {
             showAppDatePicker(form, QDate(2026, 12, 14), QDate(2020, 1, 1), QDate(2100, 1, 1));
         shots.save(window.get(), QStringLiteral("game-date-picker"));
         closeModals(*window);
+    }
+    // Long club names: recent opponents that wrap and shrink, and an opponent at its limit.
+    if (shots.wants(QStringLiteral("game-new-long-names"))) {
+        AppState withLong = n.state();
+        const QStringList names{
+            QStringLiteral("Clube Atlético Araraquara Sub-17 Feminino de Basquete do Interior"),
+            QStringLiteral("Associação Desportiva Recreativa e Cultural dos Servidores de "
+                           "Vila Nova"),
+            QStringLiteral("Sociedade Esportiva Palmeirinha do Bairro do Limão")};
+        for (int i = 0; i < names.size(); ++i) {
+            Game g = finished;
+            g.id = 10 + i;
+            g.opponent = names[i];
+            g.date = DateTime::fromQDateTime(finished.date.toQDateTime().addDays(1 + i));
+            withLong.games.append(g);
+        }
+        n.publish(withLong);
+        settle();
+        if (auto *field = form->findChild<QLineEdit *>(QStringLiteral("opponentField"))) {
+            field->setFocus();
+            field->insert(QStringLiteral("Clube Esportivo dos Amigos do Basquete ").repeated(6));
+        }
+        shots.save(window.get(), QStringLiteral("game-new-long-names"));
     }
     window.reset();
     settle();

@@ -21,6 +21,7 @@
 #include "presentation/kit/screen_background.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/kit/user_feedback.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -243,19 +244,35 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
         refreshCompletions();
         renderWalkover();
         renderRecent(state());
+        renderOpponentLimit();
     });
     bl->addWidget(m_opponentField);
     m_opponentError = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
     m_opponentError->setObjectName(QStringLiteral("opponentError"));
     m_opponentError->hide();
     bl->addWidget(m_opponentError);
+    // The field takes no more than the limit, also from a paste: it says so instead of
+    // dropping the rest without a word.
+    m_opponentLimit =
+        new AppText(game::opponentLimitNote(), AppTextRole::bodySmall, AppColor::textMuted);
+    m_opponentLimit->setObjectName(QStringLiteral("opponentLimit"));
+    m_opponentLimit->hide();
+    bl->addWidget(m_opponentLimit);
     m_recentRow = new QWidget();
     m_recentRow->setObjectName(QStringLiteral("recentOpponents"));
-    m_recentChips = new QHBoxLayout(m_recentRow);
+    // The chips wrap over lines and shrink with the card: a long club name never makes the
+    // form wider than its window, which would open it scrolled sideways.
+    QSizePolicy wrapPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapPolicy.setHeightForWidth(true);
+    m_recentRow->setSizePolicy(wrapPolicy);
+    m_recentChips = new WrapLayout(m_recentRow, 7, 7);
     m_recentChips->setContentsMargins(0, 4, 0, 0);
-    m_recentChips->setSpacing(7);
     bl->addWidget(m_recentRow);
-    return fieldCard(QStringLiteral("ADVERSÁRIO"), box, choose);
+    QWidget *card = fieldCard(QStringLiteral("ADVERSÁRIO"), box, choose);
+    // As tall as its wrapped chips and notes need at the width it gets: a fixed height would
+    // be the one of a single unwrapped line.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return card;
 }
 
 // Date, place and competition: side by side in a wide window.
@@ -475,6 +492,7 @@ void NewGameWizardScreen::render(const AppState &s) {
         m_opponentField->setText(m_opponent);
         m_opponentField->setCursorPosition(int(m_opponent.size()));
     }
+    renderOpponentLimit();
     m_dateText->setText(game::formatGameDate(m_date.date()));
     renderWalkover();
     renderStatsCard();
@@ -506,13 +524,13 @@ void NewGameWizardScreen::renderRecent(const AppState &s) {
                 new AppText(QStringLiteral("Recentes:"),
                             AppTextStyle{}.withSize(11).withWeight(600), AppColor::textMuted);
             label->setWordWrap(false);
-            m_recentChips->addWidget(label, 0, Qt::AlignVCenter);
+            m_recentChips->addWidget(label);
             for (const QString &name : recent) {
                 auto *chip = new AppChoiceChip(name, false, [this, name] { setOpponent(name); });
                 chip->setObjectName(QStringLiteral("recentChip"));
+                setTextFitMode(chip, TextFitMode::middle);
                 m_recentChips->addWidget(chip);
             }
-            m_recentChips->addStretch(1);
         }
     }
     m_recentRow->setVisible(!recent.isEmpty());
@@ -617,15 +635,20 @@ void NewGameWizardScreen::setSaving(bool saving) {
 }
 
 void NewGameWizardScreen::setOpponent(const QString &text) {
-    m_opponent = text;
-    if (m_opponentField->text() != text) {
-        m_opponentField->setText(text);
-        m_opponentField->setCursorPosition(int(text.size()));
+    m_opponent = text.left(game::kOpponentMaxLength);
+    if (m_opponentField->text() != m_opponent) {
+        m_opponentField->setText(m_opponent);
+        m_opponentField->setCursorPosition(int(m_opponent.size()));
     }
     if (!m_opponentError->isHidden())
         game::markError(m_opponentField, m_opponentError, std::nullopt);
     renderRecent(state());
     renderWalkover();
+    renderOpponentLimit();
+}
+
+void NewGameWizardScreen::renderOpponentLimit() {
+    m_opponentLimit->setVisible(m_opponentField->text().size() >= game::kOpponentMaxLength);
 }
 
 void NewGameWizardScreen::refreshCompletions() {

@@ -29,6 +29,7 @@ class AppContext;
 class AppText;
 class AppIcon;
 class AppTappable;
+class WrapLayout;
 
 namespace game {
 class HoverBorderCard;
@@ -73,6 +74,7 @@ private:
     void render(const AppState &state);
     void renderTeamCard(const AppState &state);
     void renderRecent(const AppState &state);
+    void renderOpponentLimit();
     void renderWalkover();
     void renderStatsCard();
     void renderMainButton();
@@ -134,10 +136,11 @@ private:
     AppTappable *m_chooseOpponent = nullptr;
     QLineEdit *m_opponentField = nullptr;
     AppText *m_opponentError = nullptr;
+    AppText *m_opponentLimit = nullptr;
     QCompleter *m_completer = nullptr;
     QStringListModel *m_completions = nullptr;
     QWidget *m_recentRow = nullptr;
-    QHBoxLayout *m_recentChips = nullptr;
+    WrapLayout *m_recentChips = nullptr;
     QGridLayout *m_dateGrid = nullptr;
     QWidget *m_dateCard = nullptr;
     QWidget *m_placeCard = nullptr;

@@ -337,10 +337,104 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 
 // ---- AppAlertDialog ----
 
+namespace {
+
+// The dialog's actions: in a row at the right, 8 apart, or, when the row does not fit the
+// dialog's width, stacked at the right, the last one on top, 4 apart.
+class ActionsLayout final : public QLayout {
+public:
+    explicit ActionsLayout(QWidget *parent) : QLayout(parent) {}
+    ~ActionsLayout() override {
+        while (QLayoutItem *item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem *item) override {
+        m_items.append(item);
+        invalidate();
+    }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override {
+        if (index < 0 || index >= m_items.size()) return nullptr;
+        QLayoutItem *item = m_items.takeAt(index);
+        invalidate();
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return QSize(rowWidth(), rowHeight()) + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        int widest = 0;
+        for (const QLayoutItem *item : shown()) widest = std::max(widest, item->sizeHint().width());
+        return QSize(widest + m.left() + m.right(), rowHeight() + m.top() + m.bottom());
+    }
+    void setGeometry(const QRect &rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+private:
+    static constexpr int kRowGap = 8;
+    static constexpr int kStackGap = 4;
+
+    QList<QLayoutItem *> shown() const {
+        QList<QLayoutItem *> out;
+        for (QLayoutItem *item : m_items)
+            if (!item->isEmpty()) out.append(item);
+        return out;
+    }
+    int rowWidth() const {
+        int w = 0;
+        const QList<QLayoutItem *> items = shown();
+        for (const QLayoutItem *item : items) w += item->sizeHint().width();
+        return w + kRowGap * std::max<int>(0, int(items.size()) - 1);
+    }
+    int rowHeight() const {
+        int h = 0;
+        for (const QLayoutItem *item : shown()) h = std::max(h, item->sizeHint().height());
+        return h;
+    }
+    // Lays the actions into `rect` (when `apply`) and returns the height they take.
+    int place(const QRect &rect, bool apply) const {
+        const QRect inner = rect.marginsRemoved(contentsMargins());
+        const QMargins m = contentsMargins();
+        const QList<QLayoutItem *> items = shown();
+        if (items.isEmpty()) return m.top() + m.bottom();
+        if (rowWidth() <= inner.width()) {
+            const int h = rowHeight();
+            int x = inner.right() + 1 - rowWidth();
+            for (QLayoutItem *item : items) {
+                const QSize s = item->sizeHint();
+                if (apply)
+                    item->setGeometry(
+                        QRect(x, inner.top() + (h - s.height()) / 2, s.width(), s.height()));
+                x += s.width() + kRowGap;
+            }
+            return h + m.top() + m.bottom();
+        }
+        int y = inner.top();
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            const QSize s = items[i]->sizeHint();
+            const int w = std::min(s.width(), inner.width());
+            if (apply) items[i]->setGeometry(QRect(inner.right() + 1 - w, y, w, s.height()));
+            y += s.height() + kStackGap;
+        }
+        return y - kStackGap - inner.top() + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
+} // namespace
+
 AppAlertDialog::AppAlertDialog(QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_titleBox(new QWidget(this)),
       m_contentBox(new QWidget(this)), m_actionsBox(new QWidget(this)),
-      m_actions(new QHBoxLayout(m_actionsBox)) {
+      m_actions(new ActionsLayout(m_actionsBox)) {
     setProperty(kSurfaceRadius, appMetrics::dialogRadius);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(280);
@@ -354,8 +448,6 @@ AppAlertDialog::AppAlertDialog(QWidget *parent)
         m_layout->addWidget(box);
     }
     m_actions->setContentsMargins(22, 0, 22, 20);
-    m_actions->setSpacing(8);
-    m_actions->addStretch(1);
     m_actionsBox->hide();
     m_layout->addWidget(m_actionsBox);
 }
@@ -382,11 +474,24 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    l->setContentsMargins(insets);
-    if (scrollable)
-        l->addWidget(new AppScrollArea(content));
-    else
+    m_content = content;
+    if (scrollable) {
+        // The bar's strip lies over the right inset, so the content keeps the dialog's
+        // insets on both sides whether or not the bar shows.
+        auto *area = new AppScrollArea(content);
+        area->setKeepsBarStrip(true);
+        const int strip = area->barRoom();
+        insets.setRight(std::max(0, insets.right() - strip));
+        m_contentExtra = insets.left() + insets.right() + strip;
+        m_scrolls = true;
+        l->setContentsMargins(insets);
+        l->addWidget(area);
+    } else {
+        m_contentExtra = insets.left() + insets.right();
+        m_scrolls = false;
+        l->setContentsMargins(insets);
         l->addWidget(content);
+    }
     m_contentBox->show();
 }
 
@@ -403,7 +508,73 @@ void AppAlertDialog::addAction(QWidget *action) {
 
 void AppAlertDialog::setActionsInsets(QMargins insets) { m_actions->setContentsMargins(insets); }
 
-QSize AppAlertDialog::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(280, 0)); }
+// A dialog's usual width in its window: a body of `modalBodyWidth` with the insets.
+int AppAlertDialog::usualWidth() const {
+    const QWidget *host = AppWindow::of(this);
+    if (!host && window() != this) host = window();
+    const double windowWidth = host ? host->width() : 1e6;
+    return int(std::max(0.0, std::min(0.92 * windowWidth, 440.0) - 44.0)) + 44;
+}
+
+// What one of the dialog's boxes asks for: its hint when its piece has a width of its own
+// (a fixed or capped body, a sized title), else no more than `room`, so that texts wrap.
+int AppAlertDialog::widthFor(const QWidget *box, const QWidget *inner, int room) const {
+    const int hint = box->sizeHint().width();
+    if (inner && inner->maximumWidth() < QWIDGETSIZE_MAX) return hint;
+    return std::max(box->minimumSizeHint().width(), std::min(hint, room));
+}
+
+QSize AppAlertDialog::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    const int usual = usualWidth();
+    int width = 280;
+    int titleRoom = usual;
+    if (!m_contentBox->isHidden()) {
+        width = std::max(width, widthFor(m_contentBox, m_content, usual));
+        // A body of a chosen width is what the title wraps to.
+        if (m_content && m_content->maximumWidth() < QWIDGETSIZE_MAX)
+            titleRoom = std::min(usual, m_content->maximumWidth() + m_contentExtra);
+    }
+    if (!m_actionsBox->isHidden()) width = std::max(width, widthFor(m_actionsBox, nullptr, usual));
+    if (!m_titleBox->isHidden()) {
+        const auto *l = m_titleBox->layout();
+        const QWidget *title = l->count() > 0 ? l->itemAt(0)->widget() : nullptr;
+        width = std::max(width, widthFor(m_titleBox, title, std::max(280, titleRoom)));
+    }
+    hint.setWidth(width);
+    return hint;
+}
+
+namespace {
+int boxHeightFor(const QWidget *box, int width) {
+    return box->hasHeightForWidth() ? box->heightForWidth(width) : box->sizeHint().height();
+}
+} // namespace
+
+// A scrolling content's height at the width it gets, not at its unwrapped width: the scroll
+// area reports the latter, and the dialog would open too short and scroll for nothing.
+int AppAlertDialog::contentHeightFor(int width) const {
+    if (!m_scrolls || !m_content) return boxHeightFor(m_contentBox, width);
+    const QMargins m = m_contentBox->layout()->contentsMargins();
+    const int inner =
+        std::clamp(width - m_contentExtra, m_content->minimumWidth(), m_content->maximumWidth());
+    return boxHeightFor(m_content, inner) + m.top() + m.bottom();
+}
+
+int AppAlertDialog::heightForWidth(int width) const {
+    int h = 0;
+    if (!m_titleBox->isHidden()) h += boxHeightFor(m_titleBox, width);
+    if (!m_contentBox->isHidden()) h += contentHeightFor(width);
+    if (!m_actionsBox->isHidden()) h += boxHeightFor(m_actionsBox, width);
+    return h;
+}
+
+QSize AppAlertDialog::minimumSizeHint() const {
+    // Wrapping texts may break anywhere: their longest word never sets the dialog's width.
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(std::min(least.width(), sizeHint().width()));
+    return least;
+}
 
 void AppAlertDialog::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();

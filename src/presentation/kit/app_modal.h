@@ -187,6 +187,10 @@ protected:
 // The standard dialog surface: `card` fill, radius 24, hairline `border`, a deep shadow;
 // a title area, a content area and a row of actions at the right, each with its own insets
 // (by default 22/20/22/14, 22/0/22/20 and 22/0/22/20).
+// Its width is its content's and its actions': a title or a text never widens it past its
+// content, nor past a dialog body's usual width (`modalBodyWidth`, 440 less the insets);
+// they wrap there instead. Actions that do not fit side by side are stacked, the last one
+// on top, 4 apart. A scrolling content lays the bar's strip over its right inset.
 class AppAlertDialog : public QWidget {
     Q_OBJECT
 public:
@@ -203,16 +207,26 @@ public:
     void addAction(QWidget *action);
     void setActionsInsets(QMargins insets);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int usualWidth() const;
+    int contentHeightFor(int width) const;
+    int widthFor(const QWidget *box, const QWidget *inner, int room) const;
+
     QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+    int m_contentExtra = 0; // the content box's insets and bar strip beside the content
+    bool m_scrolls = false;
     QWidget *m_titleBox;
     QWidget *m_contentBox;
     QWidget *m_actionsBox;
-    QHBoxLayout *m_actions;
+    QLayout *m_actions;
 };
 
 // The dialog's round close button: 32 square, `subtleFill`, radius 10, a cross in

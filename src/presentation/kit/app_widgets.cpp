@@ -127,6 +127,31 @@ AppScrollArea::AppScrollArea(QWidget *content, QWidget *parent) : QScrollArea(pa
     setUpPlainScrollArea(*this, content);
 }
 
+int AppScrollArea::barRoom() const {
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 4;
+}
+
+void AppScrollArea::setKeepsBarStrip(bool keep) {
+    if (keep == m_keepsBarStrip) return;
+    m_keepsBarStrip = keep;
+    if (keep)
+        verticalScrollBar()->installEventFilter(this);
+    else
+        verticalScrollBar()->removeEventFilter(this);
+    placeViewport();
+}
+
+void AppScrollArea::placeViewport() {
+    if (!m_keepsBarStrip) {
+        setViewportMargins(0, 0, 0, 0);
+        return;
+    }
+    // Without the bar the strip stays empty; with it, only the gap beside the bar is left.
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool bar = verticalScrollBar()->isVisibleTo(this);
+    setViewportMargins(0, 0, bar ? barRoom() - extent : barRoom(), 0);
+}
+
 void AppTopBar::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     QPainter p(this);
@@ -154,18 +179,21 @@ QSize AppScrollArea::sizeHint() const {
         s.setHeight(content->heightForWidth(s.width()));
     // Room for the vertical bar, so that when it appears it sits beside the content
     // instead of covering its right edge.
-    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-        s.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 4;
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) s.rwidth() += barRoom();
     return s + QSize(2 * frameWidth(), 2 * frameWidth());
 }
 
 QSize AppScrollArea::minimumSizeHint() const {
     const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
-    return QSize(content.width(), std::min(content.height(), 60));
+    return QSize(content.width() + (m_keepsBarStrip ? barRoom() : 0),
+                 std::min(content.height(), 60));
 }
 
 bool AppScrollArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (m_keepsBarStrip && watched == verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        placeViewport();
     return QScrollArea::eventFilter(watched, event);
 }
 

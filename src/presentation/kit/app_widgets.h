@@ -77,6 +77,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The room kept at the right for the vertical bar, and the gap beside it.
+    int barRoom() const;
+    // Keeps the content out of the bar's strip whether or not the bar shows, so the content
+    // is equally wide either way and a container can lay the strip over its own margin.
+    void setKeepsBarStrip(bool keep);
+
+private:
+    void placeViewport();
+    bool m_keepsBarStrip = false;
 };
 
 // The bar across the top of a page: the container colour over a hairline `border`.

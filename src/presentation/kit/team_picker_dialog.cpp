@@ -69,9 +69,20 @@ void AppChoiceChip::setSelected(bool selected) {
     update();
 }
 
+namespace {
+constexpr int kChipPadH = 14;
+} // namespace
+
 QSize AppChoiceChip::sizeHint() const {
     const QFontMetricsF fm(appSansFont(13, 600));
-    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 28, 34);
+    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 2 * kChipPadH, 34);
+}
+
+QSize AppChoiceChip::minimumSizeHint() const {
+    // Room for a few letters around the cut: a long name shrinks with its row.
+    const QFontMetricsF fm(appSansFont(13, 600));
+    const int few = int(std::ceil(fm.horizontalAdvance(QStringLiteral("MMM…MMM")))) + 2 * kChipPadH;
+    return QSize(std::min(sizeHint().width(), few), 34);
 }
 
 void AppChoiceChip::paintEvent(QPaintEvent *) {
@@ -81,9 +92,9 @@ void AppChoiceChip::paintEvent(QPaintEvent *) {
     if (isEnabled()) paintInk(p, box, r, t.text);
     strokeRoundedRect(p, box, r, m_selected || showsFocus() ? t.accent : t.border,
                       showsFocus() ? appMetrics::focusBorderWidth : 1.0);
-    p.setFont(appSansFont(13, 600));
     p.setPen(m_selected ? t.accentText : t.textMuted);
-    p.drawText(box, Qt::AlignCenter, text());
+    paintFittedText(p, this, QRectF(rect()).adjusted(kChipPadH, 0, -kChipPadH, 0), text(),
+                    appSansFont(13, 600), Qt::AlignCenter, textFitModeOf(this));
 }
 
 namespace detail {

@@ -31,6 +31,8 @@ QCoro::Task<std::optional<qint64>> showTeamPickerDialog(QWidget *context, AppCon
                                                         bool forReport = false);
 
 // A pill that is either chosen (accent) or not: the picker's tabs, the form's suggestions.
+// Given less room than its label needs, it fits the label (the kit's text fitting, in the
+// chip's fit mode) and tells the whole label in its tooltip.
 class AppChoiceChip final : public AppTappable {
     Q_OBJECT
 public:
@@ -39,7 +41,7 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -15,14 +15,21 @@ WrapLayout::~WrapLayout() {
     while (QLayoutItem *item = takeAt(0)) delete item;
 }
 
-void WrapLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+void WrapLayout::addItem(QLayoutItem *item) {
+    m_items.append(item);
+    // The runs change: cached heights of this layout and of the layouts around it go.
+    invalidate();
+}
 
 QLayoutItem *WrapLayout::itemAt(int index) const {
     return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
 }
 
 QLayoutItem *WrapLayout::takeAt(int index) {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size()) return nullptr;
+    QLayoutItem *item = m_items.takeAt(index);
+    invalidate();
+    return item;
 }
 
 int WrapLayout::heightForWidth(int width) const {

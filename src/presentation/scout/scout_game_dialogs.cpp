@@ -273,6 +273,8 @@ QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> 
     header->setSpacing(8);
     auto *title = new AppText(section.title, boldNarrowStyle(17));
     title->setWordWrap(false);
+    // Two clubs sharing a long start keep the ends that tell their sections apart.
+    setTextFitMode(title, TextFitMode::middle);
     header->addWidget(title, 1, Qt::AlignVCenter);
     auto *total =
         new AppText(QString::number(section.total), AppTextStyle{}.withSize(13).withWeight(700),

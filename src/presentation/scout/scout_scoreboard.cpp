@@ -5,6 +5,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/scout/logic/scout_rules.h"
@@ -26,6 +27,9 @@ Crest::Crest(bool ours, QWidget *parent) : QWidget(parent), m_ours(ours) {
     m_nameText = new AppText(QString(), kNarrow(14, 1.1, -0.14), AppColor::text, this);
     m_nameText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_nameText->setMaxLines(2);
+    // Club names often share their start ("ASSOCIAÇÃO ATLÉTICA VILA NOVA A" and "… B"): a
+    // name too long for two lines loses its middle and keeps the end that tells it apart.
+    setTextFitMode(m_nameText, TextFitMode::middle);
     m_nameText->setObjectName(ours ? QStringLiteral("ourName") : QStringLiteral("opponentName"));
 }
 

@@ -183,7 +183,6 @@ QWidget *panel(std::optional<char32_t> icon, AppColor iconColor, bool spinner, c
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *outer = new QWidget();
-    outer->setAutoFillBackground(false);
     auto *outerColumn = new QVBoxLayout(outer);
     outerColumn->addStretch(1);
     auto *box = new QWidget();
@@ -209,6 +208,8 @@ QWidget *panel(std::optional<char32_t> icon, AppColor iconColor, bool spinner, c
     outerColumn->addLayout(row);
     outerColumn->addStretch(2);
     scroll->setWidget(outer);
+    // setWidget fills the content's background, which would hide the screen's backdrop.
+    outer->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -877,7 +878,6 @@ QWidget *StandingsTab::tableView() {
     m_scroll = verticalScrollArea(QStringLiteral("standingsScroll"));
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *page = new QWidget();
-    page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 14, 0, 24);
     column->setSpacing(14);
@@ -939,6 +939,8 @@ QWidget *StandingsTab::tableView() {
     column->addWidget(maxWidth(cards));
     column->addStretch(1);
     m_scroll->setWidget(page);
+    // setWidget fills the content's background, which would hide the screen's backdrop.
+    page->setAutoFillBackground(false);
     return m_scroll;
 }
 

@@ -58,6 +58,11 @@ QStringList recentOpponents(const AppState &state, bool wide) {
     return out;
 }
 
+QString opponentLimitNote() {
+    return QStringLiteral("O nome do adversário chegou ao limite de %1 caracteres.")
+        .arg(kOpponentMaxLength);
+}
+
 std::optional<QString> validateOpponent(const QString &text, const std::optional<Team> &ownTeam) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return QStringLiteral("Informe o adversário");

@@ -13,8 +13,10 @@
 
 namespace tessaly::game {
 
-// Lengths beyond which a name stops being a name; the fields refuse more.
-inline constexpr int kOpponentMaxLength = 60;
+// Lengths beyond which a name stops being a name; the fields refuse more. An opponent takes
+// as much as the server keeps of a game's names (200 characters), and the form says so when
+// the limit is reached.
+inline constexpr int kOpponentMaxLength = 200;
 inline constexpr int kPlaceMaxLength = 80;
 inline constexpr int kCompetitionMaxLength = 80;
 
@@ -27,6 +29,8 @@ QStringList filterSuggestions(const QStringList &suggestions, const QString &typ
 // 3 in a wide window, 2 otherwise.
 QStringList recentOpponents(const AppState &state, bool wide);
 
+// The note under the opponent field once its text reaches kOpponentMaxLength.
+QString opponentLimitNote();
 // The message under the opponent field, none when the text is acceptable.
 std::optional<QString> validateOpponent(const QString &text, const std::optional<Team> &ownTeam);
 // The message under the walkover score field, none when the score is acceptable.

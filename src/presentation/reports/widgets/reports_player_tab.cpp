@@ -15,6 +15,7 @@
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
+#include "presentation/reports/logic/radar_layout.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/report_view_models.h"
 #include "presentation/reports/report_training.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -343,63 +345,78 @@ void RadarChart::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
     const int k = static_cast<int>(m_axes.size());
     if (k < 3) return;
-    const double w = width(), h = height();
-    const QPointF c(w / 2, h / 2);
-    const double s = std::min(w, h);
-    const double R = s / 2 - 34 * s / 240;
+    const QSizeF size(width(), height());
+    const RadarFrame frame = radarFrame(size, k);
+    const double R = frame.radius;
     if (R <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto at = [&](int i, double r) {
-        const double a = -M_PI / 2 + i * 2 * M_PI / k;
-        return QPointF(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-    };
     const auto polygon = [&](double r) {
         QPolygonF poly;
-        for (int i = 0; i <= k; ++i) poly << at(i % k, r);
+        for (int i = 0; i <= k; ++i) poly << frame.at(i % k, r);
         return poly;
     };
+    QList<double> values;
+    for (const RadarAxis &axis : m_axes) values.append(axis.value);
+
+    const QFont af = appSansFont(10, 700);
+    const QFontMetricsF afm(af);
+    QList<QRectF> axisBoxes;
+    for (int i = 0; i < k; ++i) {
+        const QPointF pt = frame.at(i, R + 17);
+        const double tw = afm.horizontalAdvance(m_axes[i].label);
+        axisBoxes.append(QRectF(pt.x() - tw / 2, pt.y() - afm.height() / 2, tw, afm.height()));
+    }
+    const QFont rf = appSansFont(8.5, 700);
+    const QFontMetricsF rfm(rf);
+    const QStringList rings = radarRingLabels();
+    QList<QSizeF> ringSizes;
+    for (const QString &label : rings)
+        ringSizes.append(QSizeF(rfm.horizontalAdvance(label), rfm.height()));
+    const QList<QRectF> ringBoxes = radarRingLabelBoxes(frame, size, values, ringSizes, axisBoxes);
+
+    // The lines stop short of the ring labels, so that none runs through a figure.
+    QRegion around(rect());
+    for (const QRectF &box : ringBoxes)
+        around -= box.adjusted(-1.5, -1.5, 1.5, 1.5).toAlignedRect();
+    p.save();
+    p.setClipRegion(around);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(t.border, 0.8));
     for (double f : {0.25, 0.5, 0.75, 1.0}) p.drawPolyline(polygon(f * R));
     p.setPen(QPen(t.border, 0.5));
-    for (int i = 0; i < k; ++i) p.drawLine(c, at(i, R));
+    for (int i = 0; i < k; ++i) p.drawLine(frame.centre, frame.at(i, R));
     // The reference ring, dashed: 3 on, 3 off along each side.
     QPen ref(withOpacity(t.warn, 0.6), 1.2);
     ref.setDashPattern({3 / 1.2, 3 / 1.2});
     p.setPen(ref);
     p.drawPolyline(polygon(0.5 * R));
-    QPolygonF player;
-    for (int i = 0; i < k; ++i) player << at(i, std::clamp(m_axes[i].value, 0.0, 1.0) * R);
+    p.restore();
+
+    const QList<QPointF> outline = radarOutline(frame, values);
     QPainterPath path;
-    path.addPolygon(player);
+    path.addPolygon(QPolygonF(outline));
     path.closeSubpath();
     p.fillPath(path, withOpacity(t.accent, 0.2));
-    p.setPen(QPen(t.accent, 2));
+    p.save();
+    p.setClipRegion(around);
+    p.setPen(QPen(t.accent, kRadarOutlineWidth));
     p.drawPath(path);
+    p.restore();
     p.setPen(Qt::NoPen);
     p.setBrush(t.accentText);
-    for (const QPointF &pt : player) p.drawEllipse(pt, 2.8, 2.8);
-    const QFont rf = appSansFont(8.5, 700);
-    const QFontMetricsF rfm(rf);
+    for (const QPointF &pt : outline) p.drawEllipse(pt, kRadarDotRadius, kRadarDotRadius);
+
     p.setFont(rf);
-    const QStringList rings{QStringLiteral("0,5×"), QStringLiteral("1×"), QStringLiteral("1,5×"),
-                            QStringLiteral("2×")};
-    for (int j = 1; j <= 4; ++j) {
-        p.setPen(j == 2 ? t.warn : t.textMuted);
-        const double top = c.y() - j * 0.25 * R - rfm.height() / 2 + 4;
-        p.drawText(QPointF(c.x() + 3, top + rfm.ascent()), rings[j - 1]);
+    for (qsizetype j = 0; j < ringBoxes.size(); ++j) {
+        p.setPen(j == 1 ? t.warn : t.textMuted);
+        p.drawText(QPointF(ringBoxes[j].left(), ringBoxes[j].top() + rfm.ascent()), rings[j]);
     }
-    const QFont af = appSansFont(10, 700);
-    const QFontMetricsF afm(af);
     p.setFont(af);
     p.setPen(t.textMuted);
-    for (int i = 0; i < k; ++i) {
-        const QPointF pt = at(i, R + 17);
-        const double tw = afm.horizontalAdvance(m_axes[i].label);
-        p.drawText(QPointF(pt.x() - tw / 2, pt.y() + (afm.ascent() - afm.descent()) / 2),
+    for (int i = 0; i < k; ++i)
+        p.drawText(QPointF(axisBoxes[i].left(), axisBoxes[i].top() + afm.ascent()),
                    m_axes[i].label);
-    }
 }
 
 // ---- dialogs ----
