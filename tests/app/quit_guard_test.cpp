@@ -39,6 +39,19 @@ protected:
         s.teams.append(Team{id, name, std::nullopt});
         notifier().publish(s);
     }
+    // Team `team` with players team+10 to team+14 on court in game team+19, selected.
+    AppState withAGameOnCourt(qint64 team) {
+        AppState s = notifier().state();
+        s.teams = {Team{team, QStringLiteral("Leões"), std::nullopt}};
+        for (int i = 1; i <= 5; ++i)
+            s.players.append(
+                Player{team + 9 + i, team, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
+        const qint64 game = team + 19;
+        s.games = {samples::gameAgainst(game, team, QStringLiteral("Tigres"))};
+        s.selectedGameId = game;
+        s.gameStarters.insert(game, {team + 10, team + 11, team + 12, team + 13, team + 14});
+        return s;
+    }
     // A folder where the file goes: the write's final rename fails until it is taken away.
     static void block(const QString &filePath) {
         QFile::remove(filePath);
@@ -179,13 +192,7 @@ TEST_F(QuitGuardTest, ATrainingDraftNotOnDiskAsksToo) {
 // then the guard's: staying there keeps the coach on the game.
 TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     TessalyApp &root = startLoaded();
-    AppState s = notifier().state();
-    s.teams = {Team{801, QStringLiteral("Leões"), std::nullopt}};
-    for (int i = 1; i <= 5; ++i)
-        s.players.append(Player{810 + i, 801, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
-    s.games = {samples::gameAgainst(820, 801, QStringLiteral("Tigres"))};
-    s.selectedGameId = 820;
-    s.gameStarters.insert(820, {811, 812, 813, 814, 815});
+    AppState s = withAGameOnCourt(801);
     s.events.append(GameEvent{1, 820, 811, EventType::fg2Made, 1, DateTime::now()});
     notifier().publish(s);
     auto *screen = new ScoutScreen(*context, 820);
@@ -264,14 +271,7 @@ TEST_F(QuitGuardTest, AQuitSignalWritesEverythingWithoutAsking) {
 // lost is logged.
 TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderLogsWhatWasLostAndEnds) {
     TessalyApp &root = startLoaded();
-    AppState s = notifier().state();
-    s.teams = {Team{951, QStringLiteral("Leões"), std::nullopt}};
-    for (int i = 1; i <= 5; ++i)
-        s.players.append(Player{960 + i, 951, QStringLiteral("atleta %1").arg(i), i, std::nullopt});
-    s.games = {samples::gameAgainst(970, 951, QStringLiteral("Tigres"))};
-    s.selectedGameId = 970;
-    s.gameStarters.insert(970, {961, 962, 963, 964, 965});
-    notifier().publish(s);
+    notifier().publish(withAGameOnCourt(951));
     notifier().flushAndDrain();
     root.window().pushPage(new ScoutScreen(*context, 970));
     settle();

@@ -51,6 +51,34 @@ AppState scoutingState() {
     return s;
 }
 
+// A data folder holding scoutingState(), with the scouting child started over it in `mode`:
+// the child's first line of output is what it did before it waits to be killed.
+struct ScoutingChild {
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("data"));
+    LocalStore store{folder, QString::fromLatin1(AppStateNotifier::kDataFileName)};
+    QProcess process;
+
+    void start(const QString &mode, qint64 played, QByteArray *firstLine) {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        store.writeBlocking(scoutingState().encode());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(TESSALY_CHILD_scout_clock_child),
+                      {folder, mode, QString::number(played)});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine(); }, 60000))
+            << process.readAllStandardError().toStdString();
+        *firstLine = process.readLine().trimmed();
+    }
+    void kill() {
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    }
+    AppState onDisk() const { return AppState::decode(store.readBlocking().value_or("{}")); }
+};
+
 std::unique_ptr<AppContext> contextOver(const QString &folder) {
     return std::make_unique<AppContext>(
         offlineOptions(folder, QDir(folder).filePath(QStringLiteral("../settings.ini"))));
@@ -67,33 +95,18 @@ TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
     setAppAnimationsEnabled(false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString folder = dir.filePath(QStringLiteral("data"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const LocalStore store(folder, QString::fromLatin1(AppStateNotifier::kDataFileName));
-        store.writeBlocking(scoutingState().encode());
-
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QStringLiteral(TESSALY_CHILD_scout_clock_child),
-                    {folder, QString::fromLatin1(c.mode), QString::number(c.played)});
-        ASSERT_TRUE(child.waitForStarted(30000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine(); }, 60000))
-            << child.readAllStandardError().toStdString();
-        const QByteArray line = child.readLine().trimmed();
+        ScoutingChild child;
+        QByteArray line;
+        ASSERT_NO_FATAL_FAILURE(child.start(QString::fromLatin1(c.mode), c.played, &line));
         const qint64 left = 600 - c.played;
         ASSERT_EQ(line, "saved " + QByteArray::number(left));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(30000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(child.kill());
 
         // The data file holds the time played, not the period's full length.
-        const AppState onDisk = AppState::decode(store.readBlocking().value_or("{}"));
-        EXPECT_EQ(onDisk.scoutTimerSeconds, left);
+        EXPECT_EQ(child.onDisk().scoutTimerSeconds, left);
 
         // Started again, the game's screen shows that time, paused.
-        std::unique_ptr<AppContext> context = contextOver(folder);
+        std::unique_ptr<AppContext> context = contextOver(child.folder);
         context->state().build();
         runTask(context->state().whenLoaded());
         auto window = shownWindow(QSize(1280, 800));
@@ -114,21 +127,9 @@ TEST(ScoutClockAfterAKill, ComesBackPausedAtTheTimePlayed) {
 // itself, so a kill at any moment costs at most five seconds of the time played.
 TEST(ScoutClockAfterAKill, ARunningClockWithoutClicksComesBackWithinFiveSeconds) {
     setAppAnimationsEnabled(false);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const LocalStore store(folder, QString::fromLatin1(AppStateNotifier::kDataFileName));
-    store.writeBlocking(scoutingState().encode());
-
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QStringLiteral(TESSALY_CHILD_scout_clock_child),
-                {folder, QStringLiteral("run"), QStringLiteral("0")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine(); }, 60000))
-        << child.readAllStandardError().toStdString();
-    const QByteArray line = child.readLine().trimmed();
+    ScoutingChild child;
+    QByteArray line;
+    ASSERT_NO_FATAL_FAILURE(child.start(QStringLiteral("run"), 0, &line));
     ASSERT_TRUE(line.startsWith("started ")) << line.toStdString();
     const qint64 startedAt = line.mid(8).toLongLong();
 
@@ -137,11 +138,9 @@ TEST(ScoutClockAfterAKill, ARunningClockWithoutClicksComesBackWithinFiveSeconds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return monotonicMillis() - startedAt >= kPlayedMs; },
                                 kPlayedMs + 20000));
     const qint64 killedAt = monotonicMillis();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_NO_FATAL_FAILURE(child.kill());
 
-    const AppState onDisk = AppState::decode(store.readBlocking().value_or("{}"));
+    const AppState onDisk = child.onDisk();
     const double played = double(killedAt - startedAt) / 1000.0;
     const double lost = played - double(600 - onDisk.scoutTimerSeconds);
     EXPECT_LE(lost, 5.0) << "played " << played << " s, the file holds "
@@ -149,7 +148,7 @@ TEST(ScoutClockAfterAKill, ARunningClockWithoutClicksComesBackWithinFiveSeconds)
     EXPECT_GE(lost, -1.0);
 
     // Started again, the game's screen shows that time, paused.
-    std::unique_ptr<AppContext> context = contextOver(folder);
+    std::unique_ptr<AppContext> context = contextOver(child.folder);
     context->state().build();
     runTask(context->state().whenLoaded());
     auto window = shownWindow(QSize(1280, 800));

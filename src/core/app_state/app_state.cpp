@@ -79,13 +79,19 @@ bool isPlainInteger(const V &v) {
     return v.isInteger() && int64Of(v).has_value();
 }
 
-// A tolerant integer, noting every value that is not written back as it stands.
-template <typename V>
-std::optional<qint64> tolerantIntNoted(const V &v, std::string_view field, ReadRepairs *r) {
+// An integer as `read` takes it, noting every value that is not written back as it stands.
+template <typename V, typename Read>
+std::optional<qint64> intNoted(const V &v, Read read, std::string_view field, ReadRepairs *r) {
     if (isPlainInteger(v)) return int64Of(v);
-    const auto n = tolerantIntOf(v);
+    const std::optional<qint64> n = read(v);
     noteRepair(r, field, n ? "valor convertido em inteiro" : "valor ilegível descartado");
     return n;
+}
+
+template <typename V>
+std::optional<qint64> tolerantIntNoted(const V &v, std::string_view field, ReadRepairs *r) {
+    return intNoted(
+        v, [](const V &x) { return tolerantIntOf(x); }, field, r);
 }
 
 // A value whose text must be a decimal integer: integers and integer texts read, while a
@@ -99,10 +105,8 @@ std::optional<qint64> integerText(const V &v) {
 
 template <typename V>
 std::optional<qint64> integerTextNoted(const V &v, std::string_view field, ReadRepairs *r) {
-    if (isPlainInteger(v)) return int64Of(v);
-    const auto n = integerText(v);
-    noteRepair(r, field, n ? "valor convertido em inteiro" : "valor ilegível descartado");
-    return n;
+    return intNoted(
+        v, [](const V &x) { return integerText(x); }, field, r);
 }
 
 // Map keys are short decimal texts: read without building a QString when they are plain.

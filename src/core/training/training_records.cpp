@@ -42,6 +42,19 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text) {
     return t;
 }
 
+// The record the value holds when it reads and is valid; never throws.
+template <typename Record>
+std::optional<Record> validRecordOf(const Json &raw) {
+    if (!raw.is_object()) return std::nullopt;
+    try {
+        Record record = Record::fromJson(raw);
+        if (!record.isValid()) return std::nullopt;
+        return record;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString trainingDateToIso(const QDate &date) {
@@ -106,14 +119,7 @@ TrainingSession TrainingSession::fromJson(const Json &json) {
 }
 
 std::optional<TrainingSession> TrainingSession::tryFromJson(const Json &raw) {
-    if (!raw.is_object()) return std::nullopt;
-    try {
-        TrainingSession s = fromJson(raw);
-        if (!s.isValid()) return std::nullopt;
-        return s;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return validRecordOf<TrainingSession>(raw);
 }
 
 Json TrainingSession::toJson() const {
@@ -148,14 +154,7 @@ TrainingMeasure TrainingMeasure::fromJson(const Json &json) {
 }
 
 std::optional<TrainingMeasure> TrainingMeasure::tryFromJson(const Json &raw) {
-    if (!raw.is_object()) return std::nullopt;
-    try {
-        TrainingMeasure m = fromJson(raw);
-        if (!m.isValid()) return std::nullopt;
-        return m;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return validRecordOf<TrainingMeasure>(raw);
 }
 
 Json TrainingMeasure::toJson() const {
