@@ -4,21 +4,38 @@
 // the real executable. Saving waits ten minutes after a change, so what reaches the disk got
 // there through "flush" or through the quit.
 //
+// With APP_RUN_CHILD_SIGNED_IN set to an e-mail, the session of that account is remembered (the
+// data file it is started over says it is signed in), so the window opens on the home screen;
+// and dialogs come and go with their animations, as on a coach's desktop.
+//
 // Prints "ready" once the data file has been loaded; then, one command a line:
 //   events <n>      records n two-point shots for a player of the active game -> "events <n>"
 //   theme <name>    stores the colour theme                                     -> "theme <name>"
 //   flush           writes at once and waits -> "flushed 1" when all is on disk, else "flushed 0"
+//   wait <name>     waits (30 s at most) until a widget of that object or accessible name shows
+//                   in the dialog on top, or on the page on top without a dialog
+//                                                   -> "shown <name>", or "absent <name>"
+//   click <name>    clicks that widget, as a coach would    -> "clicked <name>", or "absent <name>"
+//   close           the window's close button       -> "close 1" when the window closed, else "close 0"
 #include "core/app_state/app_state_notifier.h"
+#include "core/auth/auth_service.h"
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/app/app_run.h"
+#include "presentation/app/tessaly_app.h"
+#include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_window.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -43,10 +60,50 @@ std::optional<qint64> playerOfActiveGame(const AppState &s) {
     return std::nullopt;
 }
 
-void obey(AppStateNotifier &notifier, const QByteArray &line) {
+// The widget of that name a coach could reach now: in the dialog on top, or on the page on top
+// when no dialog is open.
+QWidget *reachable(AppWindow &window, const QString &name) {
+    const QList<AppModalRoute *> dialogs = window.openModals();
+    QWidget *scope = dialogs.isEmpty() ? window.topPage() : dialogs.last()->dialog();
+    if (scope == nullptr) return nullptr;
+    QList<QWidget *> candidates{scope};
+    candidates += scope->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(candidates)) {
+        if ((w->objectName() == name || w->accessibleName() == name) && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+void waitUntilShown(QPointer<AppWindow> window, QString name, QDeadlineTimer deadline) {
+    if (!window) return;
+    if (reachable(*window, name) != nullptr) {
+        answer("shown " + name.toUtf8());
+    } else if (deadline.hasExpired()) {
+        answer("absent " + name.toUtf8());
+    } else {
+        QTimer::singleShot(20, window,
+                           [window, name, deadline] { waitUntilShown(window, name, deadline); });
+    }
+}
+
+void obey(AppStateNotifier &notifier, AppWindow &window, const QByteArray &line) {
     const QList<QByteArray> words = line.trimmed().split(' ');
     const QByteArray command = words.value(0);
-    if (command == "events") {
+    const QString name = QString::fromUtf8(words.mid(1).join(' '));
+    if (command == "wait") {
+        waitUntilShown(&window, name, QDeadlineTimer(30000));
+    } else if (command == "click") {
+        QWidget *target = reachable(window, name);
+        if (target == nullptr) {
+            answer("absent " + name.toUtf8());
+            return;
+        }
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        answer("clicked " + name.toUtf8());
+    } else if (command == "close") {
+        // What the window manager does for the title bar's close button.
+        answer(window.close() ? "close 1" : "close 0");
+    } else if (command == "events") {
         const int count = words.value(1).toInt();
         const std::optional<qint64> player = playerOfActiveGame(notifier.state());
         if (!player) {
@@ -87,13 +144,25 @@ int main(int argc, char **argv) {
             .filePath(QStringLiteral("app_run_child.ini")));
     options.context.saveTiming.debounce = std::chrono::minutes(10);
     options.context.saveTiming.cap = std::chrono::minutes(20);
+    const QString signedIn = qEnvironmentVariable("APP_RUN_CHILD_SIGNED_IN");
+    if (!signedIn.isEmpty()) {
+        setAppAnimationsEnabled(true);
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        credentials->put(QString::fromLatin1(AuthService::kTokenKey), QStringLiteral("sessao"));
+        options.context.credentials = std::move(credentials);
+        options.context.preferences->setValue(QString::fromLatin1(AuthService::kRememberMeKey),
+                                              true);
+        options.context.preferences->setValue(QString::fromLatin1(AuthService::kLastEmailKey),
+                                              signedIn);
+    }
 
     QByteArray pending;
-    options.started = [&pending](AppContext &context, TessalyApp &) {
+    options.started = [&pending](AppContext &context, TessalyApp &root) {
         AppStateNotifier &notifier = context.state();
+        AppWindow &window = root.window();
         auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &notifier);
         QObject::connect(
-            input, &QSocketNotifier::activated, &notifier, [&notifier, &pending, input] {
+            input, &QSocketNotifier::activated, &notifier, [&notifier, &window, &pending, input] {
                 char buffer[512];
                 const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
                 if (got <= 0) {
@@ -105,7 +174,7 @@ int main(int argc, char **argv) {
                 for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
                     const QByteArray line = pending.left(end);
                     pending.remove(0, end + 1);
-                    obey(notifier, line);
+                    obey(notifier, window, line);
                 }
             });
         fireAndForget(announceWhenLoaded(&notifier), QStringLiteral("anunciar a carga"));

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly {
 
@@ -67,7 +68,19 @@ AppWindow::AppWindow(QWidget *parent)
     m_pageHost->setGeometry(rect());
 }
 
-AppWindow::~AppWindow() { withdrawAppTheme(m_theme); }
+AppWindow::~AppWindow() {
+    // Dialogs and pages go while the window is still whole, dialogs first and the top page
+    // before the ones under it: a page's destructor may still write (the scouting screen stores
+    // its clock), and whoever follows that write must find a whole window or nothing. Pages
+    // already dropped but not yet deleted (the event loop ended first) go too.
+    qDeleteAll(findChildren<AppModalRoute *>(Qt::FindDirectChildrenOnly));
+    QList<QWidget *> hosted = m_pageHost->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QList<QPointer<QWidget>> pages = std::exchange(m_pages, {});
+    for (const QPointer<QWidget> &page : std::as_const(pages)) hosted.removeAll(page.data());
+    for (QWidget *dropped : std::as_const(hosted)) delete dropped;
+    while (!pages.isEmpty()) delete pages.takeLast().data();
+    withdrawAppTheme(m_theme);
+}
 
 AppWindow *AppWindow::of(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {

@@ -1,0 +1,139 @@
+// Leaving the application from the scouting screen, with the real run of `main` in a process of
+// its own: every way out (the window's close button and "Sair", a quit signal with any dialog
+// open) ends with status 0, the lock gone and the game on disk.
+#include "app/app_processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace tessaly::test {
+namespace {
+
+const QString kCoach = QStringLiteral("tecnico@example.com");
+
+// A coach signed in, with a game being scouted and its starters chosen.
+AppState signedInGame() {
+    AppState s = liveGame();
+    s.loggedIn = true;
+    s.accountEmail = kCoach;
+    s.gameStarters.insert(9220, {9211, 9212, 9213, 9214, 9215});
+    return s;
+}
+
+// A signed-in coach on the scouting screen of the live game, reached from the home screen as a
+// coach reaches it.
+class Scouting {
+public:
+    explicit Scouting(const AppState &seed = signedInGame())
+        : home(seed), app(home.launchDrivenSignedIn(kCoach)) {}
+
+    // Whether the scouting screen is up (`shown` is reachable on it), or the step that failed.
+    ::testing::AssertionResult open(const QByteArray &shown = "scoutBack") {
+        if (!app.waitFor("ready")) return ::testing::AssertionFailure() << "not ready";
+        for (const char *step : {"Scout", "continueScout"}) {
+            if (!tap(step)) return ::testing::AssertionFailure() << "no " << step;
+        }
+        if (!shows(shown)) return ::testing::AssertionFailure() << "no " << shown.constData();
+        return ::testing::AssertionSuccess();
+    }
+    bool shows(const QByteArray &name) { return app.ask("wait " + name, "") == "shown " + name; }
+    bool tap(const QByteArray &name) {
+        return shows(name) && app.ask("click " + name, "") == "clicked " + name;
+    }
+    std::string told() { return app.errors().toStdString(); }
+
+    // The process ended by itself, with status 0 and the folder let go.
+    void expectEndedInOrder() {
+        ASSERT_TRUE(ended(app.process())) << told();
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit) << told();
+        EXPECT_EQ(app.process().exitCode(), 0) << told();
+        EXPECT_FALSE(QFile::exists(home.lockPath()));
+    }
+
+    Home home;
+    Driven app;
+};
+
+TEST(LeavingAGame, TheWindowsCloseButtonAndSairEndInOrderWithTheGameOnDisk) {
+    Scouting scouting;
+    ASSERT_TRUE(scouting.open()) << scouting.told();
+    ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
+    ASSERT_EQ(scouting.app.ask("close", "close"), QByteArray("0"));
+    ASSERT_TRUE(scouting.shows("exitScoutDialog")) << scouting.told();
+    ASSERT_TRUE(scouting.tap("leaveGame")) << scouting.told();
+    scouting.expectEndedInOrder();
+    EXPECT_EQ(eventsOf(scouting.home.onDisk(), 9220), 1);
+}
+
+// How a dialog of the scouting screen comes up, and what a session's end sends meanwhile.
+struct OpenDialog {
+    const char *name;
+    int signalNumber;
+    // Steps of the coach after one event was recorded: commands for the child, in order.
+    std::vector<QByteArray> steps;
+    // The state it starts from: the game without starters brings up the starters sheet.
+    bool withStarters = true;
+    qint64 storedClockSeconds = 0;
+};
+
+void PrintTo(const OpenDialog &open, std::ostream *os) { *os << open.name; }
+
+class QuitWithADialogOpen : public ::testing::TestWithParam<OpenDialog> {};
+
+TEST_P(QuitWithADialogOpen, EndsInOrderWithTheGameOnDisk) {
+    const OpenDialog &open = GetParam();
+    AppState seed = signedInGame();
+    if (!open.withStarters) seed.gameStarters = {};
+    if (open.storedClockSeconds > 0) seed.scoutTimerSeconds = open.storedClockSeconds;
+    Scouting scouting(seed);
+    ASSERT_TRUE(scouting.open(open.withStarters ? "scoutBack" : open.name)) << scouting.told();
+    ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
+    for (const QByteArray &step : open.steps) {
+        if (step == "close") {
+            ASSERT_EQ(scouting.app.ask("close", "close"), QByteArray("0"));
+        } else {
+            ASSERT_TRUE(scouting.tap(step)) << step.toStdString() << scouting.told();
+        }
+    }
+    ASSERT_TRUE(scouting.shows(open.name)) << scouting.told();
+
+    sendSignal(scouting.app.process(), open.signalNumber);
+    scouting.expectEndedInOrder();
+    EXPECT_EQ(eventsOf(scouting.home.onDisk(), 9220), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDialog, QuitWithADialogOpen,
+    ::testing::Values(OpenDialog{"exitScoutDialog", SIGTERM, {"close"}},
+                      OpenDialog{"exitScoutDialog", SIGINT, {"close"}},
+                      OpenDialog{"exitScoutDialog", SIGHUP, {"close"}},
+                      OpenDialog{"startersDialog", SIGTERM, {}, false},
+                      OpenDialog{"substitutionSheet", SIGTERM, {"substituteButton"}},
+                      OpenDialog{"gameSummary", SIGTERM, {"moreButton", "menuSummary"}},
+                      OpenDialog{"timeUpDialog", SIGTERM, {"clockButton"}, true, 1}),
+    [](const ::testing::TestParamInfo<OpenDialog> &info) {
+        return std::string(info.param.name) + "_" + std::to_string(info.param.signalNumber);
+    });
+
+// The disk refuses the data: "Sair" on the scouting screen brings up the quit guard, and a
+// session's end while it asks still ends the run in order.
+TEST(LeavingAGame, AQuitSignalWhileTheQuitGuardAsksEndsInOrder) {
+    Scouting scouting;
+    ASSERT_TRUE(scouting.open()) << scouting.told();
+    ASSERT_TRUE(QFile::remove(scouting.home.dataPath()));
+    ASSERT_TRUE(QDir().mkpath(scouting.home.dataPath() + QStringLiteral("/ocupado")));
+    ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
+    ASSERT_EQ(scouting.app.ask("close", "close"), QByteArray("0"));
+    ASSERT_TRUE(scouting.tap("leaveGame")) << scouting.told();
+    ASSERT_TRUE(scouting.shows("quitGuardDialog")) << scouting.told();
+    sendSignal(scouting.app.process(), SIGTERM);
+    scouting.expectEndedInOrder();
+}
+
+} // namespace
+} // namespace tessaly::test
