@@ -362,7 +362,8 @@ TEST_F(ScoutScreenTest, TheExitDialogSaysWhetherTheGameIsOnDisk) {
 
     const auto texts = [](QWidget *dialog) {
         QStringList all;
-        for (AppText *t : dialog->findChildren<AppText *>()) all << t->text();
+        for (AppText *t : dialog->findChildren<AppText *>())
+            if (t->isVisibleTo(dialog)) all << t->text();
         return all;
     };
     click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
@@ -379,6 +380,59 @@ TEST_F(ScoutScreenTest, TheExitDialogSaysWhetherTheGameIsOnDisk) {
         [&] { return texts(asked).contains(ScoutScreen::exitDialogText(true)); }, 20000));
     click(asked->findChild<QWidget *>(QStringLiteral("leaveGame")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageCount() == 1; }, 20000));
+}
+
+// The running clock saves itself every few seconds; that is no change of the coach's, so the
+// exit question keeps its sentence, and its buttons stay under the pointer, while those saves
+// come and go. A real change that is not yet on disk is still told.
+TEST_F(ScoutScreenTest, TheExitQuestionStaysPutWhileTheClockSavesItself) {
+    seed();
+    ScoutScreen *screen = open();
+    click(screen->cardFor(101)->header());
+    click(screen->cardFor(101)->content()->shotCell(0, 0));
+    click(screen->scoreboard()->clockButton());
+    ASSERT_FALSE(screen->isClockPaused());
+    notifier().flushAndDrain();
+    click(screen->findChild<QWidget *>(QStringLiteral("scoutBack")));
+    QWidget *asked = dialog(QStringLiteral("exitScoutDialog"));
+    ASSERT_NE(asked, nullptr);
+    settle();
+    const auto said = [&] {
+        QStringList shown;
+        for (AppText *t : asked->findChildren<AppText *>())
+            if (t->isVisibleTo(asked) && (t->text() == ScoutScreen::exitDialogText(true) ||
+                                          t->text() == ScoutScreen::exitDialogText(false)))
+                shown << t->text();
+        return shown;
+    };
+    QWidget *leave = child(asked, QStringLiteral("leaveGame"));
+    ASSERT_NE(leave, nullptr);
+    const auto where = [&] { return QRect(leave->mapTo(window.get(), QPoint()), leave->size()); };
+    const QRect leaveAt = where();
+    const QSize size = asked->size();
+    ASSERT_EQ(said(), QStringList{ScoutScreen::exitDialogText(true)});
+
+    for (int save = 0; save < 10; ++save) {
+        SCOPED_TRACE(save);
+        nowMs += 4000;
+        screen->tickClock();
+        ASSERT_FALSE(notifier().isStateOnDisk());
+        settle();
+        EXPECT_EQ(said(), QStringList{ScoutScreen::exitDialogText(true)});
+        EXPECT_EQ(asked->size(), size);
+        EXPECT_EQ(where(), leaveAt);
+        notifier().flushAndDrain();
+        settle();
+        EXPECT_EQ(said(), QStringList{ScoutScreen::exitDialogText(true)});
+    }
+
+    // An event recorded meanwhile (a second window would be needed for a coach; the notifier
+    // stands in) is work not yet on disk: the sentence says so, in the same room.
+    notifier().addEvent(EventType::fg2Made, 101);
+    settle();
+    EXPECT_EQ(said(), QStringList{ScoutScreen::exitDialogText(false)});
+    EXPECT_EQ(asked->size(), size);
+    EXPECT_EQ(where(), leaveAt);
 }
 
 TEST_F(ScoutScreenTest, ResetClearsOnlyThisPeriodAfterConfirmation) {

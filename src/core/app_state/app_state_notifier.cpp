@@ -168,7 +168,16 @@ void AppStateNotifier::finishLoad(LoadOutcome outcome) {
 // ---- saving ----
 
 void AppStateNotifier::_save() {
+    m_workVersion = ++m_requestedVersion;
+    scheduleSave();
+}
+
+void AppStateNotifier::requestClockSave() {
     ++m_requestedVersion;
+    scheduleSave();
+}
+
+void AppStateNotifier::scheduleSave() {
     announceSaveStatus();
     if (!m_loadEnded) {
         m_saveRequestedBeforeLoad = true;
@@ -252,6 +261,8 @@ QCoro::Task<bool> AppStateNotifier::_saveNow() {
         QCoro::Task<> loadEnd = whenLoaded();
         co_await loadEnd;
     }
+    // Its caller installed work without requesting a save: the write now carries it.
+    m_workVersion = m_requestedVersion + 1;
     QFuture<bool> written = writeCurrentNow();
     co_return co_await written;
 }
@@ -361,8 +372,10 @@ void AppStateNotifier::settleRunningWriteBlocking() {
 
 void AppStateNotifier::announceSaveStatus() {
     const bool onDisk = isStateOnDisk();
-    if (onDisk == m_reportedOnDisk) return;
+    const bool workOnDisk = isWorkOnDisk();
+    if (onDisk == m_reportedOnDisk && workOnDisk == m_reportedWorkOnDisk) return;
     m_reportedOnDisk = onDisk;
+    m_reportedWorkOnDisk = workOnDisk;
     emit saveStatusChanged(onDisk);
 }
 

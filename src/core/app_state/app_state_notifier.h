@@ -152,9 +152,10 @@ public:
     // names it so that only its owner clears it.
     void setScoutTimerSource(const QObject *owner, std::function<std::optional<qint64>()> source);
     void clearScoutTimerSource(const QObject *owner);
-    // Requests the debounced save of the state as it stands, for what changes outside it: the
-    // write reads the live scouting clock from its source.
-    void requestSave() { _save(); }
+    // The running clock's own save, every few seconds: the debounced save of the state as it
+    // stands, the write reading the live clock from its source. It is no change of the coach's
+    // work: isWorkOnDisk() does not wait for it.
+    void requestClockSave();
 
     // Own team's events and substitutions in the active game (app_state_notifier_events.cpp).
     void addEvent(EventType type, qint64 playerId);
@@ -205,6 +206,9 @@ public:
     bool isSavePending() const;
     // Every change asked to be saved is on disk.
     bool isStateOnDisk() const { return m_writtenVersion >= m_requestedVersion; }
+    // Every change but the running clock's own saves is on disk: what a coach who leaves the
+    // game is told. saveStatusChanged is emitted whenever this or isStateOnDisk() changes.
+    bool isWorkOnDisk() const { return m_writtenVersion >= m_workVersion; }
     // The last write failed and none has succeeded since.
     bool isSaveFailing() const { return m_failingSince.has_value(); }
     // Runs the delays of saving that the clock of SaveTiming says are due.
@@ -303,7 +307,7 @@ private:
 signals:
     void stateChanged(const tessaly::AppState &state);
     void loaded();
-    // isStateOnDisk() changed.
+    // isStateOnDisk() or isWorkOnDisk() changed; onDisk is isStateOnDisk().
     void saveStatusChanged(bool onDisk);
     // Writes have failed for SaveTiming::failureNotice: once until a write succeeds.
     void saveFailureLasting();
@@ -373,6 +377,8 @@ private:
     void settleRunningWriteBlocking();
     void announceSaveStatus();
     void armWakeTimer();
+    // The debounce of a save request already counted in m_requestedVersion.
+    void scheduleSave();
 
     LocalStore m_store;
     Services m_services;
@@ -401,7 +407,10 @@ private:
     // Each save request counts up; a write carries the count it covers.
     quint64 m_requestedVersion = 0;
     quint64 m_writtenVersion = 0;
+    // The newest request that was not the running clock's own save.
+    quint64 m_workVersion = 0;
     bool m_reportedOnDisk = true;
+    bool m_reportedWorkOnDisk = true;
 
     quint64 m_writeJobs = 0;
     std::optional<quint64> m_runningJob;

@@ -340,7 +340,7 @@ void ScoutScreen::tickClock() {
     }
     if (m_clock.isRunning() && storesClock() && now - m_clockSavedAtMs >= kRunningClockSaveMs) {
         m_clockSavedAtMs = now;
-        m_notifier.requestSave();
+        m_notifier.requestClockSave();
     }
     ClockLook look = ClockLook::paused;
     if (m_view.finished)

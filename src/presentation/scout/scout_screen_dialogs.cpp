@@ -36,6 +36,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -204,9 +205,25 @@ QCoro::Task<bool> ScoutScreen::confirmExit() {
         title->setFixedWidth(bodyWidth);
         dialog->setTitle(title);
         // Says whether the game is on disk as it is now, and follows the disk while it is open.
-        dialog->setContentText(exitDialogText(notifier->isStateOnDisk()));
-        QObject::connect(notifier, &AppStateNotifier::saveStatusChanged, dialog,
-                         [dialog](bool onDisk) { dialog->setContentText(exitDialogText(onDisk)); });
+        // Both sentences stand in one stack, which keeps the height of the longer, so the
+        // buttons never move under the pointer; the running clock's own saves do not count.
+        const AppTextStyle style =
+            currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
+        auto *sentence = new QWidget();
+        sentence->setObjectName(QStringLiteral("exitScoutSentence"));
+        auto *sentences = new QStackedLayout(sentence);
+        sentences->setContentsMargins(0, 0, 0, 0);
+        for (const bool onDisk : {false, true}) {
+            auto *text = new AppText(exitDialogText(onDisk), style, AppColor::textMuted);
+            sentences->addWidget(text);
+        }
+        auto follow = [sentences, notifier] {
+            sentences->setCurrentIndex(notifier->isWorkOnDisk() ? 1 : 0);
+        };
+        follow();
+        // Ends with the sentence, so with the dialog.
+        QObject::connect(notifier, &AppStateNotifier::saveStatusChanged, sentence, follow);
+        dialog->setContent(sentence, QMargins(22, 0, 22, 20), false);
         auto *stay = new AppTextButton(QStringLiteral("Ficar no jogo"));
         stay->setObjectName(QStringLiteral("stayInGame"));
         stay->setOnTap([modal] { modal.close(false); });
