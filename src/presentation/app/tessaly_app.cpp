@@ -122,8 +122,8 @@ QString TessalyApp::unreadableFilesText(const QString &folder, bool data, bool t
 }
 
 TessalyApp::~TessalyApp() {
-    // Screens still write as they go (the scouting screen stores its clock); the window they
-    // sit in is half destroyed by then and must not follow the state they publish.
+    // Screens still write as they go (the scouting screen stores its clock) while the window
+    // deletes them; this root is being destroyed and must not follow the state they publish.
     disconnect(&m_context.state(), nullptr, this, nullptr);
     m_window.reset();
 }
