@@ -74,6 +74,8 @@ AppModalRoute::AppModalRoute(QWidget *host, bool dismissible,
 }
 
 AppModalRoute::~AppModalRoute() {
+    // QWidget's destructor hands the focus on: this route is no longer one by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (!m_delivered) deliver(std::any());
 }
 
