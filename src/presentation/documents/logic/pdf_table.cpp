@@ -64,6 +64,10 @@ struct PdfDocument::TableLayout {
     QList<QStringList> rows;
     std::optional<QStringList> footer;
     QList<double> natural, minimum, flex;
+    // The note under the table, wrapped across its width; none when empty.
+    QStringList noteLines;
+    QFont noteFont;
+    std::optional<QFontMetricsF> noteMetrics;
 };
 
 void PdfDocument::table(const PdfTable &t) {
@@ -107,6 +111,11 @@ void PdfDocument::table(const PdfTable &t) {
         measure(layout.rows[i],
                 t.highlightedRows.contains(int(i)) ? layout.highlightMetrics : layout.bodyMetrics);
     if (layout.footer) measure(*layout.footer, layout.footerMetrics);
+    if (!t.note.isEmpty()) {
+        layout.noteFont = m_fonts.regular(t.noteFontSize);
+        layout.noteMetrics.emplace(layout.noteFont, m_writer.get());
+        layout.noteLines = pdfWrapLines(pdfText(t.note), *layout.noteMetrics, width());
+    }
 
     const auto pick = [](const QList<double> &values, const QList<int> &cols) {
         QList<double> out;
@@ -120,7 +129,7 @@ void PdfDocument::table(const PdfTable &t) {
     QList<int> all;
     for (int c = 0; c < int(columns); ++c) all.append(c);
     if (fitting(all)) {
-        tableGroup(t, layout, all);
+        tableGroup(t, layout, all, true);
         return;
     }
 
@@ -162,7 +171,7 @@ void PdfDocument::table(const PdfTable &t) {
     const QList<QList<int>> &groups = evenFits ? even : greedy;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         if (g > 0) m_y += 8;
-        tableGroup(t, layout, withKeys(groups[g]));
+        tableGroup(t, layout, withKeys(groups[g]), g + 1 == groups.size());
     }
 }
 
@@ -179,59 +188,206 @@ QList<double> groupWidths(const QList<double> &natural, const QList<double> &min
     return widths;
 }
 
-// One row of a table group, each of its cells broken into the lines its column holds.
+// The gap between a table and its note.
+constexpr double kNoteGap = 6;
+
+// One row of a table group, each of its cells broken into the lines its column holds; or the
+// note under the table, one run of lines across the table's width.
 struct PdfTableRow {
-    QList<QStringList> lines; // per column of the group
-    double height = 0;
+    QList<QStringList> lines; // per column of the group; the note's one
     const QFont *font = nullptr;
     const QFontMetricsF *metrics = nullptr;
     std::optional<QColor> fill;
     QColor text = Qt::black;
+    double padTop = kCellPadY;
+    double padBottom = kCellPadY;
+    double height = 0;
     // A piece of a row too tall for a page: its cells are written from the top, so the text
     // reads on from the bottom of one page to the top of the next.
     bool piece = false;
+    bool note = false;
+
+    qsizetype mostLines() const {
+        qsizetype most = 0;
+        for (const QStringList &cell : lines) most = std::max(most, cell.size());
+        return most;
+    }
+    void measure() {
+        height =
+            double(std::max<qsizetype>(mostLines(), 1)) * metrics->height() + padTop + padBottom;
+    }
 };
 
 double tableRowHeight(qsizetype lines, double lineHeight) {
     return double(std::max<qsizetype>(lines, 1)) * lineHeight + 2 * kCellPadY;
 }
 
-// The lines of `row` that fit in `room` (at least one), and the row's other lines.
-std::pair<PdfTableRow, PdfTableRow> splitTableRow(const PdfTableRow &row, double room) {
-    const double lineHeight = row.metrics->height();
-    const auto kept =
-        std::max<qsizetype>(1, qsizetype(std::floor((room - 2 * kCellPadY + 0.01) / lineHeight)));
+// How many lines of a row of two lines or more a cut leaves in `room`: as many as fit, but at
+// least one and never all, so that both pieces hold some and the layout always moves on.
+qsizetype linesWithin(const PdfTableRow &row, double room) {
+    const double fitting =
+        std::floor((room - row.padTop - row.padBottom + 0.01) / row.metrics->height());
+    return std::clamp<qsizetype>(qsizetype(std::clamp(fitting, 0.0, 1e6)), 1, row.mostLines() - 1);
+}
+
+// The row's first `kept` lines, and its other lines.
+std::pair<PdfTableRow, PdfTableRow> cutTableRow(const PdfTableRow &row, qsizetype kept) {
     PdfTableRow head = row, tail = row;
     head.piece = tail.piece = true;
-    qsizetype headMost = 0, tailMost = 0;
     for (qsizetype k = 0; k < row.lines.size(); ++k) {
         head.lines[k] = row.lines[k].mid(0, kept);
         tail.lines[k] = row.lines[k].mid(kept);
-        headMost = std::max(headMost, head.lines[k].size());
-        tailMost = std::max(tailMost, tail.lines[k].size());
     }
-    head.height = tableRowHeight(headMost, lineHeight);
-    tail.height = tableRowHeight(tailMost, lineHeight);
+    // A note that goes on is not set apart from the table a second time.
+    if (row.note) tail.padTop = 0;
+    head.measure();
+    tail.measure();
     return {head, tail};
 }
 
 PdfTableRow wrappedTableRow(const QStringList &cells, const QList<int> &columns,
                             const QList<double> &widths, const QFont &font, const QFontMetricsF &m,
                             const std::optional<QColor> &fill, const QColor &text) {
-    PdfTableRow row{{}, 0, &font, &m, fill, text};
-    qsizetype most = 1;
-    for (qsizetype k = 0; k < columns.size(); ++k) {
+    PdfTableRow row{{}, &font, &m, fill, text};
+    for (qsizetype k = 0; k < columns.size(); ++k)
         row.lines.append(pdfWrapLines(cells.value(columns[k]), m, widths[k] - 2 * kCellPadX + 0.5));
-        most = std::max(most, row.lines.last().size());
-    }
-    row.height = tableRowHeight(most, m.height());
+    row.measure();
     return row;
 }
+
+// Draws a row of a group (or the note) with its top left corner at `at`; the group's columns
+// span `width`.
+void paintTableRow(QPainter &p, const PdfTable &t, const QList<int> &columns,
+                   const QList<double> &widths, const PdfTableRow &row, QPointF at, double width) {
+    p.setFont(*row.font);
+    const double lineHeight = row.metrics->height();
+    if (row.note) {
+        p.setPen(row.text);
+        double y = at.y() + row.padTop;
+        for (const QString &line : row.lines.first()) {
+            p.drawText(QRectF(at.x(), y, width, lineHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+            y += lineHeight;
+        }
+        return;
+    }
+    double x = at.x();
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const int c = columns[k];
+        const QRectF cell(x, at.y(), widths[k], row.height);
+        if (row.fill) p.fillRect(cell, *row.fill);
+        p.setPen(QPen(t.grid, t.gridWidth));
+        p.drawRect(cell);
+        p.setPen(row.text);
+        const bool fromLeft = c == t.leftAlignedColumn || (c >= 1 && c < t.leftAlignedColumnsUntil);
+        const Qt::Alignment align = (fromLeft || !t.centred) ? Qt::AlignLeft : Qt::AlignHCenter;
+        const QStringList &lines = row.lines[k];
+        // Shorter cells sit in the middle of a row that another cell made taller.
+        double y = row.piece ? at.y() + row.padTop
+                             : at.y() + (row.height - double(lines.size()) * lineHeight) / 2;
+        for (const QString &line : lines) {
+            p.drawText(QRectF(x + kCellPadX, y, widths[k] - 2 * kCellPadX, lineHeight),
+                       align | Qt::AlignVCenter | Qt::TextDontClip, line);
+            y += lineHeight;
+        }
+        x += widths[k];
+    }
+}
+
+// How the rows of a table group fall onto the pages of the flow. `body` holds the rows (the
+// footer among them) and, last, the note when there is one; a row that is cut becomes two.
+struct TablePaging {
+    QList<PdfTableRow> &body;
+    qsizetype rowEnd = 0; // where the rows end and the note starts
+    double pageRoom = 0;  // what a page of the flow holds under the repeated header
+    double bottom = 0;
+
+    bool tooTall(const PdfTableRow &row) const { return row.height > pageRoom + 0.01; }
+    static double fewLines(const PdfTableRow &row) {
+        return std::min(row.height, tableRowHeight(kKeptRows, row.metrics->height()));
+    }
+    void cut(qsizetype at, qsizetype kept) {
+        auto [head, tail] = cutTableRow(body[at], kept);
+        body[at] = std::move(head);
+        body.insert(at + 1, std::move(tail));
+        if (at < rowEnd) ++rowEnd;
+    }
+
+    // The first `items` rows, or a tall row's first lines: what the heading above and the
+    // header keep under them.
+    double opening(qsizetype items) const {
+        double height = 0;
+        for (qsizetype i = 0; i < items; ++i) {
+            if (tooTall(body[i])) return height + fewLines(body[i]);
+            height += body[i].height;
+        }
+        return height;
+    }
+
+    // How many of the rows from `next` a page holds below `y`, cutting the row it ends in
+    // when that row is tall. At least one: a page always takes some of the table.
+    qsizetype onPage(qsizetype next, double y) {
+        qsizetype fit = 0;
+        while (next + fit < body.size() && y + body[next + fit].height <= bottom + 0.01)
+            y += body[next + fit++].height;
+        if (next + fit >= body.size()) return fit;
+        const PdfTableRow &row = body[next + fit];
+        const double room = bottom - y;
+        // A row no page holds starts here when a few of its lines fit, and goes on under the
+        // header of the next page; nothing is drawn past the bottom margin, unless one line
+        // is taller than the whole page.
+        if (fit == 0 || (tooTall(row) && room + 0.01 >= fewLines(row))) {
+            if (row.mostLines() > 1) {
+                cut(next + fit, linesWithin(row, room));
+                return fit + 1;
+            }
+            if (fit == 0) return 1;
+        }
+        return keptOnPage(next, fit);
+    }
+
+    // No page keeps fewer than kKeptRows rows when the rows allow it, and the note never
+    // goes on alone: a short tail takes rows from this page, as long as this page keeps
+    // kKeptRows itself. A page that goes on with the end of a tall row is short of whole rows
+    // anyway; when too few rows follow that end, it leaves its last lines to the next page,
+    // so that they go on together.
+    qsizetype keptOnPage(qsizetype next, qsizetype fit) {
+        if (rowEnd - (next + fit) >= kKeptRows) return fit;
+        if (body[next].piece && rowEnd - next - 1 < kKeptRows) {
+            if (const auto keeps = pieceKeeps(next)) {
+                cut(next, *keeps);
+                return 1;
+            }
+        }
+        const qsizetype keep = body[next].piece ? 1 : std::min(fit, kKeptRows);
+        qsizetype kept = std::max(rowEnd - next - kKeptRows, keep);
+        // Rows too tall to leave kKeptRows on each page: the last one at least goes with the
+        // note.
+        if (next + kept >= rowEnd && rowEnd < body.size() && rowEnd - next >= 2)
+            kept = rowEnd - next - 1;
+        return kept;
+    }
+
+    // The lines that the piece at `at` keeps on its page so that its last few lines go on
+    // with the rows after it and the note; none when even one line does not fit with them.
+    std::optional<qsizetype> pieceKeeps(qsizetype at) const {
+        const PdfTableRow &piece = body[at];
+        double rest = 0;
+        for (qsizetype i = at + 1; i < body.size(); ++i) rest += body[i].height;
+        const double room = std::floor((pageRoom - rest - piece.padTop - piece.padBottom + 0.01) /
+                                       piece.metrics->height());
+        if (room < 1) return std::nullopt;
+        const qsizetype keeps =
+            piece.mostLines() - std::min(qsizetype(std::min(room, 1e6)), kKeptRows);
+        if (keeps < 1) return std::nullopt;
+        return keeps;
+    }
+};
 
 } // namespace
 
 void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
-                             const QList<int> &columns) {
+                             const QList<int> &columns, bool withNote) {
     QList<double> natural, minimum, flex;
     for (int c : columns) {
         natural.append(layout.natural[c]);
@@ -246,7 +402,7 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     const PdfTableRow header =
         makeRow(layout.header, layout.headerFont, layout.headerMetrics, t.headerFill, t.headerText);
     QList<PdfTableRow> body;
-    body.reserve(layout.rows.size() + 1);
+    body.reserve(layout.rows.size() + 3);
     for (qsizetype i = 0; i < layout.rows.size(); ++i) {
         if (t.highlightedRows.contains(int(i))) {
             body.append(makeRow(layout.rows[i], layout.highlightFont, layout.highlightMetrics,
@@ -261,88 +417,44 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     if (layout.footer)
         body.append(makeRow(*layout.footer, layout.footerFont, layout.footerMetrics,
                             QColor(0xF5, 0xF5, 0xF5), Qt::black));
+    // A header that leaves a page no room for a few lines under it is not repeated: it opens
+    // the table once, cut over pages like a tall row, so that every page takes some rows.
+    const double flowRoom = bottom() - m_pageTop;
+    const bool repeatHeader =
+        header.height + tableRowHeight(kKeptRows, layout.bodyMetrics.height()) <= flowRoom + 0.01;
+    if (!repeatHeader) body.prepend(header);
+    const qsizetype rowEnd = body.size();
+    if (withNote && !layout.noteLines.isEmpty()) {
+        PdfTableRow note{{layout.noteLines},
+                         &layout.noteFont,
+                         &*layout.noteMetrics,
+                         std::nullopt,
+                         t.noteColor,
+                         kNoteGap,
+                         0};
+        note.note = true;
+        note.measure();
+        body.append(note);
+    }
 
-    QPainter &p = *m_painter;
     const auto draw = [&](const PdfTableRow &row) {
-        double x = left();
-        p.setFont(*row.font);
-        const double lineHeight = row.metrics->height();
-        for (qsizetype k = 0; k < columns.size(); ++k) {
-            const int c = columns[k];
-            const QRectF cell(x, m_y, widths[k], row.height);
-            if (row.fill) p.fillRect(cell, *row.fill);
-            p.setPen(QPen(t.grid, t.gridWidth));
-            p.drawRect(cell);
-            p.setPen(row.text);
-            const bool fromLeft =
-                c == t.leftAlignedColumn || (c >= 1 && c < t.leftAlignedColumnsUntil);
-            const Qt::Alignment align = (fromLeft || !t.centred) ? Qt::AlignLeft : Qt::AlignHCenter;
-            const QStringList &lines = row.lines[k];
-            // Shorter cells sit in the middle of a row that another cell made taller.
-            double y = row.piece ? m_y + kCellPadY
-                                 : m_y + (row.height - double(lines.size()) * lineHeight) / 2;
-            for (const QString &line : lines) {
-                p.drawText(QRectF(x + kCellPadX, y, widths[k] - 2 * kCellPadX, lineHeight),
-                           align | Qt::AlignVCenter | Qt::TextDontClip, line);
-                y += lineHeight;
-            }
-            x += widths[k];
-        }
+        paintTableRow(*m_painter, t, columns, widths, row, QPointF(left(), m_y), width());
         m_y += row.height;
     };
 
-    // What a page of the flow holds under the table's header; a row taller than that is
-    // drawn in pieces, page after page.
-    const double pageRoom = bottom() - m_pageTop - header.height;
-    const auto tooTall = [&](const PdfTableRow &row) { return row.height > pageRoom + 0.01; };
-    const auto fewLines = [](const PdfTableRow &row) {
-        return std::min(row.height, tableRowHeight(kKeptRows, row.metrics->height()));
-    };
-    // The heading above, the header row and the first rows (or a tall row's first lines)
-    // stay together.
-    const auto opening = [&](qsizetype rows) {
-        double height = header.height;
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (tooTall(body[i])) return height + fewLines(body[i]);
-            height += body[i].height;
-        }
-        return height;
-    };
-    const qsizetype kept = std::min(kKeptRows, body.size());
-    // A table too short to leave kKeptRows rows on each of two pages moves whole, when a
-    // page can hold it.
-    double first = opening(body.size() < 2 * kKeptRows ? body.size() : kept);
-    if (first > pageRoom + header.height + 0.01) first = opening(kept);
+    const double headerHeight = repeatHeader ? header.height : 0;
+    TablePaging paging{body, rowEnd, flowRoom - headerHeight, bottom()};
+    // A table too short to leave kKeptRows rows on each of two pages moves whole, note and
+    // all, when a page can hold it.
+    const qsizetype kept = rowEnd <= kKeptRows ? body.size() : kKeptRows;
+    double first = headerHeight + paging.opening(rowEnd < 2 * kKeptRows ? body.size() : kept);
+    if (first > flowRoom + 0.01) first = headerHeight + paging.opening(kept);
     placeBlock(first);
     qsizetype next = 0;
     while (true) {
-        draw(header);
+        if (repeatHeader) draw(header);
         if (next >= body.size()) break;
-        qsizetype fit = 0;
-        double y = m_y;
-        while (next + fit < body.size() && y + body[next + fit].height <= bottom() + 0.01)
-            y += body[next + fit++].height;
-        bool split = false;
-        if (next + fit < body.size()) {
-            const PdfTableRow &row = body[next + fit];
-            const double left = bottom() - y;
-            // A row no page holds starts here when a few of its lines fit, and goes on under
-            // the header of the next page; nothing is drawn past the bottom margin.
-            if (fit == 0 || (tooTall(row) && left + 0.01 >= fewLines(row))) {
-                auto [head, tail] = splitTableRow(row, left);
-                body[next + fit] = std::move(head);
-                body.insert(next + fit + 1, std::move(tail));
-                ++fit;
-                split = true;
-            }
-        }
-        // No page keeps fewer than kKeptRows rows when the rows allow it: a short tail takes
-        // rows from this page, as long as this page keeps kKeptRows itself (a page that goes
-        // on with the end of a tall row is short of whole rows anyway).
-        const qsizetype remaining = body.size() - next;
-        const qsizetype keep = body[next].piece ? 1 : std::min(fit, kKeptRows);
-        if (!split && remaining - fit > 0 && remaining - fit < kKeptRows)
-            fit = std::max(remaining - kKeptRows, keep);
+        const qsizetype fit = paging.onPage(next, m_y);
         for (qsizetype i = 0; i < fit; ++i) draw(body[next + i]);
         next += fit;
         if (next >= body.size()) break;
