@@ -4,6 +4,7 @@
 #include "pdf_reader.h"
 #include "presentation/documents/logic/pdf_kit.h"
 #include "presentation/reports/logic/player_report_document.h"
+#include "presentation/scout/logic/sumula_document.h"
 #include "reports/report_season.h"
 
 #include <QRegularExpression>
@@ -306,6 +307,126 @@ TEST(PageBreaks, ATableWhoseHeaderFillsThePageStillEnds) {
         static const QRegularExpression rowMark(QStringLiteral("\\bjogo(\\d+)\\b"));
         EXPECT_EQ(countsBy(all, rowMark).size(), 8);
         EXPECT_TRUE(all.contains(QStringLiteral("fimdotexto")));
+        EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+    }
+}
+
+namespace {
+
+// A club whose name takes four lines of its team box.
+const QString kLongClub = QStringLiteral(
+    "Associação Atlética Recreativa e Cultural dos Servidores Públicos Municipais de São José "
+    "do Rio Preto e Região Noroeste Paulista");
+
+// A finished game of `periods` periods between `ours` athletes of ours and `theirs` of theirs,
+// all with long names and points in every period.
+SumulaExportData rosterSheet(int periods, int ours, int theirs) {
+    SumulaExportData d;
+    d.team = {1, QStringLiteral("Associação Desportiva Rio Claro Azul"), std::nullopt};
+    d.game = Season::game(500, d.team.id, kLongClub, QDate(2025, 3, 9), std::nullopt, std::nullopt);
+    d.game.competition = QStringLiteral("Campeonato Estadual de Basquetebol Sub 17 Masculino");
+    d.game.location = QStringLiteral("Ginásio Poliesportivo Municipal Professor Aurélio Teixeira");
+    for (int i = 1; i <= ours; ++i)
+        d.players.append({100 + i, d.team.id,
+                          QStringLiteral("maria eduarda dos santos oliveira %1").arg(i), i,
+                          std::nullopt});
+    for (int i = 1; i <= theirs; ++i)
+        d.opponentPlayers.append({300 + i, d.game.id, i,
+                                  QStringLiteral("Francisco de Assis Nascimento Filho %1").arg(i)});
+    qint64 event = 1;
+    for (int period = 1; period <= periods; ++period) {
+        for (const Player &p : d.players)
+            d.events.append({event++, d.game.id, p.id, EventType::fg2Made, period, d.game.date});
+        for (const OpponentPlayer &p : d.opponentPlayers)
+            d.opponentEvents.append(
+                {event++, d.game.id, p.id, EventType::ftMade, period, d.game.date});
+    }
+    d.opponentStatsEnabled = true;
+    d.currentPeriod = 4;
+    return d;
+}
+
+// The rows of each roster on a page, by the number that ends each name.
+struct RosterRowsOnPage {
+    QMap<int, int> ours, theirs;
+    int count() const { return int(ours.size() + theirs.size()); }
+};
+
+RosterRowsOnPage rosterRowsOn(const QString &page) {
+    static const QRegularExpression ours(QStringLiteral("\\bSantos Oliveira (\\d+)\\b"));
+    static const QRegularExpression theirs(QStringLiteral("\\bNascimento Filho (\\d+)\\b"));
+    const QString flat = page.simplified();
+    return {countsBy(flat, ours), countsBy(flat, theirs)};
+}
+
+} // namespace
+
+// Scoresheets of four to ten periods with fourteen athletes against twelve and long names: a
+// sheet that is a little too long for its page is drawn tighter and stays on it, so the
+// signatures are on the page of the score they certify.
+TEST(PageBreaks, TheScoresheetsSignaturesStayOnThePageOfTheScore) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    for (int periods = 4; periods <= 10; ++periods) {
+        SCOPED_TRACE(periods);
+        const QByteArray bytes = buildSumulaDocument(rosterSheet(periods, 14, 12), fonts);
+        test::keepPdf(bytes, QStringLiteral("sumula-14x12-%1").arg(periods));
+        const QStringList pages = pageTexts(bytes);
+        ASSERT_EQ(pages.size(), 1);
+        const QString page = pages.first().simplified();
+        for (const char *block : {"Placar por período", "Elenco e estatísticas", "Tempos técnicos",
+                                  "Assinaturas", "Cronometrista"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(block))) << block;
+        const RosterRowsOnPage rows = rosterRowsOn(pages.first());
+        EXPECT_EQ(rows.ours.size(), 14);
+        EXPECT_EQ(rows.theirs.size(), 12);
+        EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+    }
+}
+
+// Rosters longer than a page, side by side and one under the other, and rosters ending at
+// every height near the first page's end: they go on over the next pages under their bar and
+// header, every name once and inside the margins, and the timeouts and the signatures close
+// the sheet under the last rows, never alone.
+TEST(PageBreaks, ARosterLongerThanAPageGoesOnUnderItsHeader) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    struct Case {
+        int periods, ours, theirs;
+    };
+    QList<Case> cases{{4, 60, 12}, {4, 40, 41}, {8, 60, 12}, {8, 12, 60}};
+    for (int ours = 74; ours <= 86; ++ours) cases.append({4, ours, 12});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.periods << " periods, " << c.ours << " x " << c.theirs);
+        const QByteArray bytes =
+            buildSumulaDocument(rosterSheet(c.periods, c.ours, c.theirs), fonts);
+        test::keepPdf(bytes,
+                      QStringLiteral("sumula-%1x%2-%3").arg(c.ours).arg(c.theirs).arg(c.periods));
+        const QStringList pages = pageTexts(bytes);
+        QMap<int, int> ours, theirs;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const RosterRowsOnPage rows = rosterRowsOn(pages[p]);
+            for (auto it = rows.ours.cbegin(); it != rows.ours.cend(); ++it)
+                ours[it.key()] += it.value();
+            for (auto it = rows.theirs.cbegin(); it != rows.theirs.cend(); ++it)
+                theirs[it.key()] += it.value();
+            const QString flat = pages[p].simplified();
+            // A page that goes on with a roster opens it again with its header.
+            if (rows.count() > 0) {
+                EXPECT_TRUE(flat.contains(QStringLiteral("# Nome Q1"))) << "page " << p + 1;
+            }
+            if (flat.contains(QStringLiteral("Assinaturas"))) {
+                EXPECT_EQ(p, pages.size() - 1);
+                EXPECT_GE(rows.count(), 3) << "the signatures under the last rows";
+                EXPECT_TRUE(flat.contains(QStringLiteral("Tempos técnicos")));
+                EXPECT_TRUE(pages.size() == 1 ||
+                            !pages[p - 1].contains(QStringLiteral("Tempos técnicos")));
+            }
+        }
+        EXPECT_EQ(ours.size(), c.ours);
+        EXPECT_EQ(theirs.size(), c.theirs);
+        for (int n : ours) EXPECT_EQ(n, 1);
+        for (int n : theirs) EXPECT_EQ(n, 1);
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("Assinaturas")));
         EXPECT_EQ(wordsOutsideMargins(bytes), 0);
     }
 }
