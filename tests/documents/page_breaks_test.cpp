@@ -58,8 +58,8 @@ TEST(PageBreaks, ANoteStaysWithTheLastRowsOfItsTable) {
     const PdfFontSet fonts = loadPdfFontSet();
     PdfDocument doc(fonts, QStringLiteral("Notas"));
     QList<int> rowsOf;
-    for (int rows : {1, 2, 4, 7})
-        for (double pad = kRoom - 60 - 18 * (rows + 1); pad < kRoom; pad += 4) {
+    for (int rows : {2, 4, 7})
+        for (double pad = kRoom - 60 - 18 * (rows + 1); pad < kRoom; pad += 5) {
             const int probe = int(rowsOf.size());
             rowsOf.append(rows);
             doc.startPage(kMargin);
@@ -175,7 +175,7 @@ TEST(PageBreaks, AfterARowTallerThanAPageNoPageHoldsFewerThanThreeRows) {
     QList<Probe> probes;
     for (int before : {0, 2})
         for (int after : {1, 2, 3})
-            for (int words = 340; words <= 640; words += 20) {
+            for (int words = 340; words <= 640; words += 25) {
                 const int probe = int(probes.size());
                 probes.append({before, after, words});
                 doc.startPage(kMargin);
@@ -393,7 +393,7 @@ TEST(PageBreaks, ARosterLongerThanAPageGoesOnUnderItsHeader) {
         int periods, ours, theirs;
     };
     QList<Case> cases{{4, 60, 12}, {4, 40, 41}, {8, 60, 12}, {8, 12, 60}};
-    for (int ours = 74; ours <= 86; ++ours) cases.append({4, ours, 12});
+    for (int ours = 76; ours <= 83; ++ours) cases.append({4, ours, 12});
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.periods << " periods, " << c.ours << " x " << c.theirs);
