@@ -146,11 +146,9 @@ TEST(PlayerReportDocument, HoldsTheSummaryTotalsHighlightsAndComparison) {
           "Se destaca positivamente em PTS comparado à média do time.", "Pode melhorar em AST.",
           "Médias por jogo (2 jogos)", "Totais acumulados", "PTS AST Faltas C 34 3 0",
           "Melhor jogo: 20 pts vs TIGRES (01/03/2025)", "Comparação com a média do time",
-          "João Pedro (#7) — Jogos detalhados"}) {
+          "João Pedro (#7) — Jogos detalhados", "* = não entrou em quadra"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     }
-    // He played every game listed: no row is marked, so the mark needs no legend.
-    EXPECT_FALSE(text.contains(QStringLiteral("não entrou em quadra")));
     EXPECT_FALSE(text.contains(QStringLiteral("Pior jogo")));
     EXPECT_EQ(playerReportFileName(in.playerName), QStringLiteral("relatorio_João_Pedro.pdf"));
 }

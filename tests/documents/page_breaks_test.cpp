@@ -131,8 +131,8 @@ PlayerReportDocumentInput athleteSeason(int games, bool benched) {
 } // namespace
 
 // Reports of seasons of different lengths, the games table ending near a page's end: the
-// legend of the mark is never printed alone, always under its table's last rows, and not at
-// all where no row carries the mark.
+// legend of the mark is never printed alone, always under its table's last rows, also where
+// no row carries the mark.
 TEST(PageBreaks, ThePlayerReportsLegendFollowsItsMarkedRows) {
     const PdfFontSet fonts = loadPdfFontSet();
     // A game's row, or the row of averages under them.
@@ -159,7 +159,7 @@ TEST(PageBreaks, ThePlayerReportsLegendFollowsItsMarkedRows) {
     const QString played =
         test::drawnText(buildPlayerReportDocument(athleteSeason(40, false), fonts));
     EXPECT_TRUE(played.contains(QStringLiteral("Jogos detalhados")));
-    EXPECT_FALSE(played.contains(QStringLiteral("não entrou em quadra")));
+    EXPECT_TRUE(played.contains(QStringLiteral("* = não entrou em quadra")));
 }
 
 // A row taller than a page, its last page at every fill, after none or two rows

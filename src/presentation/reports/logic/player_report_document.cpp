@@ -277,10 +277,7 @@ QByteArray buildPlayerReportDocument(const PlayerReportDocumentInput &in, const 
     games.rows = playerRows(in, f.keys);
     games.footer = avgFooterCells(f.keys, f.played, f.n);
     games.keyColumns = 3;
-    // The legend of the mark, where a row carries it.
-    if (std::any_of(games.rows.cbegin(), games.rows.cend(),
-                    [](const QStringList &row) { return row.value(0).endsWith(u'*'); }))
-        games.note = QStringLiteral("* = não entrou em quadra");
+    games.note = QStringLiteral("* = não entrou em quadra");
     doc.table(games);
     return doc.finish();
 }
