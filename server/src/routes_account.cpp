@@ -371,21 +371,27 @@ void resetPassword(ServerContext &ctx, const httplib::Request &req, httplib::Res
 
 void changePassword(ServerContext &ctx, const httplib::Request &req, httplib::Response &res) {
     std::int64_t accountId = 0;
+    std::string email;
     std::string storedHash;
     {
         std::lock_guard lock(ctx.dbMutex);
         accountId = requireAccount(ctx, req);
-        Statement st(ctx.db, "SELECT password_hash FROM accounts WHERE id = ?");
+        Statement st(ctx.db, "SELECT email, password_hash FROM accounts WHERE id = ?");
         st.bind(1, accountId);
         if (!st.step()) fail(401, kSessionEnded);
-        storedHash = st.text(0);
+        email = st.text(0);
+        storedHash = st.text(1);
     }
     const Json body = parseObject(req);
     const std::string current = requireText(body, "currentPassword");
     const std::string next = requireText(body, "newPassword");
     checkPasswordSize(current, "A senha");
     checkNewPassword(next, "A nova senha");
+    // A guess at the current password is a guess at the login's: it spends the account's
+    // failed logins, counted before the slow hash as there, and a success gives them back.
+    if (!ctx.loginFailuresByAccount.acquire(email, nowSeconds())) fail(429, kTooManyLogins);
     if (!verifyPassword(current, storedHash)) fail(403, "Senha atual incorreta.");
+    ctx.loginFailuresByAccount.forget(email);
     const std::string hash = hashPassword(next, ctx.hashIterations);
 
     std::lock_guard lock(ctx.dbMutex);

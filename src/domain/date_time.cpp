@@ -52,20 +52,14 @@ qint64 wallMs(const QDate &date, const QTime &time) {
 
 qint64 offsetMsAt(qint64 utcMs) { return localOffsetSecondsAt(utcMs) * 1000LL; }
 
-// What a wall-clock reading that a change forward skips is read as.
-enum class SkippedReading {
-    // With the offset in force before the change, as Qt reads it: as far past the change as
-    // the reading is past the first skipped one.
-    offsetBefore,
-    // The change itself: the first instant whose reading is later.
-    change,
-};
-
 // The instant of a local wall-clock reading (counted as if it were UTC). A reading that a
-// change back repeats names its first occurrence. The instants are found from the zone's
-// offsets alone, which are the same whatever was converted before: the C library's own
-// conversion of a repeated reading depends on its previous call.
-qint64 utcMsOfLocalWall(qint64 wall, SkippedReading skipped = SkippedReading::offsetBefore) {
+// change back repeats names its first occurrence; one that a change forward skips names the
+// change itself, the first instant whose reading is later. Qt would read a skipped reading
+// with the offset before the change, an hour past the change, so that 02:30 on a spring
+// night would sort after 03:15. The instants are found from the zone's offsets alone, which
+// are the same whatever was converted before: the C library's own conversion of a repeated
+// reading depends on its previous call.
+qint64 utcMsOfLocalWall(qint64 wall) {
     // No zone is a day away from UTC, so the instant lies within a day of the reading, and
     // the offsets a day either side are those before and after any change near it.
     const qint64 before = offsetMsAt(wall - kMsPerDay);
@@ -75,7 +69,7 @@ qint64 utcMsOfLocalWall(qint64 wall, SkippedReading skipped = SkippedReading::of
     std::sort(std::begin(candidates), std::end(candidates), std::greater<>());
     for (const qint64 offset : candidates)
         if (offsetMsAt(wall - offset) == offset) return wall - offset;
-    if (skipped == SkippedReading::offsetBefore || after <= before) return wall - before;
+    if (after <= before) return wall - before;
     // The change lies after the last instant read with the offset before it and no later than
     // the first read with the offset after it.
     qint64 lastBefore = wall - after;
@@ -91,8 +85,7 @@ qint64 utcMsOfLocalWall(qint64 wall, SkippedReading skipped = SkippedReading::of
 // trusted only when the offset is the same from three hours before it to three hours after
 // it, so that it is neither skipped nor repeated by a transition; other hours are converted
 // reading by reading.
-qint64 utcMsOfLocal(const QDate &date, const QTime &time,
-                    SkippedReading skipped = SkippedReading::offsetBefore) {
+qint64 utcMsOfLocal(const QDate &date, const QTime &time) {
     struct Hour {
         qint64 index = std::numeric_limits<qint64>::min();
         qint64 offsetMs = 0;
@@ -111,7 +104,7 @@ qint64 utcMsOfLocal(const QDate &date, const QTime &time,
     };
     const bool steady = endWall - endUtc == offsetMs && offsetIs(startUtc - 3 * kMsPerHour) &&
                         offsetIs(startUtc) && offsetIs(endUtc) && offsetIs(endUtc + 3 * kMsPerHour);
-    if (!steady) return utcMsOfLocalWall(wall, skipped);
+    if (!steady) return utcMsOfLocalWall(wall);
     cached = {hour, offsetMs};
     return wall - offsetMs;
 }
@@ -155,7 +148,7 @@ DateTime DateTime::now() {
 }
 
 DateTime DateTime::firstAtOrAfterLocal(const QDate &date, const QTime &time) {
-    return fromMicrosSinceEpoch(utcMsOfLocal(date, time, SkippedReading::change) * 1000, false);
+    return fromMicrosSinceEpoch(utcMsOfLocal(date, time) * 1000, false);
 }
 
 qint64 DateTime::millisSinceEpoch() const { return floorDiv(m_micros, 1000); }
@@ -218,8 +211,12 @@ std::optional<DateTime> fromParts(const IsoParts &p) {
         // Adding a duration to local midnight would be wrong across a DST change; build the
         // wall-clock time directly when it is an ordinary time of day.
         if (p.hour < 24) {
-            const qint64 utcMs = utcMsOfLocal(date, QTime(p.hour, p.minute, p.second));
-            return DateTime::fromMicrosSinceEpoch(utcMs * 1000 + p.fracMicros, false);
+            const QTime time(p.hour, p.minute, p.second);
+            const qint64 utcMs = utcMsOfLocal(date, time);
+            // Every fraction of a skipped second is the change as well.
+            const bool skipped = utcMs + offsetMsAt(utcMs) != wallMs(date, time);
+            return DateTime::fromMicrosSinceEpoch(utcMs * 1000 + (skipped ? 0 : p.fracMicros),
+                                                  false);
         }
         const qint64 ms = utcMsOfLocal(date, QTime(0, 0));
         return DateTime::fromMicrosSinceEpoch(ms * 1000 + dayMicros, false);

@@ -27,7 +27,9 @@ public:
     static DateTime firstAtOrAfterLocal(const QDate &date, const QTime &time);
 
     // Accepts the ISO-8601 forms: date only, or date, 'T' or blank, time with optional
-    // fraction, then optional 'Z' or a +hh[:mm] offset (which yields UTC).
+    // fraction, then optional 'Z' or a +hh[:mm] offset (which yields UTC). A local reading
+    // names the instant firstAtOrAfterLocal gives, so one that a change forward skips (a
+    // hand-edited or imported time) reads as the change and sorts before the later readings.
     static std::optional<DateTime> parse(const QString &text);
     // The same for UTF-8 text.
     static std::optional<DateTime> parseUtf8(std::string_view text);

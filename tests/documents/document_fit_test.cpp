@@ -21,6 +21,8 @@
 using namespace tessaly;
 using tessaly::test::drawnText;
 using tessaly::test::pdfTool;
+using tessaly::test::PdfWordBox;
+using tessaly::test::pdfWordBoxes;
 using tessaly::test::Season;
 
 namespace {
@@ -296,32 +298,6 @@ DocumentCase training(const LongSeason &s, const PdfFontSet &fonts) {
     return c;
 }
 
-struct Box {
-    int page = 0;
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    QString word;
-};
-
-// Every word of the document with its page and box, from pdftotext -bbox.
-QList<Box> wordBoxes(const QByteArray &bytes) {
-    const QString html = pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-bbox")});
-    static const QRegularExpression item(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Box> boxes;
-    int page = 0;
-    for (auto it = item.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == u"<page ") {
-            ++page;
-            continue;
-        }
-        boxes.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
-                      m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
-    }
-    return boxes;
-}
-
 } // namespace
 
 TEST(DocumentFit, EveryDocumentPrintsEveryNameAndFigureWholeInsideItsMargins) {
@@ -346,7 +322,7 @@ TEST(DocumentFit, EveryDocumentPrintsEveryNameAndFigureWholeInsideItsMargins) {
                 << row.key.toStdString() << ": " << row.figures.join(u' ').toStdString();
         // Every word of a content page inside its 2 cm margins.
         int outside = 0;
-        for (const Box &b : wordBoxes(c.bytes)) {
+        for (const PdfWordBox &b : pdfWordBoxes(c.bytes)) {
             if (b.page < c.firstMarginPage) continue;
             const bool inside = b.xMin >= margin && b.yMin >= margin &&
                                 b.xMax <= PdfDocument::kPageWidth - margin &&
@@ -400,7 +376,7 @@ QList<int> numberedWords(const QString &text, const QString &stem) {
 int outsideMargins(const QByteArray &bytes) {
     constexpr double margin = PdfDocument::kReportMargin - 0.5;
     int outside = 0;
-    for (const Box &b : wordBoxes(bytes))
+    for (const PdfWordBox &b : pdfWordBoxes(bytes))
         if (b.xMin < margin || b.yMin < margin || b.xMax > PdfDocument::kPageWidth - margin ||
             b.yMax > PdfDocument::kPageHeight - margin)
             ++outside;
@@ -525,10 +501,10 @@ TEST(DocumentFit, ScoresheetKeepsNamesAndHandWrittenLinesWholeAtEveryNumberOfPer
         for (const Row &row : c.rows)
             EXPECT_TRUE(rowHolds(text, row.key, row.figures))
                 << row.key.toStdString() << ": " << row.figures.join(u' ').toStdString();
-        const QList<Box> boxes = wordBoxes(c.bytes);
+        const QList<PdfWordBox> boxes = pdfWordBoxes(c.bytes);
         QSet<QString> words;
         int blanks = 0;
-        for (const Box &b : boxes) {
+        for (const PdfWordBox &b : boxes) {
             words.insert(b.word);
             if (!b.word.isEmpty() && QString(b.word).remove(u'_').isEmpty()) {
                 ++blanks;

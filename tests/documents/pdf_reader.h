@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -72,6 +74,41 @@ inline QString pdfTool(const QByteArray &bytes, const QString &tool, QStringList
 // lines reads as one run, and a table row as its cells one after the other.
 inline QString drawnText(const QByteArray &bytes) {
     return pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-raw")}).simplified();
+}
+
+// The text of each page in the order it was drawn, an empty page included.
+inline QStringList pageTexts(const QByteArray &bytes) {
+    QStringList pages =
+        pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-raw")}).split(u'\f');
+    // Every page ends with a form feed.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+struct PdfWordBox {
+    int page = 0; // from 1
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString word;
+};
+
+// Every word of the document with its page and box, from pdftotext -bbox.
+inline QList<PdfWordBox> pdfWordBoxes(const QByteArray &bytes) {
+    const QString html = pdfTool(bytes, QStringLiteral("pdftotext"), {QStringLiteral("-bbox")});
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWordBox> boxes;
+    int page = 0;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == u"<page ") {
+            ++page;
+            continue;
+        }
+        boxes.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                      m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
+    }
+    return boxes;
 }
 
 // Blanks collapsed, so a test can look for a sentence that the layout wrapped.

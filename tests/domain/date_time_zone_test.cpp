@@ -1,4 +1,5 @@
 #include "domain/date_time.h"
+#include "domain/models.h"
 #include "support/in_time_zone.h"
 
 #include <QDate>
@@ -6,6 +7,8 @@
 #include <QTime>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tessaly;
 using tessaly::test::InTimeZone;
@@ -48,12 +51,18 @@ TEST(DateTimeZone, LocalConversionsAgreeWithQtAcrossDaylightSavingChanges) {
             const auto parsed = DateTime::parse(text);
             ASSERT_TRUE(parsed) << text.toStdString();
             // A wall time that the autumn change repeats names its first pass, which Qt names
-            // only when the C library's previous conversion leads it there; every other one
+            // only when the C library's previous conversion leads it there; one that the spring
+            // change skips names the change, where Qt reads it an hour later; every other one
             // names exactly Qt's.
             const qint64 qtMs = expected.toMSecsSinceEpoch();
             const qint64 hourEarlier = qtMs - 3600000;
             const bool repeatedEarlier = qtLocalText(hourEarlier) == qtLocalText(qtMs);
-            ASSERT_EQ(parsed->millisSinceEpoch(), repeatedEarlier ? hourEarlier : qtMs)
+            const bool skipped = qtLocalText(qtMs) != text + QStringLiteral(".000");
+            const qint64 change =
+                QDateTime(wall.date(), QTime(3, 0), Qt::LocalTime).toMSecsSinceEpoch();
+            ASSERT_EQ(parsed->millisSinceEpoch(), skipped           ? change
+                                                  : repeatedEarlier ? hourEarlier
+                                                                    : qtMs)
                 << text.toStdString();
         }
     }
@@ -128,5 +137,54 @@ TEST(DateTimeZone, TheFirstInstantAtOrAfterASkippedReadingIsTheChange) {
                       .toIso8601String(),
                   QString::fromLatin1(c.instant).chopped(1) + QStringLiteral(".000Z"))
             << c.zone << ' ' << c.reading;
+    }
+}
+
+// A game time inside the hour that the spring change skips (a hand-edited or imported file)
+// reads as the change, however it reaches the application: it sorts between the last reading
+// before the change and the first after it, and the report's day bounds agree with it.
+TEST(DateTimeZone, ASkippedReadingIsTheChangeAndSortsBeforeLaterReadings) {
+    struct Case {
+        const char *zone;
+        const char *skipped;
+        const char *change; // in UTC
+        const char *before; // a reading just before the change
+        const char *later;  // a reading just after the change, later than the skipped one
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2025-03-30T02:30:00", "2025-03-30T01:00:00Z", "2025-03-30T01:59:00",
+         "2025-03-30T03:15:00"},
+        {"Europe/Berlin", "2025-03-30T02:59:59.750", "2025-03-30T01:00:00Z",
+         "2025-03-30T01:59:59.999", "2025-03-30T03:00:00.001"},
+        {"America/Sao_Paulo", "2018-11-04T00:30:00", "2018-11-04T03:00:00Z", "2018-11-03T23:59:00",
+         "2018-11-04T01:15:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + ' ' + c.skipped);
+        InTimeZone zone(c.zone);
+        const qint64 change = DateTime::parse(QString::fromLatin1(c.change))->millisSinceEpoch();
+        const auto fromFile = [](const char *reading) {
+            Game g;
+            g.id = 1;
+            g.teamId = 1;
+            g.opponent = QStringLiteral("Tigres");
+            Json j = g.toJson();
+            j["date"] = reading;
+            return Game::fromJson(j).date;
+        };
+        const DateTime parsed = *DateTime::parse(QString::fromLatin1(c.skipped));
+        EXPECT_EQ(parsed.millisSinceEpoch(), change);
+        EXPECT_EQ(parsed.microsSinceEpoch(), change * 1000) << "no fraction past the change";
+        EXPECT_EQ(*DateTime::parseUtf8(c.skipped), parsed);
+        EXPECT_EQ(fromFile(c.skipped), parsed);
+        EXPECT_FALSE(parsed.isUtc());
+
+        QList<DateTime> dates{fromFile(c.later), fromFile(c.skipped), fromFile(c.before)};
+        std::sort(dates.begin(), dates.end(),
+                  [](const DateTime &a, const DateTime &b) { return a.isBefore(b); });
+        EXPECT_EQ(dates, (QList<DateTime>{fromFile(c.before), parsed, fromFile(c.later)}));
+        // The day that holds it starts before it, as the report filter counts days.
+        EXPECT_FALSE(
+            parsed.isBefore(DateTime::firstAtOrAfterLocal(dayOfReading(c.skipped), QTime(0, 0))));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/platform/share_or_print.h"
 #include "core/server/server_data_service.h"
+#include "documents/pdf_reader.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/scout/logic/game_summary.h"
 #include "presentation/scout/scout_game_dialogs.h"
@@ -218,6 +219,52 @@ TEST_F(ScoutFinish, TheScreenSaysWhetherTheFinishedGameWasSentOrWaitsHere) {
         runTask(notifier().syncPendingSaves());
     ASSERT_TRUE(state().pendingSaves.isEmpty());
     EXPECT_EQ(banner(), QStringLiteral("Jogo finalizado e enviado"));
+}
+
+// A long game's scoresheet, exported from the scouting screen as a coach does it: fourteen
+// athletes against twelve over seven periods, against a club whose name takes four lines.
+// The sheet stays on one page, so the signatures are on the page of the score they certify.
+TEST_F(ScoutFinish, ALongGamesScoresheetKeepsItsSignaturesWithTheScore) {
+    const QString club = QStringLiteral(
+        "Associação Atlética Recreativa e Cultural dos Servidores Públicos Municipais de São "
+        "José do Rio Preto e Região Noroeste Paulista");
+    const qint64 team = addTeam(QStringLiteral("Associação Desportiva Rio Claro Azul"), false);
+    for (int i = 1; i <= 14; ++i)
+        runTask(notifier().createPlayer(
+            i, QStringLiteral("maria eduarda dos santos oliveira %1").arg(i), std::nullopt, team));
+    notifier().createGame(QStringLiteral("Campeonato Estadual de Basquetebol Sub 17 Masculino"),
+                          DateTime::now(), QStringLiteral("Ginásio Municipal Aurélio Teixeira"),
+                          club, team);
+    const qint64 game = *state().selectedGameId;
+    for (int i = 1; i <= 12; ++i)
+        runTask(notifier().addOpponentPlayer(
+            game, i, QStringLiteral("Francisco de Assis Nascimento Filho %1").arg(i)));
+    for (int period = 1; period <= 7; ++period) {
+        notifier().setPeriod(period);
+        for (const Player &p : state().players)
+            if (p.teamId == team) notifier().addEvent(EventType::fg2Made, p.id);
+    }
+    auto share = std::make_unique<CapturingShare>();
+    CapturingShare *captured = share.get();
+    ctx->context->setShareOrPrint(std::move(share));
+    auto *screen = new ScoutScreen(*ctx->context, game);
+    window->pushPage(screen);
+    settle();
+
+    tap(child(screen, QStringLiteral("finishButton")));
+    tap(child(dialog(QStringLiteral("finishDialog")), QStringLiteral("answerYes")));
+    tap(child(dialog(QStringLiteral("sumulaOffer")), QStringLiteral("sumulaExport")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captured->calls > 0; }, 20000));
+    tessaly::test::keepPdf(captured->bytes, QStringLiteral("scouted-scoresheet"));
+    const QStringList pages = tessaly::test::pageTexts(captured->bytes);
+    ASSERT_EQ(pages.size(), 1);
+    const QString sheet = pages.first().simplified();
+    for (const QString &block : {QStringLiteral("Placar por período"), QStringLiteral("OT3"),
+                                 QStringLiteral("Assinaturas"), QStringLiteral("Cronometrista"),
+                                 QStringLiteral("Maria Eduarda Dos Santos Oliveira 14"),
+                                 QStringLiteral("Francisco de Assis Nascimento Filho 12")})
+        EXPECT_TRUE(sheet.contains(block)) << block.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().games.first().isFinished(); }, 20000));
 }
 
 } // namespace

@@ -158,7 +158,8 @@ TEST(AccountLimits, FailedLoginsAreLimitedPerAccountAndPerAddress) {
 
 // Sends the bodies to path all at once, one connection and thread each, and gives back the
 // status of each answer in order (0 when none came).
-std::vector<int> burst(quint16 port, const std::string &path, const std::vector<Json> &bodies) {
+std::vector<int> burst(quint16 port, const std::string &path, const std::vector<Json> &bodies,
+                       const std::string &token = {}) {
     std::vector<int> statuses(bodies.size(), 0);
     std::latch ready(std::ptrdiff_t(bodies.size()));
     std::vector<std::thread> threads;
@@ -166,6 +167,7 @@ std::vector<int> burst(quint16 port, const std::string &path, const std::vector<
         threads.emplace_back([&, i] {
             httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(60, 0);
+            if (!token.empty()) client.set_bearer_token_auth(token);
             const std::string body = bodies[i].dump();
             ready.arrive_and_wait();
             // A connection dropped from the crowded listening queue gets no answer; it is sent
@@ -315,6 +317,99 @@ TEST(AccountLimits, ConcurrentAttemptsAreEachCounted) {
             << i;
     EXPECT_EQ(api.post("/auth/login", Json{{"email", email}, {"password", "senha123"}}).status,
               429);
+}
+
+// A wrong current password in a password change is a guess at the login's password: it
+// spends the account's failed logins (the shipped ten), counted before the slow hash however
+// the guesses arrive, and is refused as a throttled login is. The right one gives them back.
+TEST(AccountLimits, WrongCurrentPasswordsSpendTheAccountsFailedLogins) {
+    constexpr int kBudget = 10;
+    ServerProcess server(
+        {QStringLiteral("--login-failures-per-account"), QString::number(kBudget)});
+    ApiClient api(server.baseUrl());
+    const auto signIn = [&](const std::string &email, const std::string &password) {
+        return api.post("/auth/login", Json{{"email", email}, {"password", password}});
+    };
+    const auto change = [&](const std::string &token, const std::string &current) {
+        return api.post("/api/account/password",
+                        Json{{"currentPassword", current}, {"newPassword", "nova1234"}},
+                        QString::fromStdString(token));
+    };
+    const std::string throttled = [&] {
+        api.post("/auth/register", Json{{"email", "x@exemplo.com"}, {"password", "senha123"}});
+        for (int i = 0; i < kBudget; ++i) signIn("x@exemplo.com", "errada1");
+        return signIn("x@exemplo.com", "errada1").error();
+    }();
+    ASSERT_FALSE(throttled.empty());
+
+    struct Case {
+        const char *name;
+        int failedLogins;      // before the changes
+        int wrongChanges;      // one after another
+        int parallelChanges;   // all at once, after those
+        bool rightChangeFirst; // then the right current password, before the counted tries
+    };
+    const Case cases[] = {
+        {"one after another", 0, kBudget + 1, 0, false},
+        {"all at once", 0, 0, 64, false},
+        {"after failed logins", 7, 4, 0, false},
+        {"a success gives them back", 0, kBudget - 1, 0, true},
+    };
+    int account = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string email = "conta" + std::to_string(++account) + "@exemplo.com";
+        ASSERT_EQ(
+            api.post("/auth/register", Json{{"email", email}, {"password", "senha123"}}).status,
+            200);
+        const ApiReply verified = api.post(
+            "/auth/verify-email",
+            Json{{"email", email},
+                 {"code",
+                  server.lastCode(QStringLiteral("verification"), QString::fromStdString(email))
+                      .toStdString()}});
+        std::string token = verified.json().value("token", std::string());
+        ASSERT_FALSE(token.empty());
+
+        std::vector<int> statuses;
+        for (int i = 0; i < c.failedLogins; ++i)
+            statuses.push_back(signIn(email, "errada1").status);
+        for (int i = 0; i < c.wrongChanges; ++i) {
+            const ApiReply refused = change(token, "errada1");
+            statuses.push_back(refused.status);
+            if (refused.status == 429) {
+                EXPECT_EQ(refused.error(), throttled);
+            }
+        }
+        if (c.parallelChanges > 0) {
+            const std::vector<Json> bodies(
+                std::size_t(c.parallelChanges),
+                Json{{"currentPassword", "errada1"}, {"newPassword", "nova1234"}});
+            const std::vector<int> answers =
+                burst(server.port(), "/api/account/password", bodies, token);
+            statuses.insert(statuses.end(), answers.begin(), answers.end());
+        }
+        const int tries = int(statuses.size());
+        EXPECT_EQ(countOf(statuses, 401) + countOf(statuses, 403), std::min(tries, kBudget))
+            << ::testing::PrintToString(statuses);
+        EXPECT_EQ(countOf(statuses, 429), std::max(0, tries - kBudget));
+
+        if (c.rightChangeFirst) {
+            const ApiReply changed = change(token, "senha123");
+            ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+            token = changed.json().value("token", std::string());
+            // A whole budget again: ten wrong logins answered as wrong, then the wait.
+            for (int i = 0; i < kBudget; ++i) EXPECT_EQ(signIn(email, "errada1").status, 401);
+            EXPECT_EQ(signIn(email, "errada1").status, 429);
+            EXPECT_EQ(change(token, "nova1234").status, 429) << "even the right password waits";
+            continue;
+        }
+        ASSERT_GE(tries, kBudget);
+        const ApiReply late = change(token, "senha123");
+        EXPECT_EQ(late.status, 429) << "even the right password waits";
+        EXPECT_EQ(late.error(), throttled);
+        EXPECT_EQ(signIn(email, "senha123").status, 429) << "and so does the login";
+    }
 }
 
 // Reset attempts refused without a hash (an unknown e-mail, a wrong code) spend the address's

@@ -88,8 +88,10 @@ QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, doub
 // in, and fill the content width; a text that does not fit its column wraps onto more lines of
 // its row. When the columns cannot fit side by side even wrapped, they are split into groups
 // drawn one under the other, each repeating the first `keyColumns` columns. The header row
-// repeats on every page; a row taller than a page goes on under it on the next, and no page
-// keeps fewer than three rows of a table that has more, when the rows' heights allow it.
+// repeats on every page (one too tall to leave room for a few lines under it is cut over pages
+// like a tall row instead); a row taller than a page goes on under it on the next, and no page
+// keeps fewer than three rows of a table that has more, when the rows' heights allow it. The
+// note, when there is one, is printed under the last group on the page of its last rows.
 struct PdfTable {
     QStringList header;
     QList<QStringList> rows;
@@ -110,6 +112,10 @@ struct PdfTable {
     int leftAlignedColumnsUntil = 0;
     // Rows drawn bold on a light blue fill (the reader's own teams).
     QSet<int> highlightedRows;
+    // A small line under the table, such as the legend of a mark in its rows.
+    QString note;
+    double noteFontSize = 7;
+    QColor noteColor = QColor(0x9E, 0x9E, 0x9E);
 
     static PdfTable withHeader(QStringList header, QList<QStringList> rows = {}) {
         PdfTable t;
@@ -187,7 +193,8 @@ private:
     // Draws the waiting headings, first moving to a new page when they and `firstChunk` of
     // the coming block do not fit on this one.
     void placeBlock(double firstChunk);
-    void tableGroup(const PdfTable &table, const TableLayout &layout, const QList<int> &columns);
+    void tableGroup(const PdfTable &table, const TableLayout &layout, const QList<int> &columns,
+                    bool withNote);
 
     PdfFontSet m_fonts;
     std::unique_ptr<QBuffer> m_buffer;

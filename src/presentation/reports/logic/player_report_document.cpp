@@ -277,10 +277,8 @@ QByteArray buildPlayerReportDocument(const PlayerReportDocumentInput &in, const 
     games.rows = playerRows(in, f.keys);
     games.footer = avgFooterCells(f.keys, f.played, f.n);
     games.keyColumns = 3;
+    games.note = QStringLiteral("* = não entrou em quadra");
     doc.table(games);
-    doc.gap(6);
-    doc.paragraph(QStringLiteral("* = não entrou em quadra"), fonts.regular(7),
-                  QColor(0x9E, 0x9E, 0x9E), 0, 0);
     return doc.finish();
 }
 

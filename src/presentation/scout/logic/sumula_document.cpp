@@ -274,14 +274,17 @@ QList<double> gridWidths(QPainter &p, const PdfFontSet &fonts, const Grid &g, do
     return widths;
 }
 
-// A grid of cells whose rows grow with their wrapped texts; returns its height. `paint`
-// false only measures.
-double drawGrid(QPainter &p, const PdfFontSet &fonts, double x, double y,
-                const QList<double> &widths, const Grid &g, bool paint = true) {
-    const QFont regular = fonts.regular(g.size), bold = fonts.bold(g.size);
-    const QFontMetricsF rm(regular, p.device()), bm(bold, p.device());
-    const double lineHeight = bm.height();
-    double yy = y;
+// A grid's cells wrapped to their columns once: the lines of each cell and the height of each
+// row, the header first. `pad` is what a row adds to its lines.
+struct WrappedGrid {
+    QList<QList<QStringList>> lines;
+    QList<double> heights;
+};
+
+WrappedGrid wrapGrid(QPainter &p, const PdfFontSet &fonts, const QList<double> &widths,
+                     const Grid &g, double pad) {
+    const QFontMetricsF rm(fonts.regular(g.size), p.device()), bm(fonts.bold(g.size), p.device());
+    WrappedGrid w;
     for (qsizetype r = 0; r < g.rows.size(); ++r) {
         const QStringList cells = pdfRow(g.rows[r]);
         QList<QStringList> lines;
@@ -292,21 +295,39 @@ double drawGrid(QPainter &p, const PdfFontSet &fonts, double x, double y,
                                       std::max(1.0, widths[c] - 2 * kCellInset) + 0.5));
             most = std::max(most, lines.last().size());
         }
-        const double h = double(most) * lineHeight + 4;
+        w.lines.append(lines);
+        w.heights.append(double(most) * bm.height() + pad);
+    }
+    return w;
+}
+
+// The header row and then the grid's rows from `from` up to `to` (counted from 1, the first
+// under the header), one under the other from `y`; returns the height drawn.
+double paintGrid(QPainter &p, const PdfFontSet &fonts, double x, double y,
+                 const QList<double> &widths, const Grid &g, const WrappedGrid &w, qsizetype from,
+                 qsizetype to) {
+    const QFont regular = fonts.regular(g.size), bold = fonts.bold(g.size);
+    const double lineHeight = QFontMetricsF(bold, p.device()).height();
+    double yy = y;
+    QList<qsizetype> rows{0};
+    for (qsizetype r = from; r < to; ++r) rows.append(r);
+    for (const qsizetype r : rows) {
+        const double h = w.heights[r];
         double xx = x;
-        for (qsizetype c = 0; paint && c < widths.size(); ++c) {
+        for (qsizetype c = 0; c < widths.size(); ++c) {
             const QRectF cell(xx, yy, widths[c], h);
             if (r == 0) p.fillRect(cell, g.headerFill);
             p.setPen(QPen(kLightGrey, 0.4));
             p.drawRect(cell);
             p.setFont(r == 0 || g.boldColumns.contains(int(c)) ? bold : regular);
             p.setPen(r == 0 ? g.headerText : QColor(Qt::black));
-            if (cells.value(c) == kBlank) p.setPen(kBlankInk);
+            if (g.rows[r].value(c) == kBlank) p.setPen(kBlankInk);
             const Qt::Alignment align = c == g.nameColumn && r > 0
                                             ? Qt::AlignLeft | Qt::AlignVCenter
                                             : Qt::AlignHCenter | Qt::AlignVCenter;
-            double ly = yy + (h - double(lines[c].size()) * lineHeight) / 2;
-            for (const QString &line : lines[c]) {
+            const QStringList &lines = w.lines[r][c];
+            double ly = yy + (h - double(lines.size()) * lineHeight) / 2;
+            for (const QString &line : lines) {
                 p.drawText(QRectF(xx + kCellInset, ly, widths[c] - 2 * kCellInset, lineHeight),
                            align | Qt::TextDontClip, line);
                 ly += lineHeight;
@@ -338,47 +359,129 @@ QList<QStringList> rosterCells(const QList<SumulaRosterRow> &rows, int periods) 
     return out;
 }
 
-// A roster box: the side's name on a dark bar above its table. Returns its height.
-double rosterBox(QPainter &p, const PdfFontSet &fonts, double x, double y, double width,
-                 const QString &name, const Grid &grid, bool paint = true) {
+// One side's roster: the side's name on a dark bar above its grid, the grid's cells wrapped
+// once. The bar and the header row open the box again on every page the roster reaches.
+struct RosterBlock {
+    const Grid *grid = nullptr;
+    QList<double> widths;
+    WrappedGrid wrapped;
+    QStringList barLines;
+    double ownBarHeight = 0; // what its name needs
+    double barHeight = 0;    // beside another roster, as tall as the other's
+
+    qsizetype rows() const { return wrapped.heights.size() - 1; }
+};
+
+RosterBlock rosterBlock(QPainter &p, const PdfFontSet &fonts, const Grid &grid, const QString &name,
+                        double width, double pad) {
+    const QFontMetricsF bm(fonts.bold(9), p.device());
+    RosterBlock b;
+    b.grid = &grid;
+    b.barLines = pdfWrapLines(pdfText(name), bm, width - 12);
+    b.barHeight = b.ownBarHeight = double(b.barLines.size()) * bm.height() + 6;
+    b.widths = gridWidths(p, fonts, grid, width);
+    b.wrapped = wrapGrid(p, fonts, b.widths, grid, pad);
+    return b;
+}
+
+// Rosters side by side share their rows' heights, so that the two grids line up.
+void alignRosters(RosterBlock &a, RosterBlock &b) {
+    a.barHeight = b.barHeight = std::max(a.barHeight, b.barHeight);
+    for (qsizetype r = 0; r < a.wrapped.heights.size() && r < b.wrapped.heights.size(); ++r)
+        a.wrapped.heights[r] = b.wrapped.heights[r] =
+            std::max(a.wrapped.heights[r], b.wrapped.heights[r]);
+}
+
+// The part of a roster on one page, its rows from `from` up to `to` under its bar, `barHeight`
+// tall, and its header, in a box.
+void paintRosterPart(QPainter &p, const PdfFontSet &fonts, double x, double y, double width,
+                     const RosterBlock &b, double barHeight, qsizetype from, qsizetype to) {
     const QFont barFont = fonts.bold(9);
-    const QFontMetricsF bm(barFont, p.device());
-    const QStringList barLines = pdfWrapLines(pdfText(name), bm, width - 12);
-    const double barH = double(barLines.size()) * bm.height() + 6;
-    const QList<double> widths = gridWidths(p, fonts, grid, width);
-    const double gridH = drawGrid(p, fonts, x, y + barH, widths, grid, paint);
-    if (!paint) return barH + gridH;
-    p.fillRect(QRectF(x, y, width, barH), kDarkFill);
+    const double lineHeight = QFontMetricsF(barFont, p.device()).height();
+    const double gridH =
+        paintGrid(p, fonts, x, y + barHeight, b.widths, *b.grid, b.wrapped, from, to);
+    p.fillRect(QRectF(x, y, width, barHeight), kDarkFill);
     p.setFont(barFont);
     p.setPen(Qt::white);
     double ly = y + 3;
-    for (const QString &line : barLines) {
-        p.drawText(QRectF(x + 6, ly, width - 12, bm.height()),
+    for (const QString &line : b.barLines) {
+        p.drawText(QRectF(x + 6, ly, width - 12, lineHeight),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
-        ly += bm.height();
+        ly += lineHeight;
     }
     p.setPen(QPen(kGrey, 0.6));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(x, y, width, barH + gridH));
-    return barH + gridH;
+    p.drawRect(QRectF(x, y, width, barHeight + gridH));
+}
+
+// A roster never starts with fewer rows than this under its header, nor leaves fewer than
+// this for its last page.
+constexpr qsizetype kRosterKeptRows = 3;
+
+// How rows of the given heights fall onto pages: the number on each. `room` is what this page
+// has left for them, `pageRoom` what a fresh page has (both under the bar and the header);
+// `trailer` follows the last row on its page. No page keeps fewer than kRosterKeptRows rows
+// when the heights allow it, and the trailer never goes on alone.
+QList<qsizetype> rosterPages(const QList<double> &heights, double room, double pageRoom,
+                             double trailer) {
+    QList<qsizetype> pages;
+    const qsizetype n = heights.size();
+    qsizetype next = 0;
+    while (next < n) {
+        qsizetype fit = 0;
+        double used = 0;
+        while (next + fit < n && used + heights[next + fit] <= room + 0.01)
+            used += heights[next + fit++];
+        // A row taller than a whole page is drawn whole, so the sheet always goes on.
+        if (fit == 0) used = heights[next + fit++];
+        const qsizetype left = n - next - fit;
+        const bool trailerMoves = left == 0 && used + trailer > room + 0.01;
+        if ((left > 0 && left < kRosterKeptRows) || trailerMoves) {
+            fit = std::max(n - next - kRosterKeptRows, std::min(fit, kRosterKeptRows));
+            if (trailerMoves && fit == n - next && fit >= 2) --fit;
+        }
+        pages.append(fit);
+        next += fit;
+        room = pageRoom;
+    }
+    return pages;
 }
 
 } // namespace
 
 namespace {
 
+// How roomy the sheet is: its usual spacing, or a tighter one that keeps a sheet a little too
+// long for its page on that page, with the score its signatures certify.
+struct SumulaSpacing {
+    double afterTitle;
+    double fieldGap;
+    double afterFields;
+    double afterBlock;
+    double betweenRosters;
+    double rowPad; // what a grid row adds to its lines
+};
+constexpr SumulaSpacing kRoomySumula{10, 4, 8, 12, 8, 4};
+constexpr SumulaSpacing kSnugSumula{7, 3, 6, 9, 6, 2.75};
+constexpr SumulaSpacing kTightSumula{4, 2, 4, 6, 4, 1.5};
+
 // The page being laid out: its columns, and where the next block starts.
 struct SumulaPage {
     PdfDocument &doc;
     const PdfFontSet &fonts;
     QPainter &p;
+    const SumulaSpacing &s;
     double x = 0, w = 0, half = 0, y = 0;
+    double top = 0; // where a page's content starts
+    int pages = 1;
     // A block that does not fit under the last one starts the next page.
     void room(double height) {
         doc.setY(y);
         doc.ensureSpace(height);
+        if (doc.y() < y) ++pages;
         y = doc.y();
     }
+    void nextPage() { room(PdfDocument::kPageHeight); }
 };
 
 void drawSumulaTitle(SumulaPage &pg) {
@@ -389,7 +492,7 @@ void drawSumulaTitle(SumulaPage &pg) {
     p.setPen(Qt::black);
     p.drawText(QRectF(pg.x, pg.y, pg.w, th), Qt::AlignCenter | Qt::TextDontClip,
                pdfText(QStringLiteral("SÚMULA DO JOGO")));
-    pg.y += th + 10;
+    pg.y += th + pg.s.afterTitle;
 }
 
 // The game and the officials, in two columns of fields.
@@ -397,7 +500,6 @@ void drawGameFields(SumulaPage &pg, const SumulaExportData &d) {
     QPainter &p = pg.p;
     const PdfFontSet &fonts = pg.fonts;
     const double x = pg.x, half = pg.half;
-    const double fieldGap = 4;
     const QList<std::pair<QString, std::optional<QString>>> left = {
         {QStringLiteral("Campeonato"), d.game.competition},
         {QStringLiteral("Data"), pdfDate(d.game.date)},
@@ -407,12 +509,12 @@ void drawGameFields(SumulaPage &pg, const SumulaExportData &d) {
     };
     double leftY = pg.y, rightY = pg.y;
     for (const auto &[label, value] : left)
-        leftY += field(p, fonts, QRectF(x, leftY, half, 14), label, value) + fieldGap;
+        leftY += field(p, fonts, QRectF(x, leftY, half, 14), label, value) + pg.s.fieldGap;
     for (int i = 0; i < 3; ++i)
         rightY += field(p, fonts, QRectF(x + half + kGap, rightY, half, 14),
                         QStringLiteral("Árbitro ") + QString::number(i + 1), std::nullopt) +
-                  fieldGap;
-    pg.y = std::max(leftY, rightY) + 8;
+                  pg.s.fieldGap;
+    pg.y = std::max(leftY, rightY) + pg.s.afterFields;
 }
 
 // The two teams, their whole names over the coach's line; both boxes as tall as the taller.
@@ -448,7 +550,7 @@ void drawTeamBoxes(SumulaPage &pg, const SumulaExportData &d) {
         field(p, fonts, QRectF(box.x() + 6, ly + 4, box.width() - 12, 12),
               QStringLiteral("Técnico"), std::nullopt);
     }
-    pg.y += boxH + 12;
+    pg.y += boxH + pg.s.afterBlock;
 }
 
 Grid scoreGrid(const SumulaExportData &d, const SumulaFigures &f) {
@@ -484,17 +586,74 @@ void drawScoreByPeriod(SumulaPage &pg, const SumulaExportData &d, const SumulaFi
     for (int i = 1; i < scoreWidths.size(); ++i)
         periodsUsed += scoreWidths[i] = std::max(scoreWidths[i], periodWidth);
     scoreWidths[0] = w - periodsUsed;
+    const WrappedGrid wrapped = wrapGrid(p, fonts, scoreWidths, score, pg.s.rowPad);
+    double height = 0;
+    for (double h : wrapped.heights) height += h;
     const QFontMetricsF hm(fonts.bold(10), p.device());
-    pg.room(hm.height() + 4 + drawGrid(p, fonts, x, pg.y, scoreWidths, score, false));
+    pg.room(hm.height() + 4 + height);
     pg.y += drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Placar por período")) + 4;
-    pg.y += drawGrid(p, fonts, x, pg.y, scoreWidths, score) + 12;
+    pg.y += paintGrid(p, fonts, x, pg.y, scoreWidths, score, wrapped, 1, score.rows.size()) +
+            pg.s.afterBlock;
 }
 
-// Both rosters side by side, each with its side's name.
-void drawRosters(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures &f) {
+// Roster boxes side by side at `xs`, over as many pages as their rows need. The heading, the
+// boxes' bars and headers and their first rows stay together; `trailer` follows the last rows.
+void placeRosters(SumulaPage &pg, const QList<const RosterBlock *> &blocks, const QList<double> &xs,
+                  double boxWidth, bool heading, double trailer) {
+    QList<double> heights;
+    double top = 0;
+    for (const RosterBlock *b : blocks) {
+        top = std::max(top, b->barHeight + b->wrapped.heights.first());
+        for (qsizetype r = 0; r < b->rows(); ++r) {
+            if (r == heights.size()) heights.append(0);
+            heights[r] = std::max(heights[r], b->wrapped.heights[r + 1]);
+        }
+    }
+    const double lead = heading ? QFontMetricsF(pg.fonts.bold(10), pg.p.device()).height() + 4 : 0;
+    const auto rowsHeight = [&](qsizetype from, qsizetype count) {
+        double total = 0;
+        for (qsizetype r = from; r < from + count && r < heights.size(); ++r) total += heights[r];
+        return total;
+    };
+    // A roster too short to leave kRosterKeptRows rows on each of two pages moves whole with
+    // what follows it, when a page can hold them.
+    const double pageRoom = pg.doc.bottom() - pg.top;
+    const double whole = lead + top + rowsHeight(0, heights.size()) + trailer;
+    pg.room(heights.size() < 2 * kRosterKeptRows && whole <= pageRoom + 0.01
+                ? whole
+                : lead + top + rowsHeight(0, kRosterKeptRows));
+    if (heading)
+        pg.y += drawHeading(pg.p, pg.fonts, pg.x, pg.y, pg.w, 10,
+                            QStringLiteral("Elenco e estatísticas")) +
+                4;
+    const QList<qsizetype> pages =
+        rosterPages(heights, pg.doc.bottom() - pg.y - top, pageRoom - top, trailer);
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < pages.size(); ++k) {
+        if (k > 0) pg.nextPage();
+        // A roster that goes on alone needs no more bar than its own name.
+        double barHeight = 0, headerHeight = 0;
+        for (const RosterBlock *b : blocks)
+            if (from < b->rows()) {
+                barHeight = std::max(barHeight, k == 0 ? b->barHeight : b->ownBarHeight);
+                headerHeight = std::max(headerHeight, b->wrapped.heights.first());
+            }
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            const RosterBlock &b = *blocks[i];
+            if (from < b.rows())
+                paintRosterPart(pg.p, pg.fonts, xs[i], pg.y, boxWidth, b, barHeight, from + 1,
+                                std::min(from + pages[k], b.rows()) + 1);
+        }
+        pg.y += barHeight + headerHeight + rowsHeight(from, pages[k]);
+        from += pages[k];
+    }
+}
+
+// Both rosters side by side, each with its side's name; `trailer` is what must follow them.
+void drawRosters(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures &f,
+                 double trailer) {
     QPainter &p = pg.p;
     const PdfFontSet &fonts = pg.fonts;
-    const double x = pg.x, w = pg.w, half = pg.half;
     Grid ours, theirs;
     ours.rows = rosterCells(f.ourRows, f.periods);
     theirs.rows = rosterCells(f.opponentRows, f.periods);
@@ -506,9 +665,8 @@ void drawRosters(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures 
     }
     const QStringList sideNames{d.team.name, d.game.opponent};
     const QList<const Grid *> sides{&ours, &theirs};
-    const QFontMetricsF hm(fonts.bold(10), p.device());
     const bool abreast = std::all_of(sides.begin(), sides.end(), [&](const Grid *g) {
-        return gridWidths(p, fonts, *g, half)[g->nameColumn] + 0.01 >=
+        return gridWidths(p, fonts, *g, pg.half)[g->nameColumn] + 0.01 >=
                nameColumnWidth(p, fonts, *g, false);
     });
     if (!abreast) {
@@ -516,81 +674,114 @@ void drawRosters(SumulaPage &pg, const SumulaExportData &d, const SumulaFigures 
         // Too many periods for the tables side by side: one under the other across the page,
         // so the names and the lines for hand-written names keep their width.
         for (int i = 0; i < 2; ++i) {
-            const double height = rosterBox(p, fonts, 0, 0, w, sideNames[i], *sides[i], false);
-            pg.room((i == 0 ? hm.height() + 4 : 0) + height);
-            if (i == 0)
-                pg.y +=
-                    drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Elenco e estatísticas")) +
-                    4;
-            rosterBox(p, fonts, x, pg.y, w, sideNames[i], *sides[i]);
-            pg.y += height + (i == 0 ? 8 : 12);
+            const RosterBlock b = rosterBlock(p, fonts, *sides[i], sideNames[i], pg.w, pg.s.rowPad);
+            placeRosters(pg, {&b}, {pg.x}, pg.w, i == 0, i == 0 ? 0 : trailer);
+            pg.y += i == 0 ? pg.s.betweenRosters : pg.s.afterBlock;
         }
         return;
     }
-    double rostersH = 0;
-    for (int i = 0; i < 2; ++i)
-        rostersH =
-            std::max(rostersH, rosterBox(p, fonts, 0, 0, half, sideNames[i], *sides[i], false));
-    pg.room(hm.height() + 4 + rostersH);
-    pg.y += drawHeading(p, fonts, x, pg.y, w, 10, QStringLiteral("Elenco e estatísticas")) + 4;
-    for (int i = 0; i < 2; ++i)
-        rosterBox(p, fonts, x + i * (half + kGap), pg.y, half, sideNames[i], *sides[i]);
-    pg.y += rostersH + 12;
+    RosterBlock left = rosterBlock(p, fonts, ours, sideNames[0], pg.half, pg.s.rowPad);
+    RosterBlock right = rosterBlock(p, fonts, theirs, sideNames[1], pg.half, pg.s.rowPad);
+    alignRosters(left, right);
+    placeRosters(pg, {&left, &right}, {pg.x, pg.x + pg.half + kGap}, pg.half, true, trailer);
+    pg.y += pg.s.afterBlock;
+}
+
+QStringList timeoutLabels(const SumulaExportData &d) {
+    return {QStringLiteral("Tempos técnicos (") + d.team.name + u')',
+            QStringLiteral("Tempos técnicos (") + d.game.opponent + u')'};
+}
+
+double timeoutsHeight(const SumulaPage &pg, const SumulaExportData &d) {
+    double height = 0;
+    for (const QString &label : timeoutLabels(d))
+        height = std::max(
+            height, field(pg.p, pg.fonts, QRectF(0, 0, pg.half, 12), label, std::nullopt, false));
+    return height;
 }
 
 void drawTimeouts(SumulaPage &pg, const SumulaExportData &d) {
-    QPainter &p = pg.p;
-    const double x = pg.x, half = pg.half;
-    const QStringList timeouts{QStringLiteral("Tempos técnicos (") + d.team.name + u')',
-                               QStringLiteral("Tempos técnicos (") + d.game.opponent + u')'};
-    double timeoutsH = 0;
-    for (const QString &label : timeouts)
-        timeoutsH = std::max(
-            timeoutsH, field(p, pg.fonts, QRectF(0, 0, half, 12), label, std::nullopt, false));
+    const QStringList timeouts = timeoutLabels(d);
+    const double timeoutsH = timeoutsHeight(pg, d);
     pg.room(timeoutsH);
     for (int i = 0; i < 2; ++i)
-        field(p, pg.fonts, QRectF(x + i * (half + kGap), pg.y, half, timeoutsH), timeouts[i],
-              std::nullopt);
-    pg.y += timeoutsH + 12;
+        field(pg.p, pg.fonts, QRectF(pg.x + i * (pg.half + kGap), pg.y, pg.half, timeoutsH),
+              timeouts[i], std::nullopt);
+    pg.y += timeoutsH + pg.s.afterBlock;
+}
+
+const QStringList &signatureLabels() {
+    static const QStringList labels{QStringLiteral("Árbitro"), QStringLiteral("Fiscal"),
+                                    QStringLiteral("Apontador"), QStringLiteral("Cronometrista")};
+    return labels;
+}
+
+double signatureWidth(const SumulaPage &pg) { return (pg.w - 3 * 6) / 4; }
+
+// The fields' height, without the heading above them.
+double signaturesHeight(const SumulaPage &pg) {
+    double height = 0;
+    for (const QString &label : signatureLabels())
+        height = std::max(height, field(pg.p, pg.fonts, QRectF(0, 0, signatureWidth(pg), 20), label,
+                                        std::nullopt, false));
+    return height;
+}
+
+double signaturesHeadingHeight(const SumulaPage &pg) {
+    return QFontMetricsF(pg.fonts.bold(9), pg.p.device()).height() + 4;
 }
 
 void drawSignatures(SumulaPage &pg) {
-    QPainter &p = pg.p;
-    const PdfFontSet &fonts = pg.fonts;
-    const double x = pg.x, w = pg.w;
-    const QStringList signatures{QStringLiteral("Árbitro"), QStringLiteral("Fiscal"),
-                                 QStringLiteral("Apontador"), QStringLiteral("Cronometrista")};
-    const double quarter = (w - 3 * 6) / 4;
-    double signaturesH = 0;
-    for (const QString &label : signatures)
-        signaturesH = std::max(
-            signaturesH, field(p, fonts, QRectF(0, 0, quarter, 20), label, std::nullopt, false));
-    pg.room(QFontMetricsF(fonts.bold(9), p.device()).height() + 4 + signaturesH);
-    pg.y += drawHeading(p, fonts, x, pg.y, w, 9, QStringLiteral("Assinaturas")) + 4;
+    const double quarter = signatureWidth(pg);
+    const double signaturesH = signaturesHeight(pg);
+    pg.room(signaturesHeadingHeight(pg) + signaturesH);
+    pg.y += drawHeading(pg.p, pg.fonts, pg.x, pg.y, pg.w, 9, QStringLiteral("Assinaturas")) + 4;
     for (int i = 0; i < 4; ++i)
-        field(p, fonts, QRectF(x + i * (quarter + 6), pg.y, quarter, signaturesH), signatures[i],
-              std::nullopt);
+        field(pg.p, pg.fonts, QRectF(pg.x + i * (quarter + 6), pg.y, quarter, signaturesH),
+              signatureLabels()[i], std::nullopt);
+}
+
+struct LaidOutSumula {
+    QByteArray bytes;
+    int pages = 1;
+};
+
+LaidOutSumula layoutSumula(const SumulaExportData &d, const SumulaFigures &f,
+                           const PdfFontSet &fonts, const SumulaSpacing &spacing) {
+    PdfDocument doc(fonts, QStringLiteral("Súmula do jogo"));
+    doc.startPage(PdfDocument::kReportMargin);
+    SumulaPage pg{doc, fonts, doc.painter(), spacing};
+    pg.x = doc.left();
+    pg.w = doc.width();
+    pg.half = (pg.w - kGap) / 2;
+    pg.y = pg.top = doc.y();
+    drawSumulaTitle(pg);
+    drawGameFields(pg, d);
+    drawTeamBoxes(pg, d);
+    drawScoreByPeriod(pg, d, f);
+    // The timeouts and the signatures close the sheet on the page of the rosters' last rows:
+    // the signed page carries what it certifies.
+    drawRosters(pg, d, f,
+                spacing.afterBlock + timeoutsHeight(pg, d) + spacing.afterBlock +
+                    signaturesHeadingHeight(pg) + signaturesHeight(pg));
+    drawTimeouts(pg, d);
+    drawSignatures(pg);
+    return {doc.finish(), pg.pages};
 }
 
 } // namespace
 
 QByteArray buildSumulaDocument(const SumulaExportData &d, const PdfFontSet &fonts) {
     const SumulaFigures f = sumulaFiguresOf(d);
-    PdfDocument doc(fonts, QStringLiteral("Súmula do jogo"));
-    doc.startPage(PdfDocument::kReportMargin);
-    SumulaPage pg{doc, fonts, doc.painter()};
-    pg.x = doc.left();
-    pg.w = doc.width();
-    pg.half = (pg.w - kGap) / 2;
-    pg.y = doc.y();
-    drawSumulaTitle(pg);
-    drawGameFields(pg, d);
-    drawTeamBoxes(pg, d);
-    drawScoreByPeriod(pg, d, f);
-    drawRosters(pg, d, f);
-    drawTimeouts(pg, d);
-    drawSignatures(pg);
-    return doc.finish();
+    LaidOutSumula sheet = layoutSumula(d, f, fonts, kRoomySumula);
+    // A sheet a little too long for its page is drawn only as much tighter as keeps it on
+    // one; a longer one goes on over pages at its usual spacing.
+    if (sheet.pages == 1) return sheet.bytes;
+    for (const SumulaSpacing &spacing : {kSnugSumula, kTightSumula}) {
+        LaidOutSumula tighter = layoutSumula(d, f, fonts, spacing);
+        if (tighter.pages == 1) return tighter.bytes;
+    }
+    return sheet.bytes;
 }
 
 } // namespace tessaly

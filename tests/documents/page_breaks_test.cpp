@@ -1,0 +1,434 @@
+// Where the documents break their pages: no page holds a table's note, a scoresheet's
+// signatures or a table's last rows alone, a roster longer than a page goes on under its
+// header, and a table whose header fills a page still ends.
+#include "pdf_reader.h"
+#include "presentation/documents/logic/pdf_kit.h"
+#include "presentation/reports/logic/player_report_document.h"
+#include "presentation/scout/logic/sumula_document.h"
+#include "reports/report_season.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tessaly::page_breaks_test {
+namespace {
+
+using test::pageTexts;
+using test::PdfWordBox;
+using test::Season;
+
+constexpr double kMargin = PdfDocument::kReportMargin;
+constexpr double kRoom = PdfDocument::kPageHeight - 2 * kMargin;
+
+// The words drawn outside the 2 cm margins.
+int wordsOutsideMargins(const QByteArray &bytes) {
+    int outside = 0;
+    for (const PdfWordBox &b : test::pdfWordBoxes(bytes))
+        if (b.xMin < kMargin - 0.5 || b.yMin < kMargin - 0.5 ||
+            b.xMax > PdfDocument::kPageWidth - kMargin + 0.5 ||
+            b.yMax > PdfDocument::kPageHeight - kMargin + 0.5)
+            ++outside;
+    return outside;
+}
+
+// Each match of `pattern` on the page, by its first captured number: how many times.
+QMap<int, int> countsBy(const QString &page, const QRegularExpression &pattern) {
+    QMap<int, int> counts;
+    for (auto it = pattern.globalMatch(page); it.hasNext();)
+        ++counts[it.next().captured(1).toInt()];
+    return counts;
+}
+
+// A cell of `words` numbered words, "<stem>1 <stem>2 …".
+QString numberedText(const QString &stem, int words) {
+    QStringList out;
+    for (int i = 1; i <= words; ++i) out.append(stem + QString::number(i));
+    return out.join(u' ');
+}
+
+} // namespace
+
+// Tables ending at every height near a page's end, each after a heading on a page of its own:
+// the note under each is printed on the page of its table's last rows, with at least three of
+// them (a shorter table moves whole).
+TEST(PageBreaks, ANoteStaysWithTheLastRowsOfItsTable) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    PdfDocument doc(fonts, QStringLiteral("Notas"));
+    QList<int> rowsOf;
+    for (int rows : {2, 4, 7})
+        for (double pad = kRoom - 60 - 18 * (rows + 1); pad < kRoom; pad += 5) {
+            const int probe = int(rowsOf.size());
+            rowsOf.append(rows);
+            doc.startPage(kMargin);
+            doc.gap(pad);
+            doc.sectionTitle(QStringLiteral("Tabela%1").arg(probe));
+            PdfTable t = PdfTable::withHeader({QStringLiteral("Linha"), QStringLiteral("Texto")});
+            for (int r = 0; r < rows; ++r)
+                t.rows.append({QStringLiteral("n%1x%2").arg(probe).arg(r),
+                               r % 3 == 2 ? numberedText(QStringLiteral("texto"), 40)
+                                          : QStringLiteral("uma")});
+            t.note = QStringLiteral("* = legenda%1").arg(probe);
+            doc.table(t);
+        }
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, QStringLiteral("notes"));
+    const QStringList pages = pageTexts(bytes);
+    static const QRegularExpression rowMark(QStringLiteral("\\bn(\\d+)x\\d+\\b"));
+    static const QRegularExpression noteMark(QStringLiteral("\\blegenda(\\d+)\\b"));
+    QList<int> notes(rowsOf.size(), 0), rows(rowsOf.size(), 0);
+    int alone = 0;
+    for (const QString &page : pages) {
+        const QMap<int, int> here = countsBy(page, rowMark);
+        for (auto it = here.cbegin(); it != here.cend(); ++it) rows[it.key()] += it.value();
+        const QMap<int, int> notesHere = countsBy(page, noteMark);
+        for (auto it = notesHere.cbegin(); it != notesHere.cend(); ++it) {
+            const int probe = it.key();
+            notes[probe] += it.value();
+            if (here.value(probe) >= std::min(3, rowsOf[probe]) || ++alone > 5) continue;
+            ADD_FAILURE() << rowsOf[probe] << " rows, probe " << probe << ": the note with "
+                          << here.value(probe) << " of them";
+        }
+    }
+    for (qsizetype i = 0; i < rowsOf.size(); ++i) {
+        EXPECT_EQ(notes[i], 1) << "probe " << i;
+        EXPECT_EQ(rows[i], rowsOf[i]) << "probe " << i;
+    }
+    EXPECT_EQ(alone, 0) << "of " << rowsOf.size() << " probes";
+    EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+}
+
+namespace {
+
+// An athlete's report over `games` games; with `benched`, every fifth game is one he did not
+// play, so its row carries the mark.
+PlayerReportDocumentInput athleteSeason(int games, bool benched) {
+    PlayerReportDocumentInput in;
+    const Team team{1, QStringLiteral("Leões da Serra"), std::nullopt};
+    in.teams = {team};
+    in.teamId = team.id;
+    in.teamName = team.name.toUpper();
+    in.metrics = {StatKey::pts, StatKey::ast, StatKey::fouls, StatKey::efgPercent};
+    in.playerName = QStringLiteral("João Pedro");
+    in.jersey = 7;
+    in.today = QStringLiteral("21/03/2025");
+    for (int i = 0; i < games; ++i) {
+        const Game g = Season::game(100 + i, team.id, QStringLiteral("Tigres"),
+                                    QDate(2024, 1, 1).addDays(i), 60 + i % 7, 58);
+        in.playerGames.append(g);
+        in.gamesById.insert(g.id, g);
+        PlayerGameStats line = Season::line(g.id, 11, 2 + i % 4, 1, i % 3);
+        line.didPlay = !(benched && i % 5 == 3);
+        in.playerStats.append(line);
+    }
+    in.teamGameCount = games;
+    in.teamStats = in.playerStats;
+    return in;
+}
+
+} // namespace
+
+// Reports of seasons of different lengths, the games table ending near a page's end: the
+// legend of the mark is never printed alone, always under its table's last rows, also where
+// no row carries the mark.
+TEST(PageBreaks, ThePlayerReportsLegendFollowsItsMarkedRows) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    // A game's row, or the row of averages under them.
+    static const QRegularExpression gameRow(
+        QStringLiteral("\\b\\d\\d/\\d\\d/\\d\\d\\b|\\bMédia\\b"));
+    int alone = 0;
+    for (int games = 38; games <= 54; ++games) {
+        SCOPED_TRACE(games);
+        const QByteArray bytes = buildPlayerReportDocument(athleteSeason(games, true), fonts);
+        test::keepPdf(bytes, QStringLiteral("player-report-%1-games").arg(games));
+        const QStringList pages = pageTexts(bytes);
+        qsizetype notePage = -1;
+        for (qsizetype p = 0; p < pages.size(); ++p)
+            if (pages[p].contains(QStringLiteral("* = não entrou em quadra"))) {
+                EXPECT_EQ(notePage, -1) << "printed once";
+                notePage = p;
+            }
+        ASSERT_GE(notePage, 0);
+        const qsizetype rowsThere = pages[notePage].count(gameRow);
+        if (rowsThere < 3 && ++alone <= 3)
+            ADD_FAILURE() << "the legend under " << rowsThere << " rows";
+    }
+    EXPECT_EQ(alone, 0);
+    const QString played =
+        test::drawnText(buildPlayerReportDocument(athleteSeason(40, false), fonts));
+    EXPECT_TRUE(played.contains(QStringLiteral("Jogos detalhados")));
+    EXPECT_TRUE(played.contains(QStringLiteral("* = não entrou em quadra")));
+}
+
+// A row taller than a page, its last page at every fill, after none or two rows
+// and before one to three: the page of its last lines takes the rows after it, so that no
+// page is left with one or two rows alone; the first page keeps the rows before it with its
+// first lines, and the note goes with the last rows.
+TEST(PageBreaks, AfterARowTallerThanAPageNoPageHoldsFewerThanThreeRows) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    PdfDocument doc(fonts, QStringLiteral("Linhas altas"));
+    struct Probe {
+        int before, after, words;
+    };
+    QList<Probe> probes;
+    for (int before : {0, 2})
+        for (int after : {1, 2, 3})
+            for (int words = 340; words <= 640; words += 25) {
+                const int probe = int(probes.size());
+                probes.append({before, after, words});
+                doc.startPage(kMargin);
+                doc.gap(before == 0 ? 0 : 300);
+                doc.sectionTitle(QStringLiteral("Sonda%1").arg(probe));
+                PdfTable t =
+                    PdfTable::withHeader({QStringLiteral("Linha"), QStringLiteral("Anotação")});
+                t.leftAlignedColumn = 1;
+                // Large print: fewer words for poppler to read back, the same lines to lay out.
+                t.fontSize = t.headerFontSize = 16;
+                for (int r = 0; r < before + 1 + after; ++r)
+                    t.rows.append({QStringLiteral("k%1r%2").arg(probe).arg(r),
+                                   r == before
+                                       ? numberedText(QStringLiteral("s%1w").arg(probe), words)
+                                       : QStringLiteral("curta")});
+                t.note = QStringLiteral("fim%1").arg(probe);
+                doc.table(t);
+            }
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, QStringLiteral("tall-rows"));
+    const QStringList pages = pageTexts(bytes);
+    static const QRegularExpression rowMark(QStringLiteral("\\bk(\\d+)r(\\d+)\\b"));
+    static const QRegularExpression wordMark(QStringLiteral("\\bs(\\d+)w(\\d+)\\b"));
+    static const QRegularExpression noteMark(QStringLiteral("\\bfim(\\d+)\\b"));
+    int thin = 0;
+    QList<int> wordsDrawn(probes.size(), 0), rowsDrawn(probes.size(), 0),
+        tallPages(probes.size(), 0);
+    for (qsizetype pg = 0; pg < pages.size(); ++pg) {
+        const QString &page = pages[pg];
+        const QMap<int, int> rows = countsBy(page, rowMark);
+        QMap<int, int> lastWord; // the tall row's last word on this page, per probe
+        QMap<int, int> words = countsBy(page, wordMark);
+        for (auto it = wordMark.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            lastWord[m.captured(1).toInt()] =
+                std::max(lastWord.value(m.captured(1).toInt()), m.captured(2).toInt());
+        }
+        QSet<int> heads; // the probes whose tall row starts on this page
+        for (auto it = rowMark.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            const int probe = m.captured(1).toInt();
+            if (m.captured(2).toInt() == probes[probe].before) heads.insert(probe);
+        }
+        QSet<int> here;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) here.insert(it.key());
+        for (auto it = words.cbegin(); it != words.cend(); ++it) here.insert(it.key());
+        for (int probe : here) {
+            const Probe &c = probes[probe];
+            rowsDrawn[probe] += rows.value(probe);
+            wordsDrawn[probe] += words.value(probe);
+            if (words.contains(probe)) ++tallPages[probe];
+            const bool head = heads.contains(probe);
+            // The rows on the page, the tall row's piece counted as one.
+            const int items = rows.value(probe) + (words.contains(probe) && !head ? 1 : 0);
+            // A page that holds only a piece of the tall row is short of rows anyway; the one
+            // of its last lines holds the rows after it that it can.
+            int need = 3;
+            if (head)
+                need = std::min(3, c.before + 1);
+            else if (rows.value(probe) == 0)
+                need = 1;
+            else if (lastWord.value(probe) == c.words)
+                need = std::min(3, c.after + 1);
+            if (items >= need || ++thin > 5) continue;
+            ADD_FAILURE() << c.before << " rows, a row of " << c.words << " words, " << c.after
+                          << " rows: page " << pg + 1 << " holds " << items;
+        }
+        for (int probe : countsBy(page, noteMark).keys())
+            EXPECT_TRUE(here.contains(probe)) << "the note of probe " << probe << " alone";
+    }
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(wordsDrawn[i], probes[i].words) << "probe " << i;
+        EXPECT_EQ(rowsDrawn[i], probes[i].before + 1 + probes[i].after) << "probe " << i;
+        EXPECT_GE(tallPages[i], 2) << "probe " << i << ": a row taller than a page";
+    }
+    EXPECT_EQ(thin, 0) << "of " << probes.size() << " probes";
+    EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+}
+
+// A header cell long enough to fill a page, or to leave less than a few lines under it, is
+// cut over pages like a tall row, once; a shorter one repeats on every page. Either way the
+// table ends, on a few pages, with every word and row.
+TEST(PageBreaks, ATableWhoseHeaderFillsThePageStillEnds) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    struct Case {
+        const char *name;
+        int headerWords;
+        bool pageHeader; // a flow with a header of its own on every page
+        bool repeated;   // the header leaves room for rows under it
+    };
+    const Case cases[] = {
+        {"a thousand words", 1000, false, true},
+        {"two thousand words", 2000, false, false},
+        {"two thousand words under a page header", 2000, true, false},
+        {"about a page", 1150, false, false},
+        {"about a page under a page header", 1100, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc(fonts, QStringLiteral("Cabeçalho"));
+        std::function<void(PdfDocument &)> header;
+        if (c.pageHeader)
+            header = [](PdfDocument &d) {
+                d.subPageHeader(QStringLiteral("Relatório — Jogos"), QStringLiteral("21/03/2025"));
+            };
+        doc.startPage(kMargin, header);
+        PdfTable t = PdfTable::withHeader(
+            {QStringLiteral("Jogo"), numberedText(QStringLiteral("cab"), c.headerWords)});
+        for (int r = 0; r < 8; ++r)
+            t.rows.append({QStringLiteral("jogo%1").arg(r), QStringLiteral("curta")});
+        doc.table(t);
+        doc.body(QStringLiteral("fimdotexto"));
+        const QByteArray bytes = doc.finish();
+        test::keepPdf(bytes, QStringLiteral("tall-header-%1").arg(c.headerWords));
+        const QStringList pages = pageTexts(bytes);
+        EXPECT_LE(pages.size(), 6);
+        const QString all = pages.join(u' ');
+        static const QRegularExpression headerWord(QStringLiteral("\\bcab(\\d+)\\b"));
+        const QMap<int, int> words = countsBy(all, headerWord);
+        EXPECT_EQ(words.size(), c.headerWords);
+        EXPECT_EQ(words.lastKey(), c.headerWords);
+        const QSet<int> times(words.cbegin(), words.cend());
+        EXPECT_EQ(times.size(), 1) << "every word as often as the others";
+        if (!c.repeated) {
+            EXPECT_EQ(*times.cbegin(), 1) << "once";
+        } else {
+            EXPECT_GE(*times.cbegin(), 2) << "on every page";
+        }
+        static const QRegularExpression rowMark(QStringLiteral("\\bjogo(\\d+)\\b"));
+        EXPECT_EQ(countsBy(all, rowMark).size(), 8);
+        EXPECT_TRUE(all.contains(QStringLiteral("fimdotexto")));
+        EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+    }
+}
+
+namespace {
+
+// A club whose name takes four lines of its team box.
+const QString kLongClub = QStringLiteral(
+    "Associação Atlética Recreativa e Cultural dos Servidores Públicos Municipais de São José "
+    "do Rio Preto e Região Noroeste Paulista");
+
+// A finished game of `periods` periods between `ours` athletes of ours and `theirs` of theirs,
+// all with long names and points in every period.
+SumulaExportData rosterSheet(int periods, int ours, int theirs) {
+    SumulaExportData d;
+    d.team = {1, QStringLiteral("Associação Desportiva Rio Claro Azul"), std::nullopt};
+    d.game = Season::game(500, d.team.id, kLongClub, QDate(2025, 3, 9), std::nullopt, std::nullopt);
+    d.game.competition = QStringLiteral("Campeonato Estadual de Basquetebol Sub 17 Masculino");
+    d.game.location = QStringLiteral("Ginásio Poliesportivo Municipal Professor Aurélio Teixeira");
+    for (int i = 1; i <= ours; ++i)
+        d.players.append({100 + i, d.team.id,
+                          QStringLiteral("maria eduarda dos santos oliveira %1").arg(i), i,
+                          std::nullopt});
+    for (int i = 1; i <= theirs; ++i)
+        d.opponentPlayers.append({300 + i, d.game.id, i,
+                                  QStringLiteral("Francisco de Assis Nascimento Filho %1").arg(i)});
+    qint64 event = 1;
+    for (int period = 1; period <= periods; ++period) {
+        for (const Player &p : d.players)
+            d.events.append({event++, d.game.id, p.id, EventType::fg2Made, period, d.game.date});
+        for (const OpponentPlayer &p : d.opponentPlayers)
+            d.opponentEvents.append(
+                {event++, d.game.id, p.id, EventType::ftMade, period, d.game.date});
+    }
+    d.opponentStatsEnabled = true;
+    d.currentPeriod = 4;
+    return d;
+}
+
+// The rows of each roster on a page, by the number that ends each name.
+struct RosterRowsOnPage {
+    QMap<int, int> ours, theirs;
+    int count() const { return int(ours.size() + theirs.size()); }
+};
+
+RosterRowsOnPage rosterRowsOn(const QString &page) {
+    static const QRegularExpression ours(QStringLiteral("\\bSantos Oliveira (\\d+)\\b"));
+    static const QRegularExpression theirs(QStringLiteral("\\bNascimento Filho (\\d+)\\b"));
+    const QString flat = page.simplified();
+    return {countsBy(flat, ours), countsBy(flat, theirs)};
+}
+
+} // namespace
+
+// Scoresheets of four to ten periods with fourteen athletes against twelve and long names: a
+// sheet that is a little too long for its page is drawn tighter and stays on it, so the
+// signatures are on the page of the score they certify.
+TEST(PageBreaks, TheScoresheetsSignaturesStayOnThePageOfTheScore) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    for (int periods = 4; periods <= 10; ++periods) {
+        SCOPED_TRACE(periods);
+        const QByteArray bytes = buildSumulaDocument(rosterSheet(periods, 14, 12), fonts);
+        test::keepPdf(bytes, QStringLiteral("sumula-14x12-%1").arg(periods));
+        const QStringList pages = pageTexts(bytes);
+        ASSERT_EQ(pages.size(), 1);
+        const QString page = pages.first().simplified();
+        for (const char *block : {"Placar por período", "Elenco e estatísticas", "Tempos técnicos",
+                                  "Assinaturas", "Cronometrista"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(block))) << block;
+        const RosterRowsOnPage rows = rosterRowsOn(pages.first());
+        EXPECT_EQ(rows.ours.size(), 14);
+        EXPECT_EQ(rows.theirs.size(), 12);
+        EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+    }
+}
+
+// Rosters longer than a page, side by side and one under the other, and rosters ending at
+// every height near the first page's end: they go on over the next pages under their bar and
+// header, every name once and inside the margins, and the timeouts and the signatures close
+// the sheet under the last rows, never alone.
+TEST(PageBreaks, ARosterLongerThanAPageGoesOnUnderItsHeader) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    struct Case {
+        int periods, ours, theirs;
+    };
+    QList<Case> cases{{4, 60, 12}, {4, 40, 41}, {8, 60, 12}, {8, 12, 60}};
+    for (int ours = 76; ours <= 83; ++ours) cases.append({4, ours, 12});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.periods << " periods, " << c.ours << " x " << c.theirs);
+        const QByteArray bytes =
+            buildSumulaDocument(rosterSheet(c.periods, c.ours, c.theirs), fonts);
+        test::keepPdf(bytes,
+                      QStringLiteral("sumula-%1x%2-%3").arg(c.ours).arg(c.theirs).arg(c.periods));
+        const QStringList pages = pageTexts(bytes);
+        QMap<int, int> ours, theirs;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const RosterRowsOnPage rows = rosterRowsOn(pages[p]);
+            for (auto it = rows.ours.cbegin(); it != rows.ours.cend(); ++it)
+                ours[it.key()] += it.value();
+            for (auto it = rows.theirs.cbegin(); it != rows.theirs.cend(); ++it)
+                theirs[it.key()] += it.value();
+            const QString flat = pages[p].simplified();
+            // A page that goes on with a roster opens it again with its header.
+            if (rows.count() > 0) {
+                EXPECT_TRUE(flat.contains(QStringLiteral("# Nome Q1"))) << "page " << p + 1;
+            }
+            if (flat.contains(QStringLiteral("Assinaturas"))) {
+                EXPECT_EQ(p, pages.size() - 1);
+                EXPECT_GE(rows.count(), 3) << "the signatures under the last rows";
+                EXPECT_TRUE(flat.contains(QStringLiteral("Tempos técnicos")));
+                EXPECT_TRUE(pages.size() == 1 ||
+                            !pages[p - 1].contains(QStringLiteral("Tempos técnicos")));
+            }
+        }
+        EXPECT_EQ(ours.size(), c.ours);
+        EXPECT_EQ(theirs.size(), c.theirs);
+        for (int n : ours) EXPECT_EQ(n, 1);
+        for (int n : theirs) EXPECT_EQ(n, 1);
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("Assinaturas")));
+        EXPECT_EQ(wordsOutsideMargins(bytes), 0);
+    }
+}
+
+} // namespace tessaly::page_breaks_test
