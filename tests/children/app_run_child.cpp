@@ -8,11 +8,14 @@
 //   events <n>      records n two-point shots for a player of the active game -> "events <n>"
 //   theme <name>    stores the colour theme                                     -> "theme <name>"
 //   flush           writes at once and waits -> "flushed 1" when all is on disk, else "flushed 0"
+// and, unasked, "told" once the window shows the coach that saving keeps failing.
 #include "core/app_state/app_state_notifier.h"
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/app/app_run.h"
+#include "presentation/app/tessaly_app.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,10 +90,16 @@ int main(int argc, char **argv) {
             .filePath(QStringLiteral("app_run_child.ini")));
     options.context.saveTiming.debounce = std::chrono::minutes(10);
     options.context.saveTiming.cap = std::chrono::minutes(20);
+    options.context.saveTiming.failureNotice = std::chrono::milliseconds(500);
 
     QByteArray pending;
-    options.started = [&pending](AppContext &context, TessalyApp &) {
+    options.started = [&pending](AppContext &context, TessalyApp &root) {
         AppStateNotifier &notifier = context.state();
+        // After the application's own answer to the signal, which shows the toast.
+        QObject::connect(&notifier, &AppStateNotifier::saveFailureLasting, &root, [&root] {
+            const AppToast *toast = currentAppToast(&root.window());
+            if (toast && toast->message() == TessalyApp::saveFailureText()) answer("told");
+        });
         auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &notifier);
         QObject::connect(
             input, &QSocketNotifier::activated, &notifier, [&notifier, &pending, input] {
