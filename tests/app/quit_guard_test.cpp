@@ -7,6 +7,7 @@
 #include "core/training/training_store.h"
 #include "presentation/app/quit_guard.h"
 #include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
 #include "support/state_samples.h"
@@ -277,6 +278,28 @@ public:
     }
     std::atomic<int> asked{0};
 };
+
+// A folder that another application took: nothing can be written in this run, so the question
+// says so and offers no try.
+TEST_F(QuitGuardTest, AFolderAnotherApplicationTookOffersNoTry) {
+    struct TakenGate final : FolderWriteGate {
+        bool mayWrite() override { return false; }
+        bool lostForGood() const override { return true; }
+    } gate;
+    makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
+    TessalyApp &root = startLoaded();
+    addTeam(1001, QStringLiteral("Gaviões"));
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+    const QString said = root.quitGuard().cannotSaveText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Outro Tessaly abriu a mesma pasta de dados")));
+    QStringList texts;
+    for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(said)) << texts.join(u'|').toStdString();
+    EXPECT_EQ(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+    tap("quitGuardQuit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
+}
 
 // On the scouting screen with a folder that refuses the data file and the draft: no question is
 // asked, each file is tried once, and what was lost is logged once; the rest of the quit (the
