@@ -1,4 +1,5 @@
-// Damaged files in a data folder whose disk is full: no copy of them can be kept, so nothing is
+// Damaged files (the data file, the training file, the training draft) in a data folder whose
+// disk is full: no copy of them can be kept, so nothing is
 // written over them, the save says that it failed (the state stays in memory and the coach is
 // told), and once there is room the copy is kept first and the save goes through.
 #include "mount_namespace.h"
@@ -56,7 +57,7 @@ TEST(DamagedFilesOnAFullDisk, NothingIsWrittenOverThemUntilTheirCopyIsKept) {
     ASSERT_NE(notUtf8, state);
     Json dropped = Json::parse(state.toStdString());
     dropped["teams"][0]["id"] = "um";
-    enum class File { data, training };
+    enum class File { data, training, draft };
     const struct {
         const char *name;
         File file;
@@ -67,6 +68,7 @@ TEST(DamagedFilesOnAFullDisk, NothingIsWrittenOverThemUntilTheirCopyIsKept) {
         {"a data file with a record this version drops", File::data,
          QByteArray::fromStdString(dropped.dump())},
         {"a training file of a thousand waiting sessions cut short", File::training, QByteArray()},
+        {"a training draft cut short", File::draft, QByteArray(R"({"values":{"fis_peso":)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +82,9 @@ TEST(DamagedFilesOnAFullDisk, NothingIsWrittenOverThemUntilTheirCopyIsKept) {
         auto context = std::make_unique<AppContext>(std::move(options));
         AppStateNotifier &notifier = context->state();
         TrainingStore &training = context->training();
-        const LocalStore &store = c.file == File::data ? notifier.store() : training.fileStore();
+        const LocalStore &store = c.file == File::data       ? notifier.store()
+                                  : c.file == File::training ? training.fileStore()
+                                                             : training.draftStore();
         QByteArray damaged = c.bytes;
         if (damaged.isEmpty()) {
             // A third of the folder: the file, its copy and the next file fit once there is room.
@@ -107,9 +111,14 @@ TEST(DamagedFilesOnAFullDisk, NothingIsWrittenOverThemUntilTheirCopyIsKept) {
             EXPECT_TRUE(notifier.isSaveFailing());
             EXPECT_TRUE(told.count() > 0 || told.wait(20000)) << "the coach is told";
             EXPECT_EQ(notifier.state().teams.last().id, 77) << "the state stays in memory";
-        } else {
+        } else if (c.file == File::training) {
             EXPECT_THROW(runTask(training.appendSaved(Json::array({entry}), Json::object())),
                          LocalStoreError);
+        } else {
+            // The form reads the draft it left, and finds none it can use.
+            EXPECT_EQ(runTask(training.readDraft()), Json::object());
+            EXPECT_THROW(runTask(training.writeDraft(Json{{"values", "novo"}})), LocalStoreError);
+            EXPECT_FALSE(training.isDraftOnDisk());
         }
         EXPECT_TRUE(bytesAt(store.filePath()) == damaged) << "nothing was written over it";
         EXPECT_TRUE(store.corruptCopies().isEmpty());
@@ -122,10 +131,14 @@ TEST(DamagedFilesOnAFullDisk, NothingIsWrittenOverThemUntilTheirCopyIsKept) {
             EXPECT_TRUE(notifier.isStateOnDisk());
             const AppState disk = AppState::decode(bytesAt(store.filePath()));
             EXPECT_EQ(disk.teams.last().id, 77);
-        } else {
+        } else if (c.file == File::training) {
             runTask(training.appendSaved(Json::array({entry}), Json::object()));
             const Json disk = Json::parse(bytesAt(store.filePath()).toStdString());
             EXPECT_EQ(disk["sessions"].back()["session"]["id"], 90001);
+        } else {
+            EXPECT_TRUE(training.flushDraftBlocking());
+            EXPECT_EQ(Json::parse(bytesAt(store.filePath()).toStdString()),
+                      (Json{{"values", "novo"}}));
         }
         const QStringList copies = store.corruptCopies();
         ASSERT_EQ(copies.size(), 1);

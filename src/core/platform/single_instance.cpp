@@ -149,9 +149,7 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         qInfo().noquote() << QStringLiteral("Trava da pasta de dados obtida; os dados voltam a "
                                             "ser gravados.");
         // The socket belongs to this object's thread; a writer's thread only asks for it.
-        QMetaObject::invokeMethod(this,
-                                  hadLock ? &SingleInstance::listenAgain : &SingleInstance::listen,
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
     } else if (take == Take::failed && hadLock) {
         // Taken again by the retry once the folder can hold a lock file.
         QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
@@ -187,6 +185,8 @@ void SingleInstance::listen() {
 }
 
 void SingleInstance::listenAgain() {
+    // A launch that held the folder while this process had lost its lock may have taken the
+    // socket's name since.
     if (m_server) {
         m_server->close();
         m_server->deleteLater();

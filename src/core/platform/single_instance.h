@@ -101,8 +101,7 @@ private:
     // Whether the holder answered; none when the connection dropped before it did.
     std::optional<bool> askToShow(QLocalSocket &socket);
     void listen();
-    // After the lock was taken again: a later launch that held the folder meanwhile may have
-    // taken the socket's name.
+    // Listens anew once the lock is taken while running.
     void listenAgain();
     void onConnection();
 
