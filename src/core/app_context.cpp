@@ -33,9 +33,10 @@ AppContext::AppContext(Options options, QObject *parent)
             ? AppStateNotifier::defaultStore()
             : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
     m_dataFolder = store.folder();
-    LocalStore::WriteGate gate;
+    m_folderGate = options.writeGate;
     if (FolderWriteGate *writeGate = options.writeGate)
-        gate = [writeGate] { return writeGate->mayWrite(); };
+        m_writeGate = [writeGate] { return writeGate->mayWrite(); };
+    const LocalStore::WriteGate &gate = m_writeGate;
     store.setWriteGate(gate);
     m_state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
     m_state->attachServices({m_auth.get(), m_serverData.get(), m_realtime.get()});
@@ -68,6 +69,8 @@ AppContext::~AppContext() {
     m_updates.reset();
     m_state.reset();
 }
+
+bool AppContext::dataFolderLost() const { return m_folderGate && m_folderGate->lostForGood(); }
 
 void AppContext::setShareOrPrint(std::unique_ptr<ShareOrPrint> layer) {
     m_shareOrPrint = std::move(layer);

@@ -71,10 +71,17 @@ public:
 
     // The data folder in use (the application support folder unless a test chose one).
     QString dataFolder() const { return m_dataFolder; }
+    // The one door of every write into the data folder: a store that writes there (the
+    // pictures included) carries it. Empty when the context was given no gate.
+    const LocalStore::WriteGate &writeGate() const { return m_writeGate; }
+    // Another process took the data folder: nothing more is written there in this run.
+    bool dataFolderLost() const;
 
 private:
     ServerConfig m_config;
     QString m_dataFolder;
+    FolderWriteGate *m_folderGate = nullptr;
+    LocalStore::WriteGate m_writeGate;
     // Destroyed after every service that sends through it, in the same destructor: the replies
     // still in flight go with it unfinished and the retry back-offs run on timers it holds, so
     // no call of a service resumes once the services are gone.

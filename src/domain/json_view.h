@@ -21,6 +21,9 @@ namespace tessaly {
 //   forEachElement(f(View))                 (arrays)
 //   forEachMember(f(std::string_view, View)) (objects; a repeated key once, at its first
 //                                            place, with its last value)
+//   everyKey(f(size_t place, std::string_view) -> bool)
+//                                            (objects; whether f holds for every key, each
+//                                            place as written, repeated keys included)
 //   toJson() -> Json
 //
 // Integers follow nlohmann's kinds: a non-negative integer is "unsigned" too, and intValue
@@ -58,6 +61,13 @@ public:
     void forEachMember(F &&f) const {
         for (auto it = m_value->begin(); it != m_value->end(); ++it)
             f(std::string_view(it.key()), JsonRef(it.value()));
+    }
+    template <typename F>
+    bool everyKey(F &&f) const {
+        size_t place = 0;
+        for (auto it = m_value->begin(); it != m_value->end(); ++it)
+            if (!f(place++, std::string_view(it.key()))) return false;
+        return true;
     }
     Json toJson() const { return *m_value; }
 

@@ -222,6 +222,24 @@ PlayerGameStats PlayerGameStats::fromJson(const Json &j) {
 
 std::span<const StatsCounterKey> statsCounterKeys() { return kCounters; }
 
+bool isStatsLineKey(size_t place, std::string_view key) {
+    // The places of toJson: three keys, the counters before the flags, the flags, the rest.
+    constexpr size_t kFlagsAt = 3 + kCountersBeforeFlags;
+    const auto at = [&](size_t i) -> std::string_view {
+        if (i == 0) return "playerId";
+        if (i == 1) return "gameId";
+        if (i == 2) return "nicknameSnapshot";
+        if (i == kFlagsAt) return "allowManualPts";
+        if (i == kFlagsAt + 1) return "didPlay";
+        return kCounters[i < kFlagsAt ? i - 3 : i - 5].key;
+    };
+    constexpr size_t kKeys = std::size(kCounters) + 5;
+    if (place < kKeys && at(place) == key) return true;
+    for (size_t i = 0; i < kKeys; ++i)
+        if (at(i) == key) return true;
+    return false;
+}
+
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type) {
     switch (type) {
     case EventType::bandMade:

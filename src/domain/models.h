@@ -3,22 +3,28 @@
 #include "domain/date_time.h"
 #include "domain/event_type.h"
 #include "domain/json.h"
+#include "domain/unknown_members.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace tessaly {
 
 // Records are plain values: an edit builds a new record; code that looks for one compares ids.
-// The readers are strict and throw JsonFormatError rather than build half a record.
+// The readers are strict and throw JsonFormatError rather than build half a record. Each
+// record carries the members of its stored form that this version does not read
+// (`unknownMembers`), so that the data file keeps them; an edit that starts from the record
+// keeps them too.
 
 struct Team {
     qint64 id = 0;
     QString name;
     std::optional<QString> description;
+    UnknownMembers unknownMembers;
 
     QString displayName() const { return name.toUpper(); }
     Json toJson() const;
@@ -31,6 +37,7 @@ struct Player {
     QString nickname;
     std::optional<qint64> jerseyNumber;
     std::optional<QString> position;
+    UnknownMembers unknownMembers;
 
     QString displayName() const;
     Json toJson() const;
@@ -49,6 +56,7 @@ struct Game {
     std::optional<qint64> opponentScore;
     std::optional<qint64> woOurPlayers;
     std::optional<qint64> woOpponentPlayers;
+    UnknownMembers unknownMembers;
 
     bool isFinished() const { return status == u"finished"; }
     QString displayOpponent() const { return opponent.toUpper(); }
@@ -69,6 +77,7 @@ struct GameEvent {
     EventType type = EventType::bandMade;
     qint64 period = 1;
     DateTime timestamp;
+    UnknownMembers unknownMembers;
 
     Json toJson() const;
     // Empty when the type names no EventType; throws on any other broken rule.
@@ -82,6 +91,7 @@ struct OpponentEvent {
     EventType type = EventType::bandMade;
     qint64 period = 1;
     DateTime timestamp;
+    UnknownMembers unknownMembers;
 
     Json toJson() const;
     static std::optional<OpponentEvent> tryFromJson(const Json &j);
@@ -92,6 +102,7 @@ struct OpponentPlayer {
     qint64 gameId = 0;
     qint64 jerseyNumber = 0;
     std::optional<QString> name;
+    UnknownMembers unknownMembers;
 
     QString displayName() const;
     Json toJson() const;
@@ -105,6 +116,7 @@ struct Substitution {
     qint64 playerOutId = 0;
     qint64 playerInId = 0;
     DateTime timestamp;
+    UnknownMembers unknownMembers;
 
     Json toJson() const;
     static Substitution fromJson(const Json &j);
@@ -149,6 +161,7 @@ struct PlayerGameStats {
     qint64 fg3AttManual = 0;
     qint64 ftAttManual = 0;
     qint64 shotAttTotalManual = 0;
+    UnknownMembers unknownMembers;
 
     qint64 points() const;
     // Attempts as the reports count them: typed-by-hand lines use their typed attempts.
@@ -166,6 +179,9 @@ struct StatsCounterKey {
 };
 // Every counter of a statistics line, in the order its JSON form writes them.
 std::span<const StatsCounterKey> statsCounterKeys();
+// Whether `key` is one that a statistics line's JSON form writes; `place`, where the key sits
+// in the object read, makes the usual case one comparison.
+bool isStatsLineKey(size_t place, std::string_view key);
 
 // The statistics-line counter into which finishing a game adds an event of this type.
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type);

@@ -10,7 +10,9 @@
 #include "domain/models.h"
 #include "domain/read_repairs.h"
 
+#include <limits>
 #include <string>
+#include <string_view>
 
 namespace tessaly::record_reading {
 
@@ -101,28 +103,79 @@ std::optional<EventType> eventTypeOf(const V &j) {
     return eventTypeFromUtf8(v->text());
 }
 
+// Whether a reading keeps with the record the members it does not read: the data file's does,
+// so that writing the file back loses nothing; a server's answer does not.
+enum class Unknown { dropped, kept };
+
+// The members of `j` that `isKnown(place, key)` does not take, as they are. A record without
+// any costs one look at each key: the keys usually come in the order of the record's writer,
+// so each is first compared with the known key at its place.
+template <typename V, typename IsKnown>
+UnknownMembers unknownMembersOf(const V &j, IsKnown isKnown) {
+    UnknownMembers out;
+    if (j.everyKey(isKnown)) return out;
+    // A later version's value is kept whole, in the same form that nlohmann reads.
+    j.forEachMember([&](std::string_view key, const V &value) {
+        if (!isKnown(std::numeric_limits<size_t>::max(), key)) out.add(key, value.toJson());
+    });
+    return out;
+}
+
+// The keys of a record, in the order its writer gives them.
+template <size_t N>
+auto amongKeys(const std::string_view (&known)[N]) {
+    return [&known](size_t place, std::string_view key) {
+        if (place < N && known[place] == key) return true;
+        for (const std::string_view k : known)
+            if (k == key) return true;
+        return false;
+    };
+}
+
+inline constexpr std::string_view kTeamKeys[] = {"id", "name", "description"};
+inline constexpr std::string_view kPlayerKeys[] = {"id", "teamId", "nickname", "jerseyNumber",
+                                                   "position"};
+inline constexpr std::string_view kGameKeys[] = {
+    "id",    "teamId", "date",     "opponent",      "location",     "competition",
+    "notes", "status", "ourScore", "opponentScore", "woOurPlayers", "woOpponentPlayers"};
+inline constexpr std::string_view kGameEventKeys[] = {"id",   "gameId", "playerId",
+                                                      "type", "period", "timestamp"};
+inline constexpr std::string_view kOpponentEventKeys[] = {"id",   "gameId", "opponentPlayerId",
+                                                          "type", "period", "timestamp"};
+inline constexpr std::string_view kOpponentPlayerKeys[] = {"id", "gameId", "jerseyNumber", "name"};
+inline constexpr std::string_view kSubstitutionKeys[] = {"id",          "gameId",     "period",
+                                                         "playerOutId", "playerInId", "timestamp"};
+
+template <typename V, size_t N>
+UnknownMembers unknownMembersIf(Unknown unknown, const V &j, const std::string_view (&known)[N]) {
+    if (unknown == Unknown::dropped) return {};
+    return unknownMembersOf(j, amongKeys(known));
+}
+
 template <typename V>
-Team readTeam(const V &j) {
+Team readTeam(const V &j, Unknown unknown = Unknown::dropped) {
     Team t;
     t.id = requireInt(j, "id");
     t.name = requireString(j, "name");
     t.description = optionalString(j, "description");
+    t.unknownMembers = unknownMembersIf(unknown, j, kTeamKeys);
     return t;
 }
 
 template <typename V>
-Player readPlayer(const V &j) {
+Player readPlayer(const V &j, Unknown unknown = Unknown::dropped) {
     Player p;
     p.id = requireInt(j, "id");
     p.teamId = requireInt(j, "teamId");
     p.nickname = requireString(j, "nickname");
     p.jerseyNumber = optionalInt(j, "jerseyNumber");
     p.position = optionalString(j, "position");
+    p.unknownMembers = unknownMembersIf(unknown, j, kPlayerKeys);
     return p;
 }
 
 template <typename V>
-Game readGame(const V &j, ReadRepairs *repairs = nullptr) {
+Game readGame(const V &j, ReadRepairs *repairs = nullptr, Unknown unknown = Unknown::dropped) {
     Game g;
     g.id = requireInt(j, "id");
     g.teamId = requireInt(j, "teamId");
@@ -146,13 +199,15 @@ Game readGame(const V &j, ReadRepairs *repairs = nullptr) {
     g.opponentScore = optionalNumber(j, "opponentScore", repairs);
     g.woOurPlayers = optionalNumber(j, "woOurPlayers", repairs);
     g.woOpponentPlayers = optionalNumber(j, "woOpponentPlayers", repairs);
+    g.unknownMembers = unknownMembersIf(unknown, j, kGameKeys);
     return g;
 }
 
 // An event of either team: the two differ only in who made it. Empty when the type names no
 // EventType; throws on any other broken rule.
-template <typename Event, typename V>
-std::optional<Event> readEventRecord(const V &j, const char *playerKey, qint64 Event::*player) {
+template <typename Event, typename V, size_t N>
+std::optional<Event> readEventRecord(const V &j, const char *playerKey, qint64 Event::*player,
+                                     Unknown unknown, const std::string_view (&known)[N]) {
     const auto type = eventTypeOf(j);
     if (!type) return std::nullopt;
     Event e;
@@ -162,31 +217,34 @@ std::optional<Event> readEventRecord(const V &j, const char *playerKey, qint64 E
     e.type = *type;
     e.period = requireInt(j, "period");
     e.timestamp = requireDateTime(j, "timestamp");
+    e.unknownMembers = unknownMembersIf(unknown, j, known);
     return e;
 }
 
 template <typename V>
-std::optional<GameEvent> readGameEvent(const V &j) {
-    return readEventRecord<GameEvent>(j, "playerId", &GameEvent::playerId);
+std::optional<GameEvent> readGameEvent(const V &j, Unknown unknown = Unknown::dropped) {
+    return readEventRecord<GameEvent>(j, "playerId", &GameEvent::playerId, unknown, kGameEventKeys);
 }
 
 template <typename V>
-std::optional<OpponentEvent> readOpponentEvent(const V &j) {
-    return readEventRecord<OpponentEvent>(j, "opponentPlayerId", &OpponentEvent::opponentPlayerId);
+std::optional<OpponentEvent> readOpponentEvent(const V &j, Unknown unknown = Unknown::dropped) {
+    return readEventRecord<OpponentEvent>(j, "opponentPlayerId", &OpponentEvent::opponentPlayerId,
+                                          unknown, kOpponentEventKeys);
 }
 
 template <typename V>
-OpponentPlayer readOpponentPlayer(const V &j) {
+OpponentPlayer readOpponentPlayer(const V &j, Unknown unknown = Unknown::dropped) {
     OpponentPlayer p;
     p.id = requireInt(j, "id");
     p.gameId = requireInt(j, "gameId");
     p.jerseyNumber = requireInt(j, "jerseyNumber");
     p.name = optionalString(j, "name");
+    p.unknownMembers = unknownMembersIf(unknown, j, kOpponentPlayerKeys);
     return p;
 }
 
 template <typename V>
-Substitution readSubstitution(const V &j) {
+Substitution readSubstitution(const V &j, Unknown unknown = Unknown::dropped) {
     Substitution s;
     s.id = requireInt(j, "id");
     s.gameId = requireInt(j, "gameId");
@@ -194,6 +252,7 @@ Substitution readSubstitution(const V &j) {
     s.playerOutId = requireInt(j, "playerOutId");
     s.playerInId = requireInt(j, "playerInId");
     s.timestamp = requireDateTime(j, "timestamp");
+    s.unknownMembers = unknownMembersIf(unknown, j, kSubstitutionKeys);
     return s;
 }
 
@@ -213,7 +272,8 @@ void noteNonBoolean(const std::optional<V> &v, const char *key, ReadRepairs *rep
 
 // Lenient: it also serves lines downloaded from the server and written by older versions.
 template <typename V>
-PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr) {
+PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr,
+                                    Unknown unknown = Unknown::dropped) {
     PlayerGameStats s;
     const auto pid = find(j, "playerId");
     const auto gid = find(j, "gameId");
@@ -228,7 +288,8 @@ PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr) 
     }
     for (const auto &c : statsCounterKeys()) s.*c.field = countOrZero(j, c.key, repairs);
     // Lines written by older versions carry the turnovers under "tov".
-    if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov", repairs);
+    const bool readsTov = missingOrNull(find(j, "turnoverLost"));
+    if (readsTov) s.turnoverLost = countOrZero(j, "tov", repairs);
 
     const auto manual = find(j, "allowManualPts");
     noteNonBoolean(manual, "allowManualPts", repairs);
@@ -238,6 +299,11 @@ PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr) 
     noteNonBoolean(played, "didPlay", repairs);
     s.didPlay = !(played && ((played->isBool() && !played->boolValue()) ||
                              (played->isNumber() && played->doubleValue() == 0.0)));
+    if (unknown == Unknown::kept)
+        s.unknownMembers = unknownMembersOf(j, [readsTov](size_t place, std::string_view key) {
+            // "tov" beside "turnoverLost" is not read: it is kept as it is.
+            return isStatsLineKey(place, key) || (readsTov && key == "tov");
+        });
     return s;
 }
 

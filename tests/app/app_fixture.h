@@ -104,7 +104,8 @@ protected:
 
     AppContext &makeContext(const QString &serverUrl,
                             std::unique_ptr<ProcessLauncher> launcher = {},
-                            UpdateService::Options updates = {}) {
+                            UpdateService::Options updates = {},
+                            FolderWriteGate *writeGate = nullptr) {
         AppContext::Options options;
         options.serverUrl = serverUrl;
         options.dataFolder = dir.filePath(QStringLiteral("data"));
@@ -113,6 +114,7 @@ protected:
             std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("settings.ini")));
         options.processLauncher = std::move(launcher);
         options.updates = std::move(updates);
+        options.writeGate = writeGate;
         context = std::make_unique<AppContext>(std::move(options));
         return *context;
     }

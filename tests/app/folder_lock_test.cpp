@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -98,6 +99,76 @@ TEST(FolderLock, AFolderTakenMeanwhileIsNeverWrittenAgain) {
     EXPECT_FALSE(instance.mayWrite());
     EXPECT_FALSE(instance.holdsLock());
     EXPECT_FALSE(QFile::exists(folder.lockPath()));
+}
+
+// The lock file taken away under a running application: the next write takes it again, in a
+// folder made anew when the folder went too, and takes over a stale file put in its place. A
+// lock that another holder took meanwhile ends this one's writing for good, and letting go
+// leaves that lock alone.
+TEST(FolderLock, ALockTakenAwayIsTakenAgainUnlessAnotherHolderTookIt) {
+    enum class Then { takenAgain, lost };
+    const struct {
+        const char *name;
+        std::function<void(const QString &folder, const QString &lock)> takeAway;
+        Then then;
+    } cases[] = {
+        {"the lock file removed", [](const QString &, const QString &lock) { QFile::remove(lock); },
+         Then::takenAgain},
+        {"the folder renamed",
+         [](const QString &folder, const QString &) {
+             ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral("-antiga")));
+         },
+         Then::takenAgain},
+        {"a stale lock in its place",
+         [](const QString &, const QString &lock) {
+             QFile::remove(lock);
+             QFile stale(lock);
+             ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+             stale.write("2147480000\ntessaly\nhost\n\n\n");
+         },
+         Then::takenAgain},
+        {"another holder took it",
+         [](const QString &, const QString &lock) { QFile::remove(lock); }, Then::lost},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+        const QString lockPath =
+            QDir(folder).filePath(QLatin1String(SingleInstance::kLockFileName));
+        auto instance =
+            std::make_unique<SingleInstance>(folder, waitsWithRetry(std::chrono::hours(1)));
+        ASSERT_EQ(instance->acquire(), SingleInstance::Outcome::acquired);
+        ASSERT_TRUE(instance->mayWrite());
+        c.takeAway(folder, lockPath);
+        std::unique_ptr<QLockFile> other;
+        if (c.then == Then::lost) {
+            other = std::make_unique<QLockFile>(lockPath);
+            other->setStaleLockTime(0);
+            ASSERT_TRUE(other->tryLock(0));
+        }
+        const QDateTime otherMade = QFileInfo(lockPath).birthTime();
+
+        QLockFile reader(lockPath);
+        qint64 pid = 0;
+        if (c.then == Then::takenAgain) {
+            EXPECT_TRUE(instance->mayWrite());
+            EXPECT_FALSE(instance->lostFolder());
+            ASSERT_TRUE(reader.getLockInfo(&pid, nullptr, nullptr));
+            EXPECT_EQ(pid, QCoreApplication::applicationPid());
+            // Letting go removes the lock it took again.
+            instance.reset();
+            EXPECT_FALSE(QFile::exists(lockPath));
+        } else {
+            EXPECT_FALSE(instance->mayWrite());
+            EXPECT_TRUE(instance->lostFolder());
+            EXPECT_FALSE(instance->mayWrite());
+            instance.reset();
+            EXPECT_TRUE(QFile::exists(lockPath)) << "the other holder's lock stays";
+            EXPECT_EQ(QFileInfo(lockPath).birthTime(), otherMade);
+            EXPECT_TRUE(other->isLocked());
+        }
+    }
 }
 
 // The gate the context is given guards the data file and both training files.

@@ -3,9 +3,11 @@
 // every user, root included).
 #include "app_fixture.h"
 
+#include "core/platform/folder_write_gate.h"
 #include "core/training/training_store.h"
 #include "presentation/app/quit_guard.h"
 #include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
 #include "support/state_samples.h"
@@ -267,27 +269,84 @@ TEST_F(QuitGuardTest, AQuitSignalWritesEverythingWithoutAsking) {
     EXPECT_TRUE(root.window().isVisible());
 }
 
-// On the scouting screen with a folder that refuses the file: no question is asked and what was
-// lost is logged.
-TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderLogsWhatWasLostAndEnds) {
+// Counts the writes into the data folder: each asks the gate once before it touches anything.
+class CountingGate final : public FolderWriteGate {
+public:
+    bool mayWrite() override {
+        ++asked;
+        return true;
+    }
+    std::atomic<int> asked{0};
+};
+
+// A folder that another application took: nothing can be written in this run, so the question
+// says so and offers no try.
+TEST_F(QuitGuardTest, AFolderAnotherApplicationTookOffersNoTry) {
+    struct TakenGate final : FolderWriteGate {
+        bool mayWrite() override { return false; }
+        bool lostForGood() const override { return true; }
+    } gate;
+    makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
+    TessalyApp &root = startLoaded();
+    addTeam(1001, QStringLiteral("Gaviões"));
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+    const QString said = root.quitGuard().cannotSaveText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Outro Tessaly abriu a mesma pasta de dados")));
+    QStringList texts;
+    for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(said)) << texts.join(u'|').toStdString();
+    EXPECT_EQ(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+    tap("quitGuardQuit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
+}
+
+// On the scouting screen with a folder that refuses the data file and the draft: no question is
+// asked, each file is tried once, and what was lost is logged once; the rest of the quit (the
+// drain of aboutToQuit, the form's last draft, the destructors) tries nothing again.
+TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLossOnce) {
+    CountingGate gate;
+    makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
     TessalyApp &root = startLoaded();
     notifier().publish(withAGameOnCourt(951));
     notifier().flushAndDrain();
     root.window().pushPage(new ScoutScreen(*context, 970));
     settle();
     const QString file = notifier().store().filePath();
+    const QString draftFile = context->training().draftStore().filePath();
     block(file);
+    block(draftFile);
+    const Json draft{{"note", "saltos"}};
+    EXPECT_THROW(runTask(context->training().writeDraft(draft)), std::exception);
     notifier().addEvent(EventType::fg2Made, 961);
 
     const qsizetype modalsBefore = modalsOpen();
-    EXPECT_FALSE(writeBeforeForcedQuit());
+    const int askedBefore = gate.asked;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    warnings().clear();
+    EXPECT_FALSE(app->quitGuard().writeBeforeForcedQuit());
+    EXPECT_EQ(gate.asked - askedBefore, 2) << "one try of the data file and one of the draft";
     settle();
     EXPECT_EQ(modalsOpen(), modalsBefore);
     EXPECT_EQ(openDialog(), nullptr);
-    EXPECT_TRUE(std::any_of(warnings().cbegin(), warnings().cend(), [](const QString &line) {
-        return line.contains(QStringLiteral("não foram salvas"));
-    })) << warnings().join(u'\n').toStdString();
+    // What aboutToQuit runs, the open form's last draft, then the teardown.
+    notifier().flushAndDrain();
+    context->training().writeDraftNow(draft);
+    app.reset();
+    settle();
+    context.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(gate.asked - askedBefore, 2);
+    const auto count = [](const QString &text) {
+        return std::count_if(warnings().cbegin(), warnings().cend(),
+                             [&](const QString &line) { return line.contains(text); });
+    };
+    EXPECT_EQ(count(QStringLiteral("não foram salvas no disco e se perderam")), 1)
+        << warnings().join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("rascunho de treino não foi salvo no disco e se perdeu")), 1)
+        << warnings().join(u'\n').toStdString();
     unblock(file);
+    unblock(draftFile);
 }
 
 } // namespace

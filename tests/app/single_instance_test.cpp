@@ -5,6 +5,7 @@
 // folder go. Where a test must make the application record work, it starts `app_run_child`:
 // the same run as `main` with a control line on its standard input.
 #include "app/app_processes.h"
+#include "app/mount_namespace.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -175,73 +176,57 @@ TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
     for (const auto &launch : launches) stop(*launch);
 }
 
-// Runs the calling test again inside a user and mount namespace of its own, where it may mount a
-// small tmpfs. Inside, the test goes on; outside, the inner run is checked and the test ends.
-enum class Namespace { inside, ranInside, unavailable };
+// The lock file taken away, or the data folder renamed, under a running application, and a
+// second launch then takes the folder: from there on only the second writes the data file, and
+// the first writes nothing, tells the coach, and leaves the second's lock alone when it quits.
+TEST(OneAppPerDataFolder, ALockTakenAwayUnderARunningApplicationLeavesOneWriter) {
+    const struct {
+        const char *name;
+        bool renameFolder;
+    } cases[] = {{"the lock file removed", false}, {"the data folder renamed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home(liveGame());
+        Driven first(home.launchDriven());
+        ASSERT_TRUE(first.waitFor("ready")) << first.errors().toStdString();
+        ASSERT_EQ(first.ask("events 1", "events"), QByteArray("1"));
+        ASSERT_EQ(first.ask("flush", "flushed"), QByteArray("1"));
+        ASSERT_EQ(home.lockHolder(), first.process().processId());
 
-Namespace runInOwnMountNamespace(QString *why) {
-    if (qEnvironmentVariable("TESSALY_TEST_MOUNT_NAMESPACE") == QStringLiteral("1"))
-        return Namespace::inside;
-    QTemporaryDir probeDir;
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"),
-                {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"),
-                 QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), probeDir.path()});
-    if (!probe.waitForFinished(kStartMs) || probe.exitStatus() != QProcess::NormalExit ||
-        probe.exitCode() != 0) {
-        *why = QStringLiteral("no user and mount namespace for a small tmpfs (unshare -rm): ") +
-               QString::fromLocal8Bit(probe.readAllStandardError()) + probe.errorString();
-        return Namespace::unavailable;
+        if (c.renameFolder)
+            ASSERT_TRUE(QDir().rename(home.folder, home.folder + QStringLiteral("-antiga")));
+        else
+            ASSERT_TRUE(QFile::remove(home.lockPath()));
+        Driven second(home.launchDriven());
+        ASSERT_TRUE(second.waitFor("ready")) << second.errors().toStdString();
+        ASSERT_EQ(home.lockHolder(), second.process().processId());
+        ASSERT_EQ(second.ask("theme lightWarm", "theme"), QByteArray("lightWarm"));
+        ASSERT_EQ(second.ask("flush", "flushed"), QByteArray("1"));
+        const QByteArray written = home.dataBytes();
+        ASSERT_FALSE(written.isEmpty());
+
+        ASSERT_EQ(first.ask("events 3", "events"), QByteArray("3"));
+        EXPECT_EQ(first.ask("flush", "flushed"), QByteArray("0"));
+        EXPECT_EQ(home.dataBytes(), written);
+        EXPECT_TRUE(first.waitFor("told")) << first.errors().toStdString();
+        EXPECT_TRUE(first.errors().contains("outro Tessaly abriu a mesma pasta de dados"))
+            << first.errors().toStdString();
+
+        sendSignal(first.process(), SIGTERM);
+        ASSERT_TRUE(ended(first.process()));
+        EXPECT_EQ(first.process().exitCode(), 0) << first.errors().toStdString();
+        EXPECT_EQ(home.dataBytes(), written);
+        EXPECT_EQ(home.lockHolder(), second.process().processId());
+
+        sendSignal(second.process(), SIGTERM);
+        ASSERT_TRUE(ended(second.process()));
+        EXPECT_FALSE(QFile::exists(home.lockPath()));
+        const AppState disk = home.onDisk();
+        EXPECT_EQ(disk.themePreset, std::optional<QString>(QStringLiteral("lightWarm")));
+        // The first's events reach the file only through what the second read at its start.
+        EXPECT_EQ(eventsOf(disk, 9220), c.renameFolder ? 0 : 1);
     }
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess inner;
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TESSALY_TEST_MOUNT_NAMESPACE"), QStringLiteral("1"));
-    inner.setProcessEnvironment(env);
-    inner.start(
-        QStringLiteral("unshare"),
-        {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
-         QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    const bool finished = inner.waitForFinished(4 * kStartMs);
-    const QByteArray output = inner.readAll();
-    EXPECT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    return Namespace::ranInside;
 }
-
-// A tmpfs over the data folder, filled up; unmounted when done.
-class FullFolder {
-public:
-    explicit FullFolder(const Home &home) : m_folder(home.folder) {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=1m"), QStringLiteral("tmpfs"), m_folder});
-        m_mounted = mount.waitForFinished(kStartMs) && mount.exitCode() == 0;
-        EXPECT_TRUE(m_mounted) << mount.readAllStandardError().toStdString();
-    }
-    ~FullFolder() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder}); }
-    bool mounted() const { return m_mounted; }
-
-    // Writes a filler until the folder takes no more.
-    void fill() {
-        QFile filler(fillerPath());
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray chunk(4096, 'x');
-        while (filler.write(chunk) == chunk.size()) {}
-    }
-    void free() { ASSERT_TRUE(QFile::remove(fillerPath())); }
-
-private:
-    QString fillerPath() const { return QDir(m_folder).filePath(QStringLiteral("enchimento")); }
-
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 // Two applications start over a full folder, neither can take the lock; once there is room, the
 // one that takes it writes, and the other never writes again: it would put back its own view of
@@ -257,7 +242,7 @@ TEST(OneAppPerDataFolder, AFullFolderAtLaunchLetsOnlyOneApplicationWrite) {
         break;
     }
     Home home;
-    FullFolder full(home);
+    FullFolder full(home.folder);
     ASSERT_TRUE(full.mounted());
     home.seed(liveGame());
     full.fill();

@@ -113,10 +113,18 @@ TEST_F(UnreadableFilesTest, TheCoachIsToldAndNothingIsWrittenOverThem) {
         else
             runTask(training.appendSaved(entries, Json::object()));
 
-        // Closing: the data not on disk is said again, and leaving anyway writes nothing.
+        // Closing: the data not on disk is said again, naming the file that could not be read,
+        // without a try that cannot succeed in this run; leaving anyway writes nothing.
         root.window().close();
         if (c.data) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return dialog("quitGuardDialog"); }, 20000));
+            QWidget *asked = dialog("quitGuardDialog");
+            const QString named = root.quitGuard().cannotSaveText();
+            EXPECT_TRUE(named.contains(dataPath())) << named.toStdString();
+            EXPECT_TRUE(textsOf(asked).contains(named)) << textsOf(asked).join(u'|').toStdString();
+            EXPECT_FALSE(textsOf(asked).contains(QuitGuard::bodyText()));
+            EXPECT_EQ(asked->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+            EXPECT_NE(asked->findChild<QWidget *>(QStringLiteral("quitGuardStay")), nullptr);
             tap("quitGuardDialog", "quitGuardQuit");
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));

@@ -554,6 +554,39 @@ TEST_F(NotifierTest, ALoadThatDropsOrChangesAnythingKeepsTheOriginalBeforeWritin
     EXPECT_TRUE(store().corruptCopies().isEmpty());
 }
 
+// Members that a later version (or a hand edit) added to records are not lost: the load keeps
+// them with their records, so it drops nothing and keeps no copy, and the file written back,
+// after edits of those records too, still holds them as they were.
+TEST_F(NotifierTest, MembersOfRecordsThisVersionDoesNotKnowSurviveTheWriteBack) {
+    Json file = Json::parse(twoGameState().encode().toStdString());
+    const Json crest = Json::parse(R"({"primary":"#123456","stripes":[{"w":2},{"w":3.5}]})");
+    file["teams"][0]["crestColor"] = crest;
+    file["players"][0]["altura"] = 1.93;
+    file["events"][1]["zona"] = Json::parse(R"({"x":0.25,"y":[1,null]})");
+    file["cachedStats"][0]["plusMinus"] = -4;
+    putDataFile(QByteArray::fromStdString(file.dump()));
+    const QString warning = QStringLiteral("AVISO ao carregar dados locais: ");
+    const qsizetype warnedBefore = logLinesStartingWith(warning).size();
+
+    auto n = loaded(20ms);
+    QCoro::waitFor(n->updateTeam(n->state().teams[0].id, QStringLiteral("Novo nome")));
+    const Player &player = n->state().players[0];
+    QCoro::waitFor(n->updatePlayer(player.id, player.jerseyNumber, QStringLiteral("Outro apelido"),
+                                   player.position, player.teamId));
+    advance(20);
+    ASSERT_TRUE(settled(*n));
+
+    const Json written = Json::parse(dataFile().toStdString());
+    EXPECT_EQ(written["teams"][0]["name"], "Novo nome");
+    EXPECT_EQ(written["teams"][0]["crestColor"], crest);
+    EXPECT_EQ(written["players"][0]["nickname"], "Outro apelido");
+    EXPECT_EQ(written["players"][0]["altura"], 1.93);
+    EXPECT_EQ(written["events"][1]["zona"], file["events"][1]["zona"]);
+    EXPECT_EQ(written["cachedStats"][0]["plusMinus"], -4);
+    EXPECT_TRUE(store().corruptCopies().isEmpty());
+    EXPECT_EQ(logLinesStartingWith(warning).size(), warnedBefore);
+}
+
 // Permissions stop every user but root: these cases run in a helper process that gives up
 // root's privileges first.
 TEST_F(NotifierTest, PermissionsThatRefuseTheFileOrTheCopyLoseNothing) {
@@ -763,6 +796,39 @@ TEST_F(NotifierTest, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
     EXPECT_EQ(writes->count(), 2);
     EXPECT_FALSE(n->isSaveFailing());
     EXPECT_EQ(dataFile(), withTeams(2).encode());
+}
+
+// The scouting screen asks for a save every few seconds while its clock runs: on a disk that
+// keeps refusing, those saves wait for the growing pause instead of trying every time (a
+// change of the coach's is still tried at once).
+TEST_F(NotifierTest, RegularSavesWhileWritesFailKeepToThePause) {
+    auto n = loaded(1000ms);
+    writes->failNext(1000);
+    // The pause is counted from the moment a failure is handled: the clock moves on after that.
+    const auto handled = [&] { return QTest::qWaitFor([&] { return !n->isWriting(); }, 30000); };
+    n->publish(withTeams(1));
+    QList<qint64> writtenAt;
+    for (int tick = 0; tick < 30; ++tick) { // two minutes of a running clock
+        n->requestClockSave();
+        for (const qint64 step : {1000, 3000}) {
+            const qsizetype count = writes->count();
+            advance(step);
+            ASSERT_TRUE(handled());
+            if (writes->count() > count) writtenAt.append(clock);
+        }
+    }
+    // The first write, then one at the end of each pause: 2, 4, 8, 16 and 30 seconds at most.
+    ASSERT_EQ(writtenAt.size(), writes->count());
+    ASSERT_GE(writtenAt.size(), 5);
+    EXPECT_LE(writtenAt.size(), 8);
+    const qint64 pauses[] = {2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (qsizetype i = 1; i < writtenAt.size(); ++i)
+        EXPECT_GE(writtenAt[i] - writtenAt[i - 1], pauses[i - 1]) << i;
+
+    writes->failNext(0);
+    advance(30000);
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(dataFile(), withTeams(1).encode());
 }
 
 // ---- failures, recovery and merged writes ----

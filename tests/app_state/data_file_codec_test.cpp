@@ -85,6 +85,29 @@ AppState awkwardState() {
     return s;
 }
 
+// Every kind of record with members this version does not read, as a later version might
+// have written them: nested values, texts to escape, numbers of every kind.
+AppState withUnknownMembers() {
+    AppState s = awkwardState();
+    const auto add = [](UnknownMembers &to, const char *json) {
+        const Json members = Json::parse(json);
+        for (auto it = members.begin(); it != members.end(); ++it) to.add(it.key(), it.value());
+    };
+    add(s.teams.first().unknownMembers, R"({"crestColor":{"primary":"#123","alt":[1,2.5,null]}})");
+    add(s.players.first().unknownMembers, R"({"apelido":"Zé \"rápido\"\n","altura":1.93})");
+    add(s.games.first().unknownMembers, R"({"arena":{"lugares":1e3},"ç":true})");
+    GameEvent event = s.events.first();
+    add(event.unknownMembers, R"({"x":-0.0,"y":18446744073709551615})");
+    s.events.replace(0, event);
+    add(s.substitutions.first().unknownMembers, R"({"motivo":"\u0001"})");
+    add(s.opponentPlayers.first().unknownMembers, R"({"camisa":"12A"})");
+    OpponentEvent theirs = s.opponentEvents.first();
+    add(theirs.unknownMembers, R"({"zona":[[1],[2]]})");
+    s.opponentEvents.replace(0, theirs);
+    add(s.cachedStats.first().unknownMembers, R"({"tov":4,"plusMinus":-3})");
+    return s;
+}
+
 } // namespace
 
 TEST(DataFileCodec, WritesWhatTheDocumentDumpWrote) {
@@ -96,6 +119,7 @@ TEST(DataFileCodec, WritesWhatTheDocumentDumpWrote) {
         {"two games", withEmail},
         {"no e-mail", withoutEmail},
         {"texts, numbers and missing fields", awkwardState()},
+        {"members of a later version", withUnknownMembers()},
         {"large history", bench::largeState()},
     };
     for (const auto &[name, state] : cases) {
@@ -105,6 +129,10 @@ TEST(DataFileCodec, WritesWhatTheDocumentDumpWrote) {
         // Read back by the batched reader and written again: the same bytes.
         EXPECT_EQ(AppState::decode(written).encode(), written);
     }
+    // Members of a later version survive nlohmann's reading as well, and are in the text.
+    const QByteArray later = withUnknownMembers().encode();
+    EXPECT_EQ(AppState::fromJson(Json::parse(later.toStdString())).encode(), later);
+    EXPECT_TRUE(later.contains(R"("crestColor":{"primary":"#123","alt":[1,2.5,null]})"));
 }
 
 TEST(DataFileCodec, TheLargeHistoryReadsAsTheDocumentReadsIt) {
@@ -144,6 +172,13 @@ TEST(DataFileCodec, ReadsAndRefusesEveryTextAsTheDocumentDid) {
         R"({"pendingSaves":[{"game":{"id":-0,"n":[[[[[[1.25e-3]]]]]]},"big":123456789012345678901234567890}]})",
         R"({"enabledPlayerStats":["a",1.50,-0,true,{"k":[1,2]},null,"\u0000"]})",
         R"({"unknown":{"nested":[1,2,{"deep":"yes"}]},"loggedIn":true})",
+        // Members of records that this version does not read are kept as they are: nested,
+        // repeated (the last value, at the first place), escaped, beside one read in their
+        // place ("tov" beside "turnoverLost").
+        R"({"teams":[{"id":1,"crest":{"c":[1,{"d":null}]},"name":"a","crest":2,"\u00e7":"\ud83c\udfc0"}]})",
+        R"({"events":[)" + event +
+            R"(,{"id":9,"gameId":2,"playerId":3,"type":"fg2Made","period":1,"timestamp":"2024-05-01T10:00:00.000","x":1.5e-7}]})",
+        R"({"cachedStats":[{"playerId":1,"gameId":2,"turnoverLost":3,"tov":4},{"playerId":1,"gameId":3,"tov":5}]})",
         "\xEF\xBB\xBF{\"loggedIn\":true}",
         // Broken texts: the same typed error with the same words.
         "",

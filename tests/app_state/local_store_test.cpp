@@ -251,3 +251,67 @@ TEST_F(LocalStoreTest, StaleTemporarySiblingsGoAfterASaveAndAfterReadingTheFileI
     EXPECT_EQ(contentOf(store.corruptCopies().last()), QByteArray("{\"cut"));
     EXPECT_EQ(store.temporarySiblings().size(), 2);
 }
+
+// Every change the store makes in its folder goes through the gate: with one that refuses, the
+// folder stays as it was whatever is read or tried, and damaged text that could not be kept
+// aside is handed back to the caller, since nothing may then be written over it.
+TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
+    const QString path = store.filePath();
+    const QString former = root.path() + QStringLiteral("/Varnholt/app/quorvel_data.json");
+    const auto everything = [&] {
+        QStringList files;
+        for (const QString &name : entries())
+            files << name + u'=' + contentOf(folder + u'/' + name);
+        return files;
+    };
+    store.setWriteGate([] { return false; });
+    const struct {
+        const char *name;
+        std::function<void()> seed;
+        QByteArray uncopied;
+    } cases[] = {
+        {"a damaged file and a stale sibling",
+         [&] {
+             put(path, "{\"cut");
+             put(path + ".1700000000000001.tmp", "{\"a\":1}");
+         },
+         "{\"cut"},
+        {"bytes that are not UTF-8", [&] { put(path, "{\"a\":\"\xff\"}"); }, "{\"a\":\"\xff\"}"},
+        {"no file, a damaged sibling and the former product's file",
+         [&] {
+             QDir().mkpath(folder);
+             put(path + ".1700000000000001.tmp", "{\"a\"");
+             put(former, "{\"former\":1}");
+         },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        c.seed();
+        const QStringList before = everything();
+
+        QByteArray uncopied;
+        try {
+            EXPECT_EQ(store.readBlocking(acceptWhole, &uncopied), std::nullopt);
+        } catch (const std::runtime_error &) {}
+        EXPECT_EQ(uncopied, c.uncopied);
+        EXPECT_THROW(store.writeBlocking("{}"), LocalStoreError);
+        EXPECT_EQ(store.backupCorruptBlocking("copy"), QString());
+        if (QFile::exists(path)) {
+            EXPECT_FALSE(store.removeBlocking());
+        }
+        EXPECT_EQ(everything(), before);
+    }
+}
+
+// With a gate, a write makes only the last level of its folder: a data folder that went away
+// is made again by whoever takes its lock, not by a write that finds it missing.
+TEST_F(LocalStoreTest, WithAGateAWriteDoesNotMakeAMissingParentFolder) {
+    store.setWriteGate([] { return true; });
+    EXPECT_THROW(store.writeBlocking("{}"), LocalStoreError);
+    EXPECT_FALSE(QDir(root.path() + QStringLiteral("/Tessaly")).exists());
+    QDir().mkpath(root.path() + QStringLiteral("/Tessaly"));
+    store.writeBlocking("{}");
+    EXPECT_EQ(contentOf(store.filePath()), QByteArray("{}"));
+}

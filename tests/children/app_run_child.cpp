@@ -17,6 +17,7 @@
 //                                                   -> "shown <name>", or "absent <name>"
 //   click <name>    clicks that widget, as a coach would    -> "clicked <name>", or "absent <name>"
 //   close           the window's close button       -> "close 1" when the window closed, else "close 0"
+// and, unasked, "told" once the window shows the coach that saving keeps failing.
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
 #include "core/platform/memory_credential_store.h"
@@ -27,6 +28,7 @@
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -155,11 +157,17 @@ int main(int argc, char **argv) {
         options.context.preferences->setValue(QString::fromLatin1(AuthService::kLastEmailKey),
                                               signedIn);
     }
+    options.context.saveTiming.failureNotice = std::chrono::milliseconds(500);
 
     QByteArray pending;
     options.started = [&pending](AppContext &context, TessalyApp &root) {
         AppStateNotifier &notifier = context.state();
         AppWindow &window = root.window();
+        // After the application's own answer to the signal, which shows the toast.
+        QObject::connect(&notifier, &AppStateNotifier::saveFailureLasting, &root, [&root] {
+            const AppToast *toast = currentAppToast(&root.window());
+            if (toast && toast->message() == TessalyApp::saveFailureText()) answer("told");
+        });
         auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &notifier);
         QObject::connect(
             input, &QSocketNotifier::activated, &notifier, [&notifier, &window, &pending, input] {

@@ -110,10 +110,10 @@ TEST(PictureStore, SavesUnderTheImagesFolderWithForwardSlashes) {
     QTemporaryDir dir;
     const QString support = dir.path() + QStringLiteral("/deep/support");
     const QByteArray first("first"), second("second");
-    const auto a = saveImageBytesToDisk(first, QStringLiteral("team_1_10.png"), support);
+    const auto a = saveImageBytesToDisk(first, QStringLiteral("team_1_10.png"), support, {});
     ASSERT_TRUE(a);
     EXPECT_EQ(*a, support + QStringLiteral("/images/team_1_10.png"));
-    const auto b = saveImageBytesToDisk(second, QStringLiteral("team_1_11.png"), support);
+    const auto b = saveImageBytesToDisk(second, QStringLiteral("team_1_11.png"), support, {});
     ASSERT_TRUE(b);
     // Two saves in different milliseconds give two files; the first stays.
     QFile fa(*a), fb(*b);
@@ -121,15 +121,15 @@ TEST(PictureStore, SavesUnderTheImagesFolderWithForwardSlashes) {
     EXPECT_EQ(fa.readAll(), first);
     EXPECT_EQ(fb.readAll(), second);
     // The same name again replaces the file whole.
-    ASSERT_TRUE(saveImageBytesToDisk(second, QStringLiteral("team_1_10.png"), support));
+    ASSERT_TRUE(saveImageBytesToDisk(second, QStringLiteral("team_1_10.png"), support, {}));
     fa.close();
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
     EXPECT_EQ(fa.readAll(), second);
 
-    EXPECT_FALSE(saveImageBytesToDisk(first, QStringLiteral("x.png"), QString()));
-    EXPECT_FALSE(saveImageBytesToDisk(first, QStringLiteral("../x.png"), support));
+    EXPECT_FALSE(saveImageBytesToDisk(first, QStringLiteral("x.png"), QString(), {}));
+    EXPECT_FALSE(saveImageBytesToDisk(first, QStringLiteral("../x.png"), support, {}));
     // A file where the folder should be: the save fails and says so.
     const QString blocked = dir.path() + QStringLiteral("/blocked");
     QFile(blocked).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(saveImageBytesToDisk(first, QStringLiteral("x.png"), blocked));
+    EXPECT_FALSE(saveImageBytesToDisk(first, QStringLiteral("x.png"), blocked, {}));
 }

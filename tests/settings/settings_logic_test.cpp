@@ -133,10 +133,10 @@ TEST(AccountCleanup, PicturesAreRemovedOnlyInsideTheImagesFolder) {
     const QStringList paths = accountPicturePaths(s);
     EXPECT_EQ(paths.size(), 4);
 
-    EXPECT_EQ(removePictureFiles(paths, images), 2);
+    EXPECT_EQ(removePictureFiles(paths, images, {}), 2);
     EXPECT_FALSE(QFile::exists(logo));
     EXPECT_FALSE(QFile::exists(photo));
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QDir(images).exists());
-    EXPECT_EQ(removePictureFiles(paths, dir.filePath(QStringLiteral("missing"))), 0);
+    EXPECT_EQ(removePictureFiles(paths, dir.filePath(QStringLiteral("missing")), {}), 0);
 }

@@ -163,5 +163,62 @@ TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {
     EXPECT_TRUE(leftovers.isEmpty());
 }
 
+// The emptied form's draft after a save could not be written, so the draft file goes; a newer
+// draft given meanwhile (the coach typed again and the window closed) is what the form holds
+// now, and stays.
+TEST_F(TrainingLocalFile, AFailedDraftAfterASaveNeverRemovesANewerDraft) {
+    store().writeDraftNow(Json{{"values", "antes"}});
+    const Json newer{{"values", "depois"}};
+    std::atomic<int> renames = 0;
+    store().draftStore().setRenameFunction([&](const QString &from, const QString &to) {
+        if (++renames == 1) {
+            QMetaObject::invokeMethod(
+                &store(), [&] { store().writeDraftNow(newer); }, Qt::QueuedConnection);
+            throw LocalStoreError("disco cheio");
+        }
+        LocalStore::renameReplacing(from, to);
+    });
+    runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
+    EXPECT_EQ(renames, 2);
+    const auto onDisk = store().draftStore().readBlocking();
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(Json::parse(onDisk->toStdString()), newer);
+    EXPECT_TRUE(store().isDraftOnDisk());
+
+    // Without a newer one, the stale draft goes, so that it cannot bring the saved values back.
+    renames = 0;
+    store().draftStore().setRenameFunction(
+        [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
+    runTask(store().appendSaved(Json::array({entry(2, true, now)}), Json::object()));
+    EXPECT_FALSE(QFile::exists(store().draftStore().filePath()));
+    EXPECT_TRUE(store().isDraftOnDisk());
+}
+
+// A quit tries the draft once: the open form writes it when asked, and nothing writes it again
+// once the quit has given it up.
+TEST_F(TrainingLocalFile, AQuitTriesTheDraftOnceAndGivesItUp) {
+    std::atomic<int> renames = 0;
+    store().draftStore().setRenameFunction([&](const QString &, const QString &) {
+        ++renames;
+        throw LocalStoreError("disco cheio");
+    });
+    const Json draft{{"values", "saltos"}};
+    EXPECT_THROW(runTask(store().writeDraft(draft)), LocalStoreError);
+    EXPECT_EQ(renames, 1);
+    // The form answers the flush with its newest draft, as the training tab does.
+    QObject form;
+    QObject::connect(&store(), &TrainingStore::draftFlushRequested, &form,
+                     [&] { EXPECT_THROW(store().writeDraftNow(draft), LocalStoreError); });
+    EXPECT_FALSE(store().flushDraftBlocking());
+    EXPECT_EQ(renames, 2);
+
+    store().endDraftWriting();
+    store().writeDraftNow(draft);
+    runTask(store().writeDraft(draft));
+    EXPECT_FALSE(store().flushDraftBlocking());
+    EXPECT_EQ(renames, 2);
+    EXPECT_FALSE(store().isDraftOnDisk());
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -182,37 +182,49 @@ void shootSettings(Shooter &shots, AppContext &context) {
 // Lets every message through but the save failures a picture stages on purpose.
 QtMessageHandler g_passedOn = nullptr;
 void quietStagedSaveFailure(QtMsgType type, const QMessageLogContext &where, const QString &text) {
-    if (text.startsWith(QStringLiteral("ERRO ao salvar estado local: "))) return;
+    if (text.startsWith(QStringLiteral("ERRO ao salvar estado local: ")) ||
+        text.startsWith(QStringLiteral("ERRO ao ler dados locais")))
+        return;
     if (g_passedOn) g_passedOn(type, where, text);
 }
 
 // The question asked when the window closes while the data file cannot be replaced (a folder
-// stands where it goes). The failure is staged in a data folder of the picture's own, so the
-// round's folder stays whole, and the save error it causes is expected, not reported.
+// stands where it goes): after the data file was read, the disk is to blame and a try is
+// offered; when it stood there at start, the file could not be read and no try can succeed.
+// The failure is staged in a data folder of the picture's own, so the round's folder stays
+// whole, and the save error it causes is expected, not reported.
 void shootQuitGuard(Shooter &shots) {
-    if (!shots.wants(QStringLiteral("quit-guard"))) return;
-    test::TestContext own(QStringLiteral("http://127.0.0.1:9"));
-    AppStateNotifier &n = own.context->state();
-    n.build();
-    test::runTask(n.whenLoaded());
-    g_passedOn = qInstallMessageHandler(quietStagedSaveFailure);
-    {
-        auto window = shots.window(new QWidget());
-        new QuitGuard(*own.context, window.get());
+    for (const bool atStart : {false, true}) {
+        const QString name =
+            atStart ? QStringLiteral("quit-guard-unreadable") : QStringLiteral("quit-guard");
+        if (!shots.wants(name)) continue;
+        test::TestContext own(QStringLiteral("http://127.0.0.1:9"));
+        AppStateNotifier &n = own.context->state();
         const QString file = n.store().filePath();
-        QFile::remove(file);
-        QDir().mkpath(file + QStringLiteral("/ocupado"));
-        n.publish(n.state());
-        window->close();
-        if (!QTest::qWaitFor([&] { return window->hasOpenModal(); }, 2000))
-            qWarning() << "shots: the quit question did not open";
-        shots.save(window.get(), QStringLiteral("quit-guard"));
-        closeModals(*window);
-        QDir(file).removeRecursively();
-        n.flushAndDrain();
+        const auto block = [&file] {
+            QFile::remove(file);
+            QDir().mkpath(file + QStringLiteral("/ocupado"));
+        };
+        g_passedOn = qInstallMessageHandler(quietStagedSaveFailure);
+        if (atStart) block();
+        n.build();
+        test::runTask(n.whenLoaded());
+        {
+            auto window = shots.window(new QWidget());
+            new QuitGuard(*own.context, window.get());
+            if (!atStart) block();
+            n.publish(n.state());
+            window->close();
+            if (!QTest::qWaitFor([&] { return window->hasOpenModal(); }, 2000))
+                qWarning() << "shots: the quit question did not open";
+            shots.save(window.get(), name);
+            closeModals(*window);
+            QDir(file).removeRecursively();
+            n.flushAndDrain();
+        }
+        qInstallMessageHandler(g_passedOn);
+        g_passedOn = nullptr;
     }
-    qInstallMessageHandler(g_passedOn);
-    g_passedOn = nullptr;
 }
 
 // A game in its third period, both teams scouted, two periods saved; then the same game

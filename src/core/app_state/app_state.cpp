@@ -201,11 +201,6 @@ List readRecords(const V &obj, const char *key, Read read, ReadRepairs *r) {
     return out;
 }
 
-template <typename Read>
-auto always(Read read) {
-    return [read](const auto &j, ReadRepairs *) { return std::optional(read(j)); };
-}
-
 template <typename V>
 QStringList readStringList(const V &obj, const char *key, ReadRepairs *r) {
     QStringList out;
@@ -364,14 +359,21 @@ AppState readState(const V &j, ReadRepairs *r) {
     AppState s;
     s.loggedIn = boolOr(j, "loggedIn", false, r);
     s.accountEmail = optionalText(j, "accountEmail", r);
-    s.teams = readRecords<QList<Team>>(j, "teams", always(readTeam<V>), r);
-    s.players = readRecords<QList<Player>>(j, "players", always(readPlayer<V>), r);
+    // Members a record's reader does not know stay with the record and are written back.
+    constexpr Unknown kept = Unknown::kept;
+    s.teams = readRecords<QList<Team>>(
+        j, "teams", [](const V &t, ReadRepairs *) { return std::optional(readTeam(t, kept)); }, r);
+    s.players = readRecords<QList<Player>>(
+        j, "players", [](const V &p, ReadRepairs *) { return std::optional(readPlayer(p, kept)); },
+        r);
     s.games = readRecords<QList<Game>>(
-        j, "games", [](const V &g, ReadRepairs *r) { return std::optional(readGame(g, r)); }, r);
+        j, "games", [](const V &g, ReadRepairs *r) { return std::optional(readGame(g, r, kept)); },
+        r);
     s.events = readRecords<ChunkedList<GameEvent>>(
-        j, "events", [](const V &e, ReadRepairs *) { return readGameEvent(e); }, r);
-    s.substitutions =
-        readRecords<QList<Substitution>>(j, "substitutions", always(readSubstitution<V>), r);
+        j, "events", [](const V &e, ReadRepairs *) { return readGameEvent(e, kept); }, r);
+    s.substitutions = readRecords<QList<Substitution>>(
+        j, "substitutions",
+        [](const V &x, ReadRepairs *) { return std::optional(readSubstitution(x, kept)); }, r);
     s.gameStarters = readIdMap<QList<qint64>>(
         j, "gameStarters",
         [](const V &v, ReadRepairs *r) {
@@ -392,10 +394,12 @@ AppState readState(const V &j, ReadRepairs *r) {
     s.gameOpponentStatsEnabled = readIdMap<bool>(j, "gameOpponentStatsEnabled", strictlyTrue, r);
     s.gameOpponentStartersDefined =
         readIdMap<bool>(j, "gameOpponentStartersDefined", strictlyTrue, r);
-    s.opponentPlayers =
-        readRecords<QList<OpponentPlayer>>(j, "opponentPlayers", always(readOpponentPlayer<V>), r);
+    s.opponentPlayers = readRecords<QList<OpponentPlayer>>(
+        j, "opponentPlayers",
+        [](const V &p, ReadRepairs *) { return std::optional(readOpponentPlayer(p, kept)); }, r);
     s.opponentEvents = readRecords<ChunkedList<OpponentEvent>>(
-        j, "opponentEvents", [](const V &e, ReadRepairs *) { return readOpponentEvent(e); }, r);
+        j, "opponentEvents", [](const V &e, ReadRepairs *) { return readOpponentEvent(e, kept); },
+        r);
     s.selectedTeamId = optionalInt(j, "selectedTeamId", r);
     s.selectedGameId = optionalInt(j, "selectedGameId", r);
     s.selectedPlayerId = optionalInt(j, "selectedPlayerId", r);
@@ -425,7 +429,8 @@ AppState readState(const V &j, ReadRepairs *r) {
     s.scoutTimerSeconds = optionalInt(j, "scoutTimerSeconds", r).value_or(0);
     s.cachedStats = readRecords<QList<PlayerGameStats>>(
         j, "cachedStats",
-        [](const V &l, ReadRepairs *r) { return std::optional(readPlayerGameStats(l, r)); }, r);
+        [](const V &l, ReadRepairs *r) { return std::optional(readPlayerGameStats(l, r, kept)); },
+        r);
     noteUnknownKeys(j, r);
     return s;
 }
@@ -434,11 +439,17 @@ AppState readState(const V &j, ReadRepairs *r) {
 
 std::string keyText(qint64 id) { return std::to_string(id); }
 
+// The records as the data file holds them: their own members, then those this version does
+// not know.
 template <typename Range>
 Json recordArray(const Range &records, qsizetype count) {
     Json arr = Json::array();
     arr.get_ref<Json::array_t &>().reserve(std::size_t(count));
-    for (const auto &r : records) arr.push_back(r.toJson());
+    for (const auto &r : records) {
+        Json record = r.toJson();
+        r.unknownMembers.appendTo(record);
+        arr.push_back(std::move(record));
+    }
     return arr;
 }
 

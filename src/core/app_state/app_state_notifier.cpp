@@ -43,9 +43,11 @@ void noteSchemaDrops(const AppState &read, ReadRepairs &repairs) {
 // is the text of a load that dropped or changed anything, before anything is written back.
 AppStateNotifier::LoadOutcome AppStateNotifier::loadFromStore(const LocalStore &store) {
     LoadOutcome out;
+    // A damaged file whose copy could not be kept: nothing is written over it before it is.
+    QByteArray uncopied;
     try {
         try {
-            store.readBlocking([&out, &store](const QByteArray &text) {
+            const auto accept = [&out, &store](const QByteArray &text) {
                 if (text.isEmpty()) return;
                 ReadRepairs repairs;
                 const AppState read = AppState::decode(text, &repairs);
@@ -66,7 +68,8 @@ AppStateNotifier::LoadOutcome AppStateNotifier::loadFromStore(const LocalStore &
                     if (copy.isEmpty()) out.originalToKeep = text;
                 }
                 out.state = std::move(pruned);
-            });
+            };
+            store.readBlocking(accept, &uncopied);
         } catch (const LocalStoreUnreadableError &e) {
             out.state.reset();
             out.unreadable = true;
@@ -78,6 +81,12 @@ AppStateNotifier::LoadOutcome AppStateNotifier::loadFromStore(const LocalStore &
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("ERRO ao carregar/avaliar dados locais: "), e.what());
+    }
+    if (!uncopied.isEmpty()) {
+        qWarning().noquote() << QStringLiteral(
+            "AVISO ao carregar dados locais: não foi possível guardar a cópia do arquivo "
+            "danificado; nada será gravado por cima dele até que a cópia seja guardada");
+        out.originalToKeep = std::move(uncopied);
     }
     return out;
 }
@@ -174,6 +183,12 @@ void AppStateNotifier::_save() {
 
 void AppStateNotifier::requestClockSave() {
     ++m_requestedVersion;
+    // On a disk that keeps refusing, the retry after the pause writes the live clock too: the
+    // clock's own saves do not try the disk every few seconds.
+    if (isSaveFailing()) {
+        announceSaveStatus();
+        return;
+    }
     scheduleSave();
 }
 
@@ -189,17 +204,20 @@ void AppStateNotifier::scheduleSave() {
         m_debounceDue = now + m_timing.debounce.count();
         armWakeTimer();
     } else {
-        writeCurrentNow();
+        writeDebounced();
     }
+}
+
+void AppStateNotifier::writeDebounced() {
+    m_debounceDue.reset();
+    m_firstPendingSaveAt.reset();
+    _enqueueWrite(snapshotForWrite());
+    armWakeTimer();
 }
 
 void AppStateNotifier::clockAdvanced() {
     const qint64 now = m_timing.clockMs();
-    if (m_debounceDue && now >= *m_debounceDue) {
-        m_debounceDue.reset();
-        m_firstPendingSaveAt.reset();
-        _enqueueWrite(snapshotForWrite());
-    }
+    if (m_debounceDue && now >= *m_debounceDue) writeDebounced();
     if (m_retryDue && now >= *m_retryDue) {
         m_retryDue.reset();
         // A write already queued or running is the retry.
@@ -285,8 +303,9 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
 
 void AppStateNotifier::startWrite(QueuedWrite write) {
     // The file that is there could not be read: whatever it holds stays as it is. The state
-    // stays marked unsaved, and nothing is tried again in this run.
-    if (m_dataFileUnreadable) {
+    // stays marked unsaved, and nothing is tried again in this run. The same once a quit has
+    // given up what could not be written.
+    if (m_dataFileUnreadable || m_writingEnded) {
         for (const auto &waiter : write.waiters) {
             waiter->addResult(false);
             waiter->finish();
@@ -377,6 +396,16 @@ void AppStateNotifier::announceSaveStatus() {
     m_reportedOnDisk = onDisk;
     m_reportedWorkOnDisk = workOnDisk;
     emit saveStatusChanged(onDisk);
+}
+
+void AppStateNotifier::endWriting() {
+    settleRunningWriteBlocking();
+    m_writingEnded = true;
+    m_debounceDue.reset();
+    m_firstPendingSaveAt.reset();
+    m_retryDue.reset();
+    m_failureNoticeDue.reset();
+    armWakeTimer();
 }
 
 void AppStateNotifier::flushAndDrain() {

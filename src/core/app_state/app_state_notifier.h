@@ -211,12 +211,19 @@ public:
     bool isWorkOnDisk() const { return m_writtenVersion >= m_workVersion; }
     // The last write failed and none has succeeded since.
     bool isSaveFailing() const { return m_failingSince.has_value(); }
+    // A write runs on the worker and its outcome has not come back yet.
+    bool isWriting() const { return m_runningJob.has_value(); }
     // Runs the delays of saving that the clock of SaveTiming says are due.
     void clockAdvanced();
 
     // For quitting: writes a pending save at once and blocks until every queued write is
     // on disk. Connected to QCoreApplication::aboutToQuit by build().
     void flushAndDrain();
+    // For a quit that has made its last write and gives up what it could not write: no write
+    // is tried again in this run (the drains of aboutToQuit and of the destructor included),
+    // so a failing disk is tried once and its loss told once, by the caller.
+    void endWriting();
+    bool hasEndedWriting() const { return m_writingEnded; }
 
     // Finishing games, synchronisation and the session
 public:
@@ -358,6 +365,8 @@ private:
     void _installLifecycleFlusher();
     void onApplicationStateChanged(Qt::ApplicationState appState);
     QFuture<bool> writeCurrentNow();
+    // The write a debounced save asks for.
+    void writeDebounced();
     // The state as a write stores it: the current one with the live scouting clock.
     AppState snapshotForWrite() const;
 
@@ -390,6 +399,7 @@ private:
     bool m_loadStarted = false;
     bool m_loadEnded = false;
     bool m_dataFileUnreadable = false;
+    bool m_writingEnded = false;
     std::shared_ptr<QByteArray> m_originalToKeep;
     bool m_saveRequestedBeforeLoad = false;
     bool m_flushRequestedBeforeLoad = false;

@@ -64,7 +64,9 @@ QCoro::Task<> AppStateNotifier::updateTeam(qint64 id, QString name) {
                                     [&](const Team &t) { return t.id == id; });
     if (found == m_state.teams.cend())
         throw NoSuchElementException(QStringLiteral("Time não encontrado."));
-    const Team renamed{id, trimmed, found->description};
+    // The record as it is, renamed: what this version does not read of it stays.
+    Team renamed = *found;
+    renamed.name = trimmed;
 
     QPointer<AppStateNotifier> self(this);
     if (RealtimeSync *realtime = m_services.realtime) {
@@ -185,10 +187,16 @@ QCoro::Task<> AppStateNotifier::updatePlayer(qint64 id, std::optional<qint64> je
     if (trimmed.isEmpty()) co_return;
     if (jerseyNumber && jerseyTaken(m_state, teamId, *jerseyNumber, id))
         throw DuplicateJerseyNumberException::inTeam(*jerseyNumber);
-    if (std::none_of(m_state.players.cbegin(), m_state.players.cend(),
-                     [&](const Player &p) { return p.id == id; }))
+    const auto found = std::find_if(m_state.players.cbegin(), m_state.players.cend(),
+                                    [&](const Player &p) { return p.id == id; });
+    if (found == m_state.players.cend())
         throw NoSuchElementException(QStringLiteral("Jogador não encontrado."));
-    const Player edited{id, teamId, trimmed, jerseyNumber, position};
+    // The record as it is, edited: what this version does not read of it stays.
+    Player edited = *found;
+    edited.teamId = teamId;
+    edited.nickname = trimmed;
+    edited.jerseyNumber = jerseyNumber;
+    edited.position = position;
 
     QPointer<AppStateNotifier> self(this);
     if (RealtimeSync *realtime = m_services.realtime) {

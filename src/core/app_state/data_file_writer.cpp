@@ -150,6 +150,19 @@ private:
 
 void dateTime(Writer &w, const DateTime &d) { w.text(d.toIso8601String()); }
 
+// The members this version does not know, after the record's own, as nlohmann appends them to
+// the record's object; then the record's end.
+void endRecord(Writer &w, const UnknownMembers &unknown) {
+    if (!unknown.isEmpty()) {
+        const std::string members =
+            unknown.object().dump(-1, ' ', false, Json::error_handler_t::replace);
+        // "{...}" without its braces, after the record's last member.
+        w.ch(',');
+        w.raw(std::string_view(members).substr(1, members.size() - 2));
+    }
+    w.ch('}');
+}
+
 void write(Writer &w, const Team &t) {
     w.key("{\"id\":");
     w.integer(t.id);
@@ -157,7 +170,7 @@ void write(Writer &w, const Team &t) {
     w.text(t.name);
     w.key(",\"description\":");
     w.textOrNull(t.description);
-    w.ch('}');
+    endRecord(w, t.unknownMembers);
 }
 
 void write(Writer &w, const Player &p) {
@@ -171,7 +184,7 @@ void write(Writer &w, const Player &p) {
     w.intOrNull(p.jerseyNumber);
     w.key(",\"position\":");
     w.textOrNull(p.position);
-    w.ch('}');
+    endRecord(w, p.unknownMembers);
 }
 
 void write(Writer &w, const Game &g) {
@@ -208,7 +221,7 @@ void write(Writer &w, const Game &g) {
         w.key(",\"woOpponentPlayers\":");
         w.integer(*g.woOpponentPlayers);
     }
-    w.ch('}');
+    endRecord(w, g.unknownMembers);
 }
 
 void eventType(Writer &w, EventType type) {
@@ -232,7 +245,7 @@ void writeEvent(Writer &w, const Event &e, std::string_view playerKey, qint64 pl
     w.integer(e.period);
     w.key(",\"timestamp\":");
     dateTime(w, e.timestamp);
-    w.ch('}');
+    endRecord(w, e.unknownMembers);
 }
 
 void write(Writer &w, const GameEvent &e) { writeEvent(w, e, ",\"playerId\":", e.playerId); }
@@ -250,7 +263,7 @@ void write(Writer &w, const OpponentPlayer &p) {
     w.integer(p.jerseyNumber);
     w.key(",\"name\":");
     w.textOrNull(p.name);
-    w.ch('}');
+    endRecord(w, p.unknownMembers);
 }
 
 void write(Writer &w, const Substitution &s) {
@@ -266,7 +279,7 @@ void write(Writer &w, const Substitution &s) {
     w.integer(s.playerInId);
     w.key(",\"timestamp\":");
     dateTime(w, s.timestamp);
-    w.ch('}');
+    endRecord(w, s.unknownMembers);
 }
 
 // The counters in the order of PlayerGameStats::toJson, with the two flags before "ast".
@@ -290,7 +303,7 @@ void write(Writer &w, const PlayerGameStats &s) {
         w.key("\":");
         w.integer(s.*c.field);
     }
-    w.ch('}');
+    endRecord(w, s.unknownMembers);
 }
 
 // `items` as a JSON array under `key`, each written by `writeItem`.

@@ -150,22 +150,31 @@ qint64 microsSinceEpoch() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A sibling cut short by an interrupted write: kept for whoever wants to look, under a name
-// that is no longer a candidate.
-void keepAsCorrupt(const QString &path) {
+} // namespace
+
+void LocalStore::keepAsCorrupt(const QString &path) const {
+    if (!mayWrite()) return;
     const QString target = path + QStringLiteral(".corrupt");
     QFile::remove(target);
     QFile::rename(path, target);
 }
 
-} // namespace
+void LocalStore::makeFolder() const {
+    if (!m_writeGate) {
+        QDir().mkpath(m_folder);
+        return;
+    }
+    // A failure shows in the write that follows, with the system's reason.
+    if (!QFileInfo(m_folder).isDir()) QDir().mkdir(m_folder);
+}
 
-void LocalStore::keepUnreadableText(const QString &path) const {
+QByteArray LocalStore::keepUnreadableText(const QString &path) const {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray raw = f.readAll();
     // Bytes that are not UTF-8 read as no file at all: the next write would replace them.
-    if (f.error() == QFileDevice::NoError && !raw.isValidUtf8()) backupCorruptBlocking(raw);
+    if (f.error() != QFileDevice::NoError || raw.isValidUtf8()) return {};
+    return backupCorruptBlocking(raw).isEmpty() ? raw : QByteArray();
 }
 
 LocalStore::LocalStore(QString folder, QString fileName)
@@ -202,19 +211,23 @@ void LocalStore::removeStaleTemporaries() const {
     for (const QString &path : temporarySiblings()) QFile::remove(path);
 }
 
-std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
+std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
+                                                   QByteArray *uncopied) const {
     const QString path = filePath();
+    const auto keepUncopied = [uncopied](QByteArray bytes) {
+        if (uncopied != nullptr && !bytes.isEmpty()) *uncopied = std::move(bytes);
+    };
     const auto readFile = [&]() -> std::optional<QByteArray> {
         std::optional<QByteArray> bytes = readUtf8File(path);
-        if (!bytes && accept) keepUnreadableText(path);
+        if (!bytes && accept) keepUncopied(keepUnreadableText(path));
         if (!bytes || !accept) return bytes;
         try {
             accept(*bytes);
         } catch (...) {
-            backupCorruptBlocking(*bytes);
+            if (backupCorruptBlocking(*bytes).isEmpty()) keepUncopied(*bytes);
             throw;
         }
-        removeStaleTemporaries();
+        if (mayWrite()) removeStaleTemporaries();
         return bytes;
     };
     if (fileIsThere(path)) return readFile();
@@ -239,13 +252,21 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept) const {
         keepAsCorrupt(candidate);
     }
 
-    // Data of the product's former name is copied over once; the original stays.
+    // Data of the product's former name is copied over once, whole or not at all; the
+    // original stays.
     if (path.contains(kProductName)) {
         QString former = path;
         former.replace(kProductName, kFormerProductName);
         if (former != path && QFileInfo::exists(former)) {
-            QDir().mkpath(m_folder);
-            QFile::copy(former, path);
+            QFile formerFile(former);
+            if (formerFile.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = formerFile.readAll();
+                try {
+                    if (formerFile.error() == QFileDevice::NoError) writeBlocking(bytes);
+                } catch (const LocalStoreError &) {
+                    // Read from the former file again at the next start.
+                }
+            }
         }
     }
     if (fileIsThere(path)) return readFile();
@@ -262,7 +283,7 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
         path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
     try {
         // A folder that cannot be made shows in the next step with the system's reason.
-        QDir().mkpath(m_folder);
+        makeFolder();
         writeFileThrough(temporary, utf8, path);
         if (m_rename)
             m_rename(temporary, path);
@@ -305,11 +326,12 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
             newest.readAll() == bytes)
             return earlier.last();
     }
+    if (!mayWrite()) return QString();
     const qint64 now = microsSinceEpoch();
     const QString stamp = QDateTime::fromMSecsSinceEpoch(now / 1000, Qt::UTC)
                               .toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
                           QString::number(now % 1000).rightJustified(3, u'0');
-    QDir().mkpath(m_folder);
+    makeFolder();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = filePath() + u'.' + stamp +
                              (attempt == 0 ? QString() : u'_' + QString::number(attempt)) +
@@ -325,6 +347,13 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
         }
     }
     return QString();
+}
+
+bool LocalStore::removeBlocking() const {
+    const QString path = filePath();
+    if (!QFileInfo::exists(path)) return true;
+    if (!mayWrite()) return false;
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 } // namespace tessaly

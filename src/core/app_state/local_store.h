@@ -63,18 +63,26 @@ public:
     // - while the file is missing, the temporary siblings are tried newest first; one that
     //   is empty, unreadable or refused was cut short by an interrupted write and is kept
     //   beside the others with ".corrupt" appended, never deleted.
-    std::optional<QByteArray> readBlocking(const Accept &accept = {}) const;
+    // When the damaged bytes (refused, or not UTF-8) could not be kept in a copy, `uncopied`
+    // receives them: nothing may be written over the file until a copy of them is kept.
+    std::optional<QByteArray> readBlocking(const Accept &accept = {},
+                                           QByteArray *uncopied = nullptr) const;
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
     // Once the new file is in place the folder is synced and stale temporary siblings go.
-    // A gate that refuses makes it throw before anything is touched.
+    // A gate that refuses makes it throw before anything is touched. Without a gate the
+    // folder is made with its parents; with one only the last level is, since a data folder
+    // that went away is made again only by whoever takes its lock.
     void writeBlocking(const QByteArray &utf8) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one; the same
     // text as the newest copy is not kept twice. The copy's path, or empty when it could not
-    // be written (errors are ignored).
+    // be written (errors are ignored; a gate that refuses is such an error).
     QString backupCorruptBlocking(const QByteArray &bytes) const;
+    // Removes the store's file through the gate; whether it is gone (or was never there).
+    bool removeBlocking() const;
 
-    // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8.
-    void keepUnreadableText(const QString &path) const;
+    // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8. Returns
+    // them when that copy could not be kept, empty otherwise.
+    QByteArray keepUnreadableText(const QString &path) const;
 
     // Temporary siblings left by interrupted writes, newest first.
     QStringList temporarySiblings() const;
@@ -84,11 +92,19 @@ public:
     // The atomic replace used by default.
     static void renameReplacing(const QString &from, const QString &to);
 
-    // Copies of the store share the gate; none lets every write through.
+    // Copies of the store share the gate; none lets every write through. Every change the
+    // store makes in the folder asks it: the file, its copies, its siblings, its removal.
     void setWriteGate(WriteGate gate) { m_writeGate = std::move(gate); }
+    const WriteGate &writeGate() const { return m_writeGate; }
 
 private:
+    bool mayWrite() const { return !m_writeGate || m_writeGate(); }
+    // The folder, before a write that the gate let through.
+    void makeFolder() const;
     void removeStaleTemporaries() const;
+    // A sibling cut short by an interrupted write: kept for whoever wants to look, under a
+    // name that is no longer a candidate.
+    void keepAsCorrupt(const QString &path) const;
 
     QString m_folder;
     QString m_fileName;

@@ -103,6 +103,14 @@ public:
         for (const auto &[key, value] : fields) f(key, SimdJsonRef(value));
     }
 
+    template <typename F>
+    bool everyKey(F &&f) const {
+        size_t place = 0;
+        for (const auto field : simdjson::dom::object(m_value))
+            if (!f(place++, field.key)) return false;
+        return true;
+    }
+
     Json toJson() const { return toJson(m_value); }
 
 private:
@@ -216,6 +224,14 @@ public:
         whole.m_dom->forEachMember([&](std::string_view key, SimdJsonRef value) {
             f(key, DataFileRef(value, whole.m_keep));
         });
+    }
+    template <typename F>
+    bool everyKey(F &&f) const {
+        if (m_dom) return m_dom->everyKey(f);
+        size_t place = 0;
+        bool all = true;
+        forEachKey([&](std::string_view key) { all = all && f(place++, key); });
+        return all;
     }
     Json toJson() const { return m_dom ? m_dom->toJson() : parsedWhole().toJson(); }
     // The keys of an object; the top object's without parsing its values.

@@ -11,6 +11,8 @@ public:
     // Asked right before each write, on the thread that writes. May take the folder when no
     // one holds it; false when this process does not hold it.
     virtual bool mayWrite() = 0;
+    // Another process took the folder: this one writes nothing there again in this run.
+    virtual bool lostForGood() const { return false; }
 };
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #include "core/platform/single_instance.h"
 
+#include "core/platform/folder_lock.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -52,7 +53,7 @@ QString SingleInstance::serverNameFor(const QString &folder) {
 
 bool SingleInstance::holdsLock() const {
     QMutexLocker locker(&m_mutex);
-    return m_lock && m_lock->isLocked();
+    return m_lock && m_lock->isTaken();
 }
 
 bool SingleInstance::lostFolder() const {
@@ -62,16 +63,33 @@ bool SingleInstance::lostFolder() const {
 
 SingleInstance::Take SingleInstance::tryLockFile() {
     if (m_lock) return Take::taken;
+    // The folder is made only here, where the lock is taken in it at once.
     QDir().mkpath(m_folder);
-    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
-    // Held for the whole run: only a holder that has died (its process is gone) makes the lock
-    // stale, never the lock's age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    auto lock = std::make_unique<FolderLock>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
+    switch (lock->tryTake()) {
+    case FolderLock::Take::taken:
         m_lock = std::move(lock);
         return Take::taken;
+    case FolderLock::Take::heldElsewhere:
+        return Take::heldElsewhere;
+    case FolderLock::Take::failed:
+        break;
     }
-    return lock->error() == QLockFile::LockFailedError ? Take::heldElsewhere : Take::failed;
+    return Take::failed;
+}
+
+bool SingleInstance::lockStillOwn() {
+    if (!m_lock) return false;
+    const FolderLock::OnDisk onDisk = m_lock->check();
+    if (onDisk == FolderLock::OnDisk::held) return true;
+    qWarning().noquote() << (onDisk == FolderLock::OnDisk::gone
+                                 ? QStringLiteral("AVISO: a trava da pasta de dados (ou a própria "
+                                                  "pasta) sumiu; nada é gravado até retomá-la")
+                                 : QStringLiteral("AVISO: a trava da pasta de dados foi trocada "
+                                                  "por outra; nada é gravado até retomá-la"));
+    m_lock->abandon();
+    m_lock.reset();
+    return false;
 }
 
 SingleInstance::Outcome SingleInstance::acquire() {
@@ -124,13 +142,17 @@ std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket) {
 SingleInstance::Take SingleInstance::takeIfFree() {
     QMutexLocker locker(&m_mutex);
     if (m_lost) return Take::heldElsewhere;
-    if (m_lock) return Take::taken;
+    const bool hadLock = m_lock != nullptr;
+    if (lockStillOwn()) return Take::taken;
     const Take take = tryLockFile();
     if (take == Take::taken) {
         qInfo().noquote() << QStringLiteral("Trava da pasta de dados obtida; os dados voltam a "
                                             "ser gravados.");
         // The socket belongs to this object's thread; a writer's thread only asks for it.
-        QMetaObject::invokeMethod(this, &SingleInstance::listen, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
+    } else if (take == Take::failed && hadLock) {
+        // Taken again by the retry once the folder can hold a lock file.
+        QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     } else if (take == Take::heldElsewhere) {
         // That process has read the folder as it was and writes its own view of it: anything
         // this one wrote now would undo the other's work, or the other would undo this one's.
@@ -160,6 +182,17 @@ void SingleInstance::listen() {
     if (!m_server->listen(name))
         qWarning().noquote() << QStringLiteral("AVISO: sem canal para uma segunda abertura: ") +
                                     m_server->errorString();
+}
+
+void SingleInstance::listenAgain() {
+    // A launch that held the folder while this process had lost its lock may have taken the
+    // socket's name since.
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    listen();
 }
 
 void SingleInstance::onConnection() {

@@ -13,9 +13,10 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 namespace tessaly {
+
+class FolderLock;
 
 // One running application per data folder. Two processes over one folder would each write
 // the data file from their own memory, and the last writer would silently win; so the first
@@ -29,6 +30,11 @@ namespace tessaly {
 // start, so the coach can still read the data; it then keeps trying to take the lock, on a timer
 // and before each write, and writes nothing until it holds it. When another process took the
 // folder meanwhile, this one never writes there again: its data stays in memory only.
+//
+// Before each write the lock file on disk is checked to be still this process's own. One that
+// was removed (or whose folder was renamed or removed) is taken again, the folder made anew
+// first when it went; one that another launch took meanwhile ends this process's writing as
+// above.
 class SingleInstance final : public QObject, public FolderWriteGate {
     Q_OBJECT
 public:
@@ -65,10 +71,13 @@ public:
     // missing). Blocks while another process is asked to show, for at most the waits.
     Outcome acquire();
     bool holdsLock() const;
-    // Another process took the folder while this one ran without the lock.
+    // Another process took the folder while this one ran without the lock, or its lock file
+    // was taken away and another process took the folder meanwhile.
     bool lostFolder() const;
+    bool lostForGood() const override { return lostFolder(); }
 
-    // True while this process holds the folder; otherwise tries to take it first. Any thread.
+    // True while this process holds the folder and its lock file on disk is still its own;
+    // otherwise tries to take it first. Any thread.
     bool mayWrite() override;
 
     // The name of the local socket of a folder: the same for every spelling of its path.
@@ -82,6 +91,9 @@ private:
     enum class Take { taken, heldElsewhere, failed };
     // With m_mutex held: one try at the lock file.
     Take tryLockFile();
+    // With m_mutex held: whether the lock file on disk is still this process's; one that is not
+    // is let go without touching what is there now.
+    bool lockStillOwn();
     // The lock for a process that runs without it: taken (and listened on), or found held by
     // another process, which ends this one's writing for good.
     Take takeIfFree();
@@ -89,12 +101,14 @@ private:
     // Whether the holder answered; none when the connection dropped before it did.
     std::optional<bool> askToShow(QLocalSocket &socket);
     void listen();
+    // Listens anew once the lock is taken while running.
+    void listenAgain();
     void onConnection();
 
     QString m_folder;
     Waits m_waits;
     mutable QMutex m_mutex;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FolderLock> m_lock;
     bool m_lost = false;
     QTimer m_retryTimer;
     QLocalServer *m_server = nullptr;

@@ -5,8 +5,6 @@
 
 #include <QCoroFuture>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -216,7 +214,7 @@ TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
 
 QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
 
-Json TrainingStore::readRawBlocking(QByteArray *text) {
+Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied) {
     // Once the file could not be read, this run neither reads nor writes it again.
     if (m_fileUnreadable) return Json::object();
     std::optional<QByteArray> bytes;
@@ -229,8 +227,9 @@ Json TrainingStore::readRawBlocking(QByteArray *text) {
         return Json::object();
     }
     if (!bytes) {
-        // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy.
-        m_store.keepUnreadableText(m_store.filePath());
+        // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy, and write
+        // nothing over them while it cannot be kept.
+        if (!m_store.keepUnreadableText(m_store.filePath()).isEmpty()) *uncopied = true;
         return Json::object();
     }
     if (bytes->trimmed().isEmpty()) return Json::object();
@@ -238,8 +237,9 @@ Json TrainingStore::readRawBlocking(QByteArray *text) {
     const bool readable =
         parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array());
     if (!readable) {
-        // The waiting sessions in it would be lost to the next write: keep them aside.
-        m_store.backupCorruptBlocking(*bytes);
+        // The waiting sessions in it would be lost to the next write: keep them aside. Every
+        // step reads the file again and tries again; the same text is kept once.
+        if (m_store.backupCorruptBlocking(*bytes).isEmpty()) *uncopied = true;
         return Json::object();
     }
     if (text != nullptr) *text = std::move(*bytes);
@@ -251,13 +251,17 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
         QtConcurrent::run(&m_worker, [this, edit = std::move(edit)]() -> std::exception_ptr {
             try {
                 QByteArray text;
-                Json file = readRawBlocking(&text);
+                bool uncopied = false;
+                Json file = readRawBlocking(&text, &uncopied);
                 const bool damaged = holdsUnmarkedDamage(file);
                 bool write = false;
                 edit(file, write);
                 if (write && m_fileUnreadable)
                     throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado "
                                           "por cima dele");
+                if (write && uncopied)
+                    throw LocalStoreError("o arquivo de treinos está danificado e não foi possível "
+                                          "guardar uma cópia dele; nada é gravado por cima dele");
                 if (write) {
                     markUnreadableEntries(file);
                     // What cannot be read is written back in another form (a number beyond
@@ -540,17 +544,23 @@ QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
     // The sessions are safe now; a stale draft file must not bring their values back, but
     // failing to replace it does not undo the save.
     const qint64 draftNumber = *m_latestDraft + 1;
+    bool drafted = true;
     try {
         QCoro::Task<void> drafting = writeDraft(draft);
         co_await drafting;
     } catch (const std::exception &) {
-        if (!self) co_return;
-        // No draft file says the same as the emptied form: nothing is left unwritten then. One
-        // that could not be read stays as it is.
-        if (!m_draftUnreadable &&
-            (QFile::remove(m_draftStore.filePath()) || !QFile::exists(m_draftStore.filePath())))
-            noteDraftOutcome(draftNumber, draft, true);
+        drafted = false;
     }
+    if (drafted || !self) co_return;
+    // No draft file says the same as the emptied form: nothing is left unwritten then. The
+    // removal takes its turn behind the draft writes given meanwhile and is dropped when one of
+    // them is newer: that draft is what the form holds now.
+    QFuture<bool> removing =
+        QtConcurrent::run(&m_worker, [this, latest = m_latestDraft, draftNumber] {
+            return latest->load() == draftNumber && removeDraftBlocking();
+        });
+    const bool removed = co_await removing;
+    if (self && removed) noteDraftOutcome(draftNumber, draft, true);
 }
 
 QCoro::Task<int> TrainingStore::pendingCount(std::optional<QString> owner) {
@@ -805,7 +815,19 @@ QCoro::Task<void> TrainingStore::removeAccountEntries(QString email) {
 std::optional<QByteArray> TrainingStore::readDraftBlocking() {
     if (m_draftUnreadable) return std::nullopt;
     try {
-        return m_draftStore.readBlocking();
+        std::optional<QByteArray> bytes = m_draftStore.readBlocking();
+        if (!bytes) {
+            // Bytes that are not UTF-8 read as no draft: the next draft would replace them.
+            QByteArray uncopied = m_draftStore.keepUnreadableText(m_draftStore.filePath());
+            if (!uncopied.isEmpty()) m_draftUncopied = std::move(uncopied);
+            return bytes;
+        }
+        if (bytes->trimmed().isEmpty()) return bytes;
+        const Json parsed =
+            parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
+        if (!parsed.is_object() && m_draftStore.backupCorruptBlocking(*bytes).isEmpty())
+            m_draftUncopied = *bytes;
+        return bytes;
     } catch (const LocalStoreUnreadableError &e) {
         qWarning().noquote() << "ERRO ao ler o rascunho de treino, nada será gravado por cima:"
                              << e.what();
@@ -814,11 +836,29 @@ std::optional<QByteArray> TrainingStore::readDraftBlocking() {
     }
 }
 
-void TrainingStore::writeDraftBlocking(const QByteArray &bytes) const {
+void TrainingStore::keepDamagedDraftFirst() {
     if (m_draftUnreadable)
         throw LocalStoreError(
             "o rascunho de treino não pôde ser lido; nada é gravado por cima dele");
+    if (m_draftUncopied.isEmpty()) return;
+    if (m_draftStore.backupCorruptBlocking(m_draftUncopied).isEmpty())
+        throw LocalStoreError("o rascunho de treino está danificado e não foi possível guardar "
+                              "uma cópia dele; nada é gravado por cima dele");
+    m_draftUncopied.clear();
+}
+
+void TrainingStore::writeDraftBlocking(const QByteArray &bytes) {
+    keepDamagedDraftFirst();
     m_draftStore.writeBlocking(bytes);
+}
+
+bool TrainingStore::removeDraftBlocking() {
+    try {
+        keepDamagedDraftFirst();
+    } catch (const LocalStoreError &) {
+        return false;
+    }
+    return m_draftStore.removeBlocking();
 }
 
 QCoro::Task<bool> TrainingStore::filesReadable() {
@@ -855,6 +895,10 @@ QCoro::Task<Json> TrainingStore::readDraft() {
 
 QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
     const qint64 mine = ++*m_latestDraft;
+    if (m_draftWritingEnded) {
+        noteDraftOutcome(mine, draft, false);
+        co_return;
+    }
     // A screen going away starts this write and does not wait for it; the store itself may be
     // gone by the time it ends (the worker finishes it first, see the destructor).
     const QPointer<TrainingStore> self(this);
@@ -879,6 +923,10 @@ QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
 void TrainingStore::writeDraftNow(const Json &draft) {
     const qint64 mine = ++*m_latestDraft;
     m_worker.waitForDone();
+    if (m_draftWritingEnded) {
+        noteDraftOutcome(mine, draft, false);
+        return;
+    }
     try {
         writeDraftBlocking(QByteArray::fromStdString(draft.dump()));
     } catch (...) {
@@ -897,9 +945,17 @@ void TrainingStore::noteDraftOutcome(qint64 draftNumber, const Json &draft, bool
         m_unwrittenDraft = draft;
 }
 
+void TrainingStore::endDraftWriting() {
+    m_worker.waitForDone();
+    m_draftWritingEnded = true;
+}
+
 bool TrainingStore::flushDraftBlocking() {
+    if (m_draftWritingEnded) return isDraftOnDisk();
+    const qint64 before = m_latestDraft->load();
     emit draftFlushRequested();
-    if (m_unwrittenDraft) {
+    // The form has just tried its newest draft: one try of it is enough.
+    if (m_unwrittenDraft && m_latestDraft->load() == before) {
         const Json draft = *m_unwrittenDraft;
         try {
             writeDraftNow(draft);

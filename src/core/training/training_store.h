@@ -138,8 +138,14 @@ public:
     // the disk (a folder that became read-only, a full disk) and no newer one has reached it.
     bool isDraftOnDisk() const { return !m_unwrittenDraft.has_value(); }
     // For quitting: asks the open entry form to write its draft now (draftFlushRequested),
-    // then writes again a draft that had failed; whether the draft is on disk.
+    // or, without a form to ask, writes again a draft that had failed; whether the draft is on
+    // disk.
     bool flushDraftBlocking();
+    // For a quit that has made its last try and gives up the draft it could not write: no
+    // draft is written again in this run.
+    void endDraftWriting();
+    // The draft file was there but could not be read: no draft is written over it in this run.
+    bool isDraftFileUnreadable() const { return m_draftUnreadable; }
 
     // An entry of the training file, stamped now by `owner`.
     Json newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,
@@ -160,9 +166,15 @@ signals:
 
 private:
     // The file's object; its text too when there is one.
-    Json readRawBlocking(QByteArray *text = nullptr);
+    // `uncopied` is set when the file was damaged and its copy could not be kept: nothing may
+    // be written over it then.
+    Json readRawBlocking(QByteArray *text, bool *uncopied);
     std::optional<QByteArray> readDraftBlocking();
-    void writeDraftBlocking(const QByteArray &bytes) const;
+    // On the worker: a damaged draft read earlier whose copy could not be kept is kept now, or
+    // LocalStoreError says why nothing may replace it.
+    void keepDamagedDraftFirst();
+    void writeDraftBlocking(const QByteArray &bytes);
+    bool removeDraftBlocking();
     void noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written);
     QCoro::Task<void> acquireNetwork();
     void releaseNetwork();
@@ -201,6 +213,9 @@ private:
     // Set on the worker once the file was there but could not be read; never cleared.
     std::atomic<bool> m_fileUnreadable = false;
     std::atomic<bool> m_draftUnreadable = false;
+    // Only the worker, or the UI thread once the worker is idle, touches it.
+    QByteArray m_draftUncopied;
+    bool m_draftWritingEnded = false;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;
 };

@@ -29,13 +29,41 @@ QString QuitGuard::stillFailingText() {
     return QStringLiteral("Ainda não foi possível salvar os dados no disco.");
 }
 
-QuitGuard::Written QuitGuard::writeWaiting() {
-    AppStateNotifier &notifier = m_context.state();
-    notifier.flushAndDrain();
+QString QuitGuard::cannotSaveText() const {
+    const QString lost = QStringLiteral(" Se sair agora, as últimas alterações serão perdidas.");
+    if (m_context.dataFolderLost())
+        return QStringLiteral("Outro Tessaly abriu a mesma pasta de dados, e este não grava mais "
+                              "nada nela.") +
+               lost;
+    const Written written = onDisk();
+    const bool dataBlocked = !written.state && m_context.state().isDataFileUnreadable();
+    const bool draftBlocked = !written.draft && m_context.training().isDraftFileUnreadable();
+    // A part that a try may still save keeps the question about the disk.
+    if ((!written.state && !dataBlocked) || (!written.draft && !draftBlocked)) return QString();
+    const QString data =
+        QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() + u')';
+    const QString draft = QStringLiteral("o rascunho de treino (") +
+                          m_context.training().draftStore().filePath() + u')';
+    const QString what = dataBlocked && draftBlocked ? data + QStringLiteral(" e ") + draft
+                         : dataBlocked               ? data
+                                                     : draft;
+    const QString them =
+        dataBlocked && draftBlocked ? QStringLiteral("deles") : QStringLiteral("dele");
+    return QStringLiteral("Não foi possível ler ") + what +
+           QStringLiteral(" quando o Tessaly abriu, e nada é gravado por cima ") + them +
+           QStringLiteral(" enquanto ele estiver aberto.") + lost;
+}
+
+QuitGuard::Written QuitGuard::onDisk() const {
+    const AppStateNotifier &notifier = m_context.state();
     // Before the data file has been read nothing of the coach's can be waiting.
-    const bool stateOnDisk = !notifier.isLoaded() || notifier.isStateOnDisk();
-    const bool draftOnDisk = m_context.training().flushDraftBlocking();
-    return {stateOnDisk, draftOnDisk};
+    return {!notifier.isLoaded() || notifier.isStateOnDisk(), m_context.training().isDraftOnDisk()};
+}
+
+QuitGuard::Written QuitGuard::writeWaiting() {
+    m_context.state().flushAndDrain();
+    m_context.training().flushDraftBlocking();
+    return onDisk();
 }
 
 bool QuitGuard::everythingOnDisk() {
@@ -43,15 +71,23 @@ bool QuitGuard::everythingOnDisk() {
     return written.state && written.draft;
 }
 
+void QuitGuard::giveUp(Written written) {
+    if (!written.state) {
+        m_context.state().endWriting();
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
+                                               "foram salvas no disco e se perderam");
+    }
+    if (!written.draft) {
+        m_context.training().endDraftWriting();
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não foi "
+                                               "salvo no disco e se perdeu");
+    }
+}
+
 bool QuitGuard::writeBeforeForcedQuit() {
     m_quitChosen = true;
     const Written written = writeWaiting();
-    if (!written.state)
-        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
-                                               "foram salvas no disco e se perderam");
-    if (!written.draft)
-        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não foi "
-                                               "salvo no disco e se perdeu");
+    giveUp(written);
     return written.state && written.draft;
 }
 
@@ -71,26 +107,29 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
     m_asking = true;
     for (;;) {
         const int bodyWidth = int(modalBodyWidth(m_window, 440));
-        auto builder = [bodyWidth](const AppModal<Choice> &modal) {
+        const QString cannotSave = cannotSaveText();
+        auto builder = [bodyWidth, cannotSave](const AppModal<Choice> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("quitGuardDialog"));
             // Its close button, Escape and the veil all mean staying.
             auto *title = new AppModalTitle(titleText());
             title->setFixedWidth(bodyWidth);
             dialog->setTitle(title);
-            dialog->setContentText(bodyText());
+            dialog->setContentText(cannotSave.isEmpty() ? bodyText() : cannotSave);
             auto *stay = new AppTextButton(QStringLiteral("Ficar"));
             stay->setObjectName(QStringLiteral("quitGuardStay"));
             stay->setOnTap([modal] { modal.close(Choice::stay); });
             auto *quit = new AppDangerButton(QStringLiteral("Sair mesmo assim"),
                                              [modal] { modal.close(Choice::quitAnyway); });
             quit->setObjectName(QStringLiteral("quitGuardQuit"));
-            auto *retry = new AppFilledButton(QStringLiteral("Tentar salvar de novo"));
-            retry->setObjectName(QStringLiteral("quitGuardRetry"));
-            retry->setOnTap([modal] { modal.close(Choice::retry); });
             dialog->addAction(stay);
             dialog->addAction(quit);
-            dialog->addAction(retry);
+            if (cannotSave.isEmpty()) {
+                auto *retry = new AppFilledButton(QStringLiteral("Tentar salvar de novo"));
+                retry->setObjectName(QStringLiteral("quitGuardRetry"));
+                retry->setOnTap([modal] { modal.close(Choice::retry); });
+                dialog->addAction(retry);
+            }
             return dialog;
         };
         auto asking = showAppModal<Choice>(m_window, builder);
@@ -100,7 +139,11 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
             m_asking = false;
             co_return;
         }
-        if (*choice == Choice::quitAnyway || everythingOnDisk()) break;
+        if (*choice == Choice::quitAnyway) {
+            giveUp(onDisk());
+            break;
+        }
+        if (everythingOnDisk()) break;
         showAppToast(m_window, stillFailingText(), {.durationMs = 4000, .kind = AppToastKind::bad});
     }
     m_asking = false;

@@ -14,7 +14,9 @@ class AppContext;
 
 // Holds back the closing of the window while the latest data is not on disk (the data folder
 // became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
-// again, to quit anyway and lose the latest changes, or to stay.
+// again, to quit anyway and lose the latest changes, or to stay. Where no try can succeed in
+// this run (a file that could not be read at start, a folder another application took), the
+// dialog says why and offers no try.
 //
 // A quit that nobody can answer (a log-out or shutdown ends the process with a signal) goes
 // through writeBeforeForcedQuit instead.
@@ -40,6 +42,10 @@ public:
     static QString titleText();
     static QString bodyText();
     static QString stillFailingText();
+    // What cannot be written in this run whatever the coach does, named in place of bodyText:
+    // the files that could not be read at start (nothing is written over them), or the whole
+    // folder once another application took it. Empty when trying again may succeed.
+    QString cannotSaveText() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +57,10 @@ private:
         bool draft = false;
     };
     Written writeWaiting();
+    Written onDisk() const;
+    // The last try has been made: what it left unwritten is lost, said once, and nothing is
+    // tried again in this run.
+    void giveUp(Written written);
     QCoro::Task<> askBeforeQuitting();
 
     AppContext &m_context;

@@ -381,8 +381,10 @@ QCoro::Task<> HomeScreen::pickTeam() {
 QCoro::Task<std::optional<QString>> HomeScreen::saveImageBytes(QByteArray bytes,
                                                                QString fileName) const {
     const QString folder = m_context.dataFolder();
-    QFuture<std::optional<QString>> writing = QtConcurrent::run(
-        [bytes, fileName, folder] { return saveImageBytesToDisk(bytes, fileName, folder); });
+    QFuture<std::optional<QString>> writing =
+        QtConcurrent::run([bytes, fileName, folder, gate = m_context.writeGate()] {
+            return saveImageBytesToDisk(bytes, fileName, folder, gate);
+        });
     const std::optional<QString> path = co_await writing;
     co_return path;
 }

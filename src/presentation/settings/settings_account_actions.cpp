@@ -140,8 +140,9 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
     if (deleted) {
         // The account is gone on the server whatever became of this page: its traces here
         // go too, and the state leaves it.
-        settings::removePictureFiles(
-            pictures, QDir(context->dataFolder()).filePath(QStringLiteral("images")));
+        settings::removePictureFiles(pictures,
+                                     QDir(context->dataFolder()).filePath(QStringLiteral("images")),
+                                     context->writeGate());
         context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
         if (email) {
             try {

@@ -1,11 +1,9 @@
 #include "presentation/home/logic/picture_store.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -83,21 +81,19 @@ QByteArray cropToPng(const QImage &picture, const QRectF &area, int maxSide) {
 }
 
 std::optional<QString> saveImageBytesToDisk(const QByteArray &bytes, const QString &fileName,
-                                            const QString &supportFolder) {
+                                            const QString &supportFolder,
+                                            const LocalStore::WriteGate &gate) {
     if (supportFolder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) ||
         fileName.contains(QLatin1Char('\\')))
         return std::nullopt;
-    const QString folder = supportFolder + QStringLiteral("/images");
-    if (!QDir().mkpath(folder)) return std::nullopt;
-    const QString path = folder + QLatin1Char('/') + fileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    LocalStore store(supportFolder + QStringLiteral("/images"), fileName);
+    store.setWriteGate(gate);
+    try {
+        store.writeBlocking(bytes);
+    } catch (const LocalStoreError &) {
         return std::nullopt;
     }
-    if (!file.commit()) return std::nullopt;
-    return path;
+    return store.filePath();
 }
 
 } // namespace tessaly::home

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_state/local_store.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -42,8 +44,10 @@ QByteArray cropToPng(const QImage &picture, const QRectF &area,
 
 // Writes the bytes as "<supportFolder>/images/<fileName>", creating the folder, replacing a
 // file of that name and flushing it; the path (with forward slashes added), or none on any
-// failure. The file appears whole or not at all.
+// failure, a gate that refuses included. The file appears whole or not at all. `gate` is the
+// data folder's write gate (AppContext::writeGate).
 std::optional<QString> saveImageBytesToDisk(const QByteArray &bytes, const QString &fileName,
-                                            const QString &supportFolder);
+                                            const QString &supportFolder,
+                                            const LocalStore::WriteGate &gate);
 
 } // namespace tessaly::home

@@ -1,7 +1,6 @@
 #include "presentation/settings/logic/account_cleanup.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -40,7 +39,8 @@ QStringList accountPicturePaths(const AppState &state) {
     return paths;
 }
 
-int removePictureFiles(const QStringList &paths, const QString &imagesFolder) {
+int removePictureFiles(const QStringList &paths, const QString &imagesFolder,
+                       const LocalStore::WriteGate &gate) {
     const QString root = QDir(imagesFolder).canonicalPath();
     if (root.isEmpty()) return 0;
     int removed = 0;
@@ -49,7 +49,10 @@ int removePictureFiles(const QStringList &paths, const QString &imagesFolder) {
         const QString real = info.canonicalFilePath();
         if (real.isEmpty() || !QFileInfo(real).isFile()) continue;
         if (!real.startsWith(root + QLatin1Char('/'))) continue;
-        if (QFile::remove(real)) ++removed;
+        const QFileInfo file(real);
+        LocalStore picture(file.absolutePath(), file.fileName());
+        picture.setWriteGate(gate);
+        if (picture.removeBlocking()) ++removed;
     }
     return removed;
 }

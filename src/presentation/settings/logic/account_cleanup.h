@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "core/app_state/local_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,9 @@ QStringList accountPicturePaths(const AppState &state);
 
 // Deletes those of `paths` that are files inside `imagesFolder` (links resolved); a path
 // elsewhere, or naming a folder, is left alone, since the state is only a file on disk and
-// must not be able to steer a deletion. Returns how many files went.
-int removePictureFiles(const QStringList &paths, const QString &imagesFolder);
+// must not be able to steer a deletion. Each removal asks the data folder's write gate
+// (AppContext::writeGate). Returns how many files went.
+int removePictureFiles(const QStringList &paths, const QString &imagesFolder,
+                       const LocalStore::WriteGate &gate);
 
 } // namespace tessaly::settings
