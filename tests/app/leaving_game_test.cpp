@@ -41,9 +41,12 @@ public:
         if (!shows(shown)) return ::testing::AssertionFailure() << "no " << shown.constData();
         return ::testing::AssertionSuccess();
     }
-    bool shows(const QByteArray &name) { return app.ask("wait " + name, "") == "shown " + name; }
+    // Answers are told apart from the lines the child writes unasked by their start.
+    bool shows(const QByteArray &name) {
+        return app.ask("wait " + name, "wait " + name + ' ') == QByteArray("shown");
+    }
     bool tap(const QByteArray &name) {
-        return shows(name) && app.ask("click " + name, "") == "clicked " + name;
+        return shows(name) && app.ask("click " + name, "click " + name + ' ') == QByteArray("done");
     }
     std::string told() { return app.errors().toStdString(); }
 

@@ -14,8 +14,9 @@
 //   flush           writes at once and waits -> "flushed 1" when all is on disk, else "flushed 0"
 //   wait <name>     waits (30 s at most) until a widget of that object or accessible name shows
 //                   in the dialog on top, or on the page on top without a dialog
-//                                                   -> "shown <name>", or "absent <name>"
-//   click <name>    clicks that widget, as a coach would    -> "clicked <name>", or "absent <name>"
+//                                            -> "wait <name> shown", or "wait <name> absent"
+//   click <name>    clicks that widget, as a coach would
+//                                            -> "click <name> done", or "click <name> absent"
 //   close           the window's close button       -> "close 1" when the window closed, else "close 0"
 // and, unasked, "told" once the window shows the coach that saving keeps failing.
 #include "core/app_state/app_state_notifier.h"
@@ -79,9 +80,9 @@ QWidget *reachable(AppWindow &window, const QString &name) {
 void waitUntilShown(QPointer<AppWindow> window, QString name, QDeadlineTimer deadline) {
     if (!window) return;
     if (reachable(*window, name) != nullptr) {
-        answer("shown " + name.toUtf8());
+        answer("wait " + name.toUtf8() + " shown");
     } else if (deadline.hasExpired()) {
-        answer("absent " + name.toUtf8());
+        answer("wait " + name.toUtf8() + " absent");
     } else {
         QTimer::singleShot(20, window,
                            [window, name, deadline] { waitUntilShown(window, name, deadline); });
@@ -97,11 +98,11 @@ void obey(AppStateNotifier &notifier, AppWindow &window, const QByteArray &line)
     } else if (command == "click") {
         QWidget *target = reachable(window, name);
         if (target == nullptr) {
-            answer("absent " + name.toUtf8());
+            answer("click " + name.toUtf8() + " absent");
             return;
         }
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
-        answer("clicked " + name.toUtf8());
+        answer("click " + name.toUtf8() + " done");
     } else if (command == "close") {
         // What the window manager does for the title bar's close button.
         answer(window.close() ? "close 1" : "close 0");
