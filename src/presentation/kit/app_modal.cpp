@@ -32,6 +32,9 @@ constexpr double kVeilEnd = 8.0 / 11.0; // the veil is full 160 ms into the 220
 constexpr int kHostMarginH = 16;
 constexpr int kHostMarginV = 24;
 constexpr const char *kSurfaceRadius = "appSurfaceRadius";
+// Names take two lines at most: a club's name must not push a dialog's choices off the
+// window, and its middle is what two clubs of one league share.
+constexpr int kNamedTitleLines = 2;
 
 QList<BoxShadow> dialogShadows() {
     const AppTheme &theme = currentAppTheme();
@@ -495,9 +498,10 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
     m_contentBox->show();
 }
 
-void AppAlertDialog::setContentText(const QString &text, QMargins insets) {
+void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
-    auto *label = new AppText(text, style, AppColor::textMuted);
+    auto *label = new AppText(text.whole(), style, AppColor::textMuted);
+    if (text.hasNames()) label->setNamedText(text, 0, kNamedTitleLines);
     setContent(label, insets, false);
 }
 
@@ -616,7 +620,15 @@ void AppModalCloseButton::paintEvent(QPaintEvent *) {
 
 // ---- AppModalTitle ----
 
-AppModalTitle::AppModalTitle(const QString &title, std::optional<QString> subtitle,
+namespace {
+// A title with a name takes two lines; a sentence (a subtitle that explains) keeps its own
+// lines and gives its names one more.
+void showTitleText(AppText *text, const NamedText &named) {
+    if (named.hasNames()) text->setNamedText(named, kNamedTitleLines, 1);
+}
+} // namespace
+
+AppModalTitle::AppModalTitle(const NamedText &title, std::optional<NamedText> subtitle,
                              std::function<void()> onClose, QWidget *parent)
     : QWidget(parent), m_close(new AppModalCloseButton(std::move(onClose), this)) {
     auto *row = new QHBoxLayout(this);
@@ -626,14 +638,17 @@ AppModalTitle::AppModalTitle(const QString &title, std::optional<QString> subtit
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const AppTheme &theme = currentAppTheme();
-    auto *titleText = new AppText(title, theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
-                                  AppColor::text, this);
-    column->addWidget(titleText);
+    m_title = new AppText(title.whole(), theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
+                          AppColor::text, this);
+    showTitleText(m_title, title);
+    column->addWidget(m_title);
     if (subtitle) {
         column->addSpacing(5);
         const AppTextStyle subStyle =
             theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
-        column->addWidget(new AppText(*subtitle, subStyle, AppColor::textMuted, this));
+        m_subtitle = new AppText(subtitle->whole(), subStyle, AppColor::textMuted, this);
+        showTitleText(m_subtitle, *subtitle);
+        column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);
     row->addWidget(m_close, 0, Qt::AlignTop);
