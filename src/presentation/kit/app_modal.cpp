@@ -343,7 +343,7 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 namespace {
 
 // The dialog's actions: in a row at the right, 8 apart, or, when the row does not fit the
-// dialog's width, stacked at the right, the last one on top, 4 apart.
+// dialog's width, stacked across its width, the last one on top, 4 apart.
 class ActionsLayout final : public QLayout {
 public:
     explicit ActionsLayout(QWidget *parent) : QLayout(parent) {}
@@ -419,11 +419,11 @@ private:
             }
             return h + m.top() + m.bottom();
         }
+        // Stacked, each spans the dialog: a column of one width rather than a ragged edge.
         int y = inner.top();
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
             const QSize s = items[i]->sizeHint();
-            const int w = std::min(s.width(), inner.width());
-            if (apply) items[i]->setGeometry(QRect(inner.right() + 1 - w, y, w, s.height()));
+            if (apply) items[i]->setGeometry(QRect(inner.left(), y, inner.width(), s.height()));
             y += s.height() + kStackGap;
         }
         return y - kStackGap - inner.top() + m.top() + m.bottom();
