@@ -1,10 +1,14 @@
 // The report kit's widgets driven as a coach would: a hovered chart, the filter dialog,
 // the date range picker, the metrics dialog, collapsible sections and filter chips.
 #include "kit/kit_fixture.h"
+#include "support/text_fit_check.h"
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/multi_metric_chart.h"
+#include "presentation/reports/logic/report_view_models.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_utils.h"
@@ -12,6 +16,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace tessaly;
@@ -237,6 +242,54 @@ TEST_F(ReportKitWidgets, FilterRowsSpanTheDialogsWidth) {
         window->openModals().last()->dismiss();
         settle();
         ASSERT_TRUE(window->openModals().isEmpty());
+    }
+}
+
+// The opponent picker of a season with clubs that differ in their last letter and one of
+// 200 characters: every row is as tall as its text at the width it is drawn at, and the long
+// club keeps both its start and its end.
+TEST_F(ReportKitWidgets, OpponentRowsTakeTheHeightOfTheirWidth) {
+    const QString longClub =
+        QStringLiteral("ASSOCIAÇÃO ATLÉTICA RECREATIVA, ESPORTIVA E CULTURAL DOS AMIGOS DO "
+                       "BASQUETE DO BAIRRO DE VILA NOVA, DA CIDADE DE SÃO JOSÉ DOS CAMPOS, NO "
+                       "VALE DO PARAÍBA PAULISTA, FUNDADA EM MIL NOVECENTOS E CINQUENTA E DOIS")
+            .left(200);
+    const QStringList opponents{QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A"),
+                                QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B"),
+                                QStringLiteral("ASSOCIAÇÃO ATLÉTICA SOROCABA"), longClub,
+                                QStringLiteral("TIGRES")};
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        QObject ctx;
+        QCoro::connect(pickReportOption(home, QString(), QStringLiteral("Todos os adversários"),
+                                        opponents, QStringLiteral("Adversário")),
+                       &ctx, [](auto) {});
+        settle();
+        QWidget *picker = window->openModals().last()->dialog();
+        ASSERT_EQ(picker->objectName(), "ReportOptionPicker");
+        EXPECT_LE(picker->width(), 440);
+        const QList<AppModalRow *> rows = picker->findChildren<AppModalRow *>();
+        ASSERT_EQ(rows.size(), opponents.size() + 1);
+        QSet<int> oneLineHeights;
+        for (AppModalRow *row : rows) {
+            SCOPED_TRACE(row->accessibleName().toStdString());
+            EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
+            const AppText *label = row->findChild<AppText *>();
+            if (label->height() < 2 * label->textStyle().size) oneLineHeights.insert(row->height());
+        }
+        // "Todos", "SOROCABA" and "TIGRES" at least are one line, all rows of one height.
+        EXPECT_EQ(oneLineHeights.size(), 1);
+        rows[4]->findChild<AppText *>()->repaint();
+        const QList<FittedTextNote> longNotes = fittedTextNotes(rows[4]->findChild<AppText *>());
+        ASSERT_EQ(longNotes.size(), 1);
+        EXPECT_TRUE(longNotes[0].shown.contains(kEllipsis));
+        EXPECT_TRUE(longNotes[0].shown.endsWith(longClub.section(u' ', -1)))
+            << longNotes[0].shown.toStdString();
+        EXPECT_EQ(rows[4]->findChild<AppText *>()->toolTip(), longClub);
+        window->openModals().last()->dismiss();
+        settle();
     }
 }
 

@@ -671,9 +671,11 @@ AppModalRow::AppModalRow(char32_t icon, const QString &label, std::optional<QStr
     m_label = new AppText(label, theme.text(AppTextRole::bodyMedium).withSize(14).withWeight(700),
                           AppColor::text, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A row is picked by its start: a very long name is elided rather than making one row
-    // as tall as the list.
+    // Two lines at most: a very long name loses its middle rather than making one row as
+    // tall as the list, and keeps both the start it is picked by and the end that tells two
+    // clubs of one league apart.
     m_label->setMaxLines(2);
+    m_label->setNamedText(NamedText::ofName(label), 2);
     if (sub) {
         m_sub = new AppText(*sub, theme.text(AppTextRole::bodySmall).withSize(12),
                             AppColor::textMuted, this);
@@ -703,8 +705,10 @@ int AppModalRow::heightForWidth(int width) const {
 }
 
 QSize AppModalRow::sizeHint() const {
+    // A row's height is fixed, and a layout takes it from here as both least and most: once
+    // laid out, it is the height of the width the row got, not of the width it asks for.
     const int w = 320;
-    return QSize(w, heightForWidth(w));
+    return QSize(w, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : w));
 }
 
 QSize AppModalRow::minimumSizeHint() const {
@@ -714,6 +718,7 @@ QSize AppModalRow::minimumSizeHint() const {
 }
 
 void AppModalRow::resizeEvent(QResizeEvent *event) {
+    if (event->oldSize().width() != width()) updateGeometry();
     const int tw = textWidthFor(width(), m_selected);
     const int labelH = m_label->heightForWidth(tw);
     const int subH = m_sub ? m_sub->heightForWidth(tw) : 0;

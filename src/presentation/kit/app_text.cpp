@@ -229,6 +229,8 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
 }
 
 int AppText::heightForWidth(int width) const {
+    // A layout may offer more than the text can take: it is laid out no wider than its cap.
+    width = std::min(width, maximumWidth());
     if (width == m_cachedWidth) return m_cachedHeight;
     QTextLayout layout;
     const Laid laid = layoutFor(width, layout, nullptr);
