@@ -293,8 +293,8 @@ namespace {
 
 // A sheet of choices: a dialog on a wide window, a bottom sheet on a narrow one.
 template <typename Fill>
-QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QString title,
-                                                        QString text, bool withCancel, Fill fill) {
+QCoro::Task<std::optional<SheetChoice>>
+showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCancel, Fill fill) {
     const bool wide = isWideLayout(context);
     const int width = std::min(440, int(modalBodyWidth(context, 484)));
     if (wide) {
@@ -326,8 +326,12 @@ QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QStrin
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(20, 4, 20, 16);
         l->setSpacing(8);
-        l->addWidget(new AppText(title, AppTextRole::titleLarge));
-        l->addWidget(new AppText(text, AppTextStyle{}.withSize(12.5), AppColor::textMuted));
+        auto *heading = new AppText(title.whole(), AppTextRole::titleLarge);
+        if (title.hasNames()) heading->setNamedText(title, 2, 1);
+        l->addWidget(heading);
+        auto *line = new AppText(text.whole(), AppTextStyle{}.withSize(12.5), AppColor::textMuted);
+        if (text.hasNames()) line->setNamedText(text, 2, 1);
+        l->addWidget(line);
         fill(l, modal, sheetWidth - 40);
         if (withCancel) {
             auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
@@ -350,15 +354,19 @@ QString jerseyText(std::optional<qint64> n) {
 QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing,
                                                QList<Player> bench, QString teamName) {
     const QString name = outgoing.displayName();
-    const QString title =
-        bench.isEmpty() ? QStringLiteral("Ninguém no banco") : QStringLiteral("Substituir ") + name;
-    const QString text =
-        bench.isEmpty()
-            ? QStringLiteral("Todos os atletas de ") + teamName +
-                  QStringLiteral(" já estão em quadra. Cadastre um atleta para poder substituir ") +
-                  name + QStringLiteral(".")
-            : QStringLiteral("Quem entra no lugar do nº ") + jerseyText(outgoing.jerseyNumber) +
-                  QStringLiteral("? As estatísticas já marcadas ficam com quem saiu.");
+    const NamedText title = bench.isEmpty()
+                                ? NamedText(QStringLiteral("Ninguém no banco"))
+                                : NamedText(QStringLiteral("Substituir ")).withName(name);
+    NamedText text;
+    if (bench.isEmpty())
+        text.with(QStringLiteral("Todos os atletas de "))
+            .withName(teamName)
+            .with(QStringLiteral(" já estão em quadra. Cadastre um atleta para poder substituir "))
+            .withName(name)
+            .with(QStringLiteral("."));
+    else
+        text.with(QStringLiteral("Quem entra no lugar do nº ") + jerseyText(outgoing.jerseyNumber) +
+                  QStringLiteral("? As estatísticas já marcadas ficam com quem saiu."));
     auto fill = [bench](QVBoxLayout *l, const AppModal<SheetChoice> &modal, int width) {
         if (bench.isEmpty()) {
             auto *add = new AppFilledButton(QStringLiteral("Cadastrar atleta agora"));
@@ -385,7 +393,8 @@ QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing
 
 QCoro::Task<SheetChoice> showOpponentSubstitutionSheet(QWidget *context, OpponentPlayer outgoing,
                                                        QList<OpponentPlayer> candidates) {
-    const QString title = QStringLiteral("Substituir ") + outgoing.displayName();
+    const NamedText title =
+        NamedText(QStringLiteral("Substituir ")).withName(outgoing.displayName());
     const QString text = QStringLiteral("Quem entra no lugar do nº ") +
                          QString::number(outgoing.jerseyNumber) +
                          QStringLiteral("? As estatísticas já marcadas ficam com quem saiu.");
@@ -531,8 +540,9 @@ QCoro::Task<bool> showAddOpponentPlayerDialog(QWidget *context, AppStateNotifier
     co_return added;
 }
 
-QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, QString title, QString text,
-                               QString cancelLabel, QString confirmLabel, bool danger) {
+QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
+                               NamedText text, QString cancelLabel, QString confirmLabel,
+                               bool danger) {
     const int width = int(modalBodyWidth(context, 440));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -715,7 +725,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("opponentRosterDialog"));
         auto *t = new AppModalTitle(
-            QStringLiteral("Elenco de ") + opponentName,
+            NamedText(QStringLiteral("Elenco de ")).withName(opponentName),
             QStringLiteral(
                 "Cadastre pelo menos 5 atletas. O número é obrigatório; o nome é opcional."),
             [modal] { modal.close(RosterOutcome::cancelled); });
