@@ -246,7 +246,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
             std::any_of(teamPlayers.cbegin(), teamPlayers.cend(),
                         [&](const Player &p) { return p.id == id; }))
             selection->append(id);
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     using Result = QList<qint64>;
     auto builder = [selection, teamPlayers, exitOnCancel, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -255,8 +255,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra"), std::nullopt,
                                         exitOnCancel ? std::function<void()>([] {})
                                                      : std::function<void()>());
-        // Room for the scroll bar of a long roster.
-        QWidget *body = fixedWidthBody(dialog, title, width, width - 14);
+        QWidget *body = fixedWidthBody(dialog, title, width, width);
         QVBoxLayout *l = startersColumn(body);
         auto *row = new QHBoxLayout();
         auto *count = new CountBox();
@@ -278,7 +277,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
             togglesStarter(option, p.id, selection, refresh);
             options.append(option);
         }
-        l->addWidget(optionList(options, width - 14));
+        l->addWidget(optionList(options, width));
         refresh();
         endStartersDialog(dialog, body, confirm, modal, selection,
                           QStringLiteral("cancelStarters"));
@@ -296,7 +295,7 @@ template <typename Fill>
 QCoro::Task<std::optional<SheetChoice>>
 showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCancel, Fill fill) {
     const bool wide = isWideLayout(context);
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     if (wide) {
         auto builder = [=](const AppModal<SheetChoice> &modal) {
             auto *dialog = new AppAlertDialog();
@@ -318,8 +317,9 @@ showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCanc
         std::optional<SheetChoice> choice = co_await shown;
         co_return choice;
     }
+    // A sheet spans the window up to 640 (see showAppBottomSheet); its list keeps to it.
     const int sheetWidth =
-        std::max(200, (context->window() ? context->window()->width() : 400) - 40);
+        std::max(240, std::min(640, context->window() ? context->window()->width() : 400));
     auto builder = [=](const AppModal<SheetChoice> &modal) {
         auto *body = new QWidget();
         body->setObjectName(QStringLiteral("substitutionSheet"));
@@ -719,7 +719,7 @@ QCoro::Task<> addRosterPlayer(AppStateNotifier &notifier, qint64 gameId, qint64 
 QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNotifier &notifier,
                                                     qint64 gameId, bool activating,
                                                     QString opponentName, QString teamName) {
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     QPointer<QWidget> guard(context);
     auto builder = [=, &notifier](const AppModal<RosterOutcome> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -793,7 +793,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
 QCoro::Task<std::optional<QList<qint64>>>
 showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
     auto selection = std::make_shared<QList<qint64>>();
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     using Result = QList<qint64>;
     auto builder = [selection, players, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();
