@@ -345,10 +345,6 @@ showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCanc
     co_return choice;
 }
 
-QString jerseyText(std::optional<qint64> n) {
-    return n ? QString::number(*n) : QStringLiteral("—");
-}
-
 } // namespace
 
 QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing,
@@ -357,6 +353,7 @@ QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing
     const NamedText title = bench.isEmpty()
                                 ? NamedText(QStringLiteral("Ninguém no banco"))
                                 : NamedText(QStringLiteral("Substituir ")).withName(name);
+    // A player without a number is asked for by name: "do nº —" would point at nobody.
     NamedText text;
     if (bench.isEmpty())
         text.with(QStringLiteral("Todos os atletas de "))
@@ -364,9 +361,14 @@ QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing
             .with(QStringLiteral(" já estão em quadra. Cadastre um atleta para poder substituir "))
             .withName(name)
             .with(QStringLiteral("."));
-    else
-        text.with(QStringLiteral("Quem entra no lugar do nº ") + jerseyText(outgoing.jerseyNumber) +
+    else if (outgoing.jerseyNumber)
+        text.with(QStringLiteral("Quem entra no lugar do nº ") +
+                  QString::number(*outgoing.jerseyNumber) +
                   QStringLiteral("? As estatísticas já marcadas ficam com quem saiu."));
+    else
+        text.with(QStringLiteral("Quem entra no lugar de "))
+            .withName(name)
+            .with(QStringLiteral("? As estatísticas já marcadas ficam com quem saiu."));
     auto fill = [bench](QVBoxLayout *l, const AppModal<SheetChoice> &modal, int width) {
         if (bench.isEmpty()) {
             auto *add = new AppFilledButton(QStringLiteral("Cadastrar atleta agora"));
@@ -754,8 +756,10 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
             const int n =
                 layOutNumberChips(parts.chipRows, notifier.state().opponentPlayers, gameId, width);
             parts.chips->setVisible(n > 0);
-            parts.countLine->setText(QString::number(n) +
-                                     QStringLiteral(" de 5 atletas cadastrados"));
+            // Five is the least a roster needs, not a limit: past it the line counts alone.
+            parts.countLine->setText(
+                n <= 5 ? QString::number(n) + QStringLiteral(" de 5 atletas cadastrados")
+                       : QString::number(n) + QStringLiteral(" atletas cadastrados"));
             parts.countLine->setColorRole(n >= 5 ? AppColor::success : AppColor::textMuted);
             finish->setEnabled(!*busy && (!activating || n >= 5));
             left->setEnabled(!*busy);
