@@ -127,6 +127,39 @@ TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOtherNorPastTheEdge) {
     EXPECT_EQ(drawnLabels(fewGames->chart()->canvas()), QList<int>({0, 1, 2, 3, 4}));
 }
 
+// A season of 59 games against two clubs whose names differ in their last letter: each
+// label under the axis keeps the end that tells them apart, the whole name in the tooltip.
+TEST_F(ReportKitWidgets, ChartLabelsKeepTheEndThatTellsClubsApart) {
+    const QString a = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A");
+    const QString b = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B");
+    QList<std::pair<QString, DateTime>> games;
+    EvolutionSeries points{"PTS", "PTS/jogo", {}, QColor(0xFF3A6BFF), QString("pontos"), false};
+    for (int i = 0; i < 59; ++i) {
+        games.append({i % 2 ? b : a, dateTimeOfDay(QDate(2025, 1, 5).addDays(4 * i))});
+        points.values.append(60 + (i * 7) % 25);
+    }
+    auto *panel = new EvolutionChartPanel({points}, chartPointLabelsFor(games));
+    place(panel);
+    for (const int width : {800, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 900);
+        settle();
+        MultiMetricChartCanvas *canvas = panel->chart()->canvas();
+        ASSERT_GT(canvas->width(), width - 200);
+        canvas->repaint();
+        int clubs = 0;
+        for (const FittedTextNote &n : fittedTextNotes(canvas)) {
+            if (n.whole != a && n.whole != b) continue; // the dates
+            ++clubs;
+            EXPECT_TRUE(n.shown.contains(kEllipsis)) << n.shown.toStdString();
+            EXPECT_TRUE(n.shown.endsWith(n.whole.right(6))) << n.shown.toStdString();
+            EXPECT_LE(n.shownWidth, n.room.width());
+        }
+        EXPECT_GE(clubs, 3);
+        EXPECT_EQ(test::textsCutWithoutTrace(canvas).join(u'\n').toStdString(), "");
+    }
+}
+
 TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {
     MultiMetricChartInput empty;
     putChartSeries(empty.series, "PTS/jogo", {std::nullopt, std::nullopt});

@@ -581,6 +581,8 @@ StatsTableView::StatsTableView(const QList<StatKey> &columns, const QList<StatsL
                               labelColor);
         t->setObjectName(QStringLiteral("teamLabel"));
         t->setWordWrap(false);
+        // Clubs of one league share their start: the end is what tells them apart.
+        setTextFitMode(t, TextFitMode::middle);
         t->setContentsMargins(8, 2, 8, 6);
         l->addWidget(t);
     }
