@@ -11,6 +11,8 @@
 
 #include <QFontMetricsF>
 
+#include <limits>
+
 using namespace tessaly;
 using tessaly::test::KitFixture;
 
@@ -76,6 +78,33 @@ TEST_F(NamedTexts, NamesLoseTheirMiddleUntilTheTextTakesItsLines) {
     const NamedText shortTitle = NamedText(QStringLiteral("Elenco de ")).withName(kVilaNovaA);
     EXPECT_EQ(fitNamedText(shortTitle, font, 396, 2).shown, shortTitle.whole());
     EXPECT_FALSE(fitNamedText(shortTitle, font, 396, 2).cut);
+}
+
+// Lines are counted as the kit's text widget lays them out; with whole words, a line may
+// end after a blank, a hyphen or the "…" of a cut, never inside a word.
+TEST_F(NamedTexts, LinesAreCountedAsTheyAreLaidOut) {
+    const QFont font = appSansFont(14, 700);
+    const QFontMetricsF fm(font);
+    const QString cut = QStringLiteral("ASSOCIAÇÃO ATLÉTICA…NOVECENTOS");
+    const QString word = QStringLiteral("PARALELEPIPEDOS");
+    const double afterCut = fm.horizontalAdvance(QStringLiteral("ASSOCIAÇÃO ATLÉTICA…")) + 2;
+    const struct {
+        QString text;
+        double width;
+        bool wordsWhole;
+        int lines;
+    } cases[] = {
+        {cut, fm.horizontalAdvance(cut) + 2, true, 1},
+        {cut, afterCut, true, 2},
+        {QStringLiteral("PRÉ-MIRIM FEMININO"), fm.horizontalAdvance(QStringLiteral("FEMININO")) + 2,
+         true, 3},
+        {word, fm.horizontalAdvance(word) * 0.6, false, 2},
+        {word, fm.horizontalAdvance(word) * 0.6, true, std::numeric_limits<int>::max()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(c.width));
+        EXPECT_EQ(wrappedLineCount(c.text, font, c.width, c.wordsWhole), c.lines);
+    }
 }
 
 // A title with a club of 200 characters keeps to two lines at every window width, its

@@ -54,15 +54,14 @@ void AppText::setSpans(const QList<AppTextSpan> &spans) {
     textChanged();
 }
 
-void AppText::setNamedText(const NamedText &text, int lines, int linesForNames, bool wordsWhole) {
+void AppText::setNamedText(const NamedText &text, int lines, int linesForNames) {
     const QString whole = text.whole();
     if (text == m_named && whole == m_text && lines == m_namedLines &&
-        linesForNames == m_linesForNames && wordsWhole == m_namedWordsWhole)
+        linesForNames == m_linesForNames)
         return;
     m_named = text;
     m_namedLines = std::max(0, lines);
     m_linesForNames = std::max(0, linesForNames);
-    m_namedWordsWhole = wordsWhole;
     m_spans = {AppTextSpan{whole, std::nullopt, std::nullopt}};
     m_text = whole;
     setAccessibleName(whole);
@@ -76,7 +75,8 @@ QString AppText::namedTextFor(double width) const {
         int lines = m_namedLines;
         if (m_linesForNames > 0)
             lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
-        m_namedShown = fitNamedText(m_named, f, width, lines, m_namedWordsWhole).shown;
+        // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
+        m_namedShown = fitNamedText(m_named, f, width, lines, true).shown;
     }
     return m_namedShown;
 }

@@ -35,13 +35,12 @@ public:
     QString text() const;
     void setText(const QString &text);
     void setSpans(const QList<AppTextSpan> &spans);
-    // A text with names in it: the names lose their middle (see fitNamedText) so that the
-    // text takes at most `lines` lines or, when more, at most `linesForNames` lines more
-    // than it takes with its names reduced to "…". A short last word never stands alone on
-    // the last line; the whole text is the accessible name and, when a name is cut, the
-    // tooltip.
-    void setNamedText(const NamedText &text, int lines, int linesForNames = 0,
-                      bool wordsWhole = false);
+    // A text with names in it: the names lose their middle (see fitNamedText), between
+    // whole words where they can, so that the text takes at most `lines` lines or, when
+    // more, at most `linesForNames` lines more than it takes with its names reduced to "…".
+    // A short last word never stands alone on the last line; the whole text is the
+    // accessible name and, when a name is cut, the tooltip.
+    void setNamedText(const NamedText &text, int lines, int linesForNames = 0);
 
     const AppTextStyle &textStyle() const { return m_style; }
     void setTextStyle(const AppTextStyle &style);
@@ -88,7 +87,6 @@ private:
     NamedText m_named;
     int m_namedLines = 0;
     int m_linesForNames = 0;
-    bool m_namedWordsWhole = false;
     mutable double m_namedWidth = -1;
     mutable QString m_namedShown;
     mutable int m_cachedWidth = -1;

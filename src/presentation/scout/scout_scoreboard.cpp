@@ -61,8 +61,7 @@ void Crest::setContent(const QString &name, const std::optional<QString> &logoPa
     m_name = name.trimmed();
     m_size = size;
     m_wide = wide;
-    // Whole words where a cut can fall between them: "ASSOCIAÇÃO ATLÉTICA…NOVA A".
-    m_nameText->setNamedText(NamedText::ofName(m_name.toUpper()), 2, 0, true);
+    m_nameText->setNamedText(NamedText::ofName(m_name.toUpper()), 2);
     placeName();
     update();
 }

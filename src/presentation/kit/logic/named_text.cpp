@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -40,6 +41,8 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    // Where a line may end without breaking a word: after a blank, a hyphen, a "…".
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, laid);
     layout.beginLayout();
     int lines = 0;
     bool broken = false;
@@ -47,9 +50,10 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
         line.setLineWidth(width);
         ++lines;
         const int end = line.textStart() + line.textLength();
-        if (end > 0 && end < laid.size() && !laid.at(end - 1).isSpace() &&
-            !laid.at(end).isSpace() && laid.at(end - 1) != QChar(QChar::LineSeparator))
-            broken = true;
+        if (end > 0 && end < laid.size()) {
+            breaks.setPosition(end);
+            if (!breaks.isAtBoundary()) broken = true;
+        }
     }
     layout.endLayout();
     return wordsWhole && broken ? kNever : std::max(1, lines);
