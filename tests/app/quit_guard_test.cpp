@@ -155,6 +155,40 @@ TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
     EXPECT_TRUE(teamOnDisk(602));
 }
 
+// The three answers do not fit side by side in the dialog: stacked, they make one column
+// across the dialog, all of one width, at every window width.
+TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
+    TessalyApp &root = startLoaded();
+    addTeam(651, QStringLiteral("Gaviões"));
+    notifier().flushAndDrain();
+    const QString file = notifier().store().filePath();
+    block(file);
+    addTeam(652, QStringLiteral("Corujas"));
+    for (const int width : {800, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        root.window().resize(width, 800);
+        EXPECT_FALSE(root.window().close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+        QWidget *dialog = openDialog();
+        EXPECT_LE(dialog->width(), 440);
+        QList<QWidget *> answers;
+        for (const char *name : {"quitGuardStay", "quitGuardQuit", "quitGuardRetry"})
+            answers.append(dialog->findChild<QWidget *>(QString::fromLatin1(name)));
+        ASSERT_FALSE(answers.contains(nullptr));
+        // The last one on top.
+        EXPECT_LT(answers[2]->y(), answers[1]->y());
+        EXPECT_LT(answers[1]->y(), answers[0]->y());
+        for (QWidget *answer : answers) {
+            SCOPED_TRACE(answer->objectName().toStdString());
+            EXPECT_EQ(answer->mapTo(dialog, QPoint()).x(), 22);
+            EXPECT_EQ(answer->width(), dialog->width() - 44);
+        }
+        tap("quitGuardStay");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
+    }
+    unblock(file);
+}
+
 TEST_F(QuitGuardTest, QuittingAnywayLeavesTheLastWrittenState) {
     TessalyApp &root = startLoaded();
     addTeam(701, QStringLiteral("Gaviões"));

@@ -195,7 +195,7 @@ TEST(FormRules, ValidatorsOutcomesAndPrompt) {
          c = finished(3, QStringLiteral("Lobos"), 5);
     EXPECT_EQ(discardPromptTitle(1), QStringLiteral("Descartar partida em andamento?"));
     EXPECT_EQ(discardPromptTitle(3), QStringLiteral("Descartar 3 partidas em andamento?"));
-    EXPECT_EQ(discardPromptBody({a}),
+    EXPECT_EQ(discardPromptBody({a}).whole(),
               QStringLiteral("Ao criar este jogo, o scout em andamento (TIGRES) será apagado "
                              "permanentemente. Deseja continuar?"));
     AppState s;
@@ -203,7 +203,7 @@ TEST(FormRules, ValidatorsOutcomesAndPrompt) {
         g.status = QStringLiteral("draft");
         s.games.append(g);
     }
-    EXPECT_EQ(discardPromptBody(unfinishedGamesNewestFirst(s)),
+    EXPECT_EQ(discardPromptBody(unfinishedGamesNewestFirst(s)).whole(),
               QStringLiteral("Ao criar este jogo, os scouts em andamento (URSOS, LOBOS, TIGRES) "
                              "serão apagados permanentemente. Deseja continuar?"));
     EXPECT_EQ(formatGameDate(QDate(2026, 3, 7)), QStringLiteral("07/03/2026"));

@@ -11,6 +11,7 @@
 #include "presentation/kit/game_stats_dialog.h"
 #include "presentation/kit/team_picker_dialog.h"
 #include "presentation/scout/scout_screen.h"
+#include "support/state_samples.h"
 #include "support/text_fit_check.h"
 
 #include <QAbstractItemView>
@@ -115,6 +116,54 @@ TEST_F(NewGameForm, ANewGameReplacesTheUnfinishedOneAndOpensScouting) {
     EXPECT_EQ(created.date.toQDateTime(), QDateTime(QDate(2026, 3, 14), QTime(0, 0)));
     EXPECT_EQ(static_cast<ScoutScreen *>(window->topPage())->selectedGameId(), created.id);
     EXPECT_EQ(state().selectedGameId, created.id);
+}
+
+// Two games under way, one against a club of 200 characters: the discard question keeps
+// the clubs to two lines of its sentence, cut in their middle and whole in the tooltip, and
+// its buttons in view, at every window width.
+TEST_F(NewGameForm, TheDiscardQuestionKeepsLongClubsToTwoLines) {
+    const QString longClub =
+        QStringLiteral("Associação Atlética Recreativa, Esportiva e Cultural dos Amigos do "
+                       "Basquete do Bairro de Vila Nova, da Cidade de São José dos Campos, no "
+                       "Vale do Paraíba Paulista, Fundada em Mil Novecentos e Cinquenta e Dois")
+            .left(200);
+    const qint64 club = addTeam(QStringLiteral("Associação Atlética Vila Nova A"));
+    AppState s = state();
+    s.games.append(
+        samples::gameAgainst(8001, club, QStringLiteral("Associação Atlética Vila Nova B")));
+    s.games.append(samples::gameAgainst(8002, club, longClub));
+    notifier().publish(s);
+    NewGameWizardScreen *form = openForm(club);
+    type(field(QStringLiteral("opponentField")), QStringLiteral("Tigres"));
+    ASSERT_EQ(form->opponent(), QStringLiteral("Tigres"));
+    const QString sentenceStart = QStringLiteral("Ao criar este jogo, os scouts em andamento (");
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        tap(button(QStringLiteral("mainButton")));
+        QWidget *prompt = dialog(QStringLiteral("discardDialog"));
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_LE(prompt->width(), 440);
+        auto *body = child<AppText>(prompt, QStringLiteral("discardBody"));
+        ASSERT_NE(body, nullptr);
+        body->repaint();
+        EXPECT_TRUE(body->text().contains(longClub.toUpper()));
+        EXPECT_EQ(body->toolTip(), body->text());
+        const QStringList lines = body->shownLines(body->width());
+        const QString shown = lines.join(u' ');
+        EXPECT_TRUE(shown.startsWith(sentenceStart)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(") serão apagados permanentemente. Deseja "
+                                                  "continuar?")));
+        // The sentence alone takes about two lines; the clubs two more at most.
+        EXPECT_LE(lines.size(), 5) << lines.join(u'|').toStdString();
+        EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+        QWidget *confirm = child(prompt, QStringLiteral("discardConfirm"));
+        EXPECT_TRUE(
+            prompt->rect().contains(QRect(confirm->mapTo(prompt, QPoint()), confirm->size())));
+        tap(child(prompt, QStringLiteral("discardCancel")));
+        ASSERT_TRUE(noDialogOpen());
+    }
 }
 
 TEST_F(NewGameForm, MissingTeamOrPlayersAreRefused) {

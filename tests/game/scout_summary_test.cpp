@@ -234,7 +234,7 @@ TEST_F(Fixture, SummaryAndCardsForASmallFixedGame) {
     const std::optional<GameSummaryModel> summary = buildGameSummary(s(), game, quarter);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->title, QStringLiteral("Resumo até agora"));
-    EXPECT_EQ(summary->subtitle, QStringLiteral("LEÕES 22 × 6 TIGRES"));
+    EXPECT_EQ(summary->subtitle.whole(), QStringLiteral("LEÕES 22 × 6 TIGRES"));
     EXPECT_EQ(summary->columns, QList<StatKey>({StatKey::pts, StatKey::fg2, StatKey::ast}));
     EXPECT_EQ(summary->ours.title, QStringLiteral("LEÕES · Jogo inteiro"));
     EXPECT_EQ(summary->ours.total, 22);
@@ -313,7 +313,7 @@ TEST_F(Fixture, ScoresheetInputAndOfferTexts) {
                        "Quer a súmula em PDF?"));
     EXPECT_TRUE(
         sumulaOfferText(true, false).subtitle.endsWith(QStringLiteral("Quer a súmula em PDF?")));
-    EXPECT_EQ(sumulaOfferNotice(QStringLiteral("LEÕES"), QStringLiteral("TIGRES")),
+    EXPECT_EQ(sumulaOfferNotice(QStringLiteral("LEÕES"), QStringLiteral("TIGRES")).whole(),
               QStringLiteral("LEÕES × TIGRES — a súmula em PDF inclui os dois times e o placar por "
                              "período."));
 }

@@ -275,11 +275,12 @@ TEST(HomeRules, ScoutEntryPeriodsScoresAndSummary) {
     s.gameOpponentStatsEnabled.insert(100, true);
     EXPECT_EQ(liveScore(s, g), std::make_pair(qint64(5), qint64(1)));
 
-    EXPECT_EQ(scoutEntrySummary(s, g), QStringLiteral("LEÕES × TIGRES · 5 × 1"));
+    EXPECT_EQ(scoutEntrySummary(s, g).whole(), QStringLiteral("LEÕES × TIGRES · 5 × 1"));
     s.gameCurrentPeriod.insert(100, 5);
-    EXPECT_EQ(scoutEntrySummary(s, g), QStringLiteral("LEÕES × TIGRES · prorrogação 1 · 5 × 1"));
+    EXPECT_EQ(scoutEntrySummary(s, g).whole(),
+              QStringLiteral("LEÕES × TIGRES · prorrogação 1 · 5 × 1"));
     // A game whose team has gone shows the opponent alone.
-    EXPECT_EQ(scoutEntrySummary(s, s.games.at(3)), QStringLiteral("TIGRES · 0 × 0"));
+    EXPECT_EQ(scoutEntrySummary(s, s.games.at(3)).whole(), QStringLiteral("TIGRES · 0 × 0"));
     EXPECT_EQ(scoutCardSubtitle(s), QStringLiteral("Partida em andamento · toque para retomar"));
     EXPECT_EQ(scoutCardSubtitle(AppState()), QStringLiteral("Criar um novo jogo e começar"));
     EXPECT_EQ(homeViewTitle(HomeView::dashboard), QStringLiteral("Início"));

@@ -503,8 +503,9 @@ TEST_F(HomeScreenTest, ScoutingOffersToContinueTheNewestUnfinishedGame) {
     (void)again;
 }
 
-// Club names of 100 characters do not widen "Scout em andamento": the summary wraps within
-// the dialog's 430 px and both option cards span the dialog from inset to inset.
+// Club names of 100 characters do not widen "Scout em andamento": the summary keeps to two
+// lines within the dialog's 430 px, the names cut in their middle and whole in the tooltip,
+// and both option cards span the dialog from inset to inset.
 TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
     const QString ours = QStringLiteral(
         "Associação Atlética Recreativa e Cultural dos Amigos do Basquete de Vila Nova do Sul "
@@ -517,7 +518,7 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
     const qint64 teamId = runTask(notifier().createTeam(ours));
     notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, theirs, teamId);
     settle();
-    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);
         settle();
@@ -525,6 +526,14 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
         QWidget *entry = dialog(QStringLiteral("scoutEntryDialog"));
         ASSERT_NE(entry, nullptr);
         EXPECT_LE(entry->width(), 440);
+        AppText *summary = entry->findChild<AppModalTitle *>()->subtitleText();
+        ASSERT_NE(summary, nullptr);
+        summary->repaint();
+        const QStringList lines = summary->shownLines(summary->width());
+        EXPECT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(lines.join(u' ').contains(kEllipsis));
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral("0 × 0")));
+        EXPECT_EQ(summary->toolTip(), summary->text());
         EXPECT_EQ(textsCutWithoutTrace(entry).join(QLatin1Char('\n')).toStdString(), "");
         QStringList texts;
         for (AppText *t : entry->findChildren<AppText *>()) texts << t->text();

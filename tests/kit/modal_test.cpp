@@ -297,12 +297,14 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
             EXPECT_GE(t->height(), t->heightForWidth(t->width())) << t->text().toStdString();
         }
         if (c.actions == 3) {
-            // Stacked at the right, the last one on top, none wider than the dialog.
+            // Stacked, the last one on top, each spanning the dialog between its insets.
             ASSERT_EQ(buttons.size(), 3);
             for (int i = 0; i + 1 < 3; ++i)
                 EXPECT_GT(buttons[i]->y(), buttons[i + 1]->y() + buttons[i + 1]->height() - 1);
-            for (const auto &b : buttons)
+            for (const auto &b : buttons) {
+                EXPECT_EQ(b->mapTo(dialog, QPoint()).x(), 22);
                 EXPECT_EQ(b->mapTo(dialog, QPoint(b->width(), 0)).x(), dialog->width() - 22);
+            }
         } else if (c.actions == 2) {
             EXPECT_EQ(buttons[0]->y(), buttons[1]->y());
             EXPECT_LT(buttons[0]->x(), buttons[1]->x());

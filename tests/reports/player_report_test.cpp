@@ -2,7 +2,9 @@
 // on the offscreen platform (cards in both comparison modes, summary, radar, picker, PDF).
 #include "report_fixture.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/home/report_training.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/reports/logic/player_report_model.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
@@ -175,6 +177,14 @@ TEST_F(PlayerReportPage, PickerSwitchesPlayerAndPdfNeedsAnAthlete) {
     ASSERT_EQ(picker->objectName(), "PlayerPicker");
     auto *search = picker->findChild<QLineEdit *>("PlayerSearch");
     ASSERT_TRUE(search);
+    // The search field shows its magnifier where the text would start, and no empty slot.
+    auto *magnifier = search->findChild<AppIcon *>();
+    ASSERT_TRUE(magnifier);
+    EXPECT_EQ(magnifier->glyph(), glyph::search);
+    EXPECT_TRUE(magnifier->isVisible());
+    EXPECT_TRUE(search->rect().contains(magnifier->geometry()));
+    EXPECT_GE(search->textMargins().left(), magnifier->width());
+    EXPECT_TRUE(search->actions().isEmpty());
     search->setText("bi");
     settle();
     QAbstractButton *bia = nullptr;

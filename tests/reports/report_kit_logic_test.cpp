@@ -247,7 +247,18 @@ TEST(ReportKit, ChartLabelsTellOpponentsApartAndDateAcrossSeasons) {
     const QList<ChartPointLabel> oneSeason =
         chartPointLabelsFor({{QStringLiteral("CLUBE DE REGATAS DO FLAMENGO"), at(2025, 3, 2)},
                              {QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA"), at(2025, 7, 28)}});
-    EXPECT_EQ(oneSeason, QList<ChartPointLabel>({{"FLAMENGO", "02/03"}, {"VASCO", "28/07"}}));
+    // A word that ends its name stands for it; any other name goes whole, for the chart to
+    // cut in its middle.
+    EXPECT_EQ(oneSeason, QList<ChartPointLabel>(
+                             {{"FLAMENGO", "02/03"}, {"CLUBE DE REGATAS VASCO DA GAMA", "28/07"}}));
+    // Two clubs that differ only in their last letter keep it.
+    const QList<ChartPointLabel> sameStart =
+        chartPointLabelsFor({{QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A"), at(2025, 3, 2)},
+                             {QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B"), at(2025, 3, 9)},
+                             {QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B"), at(2025, 3, 16)}});
+    EXPECT_EQ(sameStart, QList<ChartPointLabel>({{"ASSOCIAÇÃO ATLÉTICA VILA NOVA A", "02/03"},
+                                                 {"ASSOCIAÇÃO ATLÉTICA VILA NOVA B", "09/03"},
+                                                 {"ASSOCIAÇÃO ATLÉTICA VILA NOVA B", "16/03"}}));
     const QList<ChartPointLabel> twoSeasons =
         chartPointLabelsFor({{QStringLiteral("ASSOCIAÇÃO DESPORTIVA UNIDOS"), at(2024, 7, 28)},
                              {QStringLiteral("ASSOCIAÇÃO DESPORTIVA MOGI"), at(2025, 2, 1)}});

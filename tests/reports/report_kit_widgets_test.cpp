@@ -1,10 +1,14 @@
 // The report kit's widgets driven as a coach would: a hovered chart, the filter dialog,
 // the date range picker, the metrics dialog, collapsible sections and filter chips.
 #include "kit/kit_fixture.h"
+#include "support/text_fit_check.h"
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_modal.h"
+#include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/multi_metric_chart.h"
+#include "presentation/reports/logic/report_view_models.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_utils.h"
@@ -12,6 +16,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace tessaly;
@@ -120,6 +125,39 @@ TEST_F(ReportKitWidgets, ChartLabelsNeverRunIntoEachOtherNorPastTheEdge) {
     EXPECT_EQ(seasonLabels.first(), 0);
     EXPECT_EQ(seasonLabels.last(), 39);
     EXPECT_EQ(drawnLabels(fewGames->chart()->canvas()), QList<int>({0, 1, 2, 3, 4}));
+}
+
+// A season of 59 games against two clubs whose names differ in their last letter: each
+// label under the axis keeps the end that tells them apart, the whole name in the tooltip.
+TEST_F(ReportKitWidgets, ChartLabelsKeepTheEndThatTellsClubsApart) {
+    const QString a = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A");
+    const QString b = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B");
+    QList<std::pair<QString, DateTime>> games;
+    EvolutionSeries points{"PTS", "PTS/jogo", {}, QColor(0xFF3A6BFF), QString("pontos"), false};
+    for (int i = 0; i < 59; ++i) {
+        games.append({i % 2 ? b : a, dateTimeOfDay(QDate(2025, 1, 5).addDays(4 * i))});
+        points.values.append(60 + (i * 7) % 25);
+    }
+    auto *panel = new EvolutionChartPanel({points}, chartPointLabelsFor(games));
+    place(panel);
+    for (const int width : {800, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 900);
+        settle();
+        MultiMetricChartCanvas *canvas = panel->chart()->canvas();
+        ASSERT_GT(canvas->width(), width - 200);
+        canvas->repaint();
+        int clubs = 0;
+        for (const FittedTextNote &n : fittedTextNotes(canvas)) {
+            if (n.whole != a && n.whole != b) continue; // the dates
+            ++clubs;
+            EXPECT_TRUE(n.shown.contains(kEllipsis)) << n.shown.toStdString();
+            EXPECT_TRUE(n.shown.endsWith(n.whole.right(6))) << n.shown.toStdString();
+            EXPECT_LE(n.shownWidth, n.room.width());
+        }
+        EXPECT_GE(clubs, 3);
+        EXPECT_EQ(test::textsCutWithoutTrace(canvas).join(u'\n').toStdString(), "");
+    }
 }
 
 TEST_F(ReportKitWidgets, ChartWithoutValuesSaysSoAndPanelSwitchesSeries) {
@@ -237,6 +275,54 @@ TEST_F(ReportKitWidgets, FilterRowsSpanTheDialogsWidth) {
         window->openModals().last()->dismiss();
         settle();
         ASSERT_TRUE(window->openModals().isEmpty());
+    }
+}
+
+// The opponent picker of a season with clubs that differ in their last letter and one of
+// 200 characters: every row is as tall as its text at the width it is drawn at, and the long
+// club keeps both its start and its end.
+TEST_F(ReportKitWidgets, OpponentRowsTakeTheHeightOfTheirWidth) {
+    const QString longClub =
+        QStringLiteral("ASSOCIAÇÃO ATLÉTICA RECREATIVA, ESPORTIVA E CULTURAL DOS AMIGOS DO "
+                       "BASQUETE DO BAIRRO DE VILA NOVA, DA CIDADE DE SÃO JOSÉ DOS CAMPOS, NO "
+                       "VALE DO PARAÍBA PAULISTA, FUNDADA EM MIL NOVECENTOS E CINQUENTA E DOIS")
+            .left(200);
+    const QStringList opponents{QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A"),
+                                QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B"),
+                                QStringLiteral("ASSOCIAÇÃO ATLÉTICA SOROCABA"), longClub,
+                                QStringLiteral("TIGRES")};
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        QObject ctx;
+        QCoro::connect(pickReportOption(home, QString(), QStringLiteral("Todos os adversários"),
+                                        opponents, QStringLiteral("Adversário")),
+                       &ctx, [](auto) {});
+        settle();
+        QWidget *picker = window->openModals().last()->dialog();
+        ASSERT_EQ(picker->objectName(), "ReportOptionPicker");
+        EXPECT_LE(picker->width(), 440);
+        const QList<AppModalRow *> rows = picker->findChildren<AppModalRow *>();
+        ASSERT_EQ(rows.size(), opponents.size() + 1);
+        QSet<int> oneLineHeights;
+        for (AppModalRow *row : rows) {
+            SCOPED_TRACE(row->accessibleName().toStdString());
+            EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
+            const AppText *label = row->findChild<AppText *>();
+            if (label->height() < 2 * label->textStyle().size) oneLineHeights.insert(row->height());
+        }
+        // "Todos", "SOROCABA" and "TIGRES" at least are one line, all rows of one height.
+        EXPECT_EQ(oneLineHeights.size(), 1);
+        rows[4]->findChild<AppText *>()->repaint();
+        const QList<FittedTextNote> longNotes = fittedTextNotes(rows[4]->findChild<AppText *>());
+        ASSERT_EQ(longNotes.size(), 1);
+        EXPECT_TRUE(longNotes[0].shown.contains(kEllipsis));
+        EXPECT_TRUE(longNotes[0].shown.endsWith(longClub.section(u' ', -1)))
+            << longNotes[0].shown.toStdString();
+        EXPECT_EQ(rows[4]->findChild<AppText *>()->toolTip(), longClub);
+        window->openModals().last()->dismiss();
+        settle();
     }
 }
 

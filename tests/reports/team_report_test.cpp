@@ -4,6 +4,7 @@
 #include "report_fixture.h"
 
 #include "presentation/home/report_training.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
@@ -208,6 +209,32 @@ TEST_F(TeamReportPage, AthleteTilesTellNamesApartAndLineThemUpAtBothWidths) {
         // With or without a number, every name starts where the others do.
         for (double x : starts) EXPECT_DOUBLE_EQ(x, starts.first());
         EXPECT_EQ(textsCutWithoutTrace(tiles.first()->parentWidget()).join("\n").toStdString(), "");
+    }
+}
+
+// A team without finished games: the empty state's sentence is whole, however wide the
+// window and however narrow the column it is centred in.
+TEST_F(TeamReportPage, AnEmptySeasonSaysWhatComesInAWholeSentence) {
+    boot(QStringLiteral("http://127.0.0.1:9"));
+    AppState s = Season::state(state());
+    s.games.clear();
+    s.cachedStats.clear();
+    notifier().publish(s);
+    screen = new TeamReportScreen(context(), reportTrainingFactory());
+    window->pushPage(screen);
+    const QString sentence = QStringLiteral("Assim que você finalizar seu primeiro jogo com "
+                                            "scout, o desempenho do time aparece aqui.");
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        ASSERT_TRUE(tab() && tab()->emptyArt());
+        AppText *message = nullptr;
+        for (AppText *t : tab()->emptyArt()->findChildren<AppText *>())
+            if (t->text() == sentence) message = t;
+        ASSERT_TRUE(message);
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_EQ(message->shownLines(message->width()).join(u' '), sentence);
     }
 }
 

@@ -185,11 +185,21 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
     QTest::keyClicks(number, QStringLiteral("12345678901234567890"));
     EXPECT_EQ(number->text(), QStringLiteral("123"));
     number->clear();
+    const auto countLine = [&] {
+        auto *line = window->findChild<AppText *>(QStringLiteral("rosterCount"));
+        return line ? line->text() : QString();
+    };
+    EXPECT_EQ(countLine(), QStringLiteral("0 de 5 atletas cadastrados"));
     for (int n = 4; n <= 9; ++n) {
         QTest::keyClicks(number, QString::number(n));
         if (n == 4) name->setText(QString(5000, u'x'));
         QTest::keyClick(number, Qt::Key_Return);
         settle();
+        // Five is the least a roster needs: past it the line counts what is registered.
+        const int registered = n - 3;
+        EXPECT_EQ(countLine(), registered <= 5
+                                   ? QStringLiteral("%1 de 5 atletas cadastrados").arg(registered)
+                                   : QStringLiteral("%1 atletas cadastrados").arg(registered));
     }
     QList<OpponentPlayer> roster;
     for (const OpponentPlayer &p : state().opponentPlayers)

@@ -132,5 +132,6 @@ inline void clearData(AppStateNotifier &n) {
 void shootReports(Shooter &shots);
 void shootGame(Shooter &shots, AppContext &context);
 void shootTrainingEntry(Shooter &shots, AppContext &context);
+void shootNames(Shooter &shots);
 
 } // namespace tessaly::shots

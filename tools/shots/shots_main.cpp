@@ -574,7 +574,7 @@ int main(int argc, char **argv) {
     installStandardTexts(app);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: tessaly_shots DIR [filter]\n");
+        std::fprintf(stderr, "usage: tessaly_shots DIR [filter [WxH,WxH...]]\n");
         return 2;
     }
     const QString dir = args.at(1);
@@ -613,6 +613,7 @@ int main(int argc, char **argv) {
             shootUpdate(shots);
             shootKit(shots);
             shootReports(shots);
+            shootNames(shots);
             written += shots.written();
             failures += shots.failures();
             settle();

@@ -753,15 +753,17 @@ QCoro::Task<> NewGameWizardScreen::openStatsDialog() {
 
 QCoro::Task<bool> NewGameWizardScreen::confirmDiscard(QList<Game> games) {
     const QString title = game::discardPromptTitle(int(games.size()));
-    const QString body = game::discardPromptBody(games);
+    const NamedText body = game::discardPromptBody(games);
     const int width = int(modalBodyWidth(this));
     auto builder = [title, body, width](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("discardDialog"));
         dialog->setTitle(new AppModalTitle(title));
-        auto *text =
-            new AppText(body, currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5),
-                        AppColor::textMuted);
+        auto *text = new AppText(
+            body.whole(), currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5),
+            AppColor::textMuted);
+        // However many games and however long their names, the question stays in view.
+        text->setNamedText(body, 0, 2);
         text->setObjectName(QStringLiteral("discardBody"));
         text->setFixedWidth(width);
         dialog->setContent(text);

@@ -337,7 +337,7 @@ QCoro::Task<> HomeScreen::openScout() {
 }
 
 QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
-    const QString summary = scoutEntrySummary(state(), game);
+    const NamedText summary = scoutEntrySummary(state(), game);
     const int bodyWidth = int(modalBodyWidth(this, 430));
     auto builder = [summary, bodyWidth](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();

@@ -32,6 +32,9 @@ constexpr double kVeilEnd = 8.0 / 11.0; // the veil is full 160 ms into the 220
 constexpr int kHostMarginH = 16;
 constexpr int kHostMarginV = 24;
 constexpr const char *kSurfaceRadius = "appSurfaceRadius";
+// Names take two lines at most: a club's name must not push a dialog's choices off the
+// window, and its middle is what two clubs of one league share.
+constexpr int kNamedTitleLines = 2;
 
 QList<BoxShadow> dialogShadows() {
     const AppTheme &theme = currentAppTheme();
@@ -342,7 +345,7 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 namespace {
 
 // The dialog's actions: in a row at the right, 8 apart, or, when the row does not fit the
-// dialog's width, stacked at the right, the last one on top, 4 apart.
+// dialog's width, stacked across its width, the last one on top, 4 apart.
 class ActionsLayout final : public QLayout {
 public:
     explicit ActionsLayout(QWidget *parent) : QLayout(parent) {}
@@ -418,11 +421,11 @@ private:
             }
             return h + m.top() + m.bottom();
         }
+        // Stacked, each spans the dialog: a column of one width rather than a ragged edge.
         int y = inner.top();
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
             const QSize s = items[i]->sizeHint();
-            const int w = std::min(s.width(), inner.width());
-            if (apply) items[i]->setGeometry(QRect(inner.right() + 1 - w, y, w, s.height()));
+            if (apply) items[i]->setGeometry(QRect(inner.left(), y, inner.width(), s.height()));
             y += s.height() + kStackGap;
         }
         return y - kStackGap - inner.top() + m.top() + m.bottom();
@@ -497,9 +500,10 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
     m_contentBox->show();
 }
 
-void AppAlertDialog::setContentText(const QString &text, QMargins insets) {
+void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
-    auto *label = new AppText(text, style, AppColor::textMuted);
+    auto *label = new AppText(text.whole(), style, AppColor::textMuted);
+    if (text.hasNames()) label->setNamedText(text, 0, kNamedTitleLines);
     setContent(label, insets, false);
 }
 
@@ -618,7 +622,15 @@ void AppModalCloseButton::paintEvent(QPaintEvent *) {
 
 // ---- AppModalTitle ----
 
-AppModalTitle::AppModalTitle(const QString &title, std::optional<QString> subtitle,
+namespace {
+// A title with a name takes two lines; a sentence (a subtitle that explains) keeps its own
+// lines and gives its names one more.
+void showTitleText(AppText *text, const NamedText &named) {
+    if (named.hasNames()) text->setNamedText(named, kNamedTitleLines, 1);
+}
+} // namespace
+
+AppModalTitle::AppModalTitle(const NamedText &title, std::optional<NamedText> subtitle,
                              std::function<void()> onClose, QWidget *parent)
     : QWidget(parent), m_close(new AppModalCloseButton(std::move(onClose), this)) {
     auto *row = new QHBoxLayout(this);
@@ -628,14 +640,17 @@ AppModalTitle::AppModalTitle(const QString &title, std::optional<QString> subtit
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const AppTheme &theme = currentAppTheme();
-    auto *titleText = new AppText(title, theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
-                                  AppColor::text, this);
-    column->addWidget(titleText);
+    m_title = new AppText(title.whole(), theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
+                          AppColor::text, this);
+    showTitleText(m_title, title);
+    column->addWidget(m_title);
     if (subtitle) {
         column->addSpacing(5);
         const AppTextStyle subStyle =
             theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
-        column->addWidget(new AppText(*subtitle, subStyle, AppColor::textMuted, this));
+        m_subtitle = new AppText(subtitle->whole(), subStyle, AppColor::textMuted, this);
+        showTitleText(m_subtitle, *subtitle);
+        column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);
     row->addWidget(m_close, 0, Qt::AlignTop);
@@ -658,9 +673,11 @@ AppModalRow::AppModalRow(char32_t icon, const QString &label, std::optional<QStr
     m_label = new AppText(label, theme.text(AppTextRole::bodyMedium).withSize(14).withWeight(700),
                           AppColor::text, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A row is picked by its start: a very long name is elided rather than making one row
-    // as tall as the list.
+    // Two lines at most: a very long name loses its middle rather than making one row as
+    // tall as the list, and keeps both the start it is picked by and the end that tells two
+    // clubs of one league apart.
     m_label->setMaxLines(2);
+    m_label->setNamedText(NamedText::ofName(label), 2);
     if (sub) {
         m_sub = new AppText(*sub, theme.text(AppTextRole::bodySmall).withSize(12),
                             AppColor::textMuted, this);
@@ -690,8 +707,10 @@ int AppModalRow::heightForWidth(int width) const {
 }
 
 QSize AppModalRow::sizeHint() const {
+    // A row's height is fixed, and a layout takes it from here as both least and most: once
+    // laid out, it is the height of the width the row got, not of the width it asks for.
     const int w = 320;
-    return QSize(w, heightForWidth(w));
+    return QSize(w, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : w));
 }
 
 QSize AppModalRow::minimumSizeHint() const {
@@ -701,6 +720,7 @@ QSize AppModalRow::minimumSizeHint() const {
 }
 
 void AppModalRow::resizeEvent(QResizeEvent *event) {
+    if (event->oldSize().width() != width()) updateGeometry();
     const int tw = textWidthFor(width(), m_selected);
     const int labelH = m_label->heightForWidth(tw);
     const int subH = m_sub ? m_sub->heightForWidth(tw) : 0;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_tokens.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/logic/named_text.h"
 
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -190,7 +191,7 @@ protected:
 // Its width is its content's and its actions': a title or a text never widens it past its
 // content, nor past a dialog body's usual width (`modalBodyWidth`, 440 less the insets);
 // they wrap there instead. Actions that do not fit side by side are stacked, the last one
-// on top, 4 apart. A scrolling content lays the bar's strip over its right inset.
+// on top, 4 apart, each as wide as the dialog's actions row. A scrolling content lays the bar's strip over its right inset.
 class AppAlertDialog : public QWidget {
     Q_OBJECT
 public:
@@ -202,8 +203,9 @@ public:
     // `scrollable` wraps the content so that it scrolls when the window is too short.
     void setContent(QWidget *content, QMargins insets = QMargins(22, 0, 22, 20),
                     bool scrollable = true);
-    // Content as plain text in the dialog content style (body medium, muted, 1.5 lines).
-    void setContentText(const QString &text, QMargins insets = QMargins(22, 0, 22, 20));
+    // Content as plain text in the dialog content style (body medium, muted, 1.5 lines); the
+    // names in it take two lines at most.
+    void setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20));
     void addAction(QWidget *action);
     void setActionsInsets(QMargins insets);
     QSize sizeHint() const override;
@@ -243,16 +245,21 @@ protected:
 };
 
 // The title row of a dialog: title (dialog title style) with an optional muted subtitle,
-// and the close button at the right.
+// and the close button at the right. A title or subtitle with a name in it (a club, a
+// person) takes at most two lines, the name cut in its middle.
 class AppModalTitle final : public QWidget {
     Q_OBJECT
 public:
-    AppModalTitle(const QString &title, std::optional<QString> subtitle = std::nullopt,
+    AppModalTitle(const NamedText &title, std::optional<NamedText> subtitle = std::nullopt,
                   std::function<void()> onClose = {}, QWidget *parent = nullptr);
     AppModalCloseButton *closeButton() const { return m_close; }
+    AppText *titleText() const { return m_title; }
+    AppText *subtitleText() const { return m_subtitle; }
 
 private:
     AppModalCloseButton *m_close;
+    AppText *m_title;
+    AppText *m_subtitle = nullptr;
 };
 
 // A selectable row of a dialog: glyph, label, optional second line, accent fill and a

@@ -39,7 +39,9 @@ void AppText::setText(const QString &text) {
 void AppText::setSpans(const QList<AppTextSpan> &spans) {
     QString joined;
     for (const AppTextSpan &s : spans) joined += s.text;
-    if (joined == m_text && spans.size() == m_spans.size()) {
+    const bool wasNamed = !m_named.runs().isEmpty();
+    m_named = NamedText();
+    if (!wasNamed && joined == m_text && spans.size() == m_spans.size()) {
         bool same = true;
         for (qsizetype i = 0; i < spans.size() && same; ++i)
             same = spans[i].weight == m_spans[i].weight && spans[i].color == m_spans[i].color;
@@ -50,6 +52,33 @@ void AppText::setSpans(const QList<AppTextSpan> &spans) {
     setAccessibleName(joined);
     if (PersonNameList *list = personNameListOf(this)) list->setName(this, joined);
     textChanged();
+}
+
+void AppText::setNamedText(const NamedText &text, int lines, int linesForNames) {
+    const QString whole = text.whole();
+    if (text == m_named && whole == m_text && lines == m_namedLines &&
+        linesForNames == m_linesForNames)
+        return;
+    m_named = text;
+    m_namedLines = std::max(0, lines);
+    m_linesForNames = std::max(0, linesForNames);
+    m_spans = {AppTextSpan{whole, std::nullopt, std::nullopt}};
+    m_text = whole;
+    setAccessibleName(whole);
+    textChanged();
+}
+
+QString AppText::namedTextFor(double width) const {
+    if (width != m_namedWidth) {
+        m_namedWidth = width;
+        const QFont f = font();
+        int lines = m_namedLines;
+        if (m_linesForNames > 0)
+            lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
+        // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
+        m_namedShown = fitNamedText(m_named, f, width, lines, true).shown;
+    }
+    return m_namedShown;
 }
 
 void AppText::setTextStyle(const AppTextStyle &style) {
@@ -95,6 +124,7 @@ void AppText::setMaxLines(int lines) {
 
 void AppText::textChanged() {
     m_cachedWidth = -1;
+    m_namedWidth = -1;
     updateGeometry();
     update();
 }
@@ -110,12 +140,13 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     const double box = lineBox(fm);
     // Leading is shared between above and below in proportion to ascent and descent.
     const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
-    QString text = m_text;
+    // A negative width asks for the natural extent of the text on one line.
+    const bool singleLine = !m_wrap || width < 0;
+    const bool named = m_named.hasNames() && !singleLine;
+    QString text = named ? namedTextFor(width) : m_text;
     // QTextLayout breaks lines only at the Unicode line separator; a typed '\n' would
     // otherwise vanish and join the words around it. Same length, so span ranges hold.
     text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
-    // A negative width asks for the natural extent of the text on one line.
-    const bool singleLine = !m_wrap || width < 0;
     if (!m_wrap && width > 0 && m_spans.size() <= 1) {
         // Only a paint fits with the list: a size asked for another width must not move the
         // names of the list's other members.
@@ -146,38 +177,79 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         layout.setFormats(formats);
     }
     Laid laid;
-    layout.beginLayout();
-    int lines = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(singleLine ? 1e7 : std::max(1.0, width));
-        const double y = lines * box;
-        line.setPosition(QPointF(0, y + baseline - line.ascent()));
-        laid.naturalWidth = std::max(laid.naturalWidth, line.naturalTextWidth());
-        ++lines;
-        if (width >= 0 && m_maxLines > 0 && lines >= m_maxLines &&
-            line.textStart() + line.textLength() < text.size()) {
-            if (elidedOut) {
-                // The last allowed line carries the rest of the text, elided.
-                *elidedOut =
-                    fitText(text.mid(line.textStart()), f, width, textFitModeOf(this)).shown;
+    bool elided = false;
+    // Lays the lines out, the line `narrowAt` (if any) in `narrowWidth`.
+    const auto layLines = [&](int narrowAt, double narrowWidth) {
+        laid.naturalWidth = 0;
+        elided = false;
+        layout.beginLayout();
+        int lines = 0;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(singleLine          ? 1e7
+                              : lines == narrowAt ? narrowWidth
+                                                  : std::max(1.0, width));
+            const double y = lines * box;
+            line.setPosition(QPointF(0, y + baseline - line.ascent()));
+            laid.naturalWidth = std::max(laid.naturalWidth, line.naturalTextWidth());
+            ++lines;
+            if (width >= 0 && m_maxLines > 0 && lines >= m_maxLines &&
+                line.textStart() + line.textLength() < text.size()) {
+                elided = true;
+                if (elidedOut) {
+                    // The last allowed line carries the rest of the text, elided.
+                    *elidedOut =
+                        fitText(text.mid(line.textStart()), f, width, textFitModeOf(this)).shown;
+                }
+                break;
             }
-            break;
+        }
+        layout.endLayout();
+        return lines;
+    };
+    int lines = layLines(-1, 0);
+    if (named && lines >= 2 && !elided) {
+        // "…VILA NOVA" over a lone "B": the letter that tells two clubs apart takes the word
+        // before it along.
+        const QTextLine last = layout.lineAt(lines - 1);
+        const QTextLine before = layout.lineAt(lines - 2);
+        const QString lastWord = text.mid(last.textStart(), last.textLength()).trimmed();
+        const QString head = text.mid(before.textStart(), before.textLength()).trimmed();
+        const qsizetype space = head.lastIndexOf(QLatin1Char(' '));
+        if (!lastWord.isEmpty() && lastWord.size() <= 3 && !lastWord.contains(QLatin1Char(' ')) &&
+            space > 0) {
+            // A hair over the words kept: the line measures a glyph's overhang too.
+            const double narrow = before.cursorToX(before.textStart() + int(space)) + 2;
+            if (layLines(lines - 2, narrow) != lines) lines = layLines(-1, 0);
         }
     }
-    layout.endLayout();
     laid.height = std::max(1, lines) * box;
     return laid;
 }
 
 int AppText::heightForWidth(int width) const {
+    // A layout may offer more than the text can take: it is laid out no wider than its cap.
+    width = std::min(width, maximumWidth());
     if (width == m_cachedWidth) return m_cachedHeight;
     QTextLayout layout;
     const Laid laid = layoutFor(width, layout, nullptr);
     m_cachedWidth = width;
     m_cachedHeight = static_cast<int>(std::ceil(laid.height));
     return m_cachedHeight;
+}
+
+QStringList AppText::shownLines(int width) const {
+    QTextLayout layout;
+    QString elided;
+    layoutFor(std::min(width, maximumWidth()), layout, &elided);
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append(layout.text().mid(line.textStart(), line.textLength()).trimmed());
+    }
+    if (!elided.isEmpty() && !lines.isEmpty()) lines.last() = elided;
+    return lines;
 }
 
 QSize AppText::sizeHint() const {
@@ -207,7 +279,7 @@ namespace {
 // Notes what a one-run text shows (see app_text_fit.h): the fitted line, the lines with
 // the cut last one, or the whole text when wrapping kept every word.
 void noteShown(AppText *self, const QString &whole, bool wrap, const QTextLayout &layout,
-               const QString &elided, double laidHeight) {
+               const QString &elided, double laidHeight, const QString &namedShown) {
     const QFontMetricsF fm(self->font());
     QStringList lines;
     double widest = 0;
@@ -223,6 +295,8 @@ void noteShown(AppText *self, const QString &whole, bool wrap, const QTextLayout
         shown = layout.text();
     else if (!elided.isEmpty())
         shown = lines.join(QLatin1Char(' '));
+    else if (!namedShown.isEmpty())
+        shown = namedShown;
     noteFittedText(self, whole, shown,
                    QRectF(0, 0, self->width(), std::max<double>(self->height(), laidHeight)),
                    widest);
@@ -247,7 +321,9 @@ void AppText::paintEvent(QPaintEvent *) {
     const QFontMetricsF fm(font());
     const double box = lineBox(fm);
     const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
-    if (m_spans.size() <= 1) noteShown(this, m_text, m_wrap, layout, elided, laid.height);
+    if (m_spans.size() <= 1)
+        noteShown(this, m_text, m_wrap, layout, elided, laid.height,
+                  m_named.hasNames() && m_wrap ? namedTextFor(width()) : QString());
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         const bool last = i == layout.lineCount() - 1;
@@ -292,7 +368,10 @@ void AppText::paintEvent(QPaintEvent *) {
 }
 
 void AppText::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::FontChange) m_cachedWidth = -1;
+    if (event->type() == QEvent::FontChange) {
+        m_cachedWidth = -1;
+        m_namedWidth = -1;
+    }
     QWidget::changeEvent(event);
 }
 

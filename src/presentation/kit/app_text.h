@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
+#include "presentation/kit/logic/named_text.h"
 
 #include <QColor>
 #include <QList>
@@ -34,6 +35,12 @@ public:
     QString text() const;
     void setText(const QString &text);
     void setSpans(const QList<AppTextSpan> &spans);
+    // A text with names in it: the names lose their middle (see fitNamedText), between
+    // whole words where they can, so that the text takes at most `lines` lines or, when
+    // more, at most `linesForNames` lines more than it takes with its names reduced to "…".
+    // A short last word never stands alone on the last line; the whole text is the
+    // accessible name and, when a name is cut, the tooltip.
+    void setNamedText(const NamedText &text, int lines, int linesForNames = 0);
 
     const AppTextStyle &textStyle() const { return m_style; }
     void setTextStyle(const AppTextStyle &style);
@@ -52,6 +59,8 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_wrap; }
     int heightForWidth(int width) const override;
+    // The lines the text shows in `width`, as they are painted.
+    QStringList shownLines(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -63,6 +72,7 @@ private:
         double naturalWidth = 0;
     };
     Laid layoutFor(double width, QTextLayout &layout, QString *elidedOut) const;
+    QString namedTextFor(double width) const;
     double lineBox(const QFontMetricsF &fm) const;
     void textChanged();
 
@@ -74,6 +84,11 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     bool m_wrap = true;
     int m_maxLines = 0;
+    NamedText m_named;
+    int m_namedLines = 0;
+    int m_linesForNames = 0;
+    mutable double m_namedWidth = -1;
+    mutable QString m_namedShown;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
 };

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -175,8 +176,11 @@ QSize AppScrollArea::sizeHint() const {
     QWidget *content = widget();
     QSize s =
         content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
-    if (content->hasHeightForWidth() && s.width() > 0)
-        s.setHeight(content->heightForWidth(s.width()));
+    // Once laid out, the content asks for the height of the width it got: the bar's strip
+    // left free or a wider dialog make it other than its hint's, and rows laid out in a
+    // height worked out for another width would stretch or be cut.
+    const int width = content->testAttribute(Qt::WA_Resized) ? content->width() : s.width();
+    if (content->hasHeightForWidth() && width > 0) s.setHeight(content->heightForWidth(width));
     // Room for the vertical bar, so that when it appears it sits beside the content
     // instead of covering its right edge.
     if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) s.rwidth() += barRoom();
@@ -191,6 +195,10 @@ QSize AppScrollArea::minimumSizeHint() const {
 
 bool AppScrollArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (watched == widget() && event->type() == QEvent::Resize && widget()->hasHeightForWidth()) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->oldSize().width() != resize->size().width()) updateGeometry();
+    }
     if (m_keepsBarStrip && watched == verticalScrollBar() &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         placeViewport();

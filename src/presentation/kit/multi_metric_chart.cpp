@@ -7,6 +7,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_theme_change.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/wrap_layout.h"
@@ -31,6 +32,14 @@ namespace {
 
 QFont xLabelTitleFont() { return appSansFont(9, 700); }
 QFont xLabelSubtitleFont() { return appSansFont(8, 400); }
+
+// An axis label's room: a short club name whole, a long one cut in its middle, so that two
+// clubs whose names differ at the end ("…NOVA A", "…NOVA B") still read apart.
+constexpr double kXLabelTitleRoom = 84;
+
+QString shownXLabelTitle(const QString &title) {
+    return fitText(title, xLabelTitleFont(), kXLabelTitleRoom, TextFitMode::middle).shown;
+}
 
 QString scaleText(double value, const std::function<QString(qint64)> &formatter) {
     if (formatter) return formatter(roundHalfAway(value));
@@ -294,7 +303,7 @@ QList<MultiMetricChartCanvas::XLabelSpot> MultiMetricChartCanvas::xLabelSpots() 
     QList<double> widths;
     double widest = 0;
     for (int i = 0; i < n; ++i) {
-        widths.append(std::max(tfm.horizontalAdvance(labels[i].title),
+        widths.append(std::max(tfm.horizontalAdvance(shownXLabelTitle(labels[i].title)),
                                sfm.horizontalAdvance(labels[i].subtitle)));
         widest = std::max(widest, widths.last());
     }
@@ -525,10 +534,15 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
         for (const XLabelSpot &spot : spots) {
             const double x = spot.box.center().x();
             const ChartPointLabel &l = (*m_input.xLabels)[spot.index];
+            const QString title = shownXLabelTitle(l.title);
+            const double titleWidth = tfm.horizontalAdvance(title);
             p.setFont(tf);
-            p.drawText(QPointF(x - tfm.horizontalAdvance(l.title) / 2,
-                               B + 15 + (tfm.ascent() - tfm.descent()) / 2),
-                       l.title);
+            p.drawText(QPointF(x - titleWidth / 2, B + 15 + (tfm.ascent() - tfm.descent()) / 2),
+                       title);
+            noteFittedText(
+                this, l.title, title,
+                QRectF(x - titleWidth / 2, spot.box.top(), titleWidth, spot.box.height()),
+                titleWidth);
             p.setFont(sf);
             p.drawText(QPointF(x - sfm.horizontalAdvance(l.subtitle) / 2,
                                B + 26 + (sfm.ascent() - sfm.descent()) / 2),

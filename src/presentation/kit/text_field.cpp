@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tessaly {
 
 void makeBareLineEdit(QLineEdit *edit) {
@@ -185,6 +187,39 @@ void AuthField::setText(const QString &text) { m_edit->setText(text); }
 void AuthField::setObscured(bool obscured) {
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     if (m_eye) m_eye->setObscured(obscured);
+}
+
+namespace {
+
+// Keeps a field's leading icon centred on the field's height.
+class LeadingIconPlacer final : public QObject {
+public:
+    LeadingIconPlacer(QLineEdit *edit, AppIcon *icon) : QObject(edit), m_icon(icon) {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize) {
+            const auto *edit = static_cast<QWidget *>(watched);
+            m_icon->move(kLeadingIconInset, (edit->height() - m_icon->height()) / 2);
+        }
+        return false;
+    }
+    static constexpr int kLeadingIconInset = 12;
+
+private:
+    AppIcon *m_icon;
+};
+
+} // namespace
+
+void addLeadingIcon(QLineEdit *edit, char32_t glyph, double size) {
+    auto *icon = new AppIcon(glyph, size, AppColor::textMuted, edit);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new LeadingIconPlacer(edit, icon);
+    const QMargins margins = edit->textMargins();
+    edit->setTextMargins(int(std::ceil(size)) + 10, margins.top(), margins.right(),
+                         margins.bottom());
+    icon->move(LeadingIconPlacer::kLeadingIconInset, (edit->height() - icon->height()) / 2);
 }
 
 } // namespace tessaly

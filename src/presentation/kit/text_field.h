@@ -15,6 +15,9 @@ namespace tessaly {
 void makeBareLineEdit(QLineEdit *edit);
 // The text and placeholder colours of the theme in effect, on a transparent base.
 void applyLineEditPalette(QLineEdit *edit);
+// A glyph at the start of `edit` (a search field's magnifier), muted, centred on the field's
+// height, the text kept clear of it.
+void addLeadingIcon(QLineEdit *edit, char32_t glyph, double size = 20);
 
 // The labelled fields of the account screens and of the settings' password dialog.
 class AuthFieldLabel final : public QWidget {

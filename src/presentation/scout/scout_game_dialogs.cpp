@@ -41,7 +41,7 @@ AppTextStyle boldNarrowStyle(double size) {
 
 // A rounded box with an icon and a sentence.
 QWidget *noticeBox(char32_t icon, double iconSize, AppColor iconColor, AppColor fill,
-                   AppColor border, const QString &text, const QString &name) {
+                   AppColor border, const NamedText &text, const QString &name) {
     auto *box = new AppCard();
     box->setObjectName(name);
     box->setFillRole(fill);
@@ -51,7 +51,9 @@ QWidget *noticeBox(char32_t icon, double iconSize, AppColor iconColor, AppColor 
     l->setContentsMargins(14, 12, 14, 12);
     l->setSpacing(12);
     l->addWidget(new AppIcon(icon, iconSize, iconColor), 0, Qt::AlignVCenter);
-    auto *t = new AppText(text, smallBody(), AppColor::text);
+    auto *t = new AppText(text.whole(), smallBody(), AppColor::text);
+    // The clubs' names take two lines at most, so the offer's buttons stay in view.
+    if (text.hasNames()) t->setNamedText(text, 0, 2);
     t->setObjectName(name + QStringLiteral("Text"));
     l->addWidget(t, 1, Qt::AlignVCenter);
     return box;
@@ -429,7 +431,7 @@ QCoro::Task<> showSumulaOffer(QWidget *context, AppContext &app, qint64 gameId) 
     const bool finished = data->game.isFinished();
     const scout::SumulaOfferText text =
         scout::sumulaOfferText(finished, finished && scout::isGameQueued(state, gameId));
-    const QString notice =
+    const NamedText notice =
         scout::sumulaOfferNotice(data->team.name.toUpper(), data->game.opponent.toUpper());
     const int width = int(modalBodyWidth(context));
     auto builder = [=](const AppModal<bool> &modal) {
@@ -579,6 +581,8 @@ StatsTableView::StatsTableView(const QList<StatKey> &columns, const QList<StatsL
                               labelColor);
         t->setObjectName(QStringLiteral("teamLabel"));
         t->setWordWrap(false);
+        // Clubs of one league share their start: the end is what tells them apart.
+        setTextFitMode(t, TextFitMode::middle);
         t->setContentsMargins(8, 2, 8, 6);
         l->addWidget(t);
     }

@@ -246,7 +246,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
             std::any_of(teamPlayers.cbegin(), teamPlayers.cend(),
                         [&](const Player &p) { return p.id == id; }))
             selection->append(id);
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     using Result = QList<qint64>;
     auto builder = [selection, teamPlayers, exitOnCancel, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -255,8 +255,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra"), std::nullopt,
                                         exitOnCancel ? std::function<void()>([] {})
                                                      : std::function<void()>());
-        // Room for the scroll bar of a long roster.
-        QWidget *body = fixedWidthBody(dialog, title, width, width - 14);
+        QWidget *body = fixedWidthBody(dialog, title, width, width);
         QVBoxLayout *l = startersColumn(body);
         auto *row = new QHBoxLayout();
         auto *count = new CountBox();
@@ -278,7 +277,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
             togglesStarter(option, p.id, selection, refresh);
             options.append(option);
         }
-        l->addWidget(optionList(options, width - 14));
+        l->addWidget(optionList(options, width));
         refresh();
         endStartersDialog(dialog, body, confirm, modal, selection,
                           QStringLiteral("cancelStarters"));
@@ -293,10 +292,10 @@ namespace {
 
 // A sheet of choices: a dialog on a wide window, a bottom sheet on a narrow one.
 template <typename Fill>
-QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QString title,
-                                                        QString text, bool withCancel, Fill fill) {
+QCoro::Task<std::optional<SheetChoice>>
+showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCancel, Fill fill) {
     const bool wide = isWideLayout(context);
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     if (wide) {
         auto builder = [=](const AppModal<SheetChoice> &modal) {
             auto *dialog = new AppAlertDialog();
@@ -318,16 +317,21 @@ QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QStrin
         std::optional<SheetChoice> choice = co_await shown;
         co_return choice;
     }
+    // A sheet spans the window up to 640 (see showAppBottomSheet); its list keeps to it.
     const int sheetWidth =
-        std::max(200, (context->window() ? context->window()->width() : 400) - 40);
+        std::max(240, std::min(640, context->window() ? context->window()->width() : 400));
     auto builder = [=](const AppModal<SheetChoice> &modal) {
         auto *body = new QWidget();
         body->setObjectName(QStringLiteral("substitutionSheet"));
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(20, 4, 20, 16);
         l->setSpacing(8);
-        l->addWidget(new AppText(title, AppTextRole::titleLarge));
-        l->addWidget(new AppText(text, AppTextStyle{}.withSize(12.5), AppColor::textMuted));
+        auto *heading = new AppText(title.whole(), AppTextRole::titleLarge);
+        if (title.hasNames()) heading->setNamedText(title, 2, 1);
+        l->addWidget(heading);
+        auto *line = new AppText(text.whole(), AppTextStyle{}.withSize(12.5), AppColor::textMuted);
+        if (text.hasNames()) line->setNamedText(text, 2, 1);
+        l->addWidget(line);
         fill(l, modal, sheetWidth - 40);
         if (withCancel) {
             auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
@@ -341,24 +345,30 @@ QCoro::Task<std::optional<SheetChoice>> showChoiceSheet(QWidget *context, QStrin
     co_return choice;
 }
 
-QString jerseyText(std::optional<qint64> n) {
-    return n ? QString::number(*n) : QStringLiteral("—");
-}
-
 } // namespace
 
 QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing,
                                                QList<Player> bench, QString teamName) {
     const QString name = outgoing.displayName();
-    const QString title =
-        bench.isEmpty() ? QStringLiteral("Ninguém no banco") : QStringLiteral("Substituir ") + name;
-    const QString text =
-        bench.isEmpty()
-            ? QStringLiteral("Todos os atletas de ") + teamName +
-                  QStringLiteral(" já estão em quadra. Cadastre um atleta para poder substituir ") +
-                  name + QStringLiteral(".")
-            : QStringLiteral("Quem entra no lugar do nº ") + jerseyText(outgoing.jerseyNumber) +
-                  QStringLiteral("? As estatísticas já marcadas ficam com quem saiu.");
+    const NamedText title = bench.isEmpty()
+                                ? NamedText(QStringLiteral("Ninguém no banco"))
+                                : NamedText(QStringLiteral("Substituir ")).withName(name);
+    // A player without a number is asked for by name: "do nº —" would point at nobody.
+    NamedText text;
+    if (bench.isEmpty())
+        text.with(QStringLiteral("Todos os atletas de "))
+            .withName(teamName)
+            .with(QStringLiteral(" já estão em quadra. Cadastre um atleta para poder substituir "))
+            .withName(name)
+            .with(QStringLiteral("."));
+    else if (outgoing.jerseyNumber)
+        text.with(QStringLiteral("Quem entra no lugar do nº ") +
+                  QString::number(*outgoing.jerseyNumber) +
+                  QStringLiteral("? As estatísticas já marcadas ficam com quem saiu."));
+    else
+        text.with(QStringLiteral("Quem entra no lugar de "))
+            .withName(name)
+            .with(QStringLiteral("? As estatísticas já marcadas ficam com quem saiu."));
     auto fill = [bench](QVBoxLayout *l, const AppModal<SheetChoice> &modal, int width) {
         if (bench.isEmpty()) {
             auto *add = new AppFilledButton(QStringLiteral("Cadastrar atleta agora"));
@@ -385,7 +395,8 @@ QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing
 
 QCoro::Task<SheetChoice> showOpponentSubstitutionSheet(QWidget *context, OpponentPlayer outgoing,
                                                        QList<OpponentPlayer> candidates) {
-    const QString title = QStringLiteral("Substituir ") + outgoing.displayName();
+    const NamedText title =
+        NamedText(QStringLiteral("Substituir ")).withName(outgoing.displayName());
     const QString text = QStringLiteral("Quem entra no lugar do nº ") +
                          QString::number(outgoing.jerseyNumber) +
                          QStringLiteral("? As estatísticas já marcadas ficam com quem saiu.");
@@ -531,8 +542,9 @@ QCoro::Task<bool> showAddOpponentPlayerDialog(QWidget *context, AppStateNotifier
     co_return added;
 }
 
-QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, QString title, QString text,
-                               QString cancelLabel, QString confirmLabel, bool danger) {
+QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
+                               NamedText text, QString cancelLabel, QString confirmLabel,
+                               bool danger) {
     const int width = int(modalBodyWidth(context, 440));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -709,13 +721,13 @@ QCoro::Task<> addRosterPlayer(AppStateNotifier &notifier, qint64 gameId, qint64 
 QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNotifier &notifier,
                                                     qint64 gameId, bool activating,
                                                     QString opponentName, QString teamName) {
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     QPointer<QWidget> guard(context);
     auto builder = [=, &notifier](const AppModal<RosterOutcome> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("opponentRosterDialog"));
         auto *t = new AppModalTitle(
-            QStringLiteral("Elenco de ") + opponentName,
+            NamedText(QStringLiteral("Elenco de ")).withName(opponentName),
             QStringLiteral(
                 "Cadastre pelo menos 5 atletas. O número é obrigatório; o nome é opcional."),
             [modal] { modal.close(RosterOutcome::cancelled); });
@@ -744,8 +756,10 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
             const int n =
                 layOutNumberChips(parts.chipRows, notifier.state().opponentPlayers, gameId, width);
             parts.chips->setVisible(n > 0);
-            parts.countLine->setText(QString::number(n) +
-                                     QStringLiteral(" de 5 atletas cadastrados"));
+            // Five is the least a roster needs, not a limit: past it the line counts alone.
+            parts.countLine->setText(
+                n <= 5 ? QString::number(n) + QStringLiteral(" de 5 atletas cadastrados")
+                       : QString::number(n) + QStringLiteral(" atletas cadastrados"));
             parts.countLine->setColorRole(n >= 5 ? AppColor::success : AppColor::textMuted);
             finish->setEnabled(!*busy && (!activating || n >= 5));
             left->setEnabled(!*busy);
@@ -783,7 +797,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
 QCoro::Task<std::optional<QList<qint64>>>
 showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
     auto selection = std::make_shared<QList<qint64>>();
-    const int width = std::min(440, int(modalBodyWidth(context, 484)));
+    const int width = int(modalBodyWidth(context));
     using Result = QList<qint64>;
     auto builder = [selection, players, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();

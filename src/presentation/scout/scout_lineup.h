@@ -2,6 +2,7 @@
 
 #include "domain/models.h"
 #include "presentation/kit/app_text_fit.h"
+#include "presentation/kit/logic/named_text.h"
 #include "presentation/scout/scout_widgets.h"
 
 #include <QList>
@@ -84,9 +85,11 @@ QCoro::Task<> showAddHomePlayerDialog(QWidget *context, AppStateNotifier &notifi
 QCoro::Task<bool> showAddOpponentPlayerDialog(QWidget *context, AppStateNotifier &notifier,
                                               qint64 gameId);
 
-// A yes/no question; true only for the confirming button.
-QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, QString title, QString text,
-                               QString cancelLabel, QString confirmLabel, bool danger);
+// A yes/no question; true only for the confirming button. The names in the title and the
+// text take two lines at most.
+QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
+                               NamedText text, QString cancelLabel, QString confirmLabel,
+                               bool danger);
 
 enum class RosterOutcome { done, cancelled, scoutOnlyOurTeam };
 QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNotifier &notifier,

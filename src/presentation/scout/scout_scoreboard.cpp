@@ -23,8 +23,22 @@ namespace tessaly::scout {
 
 // ---- Crest
 
+namespace {
+
+AppTextStyle crestNameStyle(double size) { return kNarrow(size, 1.1, -0.01 * size); }
+
+// The wide name's type: 30, or smaller until the whole name fits its two lines without a
+// broken word, down to `least`.
+double wideCrestNameSize(const QString &name, double room, double least) {
+    for (double size = 30; size > least; size -= 1)
+        if (wrappedLineCount(name, appFont(crestNameStyle(size)), room, true) <= 2) return size;
+    return least;
+}
+
+} // namespace
+
 Crest::Crest(bool ours, QWidget *parent) : QWidget(parent), m_ours(ours) {
-    m_nameText = new AppText(QString(), kNarrow(14, 1.1, -0.14), AppColor::text, this);
+    m_nameText = new AppText(QString(), crestNameStyle(14), AppColor::text, this);
     m_nameText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_nameText->setMaxLines(2);
     // Club names often share their start ("ASSOCIAÇÃO ATLÉTICA VILA NOVA A" and "… B"): a
@@ -47,14 +61,29 @@ void Crest::setContent(const QString &name, const std::optional<QString> &logoPa
     m_name = name.trimmed();
     m_size = size;
     m_wide = wide;
-    m_nameText->setTextStyle(wide ? kNarrow(30, 1.1, -0.3) : kNarrow(14, 1.1, -0.14));
-    m_nameText->setText(m_name.toUpper());
+    m_nameText->setNamedText(NamedText::ofName(m_name.toUpper()), 2);
     placeName();
     update();
 }
 
+void Crest::setNarrowNameRoom(double room) {
+    if (room == m_narrowNameRoom) return;
+    m_narrowNameRoom = room;
+    placeName();
+}
+
 void Crest::placeName() {
-    const int nameHeight = m_nameText->heightForWidth(std::max(40, width()));
+    const int room = std::max(40, width());
+    double size = 14;
+    if (m_wide) {
+        // Two lines of the narrow layout's room at 14 hold as much as two of this room at
+        // `least`.
+        const double least = m_narrowNameRoom > room ? 14.0 * room / m_narrowNameRoom : 14.0;
+        size = wideCrestNameSize(m_nameText->text(), room, least);
+    }
+    if (m_nameText->textStyle() != crestNameStyle(size))
+        m_nameText->setTextStyle(crestNameStyle(size));
+    const int nameHeight = m_nameText->heightForWidth(room);
     m_nameText->setGeometry(0, int(m_size) + 9, width(), nameHeight);
     const int wanted = int(m_size) + 9 + nameHeight;
     if (minimumHeight() != wanted) setMinimumHeight(wanted);
@@ -405,6 +434,8 @@ void Scoreboard::applySizes() {
     const double available = width() - 28;
     const double centre = std::max(120.0, std::min(want, available - 2 * crest - 20));
     m_centre->setFixedWidth(int(centre));
+    const double narrowRoom = (available - std::max(120.0, std::min(180.0, available - 124))) / 2;
+    for (Crest *c : {m_ourCrest, m_opponentCrest}) c->setNarrowNameRoom(narrowRoom - 10);
 }
 
 void Scoreboard::resizeEvent(QResizeEvent *) { applySizes(); }

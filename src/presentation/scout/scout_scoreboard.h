@@ -27,6 +27,9 @@ class Crest final : public QWidget {
 public:
     explicit Crest(bool ours, QWidget *parent = nullptr);
     void setContent(const QString &name, const std::optional<QString> &logoPath, bool wide);
+    // The room the narrow layout of the same scoreboard would give the name: the wide
+    // layout, whose type is larger, never shows less of a name than that one would.
+    void setNarrowNameRoom(double room);
     QString monogram() const;
     bool showsLogo() const { return !m_logo.isNull(); }
 
@@ -43,6 +46,7 @@ private:
     QImage m_logo;
     double m_size = 52;
     bool m_wide = false;
+    double m_narrowNameRoom = 0;
     AppText *m_nameText;
 };
 

@@ -257,13 +257,15 @@ QCoro::Task<> ScoutScreen::confirmReset(qint64 playerId) {
     auto builder = [name, periodText, bodyWidth](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("resetPlayerDialog"));
-        auto *title =
-            new AppModalTitle(QStringLiteral("Zerar ") + name + QStringLiteral(" neste período?"));
+        auto *title = new AppModalTitle(NamedText(QStringLiteral("Zerar "))
+                                            .withName(name)
+                                            .with(QStringLiteral(" neste período?")));
         title->setFixedWidth(bodyWidth);
         dialog->setTitle(title);
-        dialog->setContentText(QStringLiteral("Apaga as estatísticas de ") + name +
-                               QStringLiteral(" apenas no ") + periodText +
-                               QStringLiteral(". Os quartos já salvos não mudam."));
+        dialog->setContentText(NamedText(QStringLiteral("Apaga as estatísticas de "))
+                                   .withName(name)
+                                   .with(QStringLiteral(" apenas no ") + periodText +
+                                         QStringLiteral(". Os quartos já salvos não mudam.")));
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.close(false); });
         auto *confirm =
@@ -331,18 +333,24 @@ QCoro::Task<> ScoutScreen::undoSubstitution() {
         if (e.period == m_view.period && e.playerId == undone.playerInId &&
             !e.timestamp.isBefore(undone.timestamp))
             ++n;
-    QString text = inName + QStringLiteral(" sai de quadra e ") + outName +
-                   QStringLiteral(" volta para a vaga.");
+    NamedText text = NamedText::ofName(inName)
+                         .with(QStringLiteral(" sai de quadra e "))
+                         .withName(outName)
+                         .with(QStringLiteral(" volta para a vaga."));
     if (n > 0)
-        text += QStringLiteral(" ") +
-                (n == 1 ? QStringLiteral("1 lançamento feito")
-                        : QString::number(n) + QStringLiteral(" lançamentos feitos")) +
-                QStringLiteral(" depois da troca ") +
-                (n == 1 ? QStringLiteral("passa") : QStringLiteral("passam")) +
-                QStringLiteral(" para ") + outName + QStringLiteral(".");
+        text.with(QStringLiteral(" ") +
+                  (n == 1 ? QStringLiteral("1 lançamento feito")
+                          : QString::number(n) + QStringLiteral(" lançamentos feitos")) +
+                  QStringLiteral(" depois da troca ") +
+                  (n == 1 ? QStringLiteral("passa") : QStringLiteral("passam")) +
+                  QStringLiteral(" para "))
+            .withName(outName)
+            .with(QStringLiteral("."));
     QPointer<ScoutScreen> self(this);
     auto ask = askToConfirm(this, QStringLiteral("undoSubstitutionDialog"),
-                            QStringLiteral("Desfazer a entrada de ") + inName + QStringLiteral("?"),
+                            NamedText(QStringLiteral("Desfazer a entrada de "))
+                                .withName(inName)
+                                .with(QStringLiteral("?")),
                             text, QStringLiteral("Cancelar"), QStringLiteral("Desfazer"), false);
     const bool yes = co_await ask;
     if (!self || !yes) co_return;
@@ -416,10 +424,11 @@ QCoro::Task<> ScoutScreen::confirmScoutOnlyOurTeam() {
     QPointer<ScoutScreen> self(this);
     auto ask = askToConfirm(
         this, QStringLiteral("scoutOnlyOurTeam"),
-        QStringLiteral("Marcar só o ") + team + QStringLiteral("?"),
-        QStringLiteral("O que já foi marcado para ") + m_view.opponentName +
-            QStringLiteral(" fica guardado e volta se você ligar o scout duplo de novo. Até lá, o "
-                           "placar dele é lançado à mão, quarto a quarto."),
+        NamedText(QStringLiteral("Marcar só o ")).withName(team).with(QStringLiteral("?")),
+        NamedText(QStringLiteral("O que já foi marcado para "))
+            .withName(m_view.opponentName)
+            .with(QStringLiteral(" fica guardado e volta se você ligar o scout duplo de novo. Até "
+                                 "lá, o placar dele é lançado à mão, quarto a quarto.")),
         QStringLiteral("Cancelar"), QStringLiteral("Marcar só o ") + team, false);
     const bool yes = co_await ask;
     if (!self || !yes) co_return;
@@ -473,12 +482,14 @@ QCoro::Task<> ScoutScreen::confirmOpponentReset(qint64 opponentPlayerId) {
     if (!player) co_return;
     const QString name = player->displayName();
     QPointer<ScoutScreen> self(this);
-    auto ask = askToConfirm(this, QStringLiteral("resetOpponentDialog"),
-                            QStringLiteral("Zerar ") + name + QStringLiteral(" neste período?"),
-                            QStringLiteral("Apaga as estatísticas de ") + name +
-                                QStringLiteral(" apenas no ") + scout::periodLabel(m_view.period) +
-                                QStringLiteral(". Os quartos já salvos não mudam."),
-                            QStringLiteral("Cancelar"), QStringLiteral("Zerar período"), true);
+    auto ask = askToConfirm(
+        this, QStringLiteral("resetOpponentDialog"),
+        NamedText(QStringLiteral("Zerar ")).withName(name).with(QStringLiteral(" neste período?")),
+        NamedText(QStringLiteral("Apaga as estatísticas de "))
+            .withName(name)
+            .with(QStringLiteral(" apenas no ") + scout::periodLabel(m_view.period) +
+                  QStringLiteral(". Os quartos já salvos não mudam.")),
+        QStringLiteral("Cancelar"), QStringLiteral("Zerar período"), true);
     const bool yes = co_await ask;
     if (!self || !yes) co_return;
     self->m_notifier.resetOpponentPlayer(opponentPlayerId);

@@ -108,16 +108,19 @@ QString discardPromptTitle(int count) {
            QStringLiteral(" partidas em andamento?");
 }
 
-QString discardPromptBody(const QList<Game> &games) {
+NamedText discardPromptBody(const QList<Game> &games) {
     const bool one = games.size() <= 1;
-    QStringList names;
-    for (const Game &g : games) names.append(g.opponent.toUpper());
-    return QStringLiteral("Ao criar este jogo, ") +
-           (one ? QStringLiteral("o scout em andamento")
-                : QStringLiteral("os scouts em andamento")) +
-           QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") +
-           (one ? QStringLiteral("será apagado") : QStringLiteral("serão apagados")) +
-           QStringLiteral(" permanentemente. Deseja continuar?");
+    NamedText body(
+        QStringLiteral("Ao criar este jogo, ") +
+        (one ? QStringLiteral("o scout em andamento") : QStringLiteral("os scouts em andamento")) +
+        QStringLiteral(" ("));
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        if (i > 0) body.with(QStringLiteral(", "));
+        body.withName(games[i].opponent.toUpper());
+    }
+    return body.with(QStringLiteral(") ") +
+                     (one ? QStringLiteral("será apagado") : QStringLiteral("serão apagados")) +
+                     QStringLiteral(" permanentemente. Deseja continuar?"));
 }
 
 QString formatGameDate(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }

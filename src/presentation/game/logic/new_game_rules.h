@@ -3,6 +3,7 @@
 #include "core/app_state/app_state.h"
 #include "core/help/stats_glossary.h"
 #include "domain/models.h"
+#include "presentation/kit/logic/named_text.h"
 
 #include <QDate>
 #include <QList>
@@ -43,7 +44,7 @@ inline constexpr int kMaxPresentPlayers = 30;
 // The games a new game replaces: every unfinished one, of any team, newest first.
 QList<Game> unfinishedGamesNewestFirst(const AppState &state);
 QString discardPromptTitle(int count);
-QString discardPromptBody(const QList<Game> &games);
+NamedText discardPromptBody(const QList<Game> &games);
 
 // "dd/MM/yyyy".
 QString formatGameDate(const QDate &date);

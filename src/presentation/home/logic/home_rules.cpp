@@ -51,18 +51,19 @@ std::optional<Game> newestUnfinishedGame(const AppState &state) {
     return newest;
 }
 
-QString scoutEntrySummary(const AppState &state, const Game &game) {
-    QStringList parts;
+NamedText scoutEntrySummary(const AppState &state, const Game &game) {
+    NamedText summary;
     const auto team = std::find_if(state.teams.cbegin(), state.teams.cend(),
                                    [&](const Team &t) { return t.id == game.teamId; });
     if (team != state.teams.cend())
-        parts << team->name.toUpper() + QStringLiteral(" × ") + game.displayOpponent();
-    else
-        parts << game.displayOpponent();
-    if (const qint64 *period = state.gameCurrentPeriod.find(game.id)) parts << periodLabel(*period);
+        summary.withName(team->name.toUpper()).with(QStringLiteral(" × "));
+    summary.withName(game.displayOpponent());
+    if (const qint64 *period = state.gameCurrentPeriod.find(game.id))
+        summary.with(QStringLiteral(" · ") + periodLabel(*period));
     const auto [ours, theirs] = liveScore(state, game);
-    parts << QString::number(ours) + QStringLiteral(" × ") + QString::number(theirs);
-    return parts.join(QStringLiteral(" · "));
+    summary.with(QStringLiteral(" · ") + QString::number(ours) + QStringLiteral(" × ") +
+                 QString::number(theirs));
+    return summary;
 }
 
 QString greeting(const QTime &localTime) {

@@ -3,6 +3,7 @@
 #include "core/app_state/app_state.h"
 #include "core/app_state/sync_status.h"
 #include "domain/models.h"
+#include "presentation/kit/logic/named_text.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,7 @@ std::pair<qint64, qint64> liveScore(const AppState &state, const Game &game);
 std::optional<Game> newestUnfinishedGame(const AppState &state);
 
 // "LEÕES × TIGRES · quarto 3 · 45 × 40" for the scout entry dialog.
-QString scoutEntrySummary(const AppState &state, const Game &game);
+NamedText scoutEntrySummary(const AppState &state, const Game &game);
 
 // ---- Dashboard ----
 

@@ -4,6 +4,7 @@
 #include "presentation/reports/logic/report_kit_logic.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -203,10 +204,29 @@ QList<ChartPointLabel> chartPointLabelsFor(const QList<std::pair<QString, DateTi
         days.append(dayOf(date));
     }
     const QStringList shortNames = distinctShortNames(opponents);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto lastWord = [&](const QString &name) {
+        const QStringList words = name.split(blanks, Qt::SkipEmptyParts);
+        return words.isEmpty() ? QString() : words.last();
+    };
+    // A word stands for its club only when it ends the name and no other club has it:
+    // "Vila" of "Vila Nova B" would hide the letter that tells it from "Vila Nova A". Any
+    // other name goes whole, and the chart cuts it in the middle.
+    const auto sharedWithAnother = [&](qsizetype i) {
+        const QString word = shortNames[i].toLower();
+        for (qsizetype j = 0; j < opponents.size(); ++j)
+            if (opponents[j].trimmed().compare(opponents[i].trimmed(), Qt::CaseInsensitive) != 0 &&
+                opponents[j].toLower().split(blanks, Qt::SkipEmptyParts).contains(word))
+                return true;
+        return false;
+    };
     const bool withYear = spansYears(days);
     QList<ChartPointLabel> out;
-    for (qsizetype i = 0; i < games.size(); ++i)
-        out.append({shortNames[i], shortDayText(days[i], withYear)});
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        const bool stands = lastWord(opponents[i]) == shortNames[i] && !sharedWithAnother(i);
+        out.append(
+            {stands ? shortNames[i] : opponents[i].trimmed(), shortDayText(days[i], withYear)});
+    }
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
+#include "presentation/kit/text_field.h"
 #include "presentation/reports/logic/radar_layout.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 #include "presentation/reports/logic/report_view_models.h"
@@ -480,7 +481,7 @@ QCoro::Task<std::optional<qint64>> showPlayerPicker(QWidget *context, QList<Play
         auto *search = new QLineEdit();
         search->setObjectName(QStringLiteral("PlayerSearch"));
         search->setPlaceholderText(QStringLiteral("Buscar atleta"));
-        search->addAction(new QAction(search), QLineEdit::LeadingPosition);
+        addLeadingIcon(search, glyph::search);
         col->addWidget(search);
         auto *grid = new ReportPlayerGrid(players, current, avatars,
                                           [modal](qint64 id) { modal.close(id); });

@@ -353,8 +353,10 @@ std::optional<GameSummaryModel> buildGameSummary(const AppState &s, qint64 gameI
     }
     const QString teamName = teamNameOf(s, game->teamId).toUpper();
     m.title = m.finished ? QStringLiteral("Resumo do jogo") : QStringLiteral("Resumo até agora");
-    m.subtitle = teamName + QLatin1Char(' ') + QString::number(ourTotal) + QStringLiteral(" × ") +
-                 QString::number(theirTotal) + QLatin1Char(' ') + game->opponent.toUpper();
+    m.subtitle = NamedText::ofName(teamName)
+                     .with(QLatin1Char(' ') + QString::number(ourTotal) + QStringLiteral(" × ") +
+                           QString::number(theirTotal) + QLatin1Char(' '))
+                     .withName(game->opponent.toUpper());
 
     m.ours.title = teamName + QStringLiteral(" · Jogo inteiro");
     m.ours.lines = ownLines(s, gameId, playersForGameSummary(s, gameId), std::nullopt);

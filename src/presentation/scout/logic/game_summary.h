@@ -2,6 +2,7 @@
 
 #include "core/app_state/app_state.h"
 #include "core/help/stats_glossary.h"
+#include "presentation/kit/logic/named_text.h"
 
 #include <QList>
 #include <QString>
@@ -65,7 +66,7 @@ struct StatsSection {
 
 struct GameSummaryModel {
     QString title;
-    QString subtitle;
+    NamedText subtitle;
     bool finished = false;
     QList<StatKey> columns;
     StatsSection ours;

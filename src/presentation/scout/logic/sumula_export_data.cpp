@@ -57,9 +57,11 @@ SumulaOfferText sumulaOfferText(bool finished, bool queued) {
             QStringLiteral("As estatísticas foram enviadas ao servidor. Quer a súmula em PDF?")};
 }
 
-QString sumulaOfferNotice(const QString &teamName, const QString &opponentName) {
-    return teamName + QStringLiteral(" × ") + opponentName +
-           QStringLiteral(" — a súmula em PDF inclui os dois times e o placar por período.");
+NamedText sumulaOfferNotice(const QString &teamName, const QString &opponentName) {
+    return NamedText::ofName(teamName)
+        .with(QStringLiteral(" × "))
+        .withName(opponentName)
+        .with(QStringLiteral(" — a súmula em PDF inclui os dois times e o placar por período."));
 }
 
 } // namespace scout

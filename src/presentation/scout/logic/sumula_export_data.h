@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "presentation/kit/logic/named_text.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +40,7 @@ struct SumulaOfferText {
     QString subtitle;
 };
 SumulaOfferText sumulaOfferText(bool finished, bool queued);
-QString sumulaOfferNotice(const QString &teamName, const QString &opponentName);
+NamedText sumulaOfferNotice(const QString &teamName, const QString &opponentName);
 
 } // namespace scout
 } // namespace tessaly
