@@ -159,6 +159,8 @@ void shootNamesScout(Shooter &shots, AppContext &context) {
     n.setOpponentEventCount(EventType::fg3Made, 1, kVersusLong * 10);
     settle();
     dialog(QStringLiteral("names-summary"), [&] { menu("menuSummary"); });
+    dialog(QStringLiteral("names-exit"),
+           [&] { tap(screen->findChild<QWidget *>(QStringLiteral("scoutBack"))); });
     dialog(QStringLiteral("names-sumula"), [&] {
         auto task = showSumulaOffer(screen, context, kVersusLong);
         Q_UNUSED(task);
