@@ -42,15 +42,7 @@ QByteArray trainingFileOf(TrainingStore &store, int sessions) {
 }
 
 TEST(DamagedFilesOnAFullDisk, NothingIsWrittenOverThemUntilTheirCopyIsKept) {
-    QString why;
-    switch (runInOwnMountNamespace(&why)) {
-    case Namespace::unavailable:
-        GTEST_SKIP() << why.toStdString();
-    case Namespace::ranInside:
-        return;
-    case Namespace::inside:
-        break;
-    }
+    RUN_IN_OWN_MOUNT_NAMESPACE();
     QByteArray state = samples::twoGameState().encode();
     QByteArray notUtf8 = state;
     notUtf8.replace("\"Tigres\"", "\"Tigres \xff\"");

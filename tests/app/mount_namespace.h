@@ -52,6 +52,17 @@ inline Namespace runInOwnMountNamespace(QString *why) {
     return Namespace::ranInside;
 }
 
+// The start of a test body that needs its own mount namespace: the outer run ends here once the
+// inner one was checked, and a system that offers no such namespace skips the test.
+#define RUN_IN_OWN_MOUNT_NAMESPACE()                                                               \
+    do {                                                                                           \
+        QString whyNot;                                                                            \
+        const ::tessaly::test::Namespace where = ::tessaly::test::runInOwnMountNamespace(&whyNot); \
+        if (where == ::tessaly::test::Namespace::unavailable)                                      \
+            GTEST_SKIP() << whyNot.toStdString();                                                  \
+        if (where == ::tessaly::test::Namespace::ranInside) return;                                \
+    } while (false)
+
 // A 1 MiB tmpfs over the folder, which a filler can fill up; unmounted when done.
 class FullFolder {
 public:

@@ -232,15 +232,7 @@ TEST(OneAppPerDataFolder, ALockTakenAwayUnderARunningApplicationLeavesOneWriter)
 // one that takes it writes, and the other never writes again: it would put back its own view of
 // the file over the first's work.
 TEST(OneAppPerDataFolder, AFullFolderAtLaunchLetsOnlyOneApplicationWrite) {
-    QString why;
-    switch (runInOwnMountNamespace(&why)) {
-    case Namespace::unavailable:
-        GTEST_SKIP() << why.toStdString();
-    case Namespace::ranInside:
-        return;
-    case Namespace::inside:
-        break;
-    }
+    RUN_IN_OWN_MOUNT_NAMESPACE();
     Home home;
     FullFolder full(home.folder);
     ASSERT_TRUE(full.mounted());

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace tessaly::shots {
@@ -114,6 +115,17 @@ inline void closeModals(AppWindow &window) {
     if (!QTest::qWaitFor([&] { return !window.hasOpenModal(); }, 2000))
         qWarning() << "shots: a dialog did not close";
     dismissToast(window);
+}
+
+// A dialog that `open` brings up over the window, pictured once its entrance has ended, then
+// closed.
+inline void shootDialog(Shooter &shots, AppWindow &window, const QString &name,
+                        const std::function<void()> &open) {
+    if (!shots.wants(name)) return;
+    open();
+    QTest::qWait(250);
+    shots.save(&window, name);
+    closeModals(window);
 }
 
 // Empties the round's data folder of teams, athletes and games, so an area's pictures start

@@ -127,11 +127,7 @@ void shootHome(Shooter &shots, AppContext &context) {
     settle();
 
     const auto dialog = [&](const QString &name, const std::function<void()> &open) {
-        if (!shots.wants(name)) return;
-        open();
-        QTest::qWait(250);
-        shots.save(window.get(), name);
-        closeModals(*window);
+        shootDialog(shots, *window, name, open);
     };
     const AppState state = n.state();
     dialog(QStringLiteral("dialog-new-team"), [&] { home->showCreateTeamDialog(); });

@@ -120,11 +120,7 @@ void shootNamesScout(Shooter &shots, AppContext &context) {
     window->pushPage(screen);
     settle();
     const auto dialog = [&](const QString &name, const std::function<void()> &open) {
-        if (!shots.wants(name)) return;
-        open();
-        QTest::qWait(250);
-        shots.save(window.get(), name);
-        closeModals(*window);
+        shootDialog(shots, *window, name, open);
     };
     const auto menu = [&](const char *entry) {
         tap(screen->findChild<QWidget *>(QStringLiteral("moreButton")));
