@@ -204,10 +204,14 @@ TEST_F(ChartWidgets, ResizingKeepsTheLinesUpAndTheShownDrawingsKept) {
         chart->resize(700 - 8 * step, 320 - 3 * step);
         ASSERT_EQ(canvas->width(), 700 - 8 * step);
         EXPECT_GT(linePixels(), drawn / 6) << "an empty plot at step " << step;
-        // Now and then a drawing comes back meanwhile, for a size already left behind.
-        if (step % 15 == 0) QCoreApplication::processEvents();
+        // Once midway a drawing comes back, for a size already left behind.
+        if (step == 15) QCoreApplication::processEvents();
     }
+    // The drawing under way is for a size left behind. No paint comes while it is finished
+    // (as when the window is covered), and the size the canvas has now is drawn all the same.
+    canvas->hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->isDrawingSeries(); }, 20000));
+    canvas->show();
     EXPECT_GT(linePixels(), drawn / 6);
     EXPECT_FALSE(canvas->isDrawingSeries()) << "the settled size is drawn once";
 

@@ -268,8 +268,16 @@ void MultiMetricChartCanvas::drawOnWorker(std::shared_ptr<const SeriesLayer> wan
         watcher->deleteLater();
         m_pending.reset();
         // Lines for a size or an input no longer shown are dropped: kept, they would push
-        // out of the few kept layers the ones that are shown again.
-        if (m_wanted && job->drawsAsWell(*m_wanted)) keepLayer(job);
+        // out of the few kept layers the ones that are shown again. The size shown now is
+        // drawn next at once, so the canvas is never idle without its own lines.
+        if (m_wanted && job->drawsAsWell(*m_wanted)) {
+            keepLayer(job);
+        } else if (m_wanted && std::none_of(m_layers.cbegin(), m_layers.cend(),
+                                            [this](const std::shared_ptr<SeriesLayer> &layer) {
+                                                return layer->drawsAsWell(*m_wanted);
+                                            })) {
+            drawOnWorker(m_wanted);
+        }
         update();
     });
     watcher->setFuture(QtConcurrent::run([job] { return job->draw(); }));
