@@ -503,7 +503,7 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
 void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
-    if (text.hasNames()) label->setNamedText(text, 0, kNamedTitleLines);
+    label->setNamedText(text, 0, kNamedTitleLines);
     setContent(label, insets, false);
 }
 
@@ -622,14 +622,6 @@ void AppModalCloseButton::paintEvent(QPaintEvent *) {
 
 // ---- AppModalTitle ----
 
-namespace {
-// A title with a name takes two lines; a sentence (a subtitle that explains) keeps its own
-// lines and gives its names one more.
-void showTitleText(AppText *text, const NamedText &named) {
-    if (named.hasNames()) text->setNamedText(named, kNamedTitleLines, 1);
-}
-} // namespace
-
 AppModalTitle::AppModalTitle(const NamedText &title, std::optional<NamedText> subtitle,
                              std::function<void()> onClose, QWidget *parent)
     : QWidget(parent), m_close(new AppModalCloseButton(std::move(onClose), this)) {
@@ -642,14 +634,16 @@ AppModalTitle::AppModalTitle(const NamedText &title, std::optional<NamedText> su
     const AppTheme &theme = currentAppTheme();
     m_title = new AppText(title.whole(), theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
                           AppColor::text, this);
-    showTitleText(m_title, title);
+    // A title with a name takes two lines; a sentence (a subtitle that explains) keeps its own
+    // lines and gives its names one more.
+    m_title->setNamedText(title, kNamedTitleLines, 1);
     column->addWidget(m_title);
     if (subtitle) {
         column->addSpacing(5);
         const AppTextStyle subStyle =
             theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
         m_subtitle = new AppText(subtitle->whole(), subStyle, AppColor::textMuted, this);
-        showTitleText(m_subtitle, *subtitle);
+        m_subtitle->setNamedText(*subtitle, kNamedTitleLines, 1);
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);

@@ -191,7 +191,8 @@ protected:
 // Its width is its content's and its actions': a title or a text never widens it past its
 // content, nor past a dialog body's usual width (`modalBodyWidth`, 440 less the insets);
 // they wrap there instead. Actions that do not fit side by side are stacked, the last one
-// on top, 4 apart, each as wide as the dialog's actions row. A scrolling content lays the bar's strip over its right inset.
+// on top, 4 apart, each as wide as the dialog's actions row. A scrolling content lays the
+// bar's strip over its right inset.
 class AppAlertDialog : public QWidget {
     Q_OBJECT
 public:

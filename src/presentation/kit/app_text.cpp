@@ -55,6 +55,10 @@ void AppText::setSpans(const QList<AppTextSpan> &spans) {
 }
 
 void AppText::setNamedText(const NamedText &text, int lines, int linesForNames) {
+    if (!text.hasNames()) {
+        setText(text.whole());
+        return;
+    }
     const QString whole = text.whole();
     if (text == m_named && whole == m_text && lines == m_namedLines &&
         linesForNames == m_linesForNames)

@@ -39,7 +39,7 @@ public:
     // whole words where they can, so that the text takes at most `lines` lines or, when
     // more, at most `linesForNames` lines more than it takes with its names reduced to "…".
     // A short last word never stands alone on the last line; the whole text is the
-    // accessible name and, when a name is cut, the tooltip.
+    // accessible name and, when a name is cut, the tooltip. A text without names is set as it is.
     void setNamedText(const NamedText &text, int lines, int linesForNames = 0);
 
     const AppTextStyle &textStyle() const { return m_style; }

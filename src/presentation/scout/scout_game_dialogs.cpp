@@ -53,7 +53,7 @@ QWidget *noticeBox(char32_t icon, double iconSize, AppColor iconColor, AppColor 
     l->addWidget(new AppIcon(icon, iconSize, iconColor), 0, Qt::AlignVCenter);
     auto *t = new AppText(text.whole(), smallBody(), AppColor::text);
     // The clubs' names take two lines at most, so the offer's buttons stay in view.
-    if (text.hasNames()) t->setNamedText(text, 0, 2);
+    t->setNamedText(text, 0, 2);
     t->setObjectName(name + QStringLiteral("Text"));
     l->addWidget(t, 1, Qt::AlignVCenter);
     return box;

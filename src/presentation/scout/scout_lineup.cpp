@@ -327,10 +327,10 @@ showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCanc
         l->setContentsMargins(20, 4, 20, 16);
         l->setSpacing(8);
         auto *heading = new AppText(title.whole(), AppTextRole::titleLarge);
-        if (title.hasNames()) heading->setNamedText(title, 2, 1);
+        heading->setNamedText(title, 2, 1);
         l->addWidget(heading);
         auto *line = new AppText(text.whole(), AppTextStyle{}.withSize(12.5), AppColor::textMuted);
-        if (text.hasNames()) line->setNamedText(text, 2, 1);
+        line->setNamedText(text, 2, 1);
         l->addWidget(line);
         fill(l, modal, sheetWidth - 40);
         if (withCancel) {
