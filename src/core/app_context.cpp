@@ -36,14 +36,13 @@ AppContext::AppContext(Options options, QObject *parent)
     m_folderGate = options.writeGate;
     if (FolderWriteGate *writeGate = options.writeGate)
         m_writeGate = [writeGate] { return writeGate->mayWrite(); };
-    const LocalStore::WriteGate &gate = m_writeGate;
-    store.setWriteGate(gate);
+    store.setWriteGate(m_writeGate);
     m_state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
     m_state->attachServices({m_auth.get(), m_serverData.get(), m_realtime.get()});
     m_training =
         std::make_unique<TrainingStore>(m_dataFolder, m_config, m_network.get(), m_auth.get());
-    m_training->fileStore().setWriteGate(gate);
-    m_training->draftStore().setWriteGate(gate);
+    m_training->fileStore().setWriteGate(m_writeGate);
+    m_training->draftStore().setWriteGate(m_writeGate);
     m_training->setOwnerSource([state = m_state.get()]() -> std::optional<QString> {
         const auto &email = state->state().accountEmail;
         if (!email || email->trimmed().isEmpty()) return std::nullopt;

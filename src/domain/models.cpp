@@ -5,6 +5,7 @@
 #include "domain/scoring.h"
 #include "domain/text.h"
 
+#include <array>
 #include <cmath>
 
 namespace tessaly {
@@ -222,22 +223,23 @@ PlayerGameStats PlayerGameStats::fromJson(const Json &j) {
 
 std::span<const StatsCounterKey> statsCounterKeys() { return kCounters; }
 
-bool isStatsLineKey(size_t place, std::string_view key) {
-    // The places of toJson: three keys, the counters before the flags, the flags, the rest.
-    constexpr size_t kFlagsAt = 3 + kCountersBeforeFlags;
-    const auto at = [&](size_t i) -> std::string_view {
-        if (i == 0) return "playerId";
-        if (i == 1) return "gameId";
-        if (i == 2) return "nicknameSnapshot";
-        if (i == kFlagsAt) return "allowManualPts";
-        if (i == kFlagsAt + 1) return "didPlay";
-        return kCounters[i < kFlagsAt ? i - 3 : i - 5].key;
-    };
-    constexpr size_t kKeys = std::size(kCounters) + 5;
-    if (place < kKeys && at(place) == key) return true;
-    for (size_t i = 0; i < kKeys; ++i)
-        if (at(i) == key) return true;
-    return false;
+std::span<const std::string_view> statsLineKeys() {
+    // The keys in the order toJson writes them: three, the counters before the flags, the
+    // flags, the rest of the counters.
+    static const auto keys = [] {
+        std::array<std::string_view, std::size(kCounters) + 5> out{};
+        size_t at = 0;
+        for (const char *key : {"playerId", "gameId", "nicknameSnapshot"}) out[at++] = key;
+        for (size_t i = 0; i < std::size(kCounters); ++i) {
+            if (i == kCountersBeforeFlags) {
+                out[at++] = "allowManualPts";
+                out[at++] = "didPlay";
+            }
+            out[at++] = kCounters[i].key;
+        }
+        return out;
+    }();
+    return keys;
 }
 
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type) {

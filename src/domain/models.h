@@ -179,9 +179,8 @@ struct StatsCounterKey {
 };
 // Every counter of a statistics line, in the order its JSON form writes them.
 std::span<const StatsCounterKey> statsCounterKeys();
-// Whether `key` is one that a statistics line's JSON form writes; `place`, where the key sits
-// in the object read, makes the usual case one comparison.
-bool isStatsLineKey(size_t place, std::string_view key);
+// The keys a statistics line's JSON form writes, in its order.
+std::span<const std::string_view> statsLineKeys();
 
 // The statistics-line counter into which finishing a game adds an event of this type.
 qint64 &statsCounterFor(PlayerGameStats &line, EventType type);

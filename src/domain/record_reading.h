@@ -10,7 +10,9 @@
 #include "domain/models.h"
 #include "domain/read_repairs.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -121,15 +123,16 @@ UnknownMembers unknownMembersOf(const V &j, IsKnown isKnown) {
     return out;
 }
 
-// The keys of a record, in the order its writer gives them.
+// Whether `key` is among `known`, the keys of a record in the order its writer gives them.
+inline bool isKnownKey(std::span<const std::string_view> known, size_t place,
+                       std::string_view key) {
+    if (place < known.size() && known[place] == key) return true;
+    return std::find(known.begin(), known.end(), key) != known.end();
+}
+
 template <size_t N>
 auto amongKeys(const std::string_view (&known)[N]) {
-    return [&known](size_t place, std::string_view key) {
-        if (place < N && known[place] == key) return true;
-        for (const std::string_view k : known)
-            if (k == key) return true;
-        return false;
-    };
+    return [&known](size_t place, std::string_view key) { return isKnownKey(known, place, key); };
 }
 
 inline constexpr std::string_view kTeamKeys[] = {"id", "name", "description"};
@@ -302,7 +305,7 @@ PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr,
     if (unknown == Unknown::kept)
         s.unknownMembers = unknownMembersOf(j, [readsTov](size_t place, std::string_view key) {
             // "tov" beside "turnoverLost" is not read: it is kept as it is.
-            return isStatsLineKey(place, key) || (readsTov && key == "tov");
+            return isKnownKey(statsLineKeys(), place, key) || (readsTov && key == "tov");
         });
     return s;
 }
