@@ -140,7 +140,7 @@ TEST(AppStart, TheProviderChecksOnceAndReportsAFailure) {
     ASSERT_TRUE(provider.result().info.has_value());
     EXPECT_EQ(provider.result().currentVersion, QStringLiteral("1.0.0"));
     provider.start();
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(finished, 1);
 

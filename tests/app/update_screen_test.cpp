@@ -130,7 +130,8 @@ TEST_F(UpdateScreen, ProgressAfterTheScreenIsGoneIsIgnored) {
     settle();
     installer.progress(0.5);
     installer.finish = true;
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return installer.running == 0; }, 15000));
+    settle();
     EXPECT_TRUE(screen.isNull());
 }
 
