@@ -223,7 +223,6 @@ public:
     // is tried again in this run (the drains of aboutToQuit and of the destructor included),
     // so a failing disk is tried once and its loss told once, by the caller.
     void endWriting();
-    bool hasEndedWriting() const { return m_writingEnded; }
 
     // Finishing games, synchronisation and the session
 public:

@@ -1,7 +1,5 @@
 #include "core/platform/single_instance.h"
 
-#include "core/platform/folder_lock.h"
-
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -66,16 +64,9 @@ SingleInstance::Take SingleInstance::tryLockFile() {
     // The folder is made only here, where the lock is taken in it at once.
     QDir().mkpath(m_folder);
     auto lock = std::make_unique<FolderLock>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
-    switch (lock->tryTake()) {
-    case FolderLock::Take::taken:
-        m_lock = std::move(lock);
-        return Take::taken;
-    case FolderLock::Take::heldElsewhere:
-        return Take::heldElsewhere;
-    case FolderLock::Take::failed:
-        break;
-    }
-    return Take::failed;
+    const Take take = lock->tryTake();
+    if (take == Take::taken) m_lock = std::move(lock);
+    return take;
 }
 
 bool SingleInstance::lockStillOwn() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/folder_lock.h"
 #include "core/platform/folder_write_gate.h"
 
 #include <QMutex>
@@ -15,8 +16,6 @@ class QLocalServer;
 class QLocalSocket;
 
 namespace tessaly {
-
-class FolderLock;
 
 // One running application per data folder. Two processes over one folder would each write
 // the data file from their own memory, and the last writer would silently win; so the first
@@ -88,7 +87,7 @@ signals:
     void showRequested();
 
 private:
-    enum class Take { taken, heldElsewhere, failed };
+    using Take = FolderLock::Take;
     // With m_mutex held: one try at the lock file.
     Take tryLockFile();
     // With m_mutex held: whether the lock file on disk is still this process's; one that is not
