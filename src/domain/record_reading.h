@@ -130,11 +130,6 @@ inline bool isKnownKey(std::span<const std::string_view> known, size_t place,
     return std::find(known.begin(), known.end(), key) != known.end();
 }
 
-template <size_t N>
-auto amongKeys(const std::string_view (&known)[N]) {
-    return [&known](size_t place, std::string_view key) { return isKnownKey(known, place, key); };
-}
-
 inline constexpr std::string_view kTeamKeys[] = {"id", "name", "description"};
 inline constexpr std::string_view kPlayerKeys[] = {"id", "teamId", "nickname", "jerseyNumber",
                                                    "position"};
@@ -152,7 +147,8 @@ inline constexpr std::string_view kSubstitutionKeys[] = {"id",          "gameId"
 template <typename V, size_t N>
 UnknownMembers unknownMembersIf(Unknown unknown, const V &j, const std::string_view (&known)[N]) {
     if (unknown == Unknown::dropped) return {};
-    return unknownMembersOf(j, amongKeys(known));
+    return unknownMembersOf(
+        j, [&known](size_t place, std::string_view key) { return isKnownKey(known, place, key); });
 }
 
 template <typename V>
