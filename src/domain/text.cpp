@@ -7,10 +7,14 @@ namespace tessaly {
 
 QString capitalizeWords(const QString &text) {
     if (text.trimmed().isEmpty()) return text;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList words = text.trimmed().split(blanks, Qt::SkipEmptyParts);
+    QStringList words = wordsOf(text);
     for (QString &w : words) w = w.left(1).toUpper() + w.mid(1).toLower();
     return words.join(u' ');
+}
+
+QStringList wordsOf(const QString &text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
 }
 
 QString wordForCount(qint64 n, const char *one, const char *many) {

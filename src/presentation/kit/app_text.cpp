@@ -1,6 +1,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 
+#include "domain/text.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
@@ -8,7 +9,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -272,8 +272,7 @@ QSize AppText::minimumSizeHint() const {
     // As narrow as the longest word; as short as one line, since layouts that wrap text
     // ask heightForWidth for the real height (a tall minimum would stretch scroll areas).
     double longest = 0;
-    for (const QString &word :
-         m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString &word : wordsOf(m_text))
         longest = std::max(longest, fm.horizontalAdvance(word));
     return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
 }

@@ -1,7 +1,8 @@
 #include "presentation/kit/logic/named_text.h"
 
+#include "domain/text.h"
+
 #include <QFontMetricsF>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
@@ -59,19 +60,10 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
     return wordsWhole && broken ? kNever : std::max(1, lines);
 }
 
-namespace {
-
-QStringList wordsOfText(const QString &text) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
-}
-
-} // namespace
-
 FittedText fitTextAtWords(const QString &text, const QFont &font, double room) {
     const QFontMetricsF fm(font);
     if (fm.horizontalAdvance(text) <= room) return {text, false};
-    const QStringList words = wordsOfText(text);
+    const QStringList words = wordsOf(text);
     const qsizetype n = words.size();
     // Most words first; for a count, the end keeps the larger half (it tells clubs apart).
     for (qsizetype kept = n - 1; kept >= 2; --kept) {

@@ -1,7 +1,8 @@
 #include "presentation/kit/logic/short_labels.h"
 
+#include "domain/text.h"
+
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <limits>
@@ -29,11 +30,6 @@ bool isGenericWord(const QString &lower) {
         QStringLiteral("sc"),         QStringLiteral("aa"),          QStringLiteral("ad"),
         QStringLiteral("cr"),         QStringLiteral("cd"),          QStringLiteral("ae")};
     return words.contains(lower);
-}
-
-QStringList wordsOf(const QString &name) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return name.split(space, Qt::SkipEmptyParts);
 }
 
 } // namespace

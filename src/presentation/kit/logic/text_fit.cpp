@@ -1,9 +1,10 @@
 #include "presentation/kit/logic/text_fit.h"
 
+#include "domain/text.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -118,9 +119,8 @@ struct NameParts {
 };
 
 NameParts nameParts(const QString &name) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     NameParts parts;
-    for (const QString &token : name.split(blanks, Qt::SkipEmptyParts)) {
+    for (const QString &token : wordsOf(name)) {
         const bool word = token.at(0).isLetter();
         if (word && parts.after.isEmpty())
             parts.words.append(token);

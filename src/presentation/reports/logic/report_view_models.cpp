@@ -1,10 +1,10 @@
 #include "presentation/reports/logic/report_view_models.h"
 
+#include "domain/text.h"
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/reports/logic/report_kit_logic.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -204,28 +204,24 @@ QList<ChartPointLabel> chartPointLabelsFor(const QList<std::pair<QString, DateTi
         days.append(dayOf(date));
     }
     const QStringList shortNames = distinctShortNames(opponents);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const auto lastWord = [&](const QString &name) {
-        const QStringList words = name.split(blanks, Qt::SkipEmptyParts);
-        return words.isEmpty() ? QString() : words.last();
-    };
+    QList<QStringList> words;
+    for (const QString &opponent : opponents) words.append(wordsOf(opponent));
     // A word stands for its club only when it ends the name and no other club has it:
     // "Vila" of "Vila Nova B" would hide the letter that tells it from "Vila Nova A". Any
     // other name goes whole, and the chart cuts it in the middle.
-    const auto sharedWithAnother = [&](qsizetype i) {
-        const QString word = shortNames[i].toLower();
+    const auto stands = [&](qsizetype i) {
+        if (words[i].isEmpty() || words[i].last() != shortNames[i]) return false;
         for (qsizetype j = 0; j < opponents.size(); ++j)
             if (opponents[j].trimmed().compare(opponents[i].trimmed(), Qt::CaseInsensitive) != 0 &&
-                opponents[j].toLower().split(blanks, Qt::SkipEmptyParts).contains(word))
-                return true;
-        return false;
+                words[j].contains(shortNames[i], Qt::CaseInsensitive))
+                return false;
+        return true;
     };
     const bool withYear = spansYears(days);
     QList<ChartPointLabel> out;
     for (qsizetype i = 0; i < games.size(); ++i) {
-        const bool stands = lastWord(opponents[i]) == shortNames[i] && !sharedWithAnother(i);
         out.append(
-            {stands ? shortNames[i] : opponents[i].trimmed(), shortDayText(days[i], withYear)});
+            {stands(i) ? shortNames[i] : opponents[i].trimmed(), shortDayText(days[i], withYear)});
     }
     return out;
 }
