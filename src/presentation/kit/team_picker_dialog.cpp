@@ -12,6 +12,7 @@
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/kit/logic/team_picker_rules.h"
+#include "presentation/kit/text_field.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -196,10 +197,8 @@ TeamPickerBody::TeamPickerBody(Input input, std::function<void(qint64)> onChoose
     m_search->setPlaceholderText(QStringLiteral("Buscar time…"));
     m_search->setFixedHeight(kSearchHeight);
     m_search->setMaxLength(60);
-    m_search->setTextMargins(30, 0, 30, 0);
-    auto *icon = new AppIcon(glyph::search, 20, AppColor::textMuted, m_search);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->move(12, (kSearchHeight - 20) / 2);
+    m_search->setTextMargins(0, 0, 30, 0);
+    addLeadingIcon(m_search, glyph::search);
     // The little round cross inside the search field.
     m_clear = new RoundCloseButton(22, false, m_search);
     m_clear->setToolTip(QStringLiteral("Limpar"));

@@ -196,17 +196,16 @@ class LeadingIconPlacer final : public QObject {
 public:
     LeadingIconPlacer(QLineEdit *edit, AppIcon *icon) : QObject(edit), m_icon(icon) {
         edit->installEventFilter(this);
+        place(edit);
     }
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Resize) {
-            const auto *edit = static_cast<QWidget *>(watched);
-            m_icon->move(kLeadingIconInset, (edit->height() - m_icon->height()) / 2);
-        }
+        if (event->type() == QEvent::Resize) place(static_cast<QWidget *>(watched));
         return false;
     }
-    static constexpr int kLeadingIconInset = 12;
 
 private:
+    void place(const QWidget *edit) { m_icon->move(12, (edit->height() - m_icon->height()) / 2); }
+
     AppIcon *m_icon;
 };
 
@@ -219,7 +218,6 @@ void addLeadingIcon(QLineEdit *edit, char32_t glyph, double size) {
     const QMargins margins = edit->textMargins();
     edit->setTextMargins(int(std::ceil(size)) + 10, margins.top(), margins.right(),
                          margins.bottom());
-    icon->move(LeadingIconPlacer::kLeadingIconInset, (edit->height() - icon->height()) / 2);
 }
 
 } // namespace tessaly
