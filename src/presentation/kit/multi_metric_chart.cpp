@@ -239,12 +239,11 @@ const MultiMetricChartCanvas::SeriesLayer *MultiMetricChartCanvas::seriesLayer(S
     constexpr int kPointsDrawnInPlace = 200;
     if (!m_wanted || !m_wanted->drawsAsWell(wanted))
         m_wanted = std::make_shared<SeriesLayer>(wanted);
-    for (qsizetype i = 0; i < m_layers.size(); ++i)
-        if (m_layers[i]->drawsAsWell(wanted)) {
-            if (i > 0) m_layers.move(i, 0);
-            m_shownLayer = true;
-            return m_layers.first().get();
-        }
+    if (const qsizetype kept = keptLayerFor(wanted); kept >= 0) {
+        if (kept > 0) m_layers.move(kept, 0);
+        m_shownLayer = true;
+        return m_layers.first().get();
+    }
     if (!m_shownLayer || wanted.pointCount() <= kPointsDrawnInPlace) {
         wanted.image = wanted.draw();
         keepLayer(std::make_shared<SeriesLayer>(std::move(wanted)));
@@ -272,15 +271,18 @@ void MultiMetricChartCanvas::drawOnWorker(std::shared_ptr<const SeriesLayer> wan
         // drawn next at once, so the canvas is never idle without its own lines.
         if (m_wanted && job->drawsAsWell(*m_wanted)) {
             keepLayer(job);
-        } else if (m_wanted && std::none_of(m_layers.cbegin(), m_layers.cend(),
-                                            [this](const std::shared_ptr<SeriesLayer> &layer) {
-                                                return layer->drawsAsWell(*m_wanted);
-                                            })) {
+        } else if (m_wanted && keptLayerFor(*m_wanted) < 0) {
             drawOnWorker(m_wanted);
         }
         update();
     });
     watcher->setFuture(QtConcurrent::run([job] { return job->draw(); }));
+}
+
+qsizetype MultiMetricChartCanvas::keptLayerFor(const SeriesLayer &wanted) const {
+    for (qsizetype i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i]->drawsAsWell(wanted)) return i;
+    return -1;
 }
 
 void MultiMetricChartCanvas::keepLayer(std::shared_ptr<SeriesLayer> layer) {
@@ -308,10 +310,12 @@ QList<MultiMetricChartCanvas::XLabelSpot> MultiMetricChartCanvas::xLabelSpots() 
     const QList<ChartPointLabel> &labels = *m_input.xLabels;
     const int n = std::min<int>(count, static_cast<int>(labels.size()));
     const QFontMetricsF tfm(xLabelTitleFont()), sfm(xLabelSubtitleFont());
+    QStringList titles;
     QList<double> widths;
     double widest = 0;
     for (int i = 0; i < n; ++i) {
-        widths.append(std::max(tfm.horizontalAdvance(shownXLabelTitle(labels[i].title)),
+        titles.append(shownXLabelTitle(labels[i].title));
+        widths.append(std::max(tfm.horizontalAdvance(titles.last()),
                                sfm.horizontalAdvance(labels[i].subtitle)));
         widest = std::max(widest, widths.last());
     }
@@ -334,7 +338,7 @@ QList<MultiMetricChartCanvas::XLabelSpot> MultiMetricChartCanvas::xLabelSpots() 
         } else if (!spots.isEmpty() && crowds(spots.last())) {
             continue;
         }
-        spots.append({i, box});
+        spots.append({i, box, titles[i]});
     }
     return spots;
 }
@@ -542,7 +546,7 @@ void MultiMetricChartCanvas::paintEvent(QPaintEvent *) {
         for (const XLabelSpot &spot : spots) {
             const double x = spot.box.center().x();
             const ChartPointLabel &l = (*m_input.xLabels)[spot.index];
-            const QString title = shownXLabelTitle(l.title);
+            const QString &title = spot.title;
             const double titleWidth = tfm.horizontalAdvance(title);
             p.setFont(tf);
             p.drawText(QPointF(x - titleWidth / 2, B + 15 + (tfm.ascent() - tfm.descent()) / 2),

@@ -54,11 +54,12 @@ public:
     // clashing caller colours).
     QList<QColor> seriesColors() const;
     ChartGeometry geometry() const;
-    // The x labels drawn at the current size: the position of each and the box its two
-    // lines take.
+    // The x labels drawn at the current size: the position of each, the box its two lines
+    // take and its title as drawn (a long club name cut in its middle).
     struct XLabelSpot {
         int index = 0;
         QRectF box;
+        QString title;
     };
     QList<XLabelSpot> xLabelSpots() const;
 
@@ -81,6 +82,8 @@ private:
     const SeriesLayer *seriesLayer(SeriesLayer wanted);
     void drawOnWorker(std::shared_ptr<const SeriesLayer> wanted);
     void keepLayer(std::shared_ptr<SeriesLayer> layer);
+    // Where among the kept layers one drawing `wanted` is; -1 when none is.
+    qsizetype keptLayerFor(const SeriesLayer &wanted) const;
     void followWindowWidth();
     void pointAt(double x);
     void clearPoint();
