@@ -429,12 +429,14 @@ QString Scoreboard::scoreText() const {
 }
 
 void Scoreboard::applySizes() {
-    const double crest = m_content.wide ? 126 : 52;
-    const double want = m_content.wide ? 320 : 180;
     const double available = width() - 28;
-    const double centre = std::max(120.0, std::min(want, available - 2 * crest - 20));
-    m_centre->setFixedWidth(int(centre));
-    const double narrowRoom = (available - std::max(120.0, std::min(180.0, available - 124))) / 2;
+    const auto centreWidth = [available](bool wide) {
+        const double crest = wide ? 126 : 52;
+        const double want = wide ? 320 : 180;
+        return std::max(120.0, std::min(want, available - 2 * crest - 20));
+    };
+    m_centre->setFixedWidth(int(centreWidth(m_content.wide)));
+    const double narrowRoom = (available - centreWidth(false)) / 2;
     for (Crest *c : {m_ourCrest, m_opponentCrest}) c->setNarrowNameRoom(narrowRoom - 10);
 }
 

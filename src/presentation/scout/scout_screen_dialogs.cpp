@@ -45,6 +45,24 @@ namespace tessaly {
 
 using namespace scout;
 
+namespace {
+
+// The question before a player's statistics of one period are cleared, for either team.
+NamedText resetTitle(const QString &name) {
+    return NamedText(QStringLiteral("Zerar "))
+        .withName(name)
+        .with(QStringLiteral(" neste período?"));
+}
+
+NamedText resetText(const QString &name, const QString &periodText) {
+    return NamedText(QStringLiteral("Apaga as estatísticas de "))
+        .withName(name)
+        .with(QStringLiteral(" apenas no ") + periodText +
+              QStringLiteral(". Os quartos já salvos não mudam."));
+}
+
+} // namespace
+
 QCoro::Task<> ScoutScreen::closePeriodAtTimeUp() {
     QPointer<ScoutScreen> self(this);
     const qint64 period = m_view.period;
@@ -257,15 +275,10 @@ QCoro::Task<> ScoutScreen::confirmReset(qint64 playerId) {
     auto builder = [name, periodText, bodyWidth](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("resetPlayerDialog"));
-        auto *title = new AppModalTitle(NamedText(QStringLiteral("Zerar "))
-                                            .withName(name)
-                                            .with(QStringLiteral(" neste período?")));
+        auto *title = new AppModalTitle(resetTitle(name));
         title->setFixedWidth(bodyWidth);
         dialog->setTitle(title);
-        dialog->setContentText(NamedText(QStringLiteral("Apaga as estatísticas de "))
-                                   .withName(name)
-                                   .with(QStringLiteral(" apenas no ") + periodText +
-                                         QStringLiteral(". Os quartos já salvos não mudam.")));
+        dialog->setContentText(resetText(name, periodText));
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.close(false); });
         auto *confirm =
@@ -482,14 +495,9 @@ QCoro::Task<> ScoutScreen::confirmOpponentReset(qint64 opponentPlayerId) {
     if (!player) co_return;
     const QString name = player->displayName();
     QPointer<ScoutScreen> self(this);
-    auto ask = askToConfirm(
-        this, QStringLiteral("resetOpponentDialog"),
-        NamedText(QStringLiteral("Zerar ")).withName(name).with(QStringLiteral(" neste período?")),
-        NamedText(QStringLiteral("Apaga as estatísticas de "))
-            .withName(name)
-            .with(QStringLiteral(" apenas no ") + scout::periodLabel(m_view.period) +
-                  QStringLiteral(". Os quartos já salvos não mudam.")),
-        QStringLiteral("Cancelar"), QStringLiteral("Zerar período"), true);
+    auto ask = askToConfirm(this, QStringLiteral("resetOpponentDialog"), resetTitle(name),
+                            resetText(name, scout::periodLabel(m_view.period)),
+                            QStringLiteral("Cancelar"), QStringLiteral("Zerar período"), true);
     const bool yes = co_await ask;
     if (!self || !yes) co_return;
     self->m_notifier.resetOpponentPlayer(opponentPlayerId);
