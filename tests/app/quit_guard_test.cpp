@@ -62,6 +62,16 @@ protected:
     static void unblock(const QString &filePath) {
         ASSERT_TRUE(QDir(filePath).removeRecursively());
     }
+    // Team `saved` on disk, then the data file blocked and team `unsaved` waiting in memory;
+    // the blocked file's path.
+    QString blockWithUnsavedTeam(qint64 saved, qint64 unsaved) {
+        addTeam(saved, QStringLiteral("Gaviões"));
+        notifier().flushAndDrain();
+        const QString file = notifier().store().filePath();
+        block(file);
+        addTeam(unsaved, QStringLiteral("Corujas"));
+        return file;
+    }
     bool teamOnDisk(qint64 id) const {
         const auto bytes = context->state().store().readBlocking();
         if (!bytes) return false;
@@ -120,11 +130,7 @@ TEST_F(QuitGuardTest, AHealthyDiskClosesAtOnceWithEverythingWritten) {
 
 TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
     TessalyApp &root = startLoaded();
-    addTeam(601, QStringLiteral("Gaviões"));
-    notifier().flushAndDrain();
-    const QString file = notifier().store().filePath();
-    block(file);
-    addTeam(602, QStringLiteral("Corujas"));
+    const QString file = blockWithUnsavedTeam(601, 602);
 
     // Staying keeps the window and the change in memory.
     EXPECT_FALSE(root.window().close());
@@ -159,11 +165,7 @@ TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
 // across the dialog, all of one width, at every window width.
 TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
     TessalyApp &root = startLoaded();
-    addTeam(651, QStringLiteral("Gaviões"));
-    notifier().flushAndDrain();
-    const QString file = notifier().store().filePath();
-    block(file);
-    addTeam(652, QStringLiteral("Corujas"));
+    const QString file = blockWithUnsavedTeam(651, 652);
     for (const int width : {800, 1280, 1920}) {
         SCOPED_TRACE(width);
         root.window().resize(width, 800);
@@ -191,11 +193,7 @@ TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
 
 TEST_F(QuitGuardTest, QuittingAnywayLeavesTheLastWrittenState) {
     TessalyApp &root = startLoaded();
-    addTeam(701, QStringLiteral("Gaviões"));
-    notifier().flushAndDrain();
-    const QString file = notifier().store().filePath();
-    block(file);
-    addTeam(702, QStringLiteral("Corujas"));
+    const QString file = blockWithUnsavedTeam(701, 702);
     EXPECT_FALSE(root.window().close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     tap("quitGuardQuit");
