@@ -34,8 +34,15 @@ AppContext::AppContext(Options options, QObject *parent)
             : LocalStore(options.dataFolder, QString::fromLatin1(AppStateNotifier::kDataFileName));
     m_dataFolder = store.folder();
     m_folderGate = options.writeGate;
-    if (FolderWriteGate *writeGate = options.writeGate)
+    if (FolderWriteGate *writeGate = options.writeGate) {
         m_writeGate = [writeGate] { return writeGate->mayWrite(); };
+        // Posted: the gate finds it on a writer's thread, with its own lock held. The listener
+        // is removed before this object goes, and a posted call dies with its receiver.
+        writeGate->setLostListener([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit dataFolderLostFound(); }, Qt::QueuedConnection);
+        });
+    }
     store.setWriteGate(m_writeGate);
     m_state = std::make_unique<AppStateNotifier>(std::move(store), std::move(options.saveTiming));
     m_state->attachServices({m_auth.get(), m_serverData.get(), m_realtime.get()});
@@ -64,6 +71,7 @@ AppContext::AppContext(Options options, QObject *parent)
 
 // The notifier drains its writes before the services it may still call go away.
 AppContext::~AppContext() {
+    if (m_folderGate) m_folderGate->setLostListener({});
     m_training.reset();
     m_updates.reset();
     m_state.reset();

@@ -77,6 +77,11 @@ public:
     // Another process took the data folder: nothing more is written there in this run.
     bool dataFolderLost() const;
 
+signals:
+    // dataFolderLost() has turned true; emitted on this object's thread as soon as the gate
+    // finds it, whichever thread asked.
+    void dataFolderLostFound();
+
 private:
     ServerConfig m_config;
     QString m_dataFolder;

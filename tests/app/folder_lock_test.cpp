@@ -3,6 +3,7 @@
 // real widgets. The processes that race for one folder are in single_instance_test.cpp.
 #include "app_fixture.h"
 
+#include "core/platform/folder_lock.h"
 #include "core/platform/folder_write_gate.h"
 #include "core/platform/quit_signals.h"
 #include "core/platform/single_instance.h"
@@ -17,9 +18,14 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tessaly::test {
 namespace {
@@ -102,15 +108,16 @@ TEST(FolderLock, AFolderTakenMeanwhileIsNeverWrittenAgain) {
 }
 
 // The lock file taken away under a running application: the next write takes it again, in a
-// folder made anew when the folder went too, and takes over a stale file put in its place. A
-// lock that another holder took meanwhile ends this one's writing for good, and letting go
-// leaves that lock alone.
-TEST(FolderLock, ALockTakenAwayIsTakenAgainUnlessAnotherHolderTookIt) {
+// folder made anew when the folder went too. Whatever stands in its place instead (another
+// holder's lock, or a file that reads as stale) is left there and ends this one's writing for
+// good; letting go leaves it alone too.
+TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
     enum class Then { takenAgain, lost };
     const struct {
         const char *name;
         std::function<void(const QString &folder, const QString &lock)> takeAway;
         Then then;
+        bool otherHolder = false;
     } cases[] = {
         {"the lock file removed", [](const QString &, const QString &lock) { QFile::remove(lock); },
          Then::takenAgain},
@@ -124,11 +131,11 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainUnlessAnotherHolderTookIt) {
              QFile::remove(lock);
              QFile stale(lock);
              ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-             stale.write("2147480000\ntessaly\nhost\n\n\n");
+             stale.write("2147480000\ntessaly\n" + QSysInfo::machineHostName().toUtf8() + "\n\n\n");
          },
-         Then::takenAgain},
+         Then::lost},
         {"another holder took it",
-         [](const QString &, const QString &lock) { QFile::remove(lock); }, Then::lost},
+         [](const QString &, const QString &lock) { QFile::remove(lock); }, Then::lost, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +149,7 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainUnlessAnotherHolderTookIt) {
         ASSERT_TRUE(instance->mayWrite());
         c.takeAway(folder, lockPath);
         std::unique_ptr<QLockFile> other;
-        if (c.then == Then::lost) {
+        if (c.otherHolder) {
             other = std::make_unique<QLockFile>(lockPath);
             other->setStaleLockTime(0);
             ASSERT_TRUE(other->tryLock(0));
@@ -164,11 +171,183 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainUnlessAnotherHolderTookIt) {
             EXPECT_TRUE(instance->lostFolder());
             EXPECT_FALSE(instance->mayWrite());
             instance.reset();
-            EXPECT_TRUE(QFile::exists(lockPath)) << "the other holder's lock stays";
+            EXPECT_TRUE(QFile::exists(lockPath)) << "what stands in its place stays";
             EXPECT_EQ(QFileInfo(lockPath).birthTime(), otherMade);
-            EXPECT_TRUE(other->isLocked());
+            if (other) {
+                EXPECT_TRUE(other->isLocked());
+            }
         }
     }
+}
+
+// Another launch judging the file holds its native lock for a moment; a take that meets it
+// then must not claim the folder without it, or the next launch finds the native lock free and
+// takes the folder too. The moment is made on purpose: a second descriptor holds the native
+// lock of the file the take has just made.
+TEST(FolderLock, TakingIsAllOrNothing) {
+    const struct {
+        const char *name;
+        // The attempt before which the other descriptor lets go; -1: it never does.
+        int releaseBefore;
+        FolderLock::Take expected;
+    } cases[] = {
+        {"held for a moment", 2, FolderLock::Take::taken},
+        {"held throughout", -1, FolderLock::Take::heldElsewhere},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
+        const QByteArray native = QFile::encodeName(path);
+        FolderLock lock(path);
+        int other = -1;
+        int attempts = 0;
+        lock.setBeforeNativeLock([&](int attempt) {
+            attempts = attempt + 1;
+            if (attempt == 0) {
+                other = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(other, 0);
+                ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+            }
+            if (attempt == c.releaseBefore) {
+                ::close(other);
+                other = -1;
+            }
+        });
+
+        EXPECT_EQ(lock.tryTake(), c.expected);
+        EXPECT_GT(attempts, 1) << "a native lock held for a moment is asked for again";
+        if (c.expected == FolderLock::Take::taken) {
+            EXPECT_TRUE(lock.isTaken());
+            EXPECT_EQ(lock.check(), FolderLock::OnDisk::held);
+            const int probe = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(probe, 0);
+            EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the native lock is the holder's";
+            ::close(probe);
+        } else {
+            EXPECT_FALSE(lock.isTaken());
+            EXPECT_FALSE(QFile::exists(path)) << "a take that failed leaves no lock file";
+        }
+        if (other >= 0) ::close(other);
+    }
+}
+
+// A lock file in QLockFile's layout with the lines given.
+void writeLockFile(const QString &path, qint64 pid, const QByteArray &program,
+                   const QByteArray &host, const QByteArray &machine, const QByteArray &boot) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n' +
+               boot + '\n');
+}
+
+// A lock found in place whose native lock nobody holds is stale only when it was written on this
+// machine and its process is gone: ended, running another program, or from before the machine
+// restarted. One written on another machine, or naming a live process of this one, is held and
+// stays as it is.
+TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const qint64 live = sleeper.processId();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    const qint64 gone = 2147480000;
+
+    const struct {
+        const char *name;
+        qint64 pid;
+        QByteArray program, host, machine, boot;
+        FolderLock::Take expected;
+        QString otherMachine;
+    } cases[] = {
+        {"this machine, its process ended",
+         gone,
+         "tessaly",
+         host,
+         machine,
+         boot,
+         FolderLock::Take::taken,
+         {}},
+        {"this machine, its id now runs another program",
+         live,
+         "tessaly",
+         host,
+         machine,
+         boot,
+         FolderLock::Take::taken,
+         {}},
+        {"this machine, before its restart",
+         live,
+         "sleep",
+         host,
+         machine,
+         "an-earlier-boot",
+         boot.isEmpty() ? FolderLock::Take::heldElsewhere : FolderLock::Take::taken,
+         {}},
+        {"this machine, its process alive",
+         live,
+         "sleep",
+         host,
+         machine,
+         boot,
+         FolderLock::Take::heldElsewhere,
+         {}},
+        {"another machine, a live id", live, "sleep", "quadra-central", "another-machine",
+         "another-boot", FolderLock::Take::heldElsewhere, QStringLiteral("quadra-central")},
+        {"another machine, an id that is free here", gone, "tessaly", "quadra-central",
+         "another-machine", "another-boot", FolderLock::Take::heldElsewhere,
+         QStringLiteral("quadra-central")},
+        {"another machine of the same name", gone, "tessaly", host, "another-machine",
+         "another-boot", FolderLock::Take::heldElsewhere, QString::fromUtf8(host)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
+        writeLockFile(path, c.pid, c.program, c.host, c.machine, c.boot);
+        QFile found(path);
+        ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+        const QByteArray before = found.readAll();
+        found.close();
+
+        FolderLock lock(path);
+        EXPECT_EQ(lock.tryTake(), c.expected);
+        EXPECT_EQ(lock.otherMachine(), c.otherMachine);
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        const QByteArray now = after.readAll();
+        if (c.expected == FolderLock::Take::taken) {
+            EXPECT_TRUE(
+                now.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        } else {
+            EXPECT_EQ(now, before) << "a lock that cannot be judged stale stays as it is";
+            EXPECT_FALSE(lock.isTaken());
+        }
+    }
+    sleeper.kill();
+    sleeper.waitForFinished();
+}
+
+// A launch over a folder whose lock names another machine does not wait for an answer that can
+// never come: it says which machine, and the lock stays.
+TEST(FolderLock, ALaunchOverAFolderHeldOnAnotherMachineSaysWhich) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SingleInstance instance(folder);
+    writeLockFile(instance.lockFilePath(), 4242, "tessaly", "quadra-central", "another-machine",
+                  "another-boot");
+    EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::heldOnOtherMachine);
+    EXPECT_EQ(instance.otherMachine(), QStringLiteral("quadra-central"));
+    EXPECT_FALSE(instance.holdsLock());
+    QLockFile reader(instance.lockFilePath());
+    qint64 pid = 0;
+    QString host;
+    ASSERT_TRUE(reader.getLockInfo(&pid, &host, nullptr));
+    EXPECT_EQ(pid, 4242);
+    EXPECT_EQ(host, QStringLiteral("quadra-central"));
 }
 
 // The gate the context is given guards the data file and both training files.
@@ -213,6 +392,77 @@ TEST(FolderLock, TheContextWritesNothingWhileTheGateRefuses) {
     EXPECT_EQ(disk.teams.first().id, 41);
     EXPECT_TRUE(training.flushDraftBlocking());
     EXPECT_TRUE(QFile::exists(training.draftStore().filePath()));
+}
+
+// The real lock behind a gate that lets the test act right before each question.
+class SteppedGate final : public FolderWriteGate {
+public:
+    explicit SteppedGate(SingleInstance &real) : m_real(real) {}
+    bool mayWrite() override {
+        if (beforeAsk) beforeAsk();
+        return m_real.mayWrite();
+    }
+    bool lostForGood() const override { return m_real.lostForGood(); }
+    void setLostListener(std::function<void()> listener) override {
+        m_real.setLostListener(std::move(listener));
+    }
+    std::function<void()> beforeAsk;
+
+private:
+    SingleInstance &m_real;
+};
+
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writing a large data file takes a while; another process may take the folder meanwhile. The
+// gate is asked again once the temporary file is complete: the data file stays as the other
+// process may have read it, the temporary file goes, and the save fails. The take happens on
+// purpose at that moment.
+TEST(FolderLock, AFolderTakenDuringAWriteKeepsItsDataFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+    SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
+    ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
+    SteppedGate gate(instance);
+    AppContext::Options options =
+        offlineOptions(folder, dir.filePath(QStringLiteral("settings.ini")));
+    options.writeGate = &gate;
+    AppContext context(std::move(options));
+    QSignalSpy lostFound(&context, &AppContext::dataFolderLostFound);
+    AppStateNotifier &notifier = context.state();
+    notifier.build();
+    runTask(notifier.whenLoaded());
+    AppState s = notifier.state();
+    s.teams.append(Team{41, QStringLiteral("Gaviões"), std::nullopt});
+    notifier.publish(s);
+    notifier.flushAndDrain();
+    ASSERT_TRUE(notifier.isStateOnDisk());
+    const QString dataPath = notifier.store().filePath();
+    const QByteArray written = bytesOf(dataPath);
+
+    std::unique_ptr<QLockFile> other;
+    gate.beforeAsk = [&] {
+        if (other || notifier.store().temporarySiblings().isEmpty()) return;
+        QFile::remove(instance.lockFilePath());
+        other = std::make_unique<QLockFile>(instance.lockFilePath());
+        other->setStaleLockTime(0);
+        EXPECT_TRUE(other->tryLock(0));
+    };
+    s = notifier.state();
+    s.teams.append(Team{42, QStringLiteral("Falcões"), std::nullopt});
+    notifier.publish(s);
+    notifier.flushAndDrain();
+
+    ASSERT_TRUE(other) << "the folder was taken between the temporary write and the rename";
+    EXPECT_FALSE(notifier.isStateOnDisk());
+    EXPECT_EQ(bytesOf(dataPath), written);
+    EXPECT_TRUE(notifier.store().temporarySiblings().isEmpty());
+    EXPECT_TRUE(instance.lostFolder());
+    EXPECT_TRUE(lostFound.count() > 0 || lostFound.wait(20000));
+    EXPECT_TRUE(other->isLocked());
 }
 
 // A handler in place before, and whether a signal was ignored, as the system reports them.

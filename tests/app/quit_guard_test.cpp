@@ -314,7 +314,8 @@ public:
 // A folder that another application took: nothing can be written in this run, so the question
 // says so and offers no try.
 TEST_F(QuitGuardTest, AFolderAnotherApplicationTookOffersNoTry) {
-    struct TakenGate final : FolderWriteGate {
+    // Gates outlive the contexts that carry them; the fixture's context goes after the body.
+    static struct TakenGate final : FolderWriteGate {
         bool mayWrite() override { return false; }
         bool lostForGood() const override { return true; }
     } gate;
@@ -337,7 +338,7 @@ TEST_F(QuitGuardTest, AFolderAnotherApplicationTookOffersNoTry) {
 // asked, each file is tried once, and what was lost is logged once; the rest of the quit (the
 // drain of aboutToQuit, the form's last draft, the destructors) tries nothing again.
 TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLossOnce) {
-    CountingGate gate;
+    static CountingGate gate;
     makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
     TessalyApp &root = startLoaded();
     notifier().publish(withAGameOnCourt(951));
@@ -357,7 +358,9 @@ TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLoss
     const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
     warnings().clear();
     EXPECT_FALSE(app->quitGuard().writeBeforeForcedQuit());
-    EXPECT_EQ(gate.asked - askedBefore, 2) << "one try of the data file and one of the draft";
+    // A try asks before it writes its temporary file and again before its rename, which the
+    // folder in the file's place refuses.
+    EXPECT_EQ(gate.asked - askedBefore, 4) << "one try of the data file and one of the draft";
     settle();
     EXPECT_EQ(modalsOpen(), modalsBefore);
     EXPECT_EQ(openDialog(), nullptr);
@@ -368,7 +371,7 @@ TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLoss
     settle();
     context.reset();
     qInstallMessageHandler(previous);
-    EXPECT_EQ(gate.asked - askedBefore, 2);
+    EXPECT_EQ(gate.asked - askedBefore, 4);
     const auto count = [](const QString &text) {
         return std::count_if(warnings().cbegin(), warnings().cend(),
                              [&](const QString &line) { return line.contains(text); });

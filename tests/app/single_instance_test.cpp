@@ -71,29 +71,53 @@ TEST(OneAppPerDataFolder, TheLockOfAKilledProcessIsTakenOver) {
     stop(*next);
 }
 
-TEST(OneAppPerDataFolder, AHolderThatDoesNotAnswerRefusesTheLaunch) {
-    Home home;
-    // This test process holds the folder and listens to nobody.
-    QLockFile held(home.lockPath());
-    held.setStaleLockTime(0);
-    ASSERT_TRUE(held.tryLock(0));
-    const QMap<QString, QByteArray> before = home.snapshot();
+// A holder that does not answer, or one on another machine that no answer can come from: the
+// launch refuses, tells the coach why in words, and waits for them to read it, having opened
+// nothing and left the lock as it found it.
+TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
+    const struct {
+        const char *name;
+        bool otherMachine;
+    } cases[] = {{"a holder that does not answer", false}, {"a lock from another machine", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        // This test process holds the folder and listens to nobody, or the file names a machine
+        // that cannot be asked.
+        QLockFile held(home.lockPath());
+        held.setStaleLockTime(0);
+        if (c.otherMachine) {
+            QFile file(home.lockPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("4242\ntessaly\nquadra-central\nanother-machine\nanother-boot\n");
+        } else {
+            ASSERT_TRUE(held.tryLock(0));
+        }
+        const QMap<QString, QByteArray> before = home.snapshot();
+        const QByteArray expected =
+            c.otherMachine ? QStringLiteral("A pasta de dados do Tessaly está aberta no computador "
+                                            "“quadra-central”")
+                                 .toUtf8()
+                           : QByteArray("O Tessaly já está aberto");
 
-    std::unique_ptr<QProcess> refused = home.launch();
-    QByteArray told;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            told += refused->readAllStandardError();
-            return told.contains("O Tessaly já está aberto") ||
-                   refused->state() == QProcess::NotRunning;
-        },
-        kStartMs));
-    ASSERT_TRUE(told.contains("O Tessaly já está aberto")) << told.toStdString();
-    // It waits for the coach to read the message, having opened nothing.
-    EXPECT_EQ(refused->state(), QProcess::Running);
-    EXPECT_EQ(home.snapshot(), before);
-    stop(*refused);
-    EXPECT_EQ(home.snapshot(), before);
+        std::unique_ptr<QProcess> refused = home.launch();
+        QByteArray told;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                told += refused->readAllStandardError();
+                return told.contains(expected) || refused->state() == QProcess::NotRunning;
+            },
+            kStartMs));
+        ASSERT_TRUE(told.contains(expected)) << told.toStdString();
+        if (c.otherMachine) {
+            EXPECT_TRUE(told.contains(QFile::encodeName(home.lockPath()))) << told.toStdString();
+        }
+        // It waits for the coach to read the message, having opened nothing.
+        EXPECT_EQ(refused->state(), QProcess::Running);
+        EXPECT_EQ(home.snapshot(), before);
+        stop(*refused);
+        EXPECT_EQ(home.snapshot(), before);
+    }
 }
 
 // A log-out or a shutdown: the work recorded a moment before is written (the child's saving
@@ -150,6 +174,59 @@ TEST(OneAppPerDataFolder, SigtermEndsTheRealApplicationInOrder) {
     EXPECT_EQ(disk.games.first().id, 9220);
 }
 
+// Launches racing for the folder while the application takes it and runs: each one that judges
+// the lock holds its native lock for a moment, and the application's own take may fall in that
+// moment. Whatever the timing, the application ends up holding the folder alone, its lock is
+// never deleted under it, and it keeps writing.
+TEST(OneAppPerDataFolder, LaunchersRacingALiveHolderNeverTakeItsLock) {
+    Home home(liveGame());
+    const QString stopFile = home.dir.filePath(QStringLiteral("stop"));
+    std::vector<std::unique_ptr<QProcess>> racers;
+    for (int i = 0; i < 4; ++i) {
+        auto racer = std::make_unique<QProcess>();
+        racer->start(QStringLiteral(TESSALY_CHILD_folder_lock_child), {home.lockPath(), stopFile});
+        ASSERT_TRUE(racer->waitForStarted(kStartMs));
+        ASSERT_TRUE(racer->waitForReadyRead(kStartMs));
+        ASSERT_TRUE(racer->readLine().startsWith("started"));
+        racers.push_back(std::move(racer));
+    }
+
+    Driven app(home.launchDriven());
+    ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+    const qint64 holder = app.process().processId();
+    ASSERT_EQ(home.lockHolder(), holder);
+    // The racers go on judging a lock that is now held, a few thousand rounds each, while the
+    // application writes.
+    const auto ticks = [](QProcess &racer, int wanted) {
+        int seen = 0;
+        while (seen < wanted) {
+            if (!racer.canReadLine() && !racer.waitForReadyRead(kStartMs)) return false;
+            while (racer.canReadLine())
+                if (racer.readLine().startsWith("tick")) ++seen;
+        }
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(app.ask("events 1", "events"), QByteArray("1"));
+        for (const auto &racer : racers) ASSERT_TRUE(ticks(*racer, 2));
+        ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1")) << app.errors().toStdString();
+        EXPECT_EQ(home.lockHolder(), holder);
+    }
+    QFile stop(stopFile);
+    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+    stop.close();
+    for (const auto &racer : racers) {
+        ASSERT_TRUE(racer->waitForFinished(kStartMs));
+        const QByteArray summary = racer->readAll();
+        EXPECT_TRUE(summary.contains("rounds")) << summary.toStdString();
+    }
+    EXPECT_EQ(home.lockHolder(), holder);
+    EXPECT_EQ(app.ask("flush", "flushed"), QByteArray("1"));
+    EXPECT_FALSE(app.errors().contains("outro Tessaly")) << app.errors().toStdString();
+    EXPECT_FALSE(app.errors().contains("trava da pasta de dados")) << app.errors().toStdString();
+    EXPECT_EQ(eventsOf(home.onDisk(), 9220), 3);
+}
+
 // Launches that overlap (a double click that fires twice, an impatient coach): the first to take
 // the folder runs, every other one finds it, hands over and ends with 0, without a message.
 TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
@@ -177,8 +254,10 @@ TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
 }
 
 // The lock file taken away, or the data folder renamed, under a running application, and a
-// second launch then takes the folder: from there on only the second writes the data file, and
-// the first writes nothing, tells the coach, and leaves the second's lock alone when it quits.
+// second launch then takes the folder: from there on only the second writes the data file. The
+// first tells the coach at once, before any change, with its lasting band and never with the
+// toast that promises a later save; it writes nothing and leaves the second's lock alone when it
+// quits.
 TEST(OneAppPerDataFolder, ALockTakenAwayUnderARunningApplicationLeavesOneWriter) {
     const struct {
         const char *name;
@@ -205,12 +284,15 @@ TEST(OneAppPerDataFolder, ALockTakenAwayUnderARunningApplicationLeavesOneWriter)
         const QByteArray written = home.dataBytes();
         ASSERT_FALSE(written.isEmpty());
 
+        EXPECT_TRUE(first.waitFor("notice")) << first.errors().toStdString();
+        EXPECT_TRUE(first.errors().contains("outro Tessaly abriu a mesma pasta de dados"))
+            << first.errors().toStdString();
         ASSERT_EQ(first.ask("events 3", "events"), QByteArray("3"));
         EXPECT_EQ(first.ask("flush", "flushed"), QByteArray("0"));
         EXPECT_EQ(home.dataBytes(), written);
-        EXPECT_TRUE(first.waitFor("told")) << first.errors().toStdString();
-        EXPECT_TRUE(first.errors().contains("outro Tessaly abriu a mesma pasta de dados"))
-            << first.errors().toStdString();
+        // Saving has kept failing long enough for the disk's toast, which must not come.
+        EXPECT_TRUE(first.waitFor("lasting")) << first.errors().toStdString();
+        EXPECT_FALSE(first.lines().contains("told"));
 
         sendSignal(first.process(), SIGTERM);
         ASSERT_TRUE(ended(first.process()));

@@ -182,6 +182,22 @@ TEST_F(LocalStoreTest, EachDamageKeepsACopyOfItsOwn) {
     EXPECT_EQ(store.readBlocking(), std::nullopt); // a corrupt copy is never read back
 }
 
+// Two writers that keep a copy at the same microsecond: the name is taken by the time the
+// second opens it. The clock is held still so that the second's name is the first's.
+TEST_F(LocalStoreTest, ACopyWhoseNameIsTakenMovesOnAndLeavesTheOtherWritersCopy) {
+    store.setClock([] { return qint64(1765000000123456); });
+    LocalStore other = store;
+    const QString theirs = other.backupCorruptBlocking("theirs");
+    ASSERT_FALSE(theirs.isEmpty());
+
+    const QString mine = store.backupCorruptBlocking("mine");
+    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(mine, theirs.chopped(8) + QStringLiteral("_1.corrupt"));
+    EXPECT_EQ(contentOf(theirs), QByteArray("theirs"));
+    EXPECT_EQ(contentOf(mine), QByteArray("mine"));
+}
+
 TEST_F(LocalStoreTest, TheMissingFileFallsBackToTheNewestSiblingThatTheCallerAccepts) {
     const QString path = store.filePath();
     struct Case {

@@ -18,7 +18,10 @@
 //   click <name>    clicks that widget, as a coach would
 //                                            -> "click <name> done", or "click <name> absent"
 //   close           the window's close button       -> "close 1" when the window closed, else "close 0"
-// and, unasked, "told" once the window shows the coach that saving keeps failing.
+// and, unasked: "lasting" each time saving has kept failing for a while, after "told" when the
+// window then shows the coach the disk's toast; "notice" once the window shows its band that
+// another Tessaly took the data folder.
+#include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
 #include "core/platform/memory_credential_store.h"
@@ -168,6 +171,11 @@ int main(int argc, char **argv) {
         QObject::connect(&notifier, &AppStateNotifier::saveFailureLasting, &root, [&root] {
             const AppToast *toast = currentAppToast(&root.window());
             if (toast && toast->message() == TessalyApp::saveFailureText()) answer("told");
+            answer("lasting");
+        });
+        QObject::connect(&context, &AppContext::dataFolderLostFound, &root, [&root] {
+            const AppLastingNotice *notice = root.window().lastingNotice();
+            if (notice && notice->message() == TessalyApp::folderTakenText()) answer("notice");
         });
         auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &notifier);
         QObject::connect(

@@ -26,6 +26,7 @@
 #include "presentation/kit/app_translations.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
+#include "presentation/app/tessaly_app.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_game_dialogs.h"
 #include "presentation/scout/scout_scoreboard.h"
@@ -140,6 +141,16 @@ void shootHome(Shooter &shots, AppContext &context) {
     dialog(QStringLiteral("dialog-crop"),
            [&] { home::showAvatarCropDialog(home, samplePicture(), true); });
 
+    // The band of a window whose data folder another Tessaly took, over the dashboard.
+    if (shots.wants(QStringLiteral("home-folder-taken"))) {
+        home->setView(home::HomeView::dashboard);
+        window->showLastingNotice(TessalyApp::folderTakenText(), AppToastKind::bad);
+        shots.save(window.get(), QStringLiteral("home-folder-taken"));
+        window.reset();
+        settle();
+        home = new HomeScreen(context);
+        window = shots.window(home);
+    }
     // The banner after a synchronisation, over the dashboard.
     if (shots.wants(QStringLiteral("home-synced"))) {
         home->setView(home::HomeView::dashboard);

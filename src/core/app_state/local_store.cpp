@@ -32,6 +32,12 @@ const QString kFormerProductName = QStringLiteral("Varnholt");
         reason);
 }
 
+// The name of a copy that must not replace anything is taken already.
+class NameTakenError final : public LocalStoreError {
+public:
+    using LocalStoreError::LocalStoreError;
+};
+
 [[noreturn]] void unreadable(const QString &path, const QString &reason) {
     throw LocalStoreUnreadableError(
         (QStringLiteral("não foi possível ler ") + path + QStringLiteral(": ") + reason)
@@ -71,12 +77,15 @@ std::string systemReason(int error) { return std::generic_category().message(err
 // because the reason of a failure (a full disk, a read-only folder) is what the log must say.
 // Failures name `shown`: the store's file rather than a temporary name that changes with
 // every try, so that a failure that repeats reads the same.
-// With `fresh` the file must not exist yet (EEXIST otherwise), so nothing is ever replaced.
+// With `fresh` the file must not exist yet (NameTakenError otherwise), so nothing is ever
+// replaced.
 void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                       bool fresh = false) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(),
                           O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0644);
+    if (fd < 0 && fresh && errno == EEXIST)
+        throw NameTakenError("nome já usado: " + native.toStdString());
     if (fd < 0) fail("abrir", shown, systemReason(errno));
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -128,6 +137,8 @@ void syncFolder(const QString &folder) {
 void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                       bool fresh = false) {
     QFile f(path);
+    if (fresh && QFileInfo::exists(path))
+        throw NameTakenError("nome já usado: " + path.toStdString());
     if (!f.open(QIODevice::WriteOnly | (fresh ? QIODevice::NewOnly : QIODevice::Truncate)))
         fail("abrir", shown, f.errorString().toStdString());
     bool ok = f.write(bytes) == bytes.size() && f.flush();
@@ -151,6 +162,8 @@ qint64 microsSinceEpoch() {
 }
 
 } // namespace
+
+qint64 LocalStore::nowMicros() const { return m_clock ? m_clock() : microsSinceEpoch(); }
 
 void LocalStore::keepAsCorrupt(const QString &path) const {
     if (!mayWrite()) return;
@@ -208,7 +221,9 @@ QStringList LocalStore::temporarySiblings() const {
 }
 
 void LocalStore::removeStaleTemporaries() const {
-    for (const QString &path : temporarySiblings()) QFile::remove(path);
+    const QStringList stale = temporarySiblings();
+    if (stale.isEmpty() || !mayWrite()) return;
+    for (const QString &path : stale) QFile::remove(path);
 }
 
 std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
@@ -227,7 +242,7 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
             if (backupCorruptBlocking(*bytes).isEmpty()) keepUncopied(*bytes);
             throw;
         }
-        if (mayWrite()) removeStaleTemporaries();
+        removeStaleTemporaries();
         return bytes;
     };
     if (fileIsThere(path)) return readFile();
@@ -279,12 +294,18 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
         throw LocalStoreError(
             ("a pasta de dados não está reservada para este Tessaly; nada foi gravado em " + path)
                 .toStdString());
-    const QString temporary =
-        path + u'.' + QString::number(microsSinceEpoch()) + QStringLiteral(".tmp");
+    const QString temporary = path + u'.' + QString::number(nowMicros()) + QStringLiteral(".tmp");
     try {
         // A folder that cannot be made shows in the next step with the system's reason.
         makeFolder();
         writeFileThrough(temporary, utf8, path);
+        // Writing a large file takes a while, and the folder may have been taken meanwhile:
+        // the gate is asked again at the last moment before the file is replaced.
+        if (!mayWrite())
+            throw LocalStoreError(("a pasta de dados deixou de estar reservada para este Tessaly "
+                                   "durante a gravação; nada foi gravado em " +
+                                   path)
+                                      .toStdString());
         if (m_rename)
             m_rename(temporary, path);
         else
@@ -327,7 +348,7 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
             return earlier.last();
     }
     if (!mayWrite()) return QString();
-    const qint64 now = microsSinceEpoch();
+    const qint64 now = nowMicros();
     const QString stamp = QDateTime::fromMSecsSinceEpoch(now / 1000, Qt::UTC)
                               .toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
                           QString::number(now % 1000).rightJustified(3, u'0');
@@ -336,12 +357,15 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
         const QString path = filePath() + u'.' + stamp +
                              (attempt == 0 ? QString() : u'_' + QString::number(attempt)) +
                              QStringLiteral(".corrupt");
-        if (QFileInfo::exists(path)) continue;
         try {
             writeFileThrough(path, bytes, path, /*fresh=*/true);
             return path;
+        } catch (const NameTakenError &) {
+            // Another writer's copy: it stays, and this one takes the next name.
+            continue;
         } catch (const LocalStoreError &) {
-            // A copy cut short by a full disk is no copy.
+            // A copy cut short by a full disk is no copy; the file is this store's own, made
+            // by the open that failed no later than the write.
             QFile::remove(path);
             break;
         }

@@ -69,12 +69,14 @@ public:
                                            QByteArray *uncopied = nullptr) const;
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
     // Once the new file is in place the folder is synced and stale temporary siblings go.
-    // A gate that refuses makes it throw before anything is touched. Without a gate the
+    // A gate that refuses makes it throw before anything is touched; the gate is asked again
+    // right before the rename, and a refusal there removes the temporary file and throws. Without a gate the
     // folder is made with its parents; with one only the last level is, since a data folder
     // that went away is made again only by whoever takes its lock.
     void writeBlocking(const QByteArray &utf8) const;
-    // Keeps the text in a corrupt copy of its own, never replacing an earlier one; the same
-    // text as the newest copy is not kept twice. The copy's path, or empty when it could not
+    // Keeps the text in a corrupt copy of its own, never replacing an earlier one nor another
+    // writer's (a name found taken moves on to the next); the same text as the newest copy is
+    // not kept twice. The copy's path, or empty when it could not
     // be written (errors are ignored; a gate that refuses is such an error).
     QString backupCorruptBlocking(const QByteArray &bytes) const;
     // Removes the store's file through the gate; whether it is gone (or was never there).
@@ -89,6 +91,9 @@ public:
 
     // Replaces the rename step, so that tests can watch writes or make a write fail.
     void setRenameFunction(RenameFunction rename) { m_rename = std::move(rename); }
+    // Replaces the clock that names temporary files and copies (microseconds since the epoch),
+    // so that tests can know a name before it is used.
+    void setClock(std::function<qint64()> micros) { m_clock = std::move(micros); }
     // The atomic replace used by default.
     static void renameReplacing(const QString &from, const QString &to);
 
@@ -99,6 +104,7 @@ public:
 
 private:
     bool mayWrite() const { return !m_writeGate || m_writeGate(); }
+    qint64 nowMicros() const;
     // The folder, before a write that the gate let through.
     void makeFolder() const;
     void removeStaleTemporaries() const;
@@ -109,6 +115,7 @@ private:
     QString m_folder;
     QString m_fileName;
     RenameFunction m_rename;
+    std::function<qint64()> m_clock;
     WriteGate m_writeGate;
 };
 

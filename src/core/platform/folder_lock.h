@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -12,6 +13,12 @@ namespace tessaly {
 // line each: process id, program name, host name, machine id, boot id) and held with the same
 // kind of native lock, so that a version locking with QLockFile and this one see each other.
 //
+// Taking it is all or nothing: the file made and its native lock held, or no lock at all. A lock
+// found in place is taken over only when it is stale: written on this machine by a process that
+// no longer runs (or that now runs another program, or ran before the machine restarted). One
+// that cannot be judged so (written on another machine, or naming a live process) is held and
+// never deleted, so a folder on a shared drive is never written from two machines.
+//
 // Unlike QLockFile it tells whether the file on disk is still the one it made: someone may
 // remove the lock file, or rename the folder, under a running application, and another launch
 // may then take a lock of its own. Letting go removes the file only while it is still this
@@ -20,10 +27,18 @@ class FolderLock {
 public:
     enum class Take {
         taken,
-        // Another live process holds it.
+        // Another process holds it, or holds it for all this process can tell.
         heldElsewhere,
         // No lock file could be made (a folder that is missing, full or read-only).
         failed,
+    };
+    // What a take does with a lock file that is already at the path.
+    enum class Found {
+        // Takes it over when it is stale.
+        judge,
+        // Leaves it there: for a process that held the folder and finds something else where
+        // its own lock was, whatever that is.
+        keep,
     };
     enum class OnDisk {
         // The file at the path is the one this lock made, naming this process.
@@ -41,9 +56,12 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     QString path() const { return m_path; }
-    // One try; a lock whose holder has ended is taken over. The folder must exist.
-    Take tryTake();
+    // One try. The folder must exist.
+    Take tryTake(Found found = Found::judge);
     bool isTaken() const;
+    // After a take that found the lock held: the name of the other machine that wrote it, or
+    // empty when it was written here.
+    QString otherMachine() const { return m_otherMachine; }
     // What the path holds now, for a lock that was taken.
     OnDisk check() const;
     // Stops holding without touching the path: what is there may be someone else's.
@@ -51,8 +69,16 @@ public:
     // Removes the lock file when it is still this one's, and stops holding.
     void release();
 
+    // Runs right before each request for the native lock of a file this lock has just made
+    // (attempt 0, 1, ...), so that tests can make another descriptor hold it at that moment.
+    void setBeforeNativeLock(std::function<void(int attempt)> hook) {
+        m_beforeNativeLock = std::move(hook);
+    }
+
 private:
     QString m_path;
+    QString m_otherMachine;
+    std::function<void(int attempt)> m_beforeNativeLock;
 #if defined(Q_OS_UNIX)
     int m_fd = -1;
     quint64 m_device = 0;

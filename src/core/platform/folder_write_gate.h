@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tessaly {
 
 // Whether this process may replace the files of its data folder. Two processes that both wrote
@@ -13,6 +15,9 @@ public:
     virtual bool mayWrite() = 0;
     // Another process took the folder: this one writes nothing there again in this run.
     virtual bool lostForGood() const { return false; }
+    // Called once, on whichever thread finds it, when lostForGood() turns true; an empty one
+    // stops the calls, and once it is set no call of the one before is still running.
+    virtual void setLostListener(std::function<void()> listener) { (void)listener; }
 };
 
 } // namespace tessaly

@@ -31,10 +31,13 @@ SingleInstance::SingleInstance(QString folder, Waits waits, QObject *parent)
     : QObject(parent), m_folder(std::move(folder)), m_waits(waits) {
     m_retryTimer.setInterval(m_waits.retry);
     connect(&m_retryTimer, &QTimer::timeout, this, &SingleInstance::retryTaking);
+    m_watchTimer.setInterval(m_waits.watch);
+    connect(&m_watchTimer, &QTimer::timeout, this, &SingleInstance::watchLock);
 }
 
 SingleInstance::~SingleInstance() {
     m_retryTimer.stop();
+    m_watchTimer.stop();
     if (m_server) m_server->close();
     // The lock goes last: until then no later launch may take the folder.
     QMutexLocker locker(&m_mutex);
@@ -59,14 +62,46 @@ bool SingleInstance::lostFolder() const {
     return m_lost;
 }
 
+void SingleInstance::setLostListener(std::function<void()> listener) {
+    QMutexLocker locker(&m_mutex);
+    m_lostListener = std::move(listener);
+}
+
+QString SingleInstance::otherMachine() const {
+    QMutexLocker locker(&m_mutex);
+    return m_otherMachine;
+}
+
+QString SingleInstance::lockFilePath() const {
+    return QDir(m_folder).filePath(QLatin1String(kLockFileName));
+}
+
 SingleInstance::Take SingleInstance::tryLockFile() {
     if (m_lock) return Take::taken;
     // The folder is made only here, where the lock is taken in it at once.
     QDir().mkpath(m_folder);
-    auto lock = std::make_unique<FolderLock>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
-    const Take take = lock->tryTake();
-    if (take == Take::taken) m_lock = std::move(lock);
+    auto lock = std::make_unique<FolderLock>(lockFilePath());
+    // What stands where this process's own lock was is someone's, or can no longer be told
+    // apart from someone's: it stays.
+    const Take take =
+        lock->tryTake(m_everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
+    m_otherMachine = lock->otherMachine();
+    if (take == Take::taken) {
+        m_lock = std::move(lock);
+        m_everHeld = true;
+    }
     return take;
+}
+
+void SingleInstance::loseFolder() {
+    if (m_lost) return;
+    // That process has read the folder as it was and writes its own view of it: anything this
+    // one wrote now would undo the other's work, or the other would undo this one's.
+    m_lost = true;
+    qWarning().noquote() << QStringLiteral(
+        "ERRO: outro Tessaly abriu a mesma pasta de dados; este não grava mais nada nela e as "
+        "alterações feitas aqui ficam só na memória");
+    if (m_lostListener) m_lostListener();
 }
 
 bool SingleInstance::lockStillOwn() {
@@ -94,6 +129,7 @@ SingleInstance::Outcome SingleInstance::acquire() {
         if (take == Take::taken) {
             // At once: a launch that finds the lock taken looks for the socket next.
             listen();
+            m_watchTimer.start();
             return Outcome::acquired;
         }
         if (take == Take::failed) {
@@ -103,6 +139,15 @@ SingleInstance::Outcome SingleInstance::acquire() {
                                                    "gravado nela até a trava ser obtida");
             m_retryTimer.start();
             return Outcome::acquired;
+        }
+        if (!otherMachine().isEmpty()) {
+            // No socket reaches another machine, and nothing here can tell whether the
+            // application there still runs.
+            qWarning().noquote() << QStringLiteral("AVISO: a pasta de dados está aberta no "
+                                                   "computador ") +
+                                        otherMachine() + QStringLiteral(" (trava: ") +
+                                        lockFilePath() + u')';
+            return Outcome::heldOnOtherMachine;
         }
 
         QLocalSocket socket;
@@ -139,26 +184,40 @@ SingleInstance::Take SingleInstance::takeIfFree() {
     if (take == Take::taken) {
         qInfo().noquote() << QStringLiteral("Trava da pasta de dados obtida; os dados voltam a "
                                             "ser gravados.");
-        // The socket belongs to this object's thread; a writer's thread only asks for it.
+        // The socket and the timers belong to this object's thread; a writer's thread only
+        // asks for them.
         QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
     } else if (take == Take::failed && hadLock) {
         // Taken again by the retry once the folder can hold a lock file.
         QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     } else if (take == Take::heldElsewhere) {
-        // That process has read the folder as it was and writes its own view of it: anything
-        // this one wrote now would undo the other's work, or the other would undo this one's.
-        m_lost = true;
-        qWarning().noquote() << QStringLiteral(
-            "ERRO: outro Tessaly abriu a mesma pasta de dados; este não grava mais nada nela e "
-            "as alterações feitas aqui ficam só na memória");
+        loseFolder();
     }
     return take;
+}
+
+void SingleInstance::watchLock() {
+    QMutexLocker locker(&m_mutex);
+    if (m_lost) {
+        m_watchTimer.stop();
+        return;
+    }
+    // A lock that went away is taken again by the next write; one replaced by another file is
+    // someone else's claim on the folder, told now rather than at the coach's next change.
+    if (!m_lock || m_lock->check() != FolderLock::OnDisk::replaced) return;
+    lockStillOwn();
+    const Take take = tryLockFile();
+    if (take == Take::heldElsewhere)
+        loseFolder();
+    else if (take == Take::taken)
+        QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
 }
 
 bool SingleInstance::mayWrite() { return takeIfFree() == Take::taken; }
 
 void SingleInstance::retryTaking() {
     if (takeIfFree() != Take::failed) m_retryTimer.stop();
+    if (holdsLock()) m_watchTimer.start();
 }
 
 void SingleInstance::listen() {
@@ -184,6 +243,7 @@ void SingleInstance::listenAgain() {
         m_server = nullptr;
     }
     listen();
+    m_watchTimer.start();
 }
 
 void SingleInstance::onConnection() {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,9 @@ namespace tessaly {
 // One running application per data folder. Two processes over one folder would each write
 // the data file from their own memory, and the last writer would silently win; so the first
 // process holds a lock file in the folder for its whole run, and a later launch hands over to
-// it instead of starting. A lock left by a process that died is taken over.
+// it instead of starting. A lock left by a process of this machine that has ended is taken
+// over; one written on another machine (a folder on a shared or synchronised drive) is never
+// taken, and the launch says which machine holds it.
 //
 // The holder listens on a local socket named after the folder from the moment it takes the
 // lock; a later launch asks it there to bring its window to the front and waits for the answer.
@@ -30,10 +33,10 @@ namespace tessaly {
 // and before each write, and writes nothing until it holds it. When another process took the
 // folder meanwhile, this one never writes there again: its data stays in memory only.
 //
-// Before each write the lock file on disk is checked to be still this process's own. One that
-// was removed (or whose folder was renamed or removed) is taken again, the folder made anew
-// first when it went; one that another launch took meanwhile ends this process's writing as
-// above.
+// Before each write, and every few seconds, the lock file on disk is checked to be still this
+// process's own. One that was removed (or whose folder was renamed or removed) is taken again
+// at the next write, the folder made anew first when it went; anything else found in its
+// place is left there, and ends this process's writing as above.
 class SingleInstance final : public QObject, public FolderWriteGate {
     Q_OBJECT
 public:
@@ -45,6 +48,9 @@ public:
         handedOver,
         // Another process holds the folder but did not answer.
         unreachable,
+        // The folder's lock was written on another machine (otherMachine() names it): the
+        // launch cannot ask it, nor tell whether it still runs.
+        heldOnOtherMachine,
     };
 
     struct Waits {
@@ -57,6 +63,9 @@ public:
         std::chrono::milliseconds answer{std::chrono::seconds(40)};
         // Between two tries to take the lock while running without it.
         std::chrono::milliseconds retry{std::chrono::seconds(2)};
+        // Between two looks at the lock file while holding it, so that a folder taken by
+        // another process is told at once, not at the next write.
+        std::chrono::milliseconds watch{std::chrono::seconds(2)};
     };
 
     static constexpr auto kLockFileName = "tessaly.lock";
@@ -74,6 +83,10 @@ public:
     // was taken away and another process took the folder meanwhile.
     bool lostFolder() const;
     bool lostForGood() const override { return lostFolder(); }
+    void setLostListener(std::function<void()> listener) override;
+    // After heldOnOtherMachine: the host name written in the lock file.
+    QString otherMachine() const;
+    QString lockFilePath() const;
 
     // True while this process holds the folder and its lock file on disk is still its own;
     // otherwise tries to take it first. Any thread.
@@ -88,7 +101,8 @@ signals:
 
 private:
     using Take = FolderLock::Take;
-    // With m_mutex held: one try at the lock file.
+    // With m_mutex held: one try at the lock file. A process that has held the folder leaves
+    // whatever it finds at the path; before that, a stale lock is taken over.
     Take tryLockFile();
     // With m_mutex held: whether the lock file on disk is still this process's; one that is not
     // is let go without touching what is there now.
@@ -97,6 +111,10 @@ private:
     // another process, which ends this one's writing for good.
     Take takeIfFree();
     void retryTaking();
+    // While holding: a lock file replaced by another ends this process's writing now.
+    void watchLock();
+    // With m_mutex held: marks the folder lost and tells the listener.
+    void loseFolder();
     // Whether the holder answered; none when the connection dropped before it did.
     std::optional<bool> askToShow(QLocalSocket &socket);
     void listen();
@@ -109,7 +127,11 @@ private:
     mutable QMutex m_mutex;
     std::unique_ptr<FolderLock> m_lock;
     bool m_lost = false;
+    bool m_everHeld = false;
+    QString m_otherMachine;
+    std::function<void()> m_lostListener;
     QTimer m_retryTimer;
+    QTimer m_watchTimer;
     QLocalServer *m_server = nullptr;
 };
 

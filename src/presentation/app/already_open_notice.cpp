@@ -9,15 +9,15 @@
 namespace tessaly {
 namespace {
 
-QCoro::Task<> askToClose(QPointer<AppWindow> window) {
+QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
     const int bodyWidth = int(modalBodyWidth(window, 440));
-    auto builder = [bodyWidth](const AppModal<bool> &modal) {
+    auto builder = [bodyWidth, message](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("alreadyOpenDialog"));
         auto *title = new AppModalTitle(QStringLiteral("Tessaly"));
         title->setFixedWidth(bodyWidth);
         dialog->setTitle(title);
-        dialog->setContentText(AlreadyOpenNotice::text());
+        dialog->setContentText(message);
         auto *ok = new AppFilledButton(QStringLiteral("OK"));
         ok->setObjectName(QStringLiteral("alreadyOpenOk"));
         ok->setOnTap([modal] { modal.close(true); });
@@ -37,7 +37,14 @@ QString AlreadyOpenNotice::text() {
                           "antes de abrir de novo.");
 }
 
-std::unique_ptr<AppWindow> AlreadyOpenNotice::show() {
+QString AlreadyOpenNotice::otherMachineText(const QString &machine, const QString &lockFile) {
+    return QStringLiteral("A pasta de dados do Tessaly está aberta no computador “") + machine +
+           QStringLiteral("”. Feche o Tessaly nesse computador e abra de novo aqui. Se "
+                          "esse computador não usa mais esta pasta, apague o arquivo ") +
+           lockFile + QStringLiteral(" e abra o Tessaly de novo.");
+}
+
+std::unique_ptr<AppWindow> AlreadyOpenNotice::show(const QString &message) {
     auto window = std::make_unique<AppWindow>();
     window->setWindowTitle(QStringLiteral("Tessaly"));
     window->setThemePreset(AppThemePreset::darkBlue);
@@ -45,7 +52,7 @@ std::unique_ptr<AppWindow> AlreadyOpenNotice::show() {
     window->setFirstPage(new QWidget());
     window->resize(520, 320);
     window->show();
-    fireAndForget(askToClose(window.get()), QStringLiteral("aviso de Tessaly já aberto"));
+    fireAndForget(askToClose(window.get(), message), QStringLiteral("aviso de Tessaly já aberto"));
     return window;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QThreadPool>
 
 #include <utility>
@@ -39,9 +40,15 @@ int runApplication(AppRunOptions options) {
         break;
     case SingleInstance::Outcome::handedOver:
         return 0;
-    case SingleInstance::Outcome::unreachable: {
-        qWarning().noquote() << AlreadyOpenNotice::text();
-        const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show();
+    case SingleInstance::Outcome::unreachable:
+    case SingleInstance::Outcome::heldOnOtherMachine: {
+        const QString message =
+            outcome == SingleInstance::Outcome::unreachable
+                ? AlreadyOpenNotice::text()
+                : AlreadyOpenNotice::otherMachineText(
+                      instance.otherMachine(), QDir::toNativeSeparators(instance.lockFilePath()));
+        qWarning().noquote() << message;
+        const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show(message);
         QObject::connect(&quitSignals, &QuitSignals::quitRequested, notice.get(),
                          [] { QCoreApplication::exit(1); });
         QApplication::exec();

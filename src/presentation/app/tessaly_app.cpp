@@ -58,11 +58,18 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     render(notifier.build());
     connect(&notifier, &AppStateNotifier::stateChanged, this, &TessalyApp::render);
     // A disk that keeps refusing the data is told once, without blocking the work at hand,
-    // and so is its recovery.
+    // and so is its recovery. A folder taken by another Tessaly is no passing refusal: its band
+    // says so, and no toast promises a save this run will not make.
     connect(&notifier, &AppStateNotifier::saveFailureLasting, this, [this] {
+        if (m_context.dataFolderLost()) {
+            tellFolderTaken();
+            return;
+        }
         showAppToast(m_window.get(), saveFailureText(),
                      {.durationMs = 6000, .kind = AppToastKind::bad});
     });
+    connect(&m_context, &AppContext::dataFolderLostFound, this, &TessalyApp::tellFolderTaken);
+    if (m_context.dataFolderLost()) tellFolderTaken();
     connect(&notifier, &AppStateNotifier::saveRecovered, this, [this] {
         showAppToast(m_window.get(), saveRecoveredText(), {.kind = AppToastKind::good});
     });
@@ -134,6 +141,20 @@ QString TessalyApp::saveFailureText() {
 }
 
 QString TessalyApp::saveRecoveredText() { return QStringLiteral("Dados salvos no disco."); }
+
+QString TessalyApp::folderTakenText() {
+    return QStringLiteral("Esta janela não salva mais: outro Tessaly abriu a mesma pasta de "
+                          "dados. O que for feito aqui fica só nesta janela. Feche-a e continue "
+                          "no outro Tessaly.");
+}
+
+void TessalyApp::tellFolderTaken() {
+    // A toast of the disk's refusal, shown a moment before, promises what will not happen.
+    if (AppToast *toast = currentAppToast(m_window.get());
+        toast && toast->message() == saveFailureText())
+        toast->hideToast();
+    m_window->showLastingNotice(folderTakenText(), AppToastKind::bad);
+}
 
 void TessalyApp::render(const AppState &state) {
     const AppThemePreset preset =

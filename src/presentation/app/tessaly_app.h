@@ -50,12 +50,15 @@ public:
     // The toasts of a save failure that lasts and of its recovery.
     static QString saveFailureText();
     static QString saveRecoveredText();
+    // The band that stays once another Tessaly has taken the data folder.
+    static QString folderTakenText();
     // The dialog shown when the data file or the training files in `folder` are there but
     // cannot be read.
     static QString unreadableFilesTitle();
     static QString unreadableFilesText(const QString &folder, bool data, bool training);
 
 private:
+    void tellFolderTaken();
     void render(const AppState &state);
     // Once the files have been read: tells the coach when one of them could not be.
     QCoro::Task<> tellUnreadableFiles();

@@ -224,8 +224,25 @@ void AppWindow::paintEvent(QPaintEvent *event) {
     paintSurfaceTexture(p, QRectF(rect()), theme.dark);
 }
 
+void AppWindow::showLastingNotice(const QString &message, AppToastKind kind) {
+    if (m_notice) {
+        if (m_notice->message() == message && m_notice->kind() == kind) return;
+        delete m_notice;
+    }
+    m_notice = new AppLastingNotice(this, message, kind);
+    placePages();
+    m_notice->show();
+    raiseOverlays();
+}
+
+void AppWindow::placePages() {
+    const int noticeHeight = m_notice ? m_notice->heightForWidth(width()) : 0;
+    if (m_notice) m_notice->setGeometry(0, 0, width(), noticeHeight);
+    m_pageHost->setGeometry(0, noticeHeight, width(), std::max(0, height() - noticeHeight));
+}
+
 void AppWindow::resizeEvent(QResizeEvent *event) {
-    m_pageHost->setGeometry(rect());
+    placePages();
     if (m_themeFade) m_themeFade->setGeometry(rect());
     QWidget::resizeEvent(event);
 }

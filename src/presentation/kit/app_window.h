@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "l10n/app_localizations.h"
+#include "presentation/kit/user_feedback.h"
 
 #include <QList>
 #include <QObject>
@@ -96,6 +97,11 @@ public:
     // Keeps dialogs and toasts above the pages; called by the kit when it adds a layer.
     void raiseOverlays();
 
+    // Shows the band at the top for the rest of the window's life (a second call replaces its
+    // words); the pages make room below it.
+    void showLastingNotice(const QString &message, AppToastKind kind);
+    AppLastingNotice *lastingNotice() const { return m_notice; }
+
 signals:
     void topPageChanged(QWidget *page);
 
@@ -105,6 +111,7 @@ protected:
 
 private:
     void pageStackChanged(QWidget *previousTop);
+    void placePages();
 
     QWidget *m_pageHost;
     QStackedLayout *m_stack;
@@ -116,6 +123,7 @@ private:
     bool m_themeApplied = false;
     std::unique_ptr<AppLocalizations> m_localizations;
     ThemeFade *m_themeFade = nullptr;
+    AppLastingNotice *m_notice = nullptr;
 };
 
 // The table in effect for a widget's window, or none outside an AppWindow.

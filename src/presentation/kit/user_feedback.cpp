@@ -314,6 +314,49 @@ AppToast *currentAppToast(const QWidget *context) {
     return nullptr;
 }
 
+namespace {
+constexpr int kNoticePadH = 16;
+constexpr int kNoticePadV = 10;
+} // namespace
+
+AppLastingNotice::AppLastingNotice(QWidget *parent, const QString &message, AppToastKind kind)
+    : QWidget(parent), m_message(message), m_kind(kind) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(message);
+    setToolTip(QString());
+}
+
+int AppLastingNotice::heightForWidth(int width) const {
+    QTextLayout layout;
+    const double textW = std::max(40.0, double(width) - 2 * kNoticePadH - kGlyph - kGap);
+    const QSizeF text = layoutMessage(m_message, textW, layout);
+    return int(std::ceil(std::max(kGlyph, text.height()) + 2 * kNoticePadV));
+}
+
+QSize AppLastingNotice::sizeHint() const {
+    const int w = parentWidget() ? parentWidget()->width() : 800;
+    return QSize(w, heightForWidth(w));
+}
+
+void AppLastingNotice::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTokens &t = AppTokensOf::tokens();
+    // The toast's dark ground in every theme, with the kind's colour along its foot, so the
+    // band reads as the same voice as the toasts.
+    p.fillRect(rect(), t.tooltipBg);
+    p.fillRect(QRectF(0, height() - 2, width(), 2), appToastColor(m_kind));
+    const double textW = std::max(40.0, double(width()) - 2 * kNoticePadH - kGlyph - kGap);
+    QTextLayout layout;
+    const QSizeF text = layoutMessage(m_message, textW, layout);
+    const double contentH = std::max(kGlyph, text.height());
+    const double top = (height() - contentH) / 2;
+    paintGlyph(p, QRectF(kNoticePadH, top + (contentH - kGlyph) / 2, kGlyph, kGlyph),
+               appToastGlyph(m_kind), kGlyph, appToastColor(m_kind));
+    p.setPen(QColor(255, 255, 255));
+    layout.draw(&p, QPointF(kNoticePadH + kGlyph + kGap, top + (contentH - text.height()) / 2));
+}
+
 QPointer<AppToast> showAppToast(QWidget *context, const QString &message, AppToastOptions options) {
     QWidget *host = hostFor(context);
     if (!host) return nullptr;

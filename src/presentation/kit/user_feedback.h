@@ -91,6 +91,28 @@ private:
     bool m_pillPressed = false;
 };
 
+// A band across the top of the window that stays until the window goes: what the coach must
+// keep in mind for the rest of the run (this window no longer saves). The pages sit below it,
+// so it covers nothing of theirs; dialogs come over it.
+class AppLastingNotice final : public QWidget {
+    Q_OBJECT
+public:
+    AppLastingNotice(QWidget *parent, const QString &message, AppToastKind kind);
+
+    QString message() const { return m_message; }
+    AppToastKind kind() const { return m_kind; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_message;
+    AppToastKind m_kind;
+};
+
 // Shows `message` as a toast of `options.kind` in the window of `context`, replacing the
 // toast shown there. Returns the toast (callers may ignore it).
 QPointer<AppToast> showAppToast(QWidget *context, const QString &message,
