@@ -123,6 +123,45 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name) + "_" + std::to_string(info.param.signalNumber);
     });
 
+// A session's end on a healthy disk writes each file once: the quit's own write, and nothing
+// again for the drains and the screens' own stores that follow it (the scouting screen stores its
+// clock as it goes, the training tab its draft), whether the clock runs or not.
+TEST(LeavingAGame, AQuitWritesEachFileOnce) {
+    const QString data = QString::fromLatin1(AppStateNotifier::kDataFileName);
+    const QString draft = QStringLiteral("quorvel_training_draft.json");
+    const struct {
+        const char *name;
+        std::vector<QByteArray> steps;
+        QStringList once;
+    } cases[] = {
+        {"scouting, clock stopped", {"Scout", "continueScout", "scoutBack"}, {data}},
+        {"scouting, clock running", {"Scout", "continueScout", "clockButton"}, {data}},
+        {"training", {"Treinos", "saveButton"}, {data, draft}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scouting scouting;
+        ASSERT_TRUE(scouting.app.waitFor("ready")) << scouting.told();
+        for (const QByteArray &step : c.steps) {
+            if (&step == &c.steps.back() && step != "clockButton") {
+                ASSERT_TRUE(scouting.shows(step)) << step.toStdString() << scouting.told();
+            } else {
+                ASSERT_TRUE(scouting.tap(step)) << step.toStdString() << scouting.told();
+            }
+        }
+        if (c.once.size() == 1) {
+            ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
+        }
+
+        RenameWatch renames(scouting.home.folder);
+        sendSignal(scouting.app.process(), SIGTERM);
+        scouting.expectEndedInOrder();
+        const QMap<QString, int> counts = renames.counts();
+        for (const QString &file : c.once) EXPECT_EQ(counts.value(file), 1) << file.toStdString();
+        EXPECT_EQ(eventsOf(scouting.home.onDisk(), 9220), c.once.size() == 1 ? 1 : 0);
+    }
+}
+
 // The disk refuses the data: "Sair" on the scouting screen brings up the quit guard, and a
 // session's end while it asks still ends the run in order.
 TEST(LeavingAGame, AQuitSignalWhileTheQuitGuardAsksEndsInOrder) {

@@ -215,6 +215,12 @@ void AppStateNotifier::writeDebounced() {
     armWakeTimer();
 }
 
+AppStateNotifier::QueuedWrite AppStateNotifier::queuedWriteOfNow(quint64 version) const {
+    QueuedWrite write{snapshotForWrite(), version, m_stateVersion, 0, {}};
+    write.clock = write.snapshot.scoutTimerSeconds;
+    return write;
+}
+
 void AppStateNotifier::clockAdvanced() {
     const qint64 now = m_timing.clockMs();
     if (m_debounceDue && now >= *m_debounceDue) writeDebounced();
@@ -255,7 +261,7 @@ QFuture<bool> AppStateNotifier::writeCurrentNow() {
 
 AppState AppStateNotifier::snapshotForWrite() const {
     if (!m_scoutTimerSource) return m_state;
-    const std::optional<qint64> live = m_scoutTimerSource();
+    const std::optional<qint64> live = m_heldScoutTimer ? m_heldScoutTimer : m_scoutTimerSource();
     if (!live || *live == m_state.scoutTimerSeconds) return m_state;
     AppState snapshot = m_state;
     snapshot.scoutTimerSeconds = *live;
@@ -266,6 +272,17 @@ void AppStateNotifier::setScoutTimerSource(const QObject *owner,
                                            std::function<std::optional<qint64>()> source) {
     m_scoutTimerOwner = owner;
     m_scoutTimerSource = std::move(source);
+}
+
+void AppStateNotifier::prepareForQuit() {
+    m_quitting = true;
+    if (m_heldScoutTimer || !m_scoutTimerSource) return;
+    m_heldScoutTimer = m_scoutTimerSource();
+}
+
+void AppStateNotifier::quitTakenBack() {
+    m_quitting = false;
+    m_heldScoutTimer.reset();
 }
 
 void AppStateNotifier::clearScoutTimerSource(const QObject *owner) {
@@ -290,13 +307,17 @@ QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
     waiter->start();
     QFuture<bool> done = waiter->future();
     announceSaveStatus();
+    const qint64 clock = snapshot.scoutTimerSeconds;
     if (!m_runningJob) {
-        startWrite(QueuedWrite{std::move(snapshot), m_requestedVersion, {waiter}});
+        startWrite(
+            QueuedWrite{std::move(snapshot), m_requestedVersion, m_stateVersion, clock, {waiter}});
         return done;
     }
     if (!m_waitingWrite) m_waitingWrite = QueuedWrite{};
     m_waitingWrite->snapshot = std::move(snapshot);
     m_waitingWrite->version = m_requestedVersion;
+    m_waitingWrite->stateVersion = m_stateVersion;
+    m_waitingWrite->clock = clock;
     m_waitingWrite->waiters.append(waiter);
     return done;
 }
@@ -310,6 +331,18 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
             waiter->addResult(false);
             waiter->finish();
         }
+        return;
+    }
+    // At a quit the file may hold this very state already (the drains and stores that follow
+    // the quit's own write): on a large history each needless write costs a second of a log-out.
+    if (m_quitting && m_onDisk && m_onDisk->stateVersion == write.stateVersion &&
+        m_onDisk->clock == write.clock) {
+        m_writtenVersion = std::max(m_writtenVersion, write.version);
+        for (const auto &waiter : write.waiters) {
+            waiter->addResult(true);
+            waiter->finish();
+        }
+        announceSaveStatus();
         return;
     }
     const quint64 job = ++m_writeJobs;
@@ -346,6 +379,7 @@ void AppStateNotifier::writeEnded(quint64 job, const WriteOutcome &outcome) {
     const qint64 now = m_timing.clockMs();
     if (outcome.ok) {
         m_writtenVersion = std::max(m_writtenVersion, ended.version);
+        m_onDisk = OnDisk{ended.stateVersion, ended.clock};
         m_failingSince.reset();
         m_failedRetries = 0;
         m_retryDue.reset();
@@ -421,7 +455,7 @@ void AppStateNotifier::flushAndDrain() {
     m_debounceDue.reset();
     m_firstPendingSaveAt.reset();
     armWakeTimer();
-    QueuedWrite newest{snapshotForWrite(), m_requestedVersion, {}};
+    QueuedWrite newest = queuedWriteOfNow(m_requestedVersion);
     if (waiting) newest.waiters = std::move(waiting->waiters);
     startWrite(std::move(newest));
     settleRunningWriteBlocking();
@@ -434,7 +468,10 @@ void AppStateNotifier::_installLifecycleFlusher() {
     QCoreApplication *app = QCoreApplication::instance();
     if (app == nullptr) return;
     m_lifecycleFlusherInstalled = true;
-    connect(app, &QCoreApplication::aboutToQuit, this, &AppStateNotifier::flushAndDrain);
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+        prepareForQuit();
+        flushAndDrain();
+    });
     if (auto *gui = qobject_cast<QGuiApplication *>(app))
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 &AppStateNotifier::onApplicationStateChanged);

@@ -152,6 +152,12 @@ public:
     // names it so that only its owner clears it.
     void setScoutTimerSource(const QObject *owner, std::function<std::optional<qint64>()> source);
     void clearScoutTimerSource(const QObject *owner);
+    // For a quit, until it is taken back: the running clock is read once more and held at that
+    // value, so that the quit's write and the scouting screen's own store of its clock as it
+    // closes carry the same time; and a write of the state the file already holds is skipped,
+    // so that the drains and stores that follow the quit's own write do not write it again.
+    void prepareForQuit();
+    void quitTakenBack();
     // The running clock's own save, every few seconds: the debounced save of the state as it
     // stands, the write reading the live clock from its source. It is no change of the coach's
     // work: isWorkOnDisk() does not wait for it.
@@ -373,8 +379,12 @@ private:
     struct QueuedWrite {
         AppState snapshot;
         quint64 version = 0;
+        // What the snapshot holds: the state installed as m_stateVersion, with this clock.
+        quint64 stateVersion = 0;
+        qint64 clock = 0;
         QList<std::shared_ptr<QPromise<bool>>> waiters;
     };
+    QueuedWrite queuedWriteOfNow(quint64 version) const;
     struct WriteOutcome {
         bool ok = false;
         QString error;
@@ -421,6 +431,13 @@ private:
     bool m_reportedOnDisk = true;
     bool m_reportedWorkOnDisk = true;
 
+    // The state the data file holds since the last write that succeeded.
+    struct OnDisk {
+        quint64 stateVersion = 0;
+        qint64 clock = 0;
+    };
+    std::optional<OnDisk> m_onDisk;
+
     quint64 m_writeJobs = 0;
     std::optional<quint64> m_runningJob;
     QFuture<WriteOutcome> m_runningWrite;
@@ -434,6 +451,8 @@ private:
 
     const QObject *m_scoutTimerOwner = nullptr;
     std::function<std::optional<qint64>()> m_scoutTimerSource;
+    std::optional<qint64> m_heldScoutTimer;
+    bool m_quitting = false;
 
     // One thread: the load and then every write, strictly in the order queued.
     QThreadPool m_worker;

@@ -154,9 +154,23 @@ void AppStateNotifier::setQuarterDuration(qint64 gameId, qint64 period, qint64 s
 }
 
 void AppStateNotifier::setScoutTimerState(qint64 seconds) {
+    // A quit holds the time it wrote; the clock that went on meanwhile is not the coach's.
+    if (m_heldScoutTimer) seconds = *m_heldScoutTimer;
+    if (seconds == m_state.scoutTimerSeconds) return;
+    // The clock's last save wrote the live value with the state as it is: the file holds the
+    // new state already (the scouting screen stores its clock as it closes, after the quit's
+    // own write).
+    const bool alreadyOnDisk = isStateOnDisk() && m_onDisk &&
+                               m_onDisk->stateVersion == m_stateVersion &&
+                               m_onDisk->clock == seconds;
     AppState s = m_state;
     s.scoutTimerSeconds = seconds;
-    publish(std::move(s));
+    if (!alreadyOnDisk) {
+        publish(std::move(s));
+        return;
+    }
+    setState(std::move(s));
+    m_onDisk->stateVersion = m_stateVersion;
 }
 
 } // namespace tessaly

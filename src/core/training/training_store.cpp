@@ -848,8 +848,13 @@ void TrainingStore::keepDamagedDraftFirst() {
 }
 
 void TrainingStore::writeDraftBlocking(const QByteArray &bytes) {
+    // A quit asks the form, the store and the tab in turn for the same draft: the file already
+    // holds it after the first.
+    if (m_draftOnDisk && *m_draftOnDisk == bytes) return;
     keepDamagedDraftFirst();
+    m_draftOnDisk.reset();
     m_draftStore.writeBlocking(bytes);
+    m_draftOnDisk = bytes;
 }
 
 bool TrainingStore::removeDraftBlocking() {
@@ -858,6 +863,7 @@ bool TrainingStore::removeDraftBlocking() {
     } catch (const LocalStoreError &) {
         return false;
     }
+    m_draftOnDisk.reset();
     return m_draftStore.removeBlocking();
 }
 

@@ -216,6 +216,9 @@ private:
     // Only the worker, or the UI thread once the worker is idle, touches it.
     QByteArray m_draftUncopied;
     bool m_draftWritingEnded = false;
+    // The bytes the draft file holds since this store's last write of it; none when unknown.
+    // Touched only by the draft's writes, which run one at a time.
+    std::optional<QByteArray> m_draftOnDisk;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;
 };

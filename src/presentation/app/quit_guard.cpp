@@ -61,6 +61,7 @@ QuitGuard::Written QuitGuard::onDisk() const {
 }
 
 QuitGuard::Written QuitGuard::writeWaiting() {
+    m_context.state().prepareForQuit();
     m_context.state().flushAndDrain();
     m_context.training().flushDraftBlocking();
     return onDisk();
@@ -137,6 +138,7 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
         if (!self || !m_window) co_return;
         if (!choice || *choice == Choice::stay) {
             m_asking = false;
+            m_context.state().quitTakenBack();
             co_return;
         }
         if (*choice == Choice::quitAnyway) {
