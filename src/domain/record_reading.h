@@ -106,7 +106,8 @@ std::optional<EventType> eventTypeOf(const V &j) {
 }
 
 // Whether a reading keeps with the record the members it does not read: the data file's does,
-// so that writing the file back loses nothing; a server's answer does not.
+// so that writing the file back loses nothing, and so does the download's, for the merge to
+// weigh against the local copy's (core/app_state/sync_merge.cpp); other answers do not.
 enum class Unknown { dropped, kept };
 
 // The members of `j` that `isKnown(place, key)` does not take, as they are. A record without
