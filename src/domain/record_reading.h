@@ -106,7 +106,8 @@ std::optional<EventType> eventTypeOf(const V &j) {
 }
 
 // Whether a reading keeps with the record the members it does not read: the data file's does,
-// so that writing the file back loses nothing; a server's answer does not.
+// so that writing the file back loses nothing, and so does the download's, for the merge to
+// weigh against the local copy's (core/app_state/sync_merge.cpp); other answers do not.
 enum class Unknown { dropped, kept };
 
 // The members of `j` that `isKnown(place, key)` does not take, as they are. A record without
@@ -143,6 +144,17 @@ inline constexpr std::string_view kOpponentEventKeys[] = {"id",   "gameId", "opp
 inline constexpr std::string_view kOpponentPlayerKeys[] = {"id", "gameId", "jerseyNumber", "name"};
 inline constexpr std::string_view kSubstitutionKeys[] = {"id",          "gameId",     "period",
                                                          "playerOutId", "playerInId", "timestamp"};
+// Older names that a reader takes when the current member is missing and no writer writes:
+// keys of the format all the same, so a record read with both is written with the current
+// name only, never with the older one carried beside it as an unknown member. ("notes", the
+// games' older name of "competition", is still written for older readers: it is in kGameKeys.)
+inline constexpr std::string_view kStatsLineOlderKeys[] = {"tov"};
+
+inline bool isStatsLineKey(size_t place, std::string_view key) {
+    return isKnownKey(statsLineKeys(), place, key) ||
+           std::find(std::begin(kStatsLineOlderKeys), std::end(kStatsLineOlderKeys), key) !=
+               std::end(kStatsLineOlderKeys);
+}
 
 template <typename V, size_t N>
 UnknownMembers unknownMembersIf(Unknown unknown, const V &j, const std::string_view (&known)[N]) {
@@ -287,8 +299,7 @@ PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr,
     }
     for (const auto &c : statsCounterKeys()) s.*c.field = countOrZero(j, c.key, repairs);
     // Lines written by older versions carry the turnovers under "tov".
-    const bool readsTov = missingOrNull(find(j, "turnoverLost"));
-    if (readsTov) s.turnoverLost = countOrZero(j, "tov", repairs);
+    if (missingOrNull(find(j, "turnoverLost"))) s.turnoverLost = countOrZero(j, "tov", repairs);
 
     const auto manual = find(j, "allowManualPts");
     noteNonBoolean(manual, "allowManualPts", repairs);
@@ -299,10 +310,8 @@ PlayerGameStats readPlayerGameStats(const V &j, ReadRepairs *repairs = nullptr,
     s.didPlay = !(played && ((played->isBool() && !played->boolValue()) ||
                              (played->isNumber() && played->doubleValue() == 0.0)));
     if (unknown == Unknown::kept)
-        s.unknownMembers = unknownMembersOf(j, [readsTov](size_t place, std::string_view key) {
-            // "tov" beside "turnoverLost" is not read: it is kept as it is.
-            return isKnownKey(statsLineKeys(), place, key) || (readsTov && key == "tov");
-        });
+        s.unknownMembers = unknownMembersOf(
+            j, [](size_t place, std::string_view key) { return isStatsLineKey(place, key); });
     return s;
 }
 

@@ -29,6 +29,18 @@ public:
         m_data.detach();
         m_data->members[std::string(key)] = std::move(value);
     }
+    // These members in their order, each with `newer`'s value where `newer` holds one of the
+    // same name; what only `newer` holds is left out.
+    UnknownMembers updatedFrom(const UnknownMembers &newer) const {
+        if (newer.isEmpty()) return *this;
+        UnknownMembers out;
+        const Json &theirs = newer.object();
+        for (auto it = object().begin(); it != object().end(); ++it) {
+            const auto same = theirs.find(it.key());
+            out.add(it.key(), same != theirs.end() ? *same : it.value());
+        }
+        return out;
+    }
     // Appends them to the record's JSON object, after its own members.
     void appendTo(Json &record) const {
         if (!m_data) return;

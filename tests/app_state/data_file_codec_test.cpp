@@ -104,7 +104,7 @@ AppState withUnknownMembers() {
     OpponentEvent theirs = s.opponentEvents.first();
     add(theirs.unknownMembers, R"({"zona":[[1],[2]]})");
     s.opponentEvents.replace(0, theirs);
-    add(s.cachedStats.first().unknownMembers, R"({"tov":4,"plusMinus":-3})");
+    add(s.cachedStats.first().unknownMembers, R"({"plusMinus":-3,"minutos":[12,"30"]})");
     return s;
 }
 
@@ -173,8 +173,8 @@ TEST(DataFileCodec, ReadsAndRefusesEveryTextAsTheDocumentDid) {
         R"({"enabledPlayerStats":["a",1.50,-0,true,{"k":[1,2]},null,"\u0000"]})",
         R"({"unknown":{"nested":[1,2,{"deep":"yes"}]},"loggedIn":true})",
         // Members of records that this version does not read are kept as they are: nested,
-        // repeated (the last value, at the first place), escaped, beside one read in their
-        // place ("tov" beside "turnoverLost").
+        // repeated (the last value, at the first place), escaped; an older name beside the
+        // current one ("tov" beside "turnoverLost") is not one of them.
         R"({"teams":[{"id":1,"crest":{"c":[1,{"d":null}]},"name":"a","crest":2,"\u00e7":"\ud83c\udfc0"}]})",
         R"({"events":[)" + event +
             R"(,{"id":9,"gameId":2,"playerId":3,"type":"fg2Made","period":1,"timestamp":"2024-05-01T10:00:00.000","x":1.5e-7}]})",
@@ -207,5 +207,46 @@ TEST(DataFileCodec, ReadsAndRefusesEveryTextAsTheDocumentDid) {
         const Outcome got = throughDecode(text);
         EXPECT_EQ(got.encoded, expected.encoded);
         EXPECT_EQ(got.error, expected.error);
+    }
+}
+
+// A key the format reads is never written back as a member this version does not know: an
+// older name is read in place of the current one when that is missing, is ignored beside it,
+// and only the current name is written ("notes" is written too, for older readers, with the
+// competition's value).
+TEST(DataFileCodec, OlderNamesAreReadOrIgnoredAndOnlyTheCurrentOnesWritten) {
+    const std::string game = R"("id":1,"teamId":1,"date":"2024-05-01T10:00:00.000","opponent":"a")";
+    struct Case {
+        std::string text;
+        std::string written; // in the record as written back
+        const char *older;
+        int times; // how often the older name is written
+    };
+    const Case cases[] = {
+        {R"({"cachedStats":[{"playerId":1,"gameId":2,"tov":3,"turnoverLost":1}]})",
+         R"("turnoverLost":1,)", "tov", 0},
+        {R"({"cachedStats":[{"playerId":1,"gameId":2,"turnoverLost":1,"tov":3}]})",
+         R"("turnoverLost":1,)", "tov", 0},
+        {R"({"cachedStats":[{"playerId":1,"gameId":2,"tov":3}]})", R"("turnoverLost":3,)", "tov",
+         0},
+        {R"({"cachedStats":[{"playerId":1,"gameId":2,"tov":3,"turnoverLost":null}]})",
+         R"("turnoverLost":3,)", "tov", 0},
+        {R"({"games":[{)" + game + R"(,"competition":"Liga","notes":"Copa"}]})",
+         R"("competition":"Liga","notes":"Liga",)", "notes", 1},
+        {R"({"games":[{)" + game + R"(,"notes":"Copa"}]})",
+         R"("competition":"Copa","notes":"Copa",)", "notes", 1},
+    };
+    const auto count = [](const std::string &text, const std::string &what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string decoded = throughDecode(c.text).encoded.value_or("").toStdString();
+        EXPECT_NE(decoded.find(c.written), std::string::npos) << decoded;
+        EXPECT_EQ(count(decoded, '"' + std::string(c.older) + '"'), c.times) << decoded;
+        EXPECT_EQ(throughDocument(c.text).encoded.value_or("").toStdString(), decoded);
     }
 }

@@ -1,11 +1,14 @@
 #include "domain/models.h"
+#include "domain/record_reading.h"
 #include "domain/scoring.h"
 #include "domain/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
 
 using namespace tessaly;
 
@@ -230,4 +233,113 @@ TEST(NumberRange, NestingIsMeasuredWithoutRecursionAndStringsDoNotCount) {
     EXPECT_TRUE(parseJsonOrDiscarded(nested(1000000)).is_discarded());
     EXPECT_THROW(parseJson(nested(kMaxJsonDepth + 1)), JsonFormatError);
     EXPECT_EQ(parseJson(nested(kMaxJsonDepth)).dump().size(), size_t(2 * kMaxJsonDepth));
+}
+
+namespace {
+
+// A look at a JSON value that notes every key its reader asks for.
+class KeyNotingRef {
+public:
+    KeyNotingRef(const Json &value, std::set<std::string> *asked)
+        : m_value(&value), m_ref(value), m_asked(asked) {}
+
+    bool isNull() const { return m_ref.isNull(); }
+    bool isBool() const { return m_ref.isBool(); }
+    bool isString() const { return m_ref.isString(); }
+    bool isObject() const { return m_ref.isObject(); }
+    bool isArray() const { return m_ref.isArray(); }
+    bool isNumber() const { return m_ref.isNumber(); }
+    bool isInteger() const { return m_ref.isInteger(); }
+    bool isFloat() const { return m_ref.isFloat(); }
+    bool isUnsigned() const { return m_ref.isUnsigned(); }
+    bool boolValue() const { return m_ref.boolValue(); }
+    qint64 intValue() const { return m_ref.intValue(); }
+    double doubleValue() const { return m_ref.doubleValue(); }
+    quint64 unsignedValue() const { return m_ref.unsignedValue(); }
+    std::string_view text() const { return m_ref.text(); }
+
+    std::optional<KeyNotingRef> member(std::string_view key) const {
+        m_asked->insert(std::string(key));
+        const auto it = m_value->find(key);
+        if (it == m_value->end()) return std::nullopt;
+        return KeyNotingRef(*it, m_asked);
+    }
+    template <typename F>
+    void forEachMember(F &&f) const {
+        for (auto it = m_value->begin(); it != m_value->end(); ++it)
+            f(std::string_view(it.key()), KeyNotingRef(it.value(), m_asked));
+    }
+    template <typename F>
+    bool everyKey(F &&f) const {
+        return m_ref.everyKey(f);
+    }
+    Json toJson() const { return *m_value; }
+
+private:
+    const Json *m_value;
+    JsonRef m_ref;
+    std::set<std::string> *m_asked;
+};
+
+} // namespace
+
+// A key that a record's reader asks for, in any reading, is a key of the format: it is never
+// kept as a member this version does not know, so a record is not written back with it beside
+// the member read in its place (an older name read when the current one is missing).
+TEST(Records, NoKeyAReaderAsksForIsKeptAsUnknown) {
+    using namespace record_reading;
+    constexpr Unknown kept = Unknown::kept;
+    using Read = std::function<UnknownMembers(const KeyNotingRef &)>;
+    struct Kind {
+        const char *name;
+        Read read;
+        // Every key of the kind, older names alone and beside the current ones, and a member
+        // of a later version that must stay.
+        std::vector<const char *> samples;
+    };
+    const Kind kinds[] = {
+        {"team",
+         [](const KeyNotingRef &j) { return readTeam(j, kept).unknownMembers; },
+         {R"({"id":1,"name":"a","description":null,"later":1})"}},
+        {"player",
+         [](const KeyNotingRef &j) { return readPlayer(j, kept).unknownMembers; },
+         {R"({"id":1,"teamId":1,"nickname":"a","jerseyNumber":7,"position":"Ala","later":1})"}},
+        {"game",
+         [](const KeyNotingRef &j) { return readGame(j, nullptr, kept).unknownMembers; },
+         {R"({"id":3,"teamId":1,"date":"2024-03-05T14:07:09.000Z","opponent":"X","location":null,"competition":"C","notes":"D","status":"finished","ourScore":0,"opponentScore":20,"woOurPlayers":3,"woOpponentPlayers":5,"later":1})",
+          R"({"id":3,"teamId":1,"date":"2024-03-05T14:07:09.000Z","opponent":"X","notes":"D"})"}},
+        {"event",
+         [](const KeyNotingRef &j) { return readGameEvent(j, kept)->unknownMembers; },
+         {R"({"id":4,"gameId":3,"playerId":2,"type":"fg3Made","period":5,"timestamp":"2024-03-05T14:07:09.001Z","later":1})"}},
+        {"opponent event",
+         [](const KeyNotingRef &j) { return readOpponentEvent(j, kept)->unknownMembers; },
+         {R"({"id":5,"gameId":3,"opponentPlayerId":9,"type":"ftMiss","period":1,"timestamp":"2024-03-05T14:07:09.100Z","later":1})"}},
+        {"opponent player",
+         [](const KeyNotingRef &j) { return readOpponentPlayer(j, kept).unknownMembers; },
+         {R"({"id":9,"gameId":3,"jerseyNumber":12,"name":null,"later":1})"}},
+        {"substitution",
+         [](const KeyNotingRef &j) { return readSubstitution(j, kept).unknownMembers; },
+         {R"({"id":6,"gameId":3,"period":2,"playerOutId":2,"playerInId":8,"timestamp":"2024-03-05T14:07:09.999Z","later":1})"}},
+        {"statistics line",
+         [](const KeyNotingRef &j) { return readPlayerGameStats(j, nullptr, kept).unknownMembers; },
+         {R"({"playerId":1,"gameId":2,"tov":3})",
+          R"({"playerId":1,"gameId":2,"tov":3,"turnoverLost":1,"later":1})",
+          R"({"playerId":1,"gameId":2,"turnoverLost":1,"tov":3,"later":1})"}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::set<std::string> asked;
+        std::vector<UnknownMembers> unknown;
+        for (const char *text : kind.samples) {
+            const Json j = Json::parse(text);
+            unknown.push_back(kind.read(KeyNotingRef(j, &asked)));
+        }
+        for (size_t i = 0; i < unknown.size(); ++i) {
+            SCOPED_TRACE(kind.samples[i]);
+            const Json &members = unknown[i].object();
+            for (auto it = members.begin(); it != members.end(); ++it)
+                EXPECT_FALSE(asked.contains(it.key())) << it.key();
+            EXPECT_EQ(members.contains("later"), Json::parse(kind.samples[i]).contains("later"));
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "sync_fixture.h"
 #include "sync_samples.h"
 
+#include <QFile>
+
 namespace tessaly::test {
 namespace {
 
@@ -359,6 +361,81 @@ TEST_F(SyncLive, AnotherAccountNeverSendsTheFirstAccountsQueuedGames) {
     EXPECT_EQ((*pushed)["opponentScore"], 5);
     EXPECT_EQ(d.state().teams.size(), 1);
     EXPECT_EQ(d.state().games.size(), 2);
+}
+
+// Members this version does not read, put in the data file by hand or by a later version,
+// stay through a sign-in synchronisation, which replaces the records by the server's copies.
+TEST_F(SyncLive, MembersThisVersionDoesNotReadSurviveASignInSync) {
+    Device d(url());
+    const QString email = signUp(d);
+    const Seed ids;
+    scoutAndSync(d, ids);
+    ASSERT_TRUE(d.finish().success);
+    d.sync();
+    d.notifier().flushAndDrain();
+
+    const QString path =
+        d.ctx().dataFolder() + u'/' + QString::fromLatin1(AppStateNotifier::kDataFileName);
+    const auto readFile = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    Json file = Json::parse(readFile());
+    const auto in = [](Json &list, auto matches) -> Json & {
+        for (Json &r : list)
+            if (matches(r)) return r;
+        ADD_FAILURE() << "no record in " << list.dump();
+        return list.emplace_back(Json::object());
+    };
+    const auto withId = [](qint64 id) { return [id](const Json &r) { return r["id"] == id; }; };
+    const auto zeLine = [&](const Json &r) {
+        return r["gameId"] == ids.game && r["playerId"] == ids.ze;
+    };
+    // Each member as its text must come back: a value of each kind, nested, escaped.
+    struct Member {
+        Json &record;
+        const char *key;
+        std::string text;
+    };
+    Json &game = in(file["games"], withId(ids.game));
+    const Member members[] = {
+        {in(file["teams"], withId(ids.team)), "crestColor",
+         R"({"primary":"#123456","stripes":[{"w":2},{"w":3.5}],"nada":null})"},
+        {in(file["players"], withId(ids.ze)), "dominantHand", R"("esquerda \"sempre\"")"},
+        {game, "arena", R"({"lugares":1200,"coberta":true})"},
+        {in(file["substitutions"], [&](const Json &r) { return r["gameId"] == ids.game; }),
+         "motivo", R"("cansaço")"},
+        {in(file["cachedStats"], zeLine), "plusMinus", "-4"},
+    };
+    for (const Member &m : members) m.record[m.key] = Json::parse(m.text);
+    // Known fields changed here only, and a member of this name that the server sends too:
+    // the server's values win.
+    game["opponent"] = "Outro nome";
+    game["periodScores"] = Json::parse(R"({"1":{"our":0,"opp":0}})");
+    in(file["cachedStats"], zeLine)["fg2Made"] = 9;
+    file["loggedIn"] = false;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(file.dump()));
+    }
+
+    d.restartApp();
+    ASSERT_FALSE(d.state().loggedIn);
+    ASSERT_EQ(d.state().teams.size(), 1);
+    ASSERT_FALSE(d.state().teams[0].unknownMembers.isEmpty());
+    logIn(d, email);
+    d.sync();
+    d.notifier().flushAndDrain();
+
+    const std::string text = readFile();
+    for (const Member &m : members)
+        EXPECT_NE(text.find('"' + std::string(m.key) + "\":" + m.text), std::string::npos) << m.key;
+    Json written = Json::parse(text);
+    const Json &got = in(written["games"], withId(ids.game));
+    EXPECT_EQ(got["opponent"], "Leões");
+    EXPECT_EQ(got["periodScores"], Json::parse(R"({"1":{"our":5,"opp":4},"2":{"our":1,"opp":3}})"));
+    EXPECT_EQ(in(written["cachedStats"], zeLine)["fg2Made"], 1);
 }
 
 TEST_F(SyncLive, ASecondDeviceDownloadsTheSameData) {

@@ -177,6 +177,53 @@ TEST(SyncMerge, TeamsAndPlayersThatDidNotReachTheServerStay) {
     EXPECT_EQ(idsOf(m.players), (QList<qint64>{100, 101, 300}));
 }
 
+// Members this version does not read: a record of the download that takes a local record's
+// place keeps the local one's, with the server's value where its row holds the same name, and
+// stores no member that only the server sent.
+TEST(SyncMerge, RecordsTakenFromTheServerKeepTheLocalUnknownMembers) {
+    const auto members = [](const char *json) {
+        UnknownMembers out;
+        const Json object = parse(json);
+        for (auto it = object.begin(); it != object.end(); ++it) out.add(it.key(), it.value());
+        return out;
+    };
+    AppState s = localState();
+    s.teams[0].unknownMembers = members(R"({"crestColor":{"primary":"#123","alt":[1,2.5]}})");
+    s.players[0].unknownMembers = members(R"({"dominantHand":"esquerda"})");
+    s.games[3].unknownMembers = members(R"({"arena":"local","periodScores":{"1":0},"ç":true})");
+    s.substitutions[1].unknownMembers = members(R"({"motivo":"cansaço"})");
+    s.cachedStats[1].unknownMembers = members(R"({"plusMinus":-4})");
+    // Not on the server: kept as it is.
+    s.cachedStats[0].unknownMembers = members(R"({"plusMinus":2})");
+
+    ServerDataState d = download();
+    d.games[1].unknownMembers = members(R"({"periodScores":{"1":9},"arena":"servidor"})");
+    d.games[2].unknownMembers = members(R"({"periodScores":{"1":4}})");
+    d.substitutions[1].id = 2; // the local substitution of game 13
+    d.stats[1].unknownMembers = members(R"({"plusMinus":1})");
+
+    const auto dump = [](const UnknownMembers &u) { return u.object().dump(); };
+    const AppState m = mergeServerData(s, d, everythingPushed(s), false, anyFileExists);
+    ASSERT_EQ(idsOf(m.teams), (QList<qint64>{1, 2}));
+    EXPECT_EQ(m.teams[0].name, QStringLiteral("Tigres"));
+    EXPECT_EQ(dump(m.teams[0].unknownMembers), dump(s.teams[0].unknownMembers));
+    EXPECT_TRUE(m.teams[1].unknownMembers.isEmpty());
+    ASSERT_EQ(idsOf(m.players), (QList<qint64>{100, 101}));
+    EXPECT_EQ(dump(m.players[0].unknownMembers), R"({"dominantHand":"esquerda"})");
+    ASSERT_EQ(idsOf(m.games), (QList<qint64>{13, 14, 10, 11}));
+    EXPECT_EQ(dump(m.games[0].unknownMembers),
+              R"({"arena":"servidor","periodScores":{"1":9},"ç":true})");
+    EXPECT_TRUE(m.games[1].unknownMembers.isEmpty());
+    ASSERT_EQ(idsOf(m.substitutions), (QList<qint64>{1, 2}));
+    EXPECT_EQ(m.substitutions[1].period, 2);
+    EXPECT_EQ(dump(m.substitutions[1].unknownMembers), R"({"motivo":"cansaço"})");
+    ASSERT_EQ(gameIdsOf(m.cachedStats), (QList<qint64>{13, 14, 11}));
+    EXPECT_EQ(m.cachedStats[0].fg2Made, 5);
+    EXPECT_EQ(dump(m.cachedStats[0].unknownMembers), R"({"plusMinus":-4})");
+    EXPECT_TRUE(m.cachedStats[1].unknownMembers.isEmpty());
+    EXPECT_EQ(dump(m.cachedStats[2].unknownMembers), R"({"plusMinus":2})");
+}
+
 namespace {
 
 class MergingNotifier : public AppStateNotifier {

@@ -32,6 +32,43 @@ QList<Record> mergeRecords(const QList<Record> &downloaded, const QList<Record> 
     return merged;
 }
 
+// The download's records, each with the members of the local record it takes over (same key)
+// that this version does not read: a later version's fields or a hand edit are lost by no
+// synchronisation, as by no write-back. Where the server's row holds a member of the same
+// name, its value is the newer one; members only the server sends are not stored.
+template <typename Record, typename KeyOf>
+QList<Record> withLocalUnknownMembers(QList<Record> downloaded, const QList<Record> &local,
+                                      KeyOf keyOf) {
+    QHash<decltype(keyOf(local.first())), const UnknownMembers *> kept;
+    for (const Record &r : local)
+        if (!r.unknownMembers.isEmpty() && !kept.contains(keyOf(r)))
+            kept.insert(keyOf(r), &r.unknownMembers);
+    for (qsizetype i = 0; i < downloaded.size(); ++i) {
+        const Record &theirs = std::as_const(downloaded)[i];
+        const UnknownMembers *mine = kept.value(keyOf(theirs));
+        if (mine == nullptr && theirs.unknownMembers.isEmpty()) continue;
+        downloaded[i].unknownMembers =
+            mine != nullptr ? mine->updatedFrom(theirs.unknownMembers) : UnknownMembers();
+    }
+    return downloaded;
+}
+
+// Every list of the download whose records take the place of local ones.
+ServerDataState withLocalUnknownMembers(ServerDataState download, const AppState &local) {
+    const auto id = [](const auto &r) { return r.id; };
+    download.teams = withLocalUnknownMembers(download.teams, local.teams, id);
+    download.players = withLocalUnknownMembers(download.players, local.players, id);
+    download.games = withLocalUnknownMembers(download.games, local.games, id);
+    download.substitutions =
+        withLocalUnknownMembers(download.substitutions, local.substitutions,
+                                [](const Substitution &s) { return std::pair(s.gameId, s.id); });
+    download.stats =
+        withLocalUnknownMembers(download.stats, local.cachedStats, [](const PlayerGameStats &l) {
+            return std::pair(l.gameId, l.playerId);
+        });
+    return download;
+}
+
 GameMap<PeriodMap> toPeriodMaps(const QMap<qint64, QMap<qint64, qint64>> &maps,
                                 const GameMap<PeriodMap> &base, const QSet<qint64> &skip) {
     GameMap<PeriodMap> out = base;
@@ -169,7 +206,9 @@ AppState mergeServerData(const AppState &local, const ServerDataState &download,
                          const PushedRecords &pushed, bool showProgress,
                          const std::function<bool(const QString &)> &fileExists) {
     const AppState &S = local;
-    const ServerDataState &D = download;
+    // Wherever a record of the download replaces a local one below, it carries the local
+    // one's unknown members from here.
+    const ServerDataState D = withLocalUnknownMembers(download, local);
     AppState m = S;
 
     QList<Game> unfinished;

@@ -73,6 +73,8 @@ QSet<qint64> pendingGameIds(const AppState &state);
 // statistics, local unfinished games with their work, finished games still queued, and every
 // local team or player that did not reach the server in this synchronisation (its local copy
 // wins, so the next synchronisation sends it again). Pictures whose file is gone are dropped.
+// A record of the download that takes a local one's place keeps the local one's members that
+// this version does not read; the server's value wins for a member its row holds too.
 AppState mergeServerData(const AppState &local, const ServerDataState &download,
                          const PushedRecords &pushed, bool showProgress,
                          const std::function<bool(const QString &)> &fileExists);

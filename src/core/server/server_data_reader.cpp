@@ -2,6 +2,7 @@
 
 #include "core/net/errors.h"
 #include "domain/json_view.h"
+#include "domain/record_reading.h"
 
 #include <cmath>
 
@@ -100,6 +101,22 @@ std::optional<qint64> wholeNumberKey(const std::string &key) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// The members of a row that this version does not read. The merge stores only those whose
+// name the local copy of the record holds too: the server's value of such a member is the
+// newer one.
+template <size_t N>
+UnknownMembers unknownMembersOfRow(const Json &row, const std::string_view (&known)[N]) {
+    return record_reading::unknownMembersIf(record_reading::Unknown::kept, JsonRef(row), known);
+}
+
+Team readTeamRow(const Json &row) {
+    return record_reading::readTeam(JsonRef(row), record_reading::Unknown::kept);
+}
+
+Player readPlayerRow(const Json &row) {
+    return record_reading::readPlayer(JsonRef(row), record_reading::Unknown::kept);
+}
+
 Game readGame(const Json &row) {
     Game g;
     g.id = requireInt(row, "id");
@@ -116,6 +133,7 @@ Game readGame(const Json &row) {
     g.opponentScore = optionalNumber(row, "opponentScore");
     g.woOurPlayers = optionalNumber(row, "woOurPlayers");
     g.woOpponentPlayers = optionalNumber(row, "woOpponentPlayers");
+    g.unknownMembers = unknownMembersOfRow(row, record_reading::kGameKeys);
     return g;
 }
 
@@ -127,6 +145,10 @@ PlayerGameStats readStatsLine(const Json &row) {
     s.allowManualPts = trueOrOne(row, "allowManualPts");
     s.didPlay = trueOrOne(row, "didPlay");
     for (const auto &c : statsCounterKeys()) s.*c.field = optionalNumber(row, c.key).value_or(0);
+    s.unknownMembers =
+        record_reading::unknownMembersOf(JsonRef(row), [](size_t place, std::string_view key) {
+            return record_reading::isStatsLineKey(place, key);
+        });
     return s;
 }
 
@@ -166,8 +188,8 @@ ServerDataState readServerData(const Json &answer) {
     const Json *starters = asObject(answer, "gameStarters");
     const Json *durations = asObject(answer, "quarterDurations");
 
-    state.teams = readRows<Team>(teamRows, &Team::fromJson);
-    state.players = readRows<Player>(playerRows, &Player::fromJson);
+    state.teams = readRows<Team>(teamRows, readTeamRow);
+    state.players = readRows<Player>(playerRows, readPlayerRow);
     state.games = readRows<Game>(gameRows, readGame);
     state.stats = readRows<PlayerGameStats>(statsRows, readStatsLine);
 
@@ -201,6 +223,7 @@ ServerDataState readServerData(const Json &answer) {
         s.playerOutId = substitutionNumber(*row, "playerOutId").value_or(0);
         s.playerInId = substitutionNumber(*row, "playerInId").value_or(0);
         s.timestamp = epoch;
+        s.unknownMembers = unknownMembersOfRow(*row, record_reading::kSubstitutionKeys);
         state.substitutions.append(s);
     }
 

@@ -22,7 +22,8 @@ struct ServerDataState {
 // Reads the answer of the data download tolerantly: malformed team, player, game and
 // statistics rows are skipped. Shapes it cannot tolerate (a list element that is not an
 // object, a starters or durations value of the wrong kind, a substitution field that is not
-// a number) raise GeneralFailure.
+// a number) raise GeneralFailure. Each record keeps the members of its row that this version
+// does not read, for the merge to weigh against the local copy's.
 ServerDataState readServerData(const Json &answer);
 
 } // namespace tessaly
