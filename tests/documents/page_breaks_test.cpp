@@ -162,35 +162,58 @@ TEST(PageBreaks, ThePlayerReportsLegendFollowsItsMarkedRows) {
     EXPECT_TRUE(played.contains(QStringLiteral("* = não entrou em quadra")));
 }
 
-// A row taller than a page, its last page at every fill, after none or two rows
-// and before one to three: the page of its last lines takes the rows after it, so that no
-// page is left with one or two rows alone; the first page keeps the rows before it with its
-// first lines, and the note goes with the last rows.
+// Cells taller than a page, in a row after none or two rows and in a header (cut over pages
+// once, as it leaves no room for rows under it), before one to six rows, their last lines
+// ending at every height of their page, up to cells of 1,000 words. The page of the cell's last
+// lines holds two rows after them (all of the rows when fewer follow), the first page keeps the
+// rows before the cell with its first lines, no other page holds fewer than three rows, and the
+// note goes with the last rows.
 TEST(PageBreaks, AfterARowTallerThanAPageNoPageHoldsFewerThanThreeRows) {
     const PdfFontSet fonts = loadPdfFontSet();
     PdfDocument doc(fonts, QStringLiteral("Linhas altas"));
+    struct Shape {
+        const char *name;
+        int before;  // rows above the tall cell
+        bool header; // the tall cell is in the header
+    };
+    // Where the cell's last lines end decides, not how long the cell is: each case's cells grow
+    // by about two lines at a time over a page's worth of words. A page costs the sanitized build
+    // much, so only the header's cells are long.
+    struct Case {
+        Shape shape;
+        QList<int> after; // rows after the tall cell
+        int fewest;       // words of its shortest cell
+    };
+    const Case cases[] = {
+        {{"a tall first row", 0, false}, {1, 2, 3, 4, 5, 6}, 420},
+        {{"a tall row under two rows", 2, false}, {1, 2, 3}, 420},
+        {{"a tall header", 0, true}, {3, 4, 5, 6}, 766},
+    };
+    constexpr int kTwoLines = 13, kPageOfWords = 234;
     struct Probe {
-        int before, after, words;
+        Shape shape;
+        int after, words;
     };
     QList<Probe> probes;
-    for (int before : {0, 2})
-        for (int after : {1, 2, 3})
-            for (int words = 340; words <= 640; words += 25) {
+    for (const Case &c : cases)
+        for (int after : c.after)
+            for (int words = c.fewest; words <= c.fewest + kPageOfWords; words += kTwoLines) {
+                const Shape &shape = c.shape;
                 const int probe = int(probes.size());
-                probes.append({before, after, words});
+                probes.append({shape, after, words});
                 doc.startPage(kMargin);
-                doc.gap(before == 0 ? 0 : 300);
+                doc.gap(shape.before == 0 ? 0 : 300);
                 doc.sectionTitle(QStringLiteral("Sonda%1").arg(probe));
-                PdfTable t =
-                    PdfTable::withHeader({QStringLiteral("Linha"), QStringLiteral("Anotação")});
+                const QString tall = numberedText(QStringLiteral("s%1w").arg(probe), words);
+                PdfTable t = PdfTable::withHeader(
+                    {QStringLiteral("Linha"), shape.header ? tall : QStringLiteral("Anotação")});
                 t.leftAlignedColumn = 1;
                 // Large print: fewer words for poppler to read back, the same lines to lay out.
                 t.fontSize = t.headerFontSize = 16;
-                for (int r = 0; r < before + 1 + after; ++r)
-                    t.rows.append({QStringLiteral("k%1r%2").arg(probe).arg(r),
-                                   r == before
-                                       ? numberedText(QStringLiteral("s%1w").arg(probe), words)
-                                       : QStringLiteral("curta")});
+                for (int r = 0; r < shape.before + after + (shape.header ? 0 : 1); ++r)
+                    t.rows.append(
+                        {QStringLiteral("k%1r%2").arg(probe).arg(r),
+                         !shape.header && r == shape.before ? tall : QStringLiteral("curta")});
                 t.note = QStringLiteral("fim%1").arg(probe);
                 doc.table(t);
             }
@@ -205,51 +228,51 @@ TEST(PageBreaks, AfterARowTallerThanAPageNoPageHoldsFewerThanThreeRows) {
         tallPages(probes.size(), 0);
     for (qsizetype pg = 0; pg < pages.size(); ++pg) {
         const QString &page = pages[pg];
-        const QMap<int, int> rows = countsBy(page, rowMark);
-        QMap<int, int> lastWord; // the tall row's last word on this page, per probe
-        QMap<int, int> words = countsBy(page, wordMark);
-        for (auto it = wordMark.globalMatch(page); it.hasNext();) {
-            const auto m = it.next();
-            lastWord[m.captured(1).toInt()] =
-                std::max(lastWord.value(m.captured(1).toInt()), m.captured(2).toInt());
-        }
-        QSet<int> heads; // the probes whose tall row starts on this page
+        // Per probe: the rows other than the tall one, and the tall cell's first and last word.
+        QMap<int, int> rows, firstWord, lastWord;
         for (auto it = rowMark.globalMatch(page); it.hasNext();) {
             const auto m = it.next();
             const int probe = m.captured(1).toInt();
-            if (m.captured(2).toInt() == probes[probe].before) heads.insert(probe);
+            ++rowsDrawn[probe];
+            const Shape &shape = probes[probe].shape;
+            if (shape.header || m.captured(2).toInt() != shape.before) ++rows[probe];
+        }
+        const QMap<int, int> words = countsBy(page, wordMark);
+        for (auto it = wordMark.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            const int probe = m.captured(1).toInt(), word = m.captured(2).toInt();
+            lastWord[probe] = std::max(lastWord.value(probe), word);
+            firstWord[probe] = std::min(firstWord.value(probe, word), word);
         }
         QSet<int> here;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) here.insert(it.key());
         for (auto it = words.cbegin(); it != words.cend(); ++it) here.insert(it.key());
         for (int probe : here) {
             const Probe &c = probes[probe];
-            rowsDrawn[probe] += rows.value(probe);
             wordsDrawn[probe] += words.value(probe);
             if (words.contains(probe)) ++tallPages[probe];
-            const bool head = heads.contains(probe);
-            // The rows on the page, the tall row's piece counted as one.
-            const int items = rows.value(probe) + (words.contains(probe) && !head ? 1 : 0);
-            // A page that holds only a piece of the tall row is short of rows anyway; the one
-            // of its last lines holds the rows after it that it can.
+            // The rows on the page, a piece of the tall cell counted as one.
+            const int items = rows.value(probe) + (words.contains(probe) ? 1 : 0);
             int need = 3;
-            if (head)
-                need = std::min(3, c.before + 1);
-            else if (rows.value(probe) == 0)
-                need = 1;
+            if (firstWord.value(probe) == 1)
+                need = std::min(3, c.shape.before + 1);
             else if (lastWord.value(probe) == c.words)
                 need = std::min(3, c.after + 1);
+            else if (rows.value(probe) == 0)
+                need = 1; // only a piece of the tall cell: short of rows anyway
             if (items >= need || ++thin > 5) continue;
-            ADD_FAILURE() << c.before << " rows, a row of " << c.words << " words, " << c.after
-                          << " rows: page " << pg + 1 << " holds " << items;
+            ADD_FAILURE() << c.shape.name << " of " << c.words << " words, " << c.after
+                          << " rows after it: page " << pg + 1 << " holds " << items;
         }
         for (int probe : countsBy(page, noteMark).keys())
             EXPECT_TRUE(here.contains(probe)) << "the note of probe " << probe << " alone";
     }
     for (qsizetype i = 0; i < probes.size(); ++i) {
-        EXPECT_EQ(wordsDrawn[i], probes[i].words) << "probe " << i;
-        EXPECT_EQ(rowsDrawn[i], probes[i].before + 1 + probes[i].after) << "probe " << i;
-        EXPECT_GE(tallPages[i], 2) << "probe " << i << ": a row taller than a page";
+        const Probe &c = probes[i];
+        EXPECT_EQ(wordsDrawn[i], c.words) << "probe " << i << ": every word once";
+        EXPECT_EQ(rowsDrawn[i], c.shape.before + c.after + (c.shape.header ? 0 : 1))
+            << "probe " << i;
+        EXPECT_GE(tallPages[i], 2) << "probe " << i << ": a cell taller than a page";
     }
     EXPECT_EQ(thin, 0) << "of " << probes.size() << " probes";
     EXPECT_EQ(wordsOutsideMargins(bytes), 0);

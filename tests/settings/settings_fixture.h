@@ -14,8 +14,9 @@ namespace tessaly::test {
 // The settings page pushed over a plain first page in a shown window, over a loaded state.
 class SettingsFixture : public WindowTest {
 protected:
-    void open(const QString &serverUrl, QSize size = QSize(1000, 760)) {
-        openThemed(serverUrl, size);
+    void open(const QString &serverUrl, QSize size = QSize(1000, 760),
+              FolderWriteGate *writeGate = nullptr) {
+        openThemed(serverUrl, size, writeGate);
         screen = new SettingsScreen(*ctx->context);
         window->pushPage(screen);
         settle();

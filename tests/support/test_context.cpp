@@ -9,7 +9,8 @@ namespace {
 const QString kTokenKey = QStringLiteral("quorvel_auth_token");
 
 std::unique_ptr<AppContext> makeContext(const QTemporaryDir &dir, const QString &serverUrl,
-                                        TimeLimits limits, const AppContext *previous = nullptr) {
+                                        TimeLimits limits, FolderWriteGate *writeGate,
+                                        const AppContext *previous = nullptr) {
     auto credentials = std::make_unique<tessaly::MemoryCredentialStore>();
     if (previous != nullptr) {
         auto *old = dynamic_cast<tessaly::MemoryCredentialStore *>(&previous->credentials());
@@ -21,6 +22,7 @@ std::unique_ptr<AppContext> makeContext(const QTemporaryDir &dir, const QString 
     options.serverUrl = serverUrl;
     options.limits = limits;
     options.credentials = std::move(credentials);
+    options.writeGate = writeGate;
     return std::make_unique<AppContext>(std::move(options));
 }
 
@@ -35,11 +37,12 @@ AppContext::Options offlineOptions(const QString &dataFolder, const QString &set
     return options;
 }
 
-TestContext::TestContext(const QString &url, TimeLimits timeLimits)
-    : serverUrl(url), limits(timeLimits), context(makeContext(dir, url, timeLimits)) {}
+TestContext::TestContext(const QString &url, TimeLimits timeLimits, FolderWriteGate *gate)
+    : serverUrl(url), limits(timeLimits), writeGate(gate),
+      context(makeContext(dir, url, timeLimits, gate)) {}
 
 std::unique_ptr<AppContext> TestContext::reopen() const {
-    return makeContext(dir, serverUrl, limits, context.get());
+    return makeContext(dir, serverUrl, limits, writeGate, context.get());
 }
 
 } // namespace tessaly::test

@@ -14,9 +14,11 @@ namespace tessaly::test {
 AppContext::Options offlineOptions(const QString &dataFolder, const QString &settingsFile);
 
 // An AppContext for tests: its data file and settings in a temporary folder, an in-memory
-// credential store, and the given server address (for example a ServerProcess's).
+// credential store, and the given server address (for example a ServerProcess's); with
+// `writeGate`, every write into the data folder asks it, as the application's do.
 struct TestContext {
-    explicit TestContext(const QString &serverUrl, TimeLimits limits = {});
+    explicit TestContext(const QString &serverUrl, TimeLimits limits = {},
+                         FolderWriteGate *writeGate = nullptr);
     // A second context over the same folder and the same stored credential, as after
     // restarting the application.
     std::unique_ptr<AppContext> reopen() const;
@@ -24,6 +26,7 @@ struct TestContext {
     QTemporaryDir dir;
     QString serverUrl;
     TimeLimits limits;
+    FolderWriteGate *writeGate = nullptr;
     std::unique_ptr<AppContext> context;
 };
 

@@ -29,8 +29,8 @@ AnimationsOff::AnimationsOff() : m_was(appAnimationsEnabled()) { setAppAnimation
 
 AnimationsOff::~AnimationsOff() { setAppAnimationsEnabled(m_was); }
 
-std::unique_ptr<TestContext> loadedContext(const QString &serverUrl) {
-    auto ctx = std::make_unique<TestContext>(serverUrl);
+std::unique_ptr<TestContext> loadedContext(const QString &serverUrl, FolderWriteGate *writeGate) {
+    auto ctx = std::make_unique<TestContext>(serverUrl, TimeLimits{}, writeGate);
     AppStateNotifier &n = ctx->context->state();
     n.build();
     runTask(n.whenLoaded());

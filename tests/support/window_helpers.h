@@ -43,7 +43,8 @@ private:
 };
 
 // A context over a temporary folder whose state has been built and loaded.
-std::unique_ptr<TestContext> loadedContext(const QString &serverUrl);
+std::unique_ptr<TestContext> loadedContext(const QString &serverUrl,
+                                           FolderWriteGate *writeGate = nullptr);
 
 // A shown window of `size` with `firstPage` (a plain page when none), in `theme` when given.
 std::unique_ptr<AppWindow> shownWindow(QSize size, QWidget *firstPage = nullptr,

@@ -32,9 +32,10 @@ protected:
         window = shownWindow(size);
     }
 
-    // A loaded state over `serverUrl` in a shown window of `size`, in the dark blue theme.
-    void openThemed(const QString &serverUrl, QSize size) {
-        ctx = loadedContext(serverUrl);
+    // A loaded state over `serverUrl` in a shown window of `size`, in the dark blue theme; with
+    // `writeGate`, the data folder's writes ask it.
+    void openThemed(const QString &serverUrl, QSize size, FolderWriteGate *writeGate = nullptr) {
+        ctx = loadedContext(serverUrl, writeGate);
         window = shownWindow(size, nullptr, AppThemePreset::darkBlue);
     }
 

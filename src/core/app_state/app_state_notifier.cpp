@@ -121,6 +121,10 @@ QCoro::Task<> AppStateNotifier::whenLoaded() {
     co_await loadEnd;
 }
 
+QFuture<void> AppStateNotifier::runFileWork(std::function<void()> work) {
+    return QtConcurrent::run(&m_worker, std::move(work));
+}
+
 void AppStateNotifier::setState(AppState next) {
     m_state = std::move(next);
     ++m_stateVersion;

@@ -87,6 +87,10 @@ public:
 
     const AppState &state() const { return m_state; }
     const LocalStore &store() const { return m_store; }
+    // Runs file work in the data folder that grows with the data (the pictures of a deleted
+    // account) on the worker that writes the data file, so the UI thread never does it; the
+    // notifier waits for it when it goes, so it never outlives the folder's gate.
+    QFuture<void> runFileWork(std::function<void()> work);
 
     bool isLoaded() const { return m_loadEnded; }
     // The data file is there but could not be read: nothing is written over it in this run

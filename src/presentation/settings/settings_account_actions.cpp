@@ -18,7 +18,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFuture>
 #include <QHBoxLayout>
+#include <qcoro/qcorofuture.h>
 
 namespace tessaly {
 
@@ -38,6 +40,32 @@ double accountDialogWidth(const QWidget *screen) {
 QCoro::Task<> endExpiredSession(AppContext *context, QPointer<QWidget> screen) {
     if (screen)
         showAppToast(screen, settings::sessionExpiredMessage(), {.kind = AppToastKind::bad});
+    QCoro::Task<> logout = context->state().logout();
+    co_await logout;
+}
+
+// The account is gone on the server: its traces on this machine go too, and the state leaves
+// it. Its pictures go first, each through the folder's gate on the data file's worker: one
+// removal a picture is work the window must not wait on.
+QCoro::Task<> forgetDeletedAccount(AppContext *context, QStringList pictures,
+                                   std::optional<QString> email) {
+    QPointer<AppContext> alive(context);
+    const QString images = QDir(context->dataFolder()).filePath(QStringLiteral("images"));
+    QFuture<void> removing =
+        context->state().runFileWork([pictures, images, gate = context->writeGate()] {
+            settings::removePictureFiles(pictures, images, gate);
+        });
+    co_await removing;
+    if (!alive) co_return;
+    context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
+    if (email) {
+        try {
+            QCoro::Task<> training = context->training().removeAccountEntries(*email);
+            co_await training;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "ERRO ao remover treinos da conta: " << e.what();
+        }
+    }
     QCoro::Task<> logout = context->state().logout();
     co_await logout;
 }
@@ -138,22 +166,9 @@ QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
     if (progress) progress->closeWith(std::any(true));
 
     if (deleted) {
-        // The account is gone on the server whatever became of this page: its traces here
-        // go too, and the state leaves it.
-        settings::removePictureFiles(pictures,
-                                     QDir(context->dataFolder()).filePath(QStringLiteral("images")),
-                                     context->writeGate());
-        context->state().publish(settings::withoutAccountQueues(context->state().state(), email));
-        if (email) {
-            try {
-                QCoro::Task<> training = context->training().removeAccountEntries(*email);
-                co_await training;
-            } catch (const std::exception &e) {
-                qDebug().noquote() << "ERRO ao remover treinos da conta: " << e.what();
-            }
-        }
-        QCoro::Task<> logout = context->state().logout();
-        co_await logout;
+        // Whatever became of this page, the account's traces here go; only the toast needs it.
+        QCoro::Task<> forgetting = forgetDeletedAccount(context, pictures, email);
+        co_await forgetting;
         if (self) showAppToast(self, QStringLiteral("Conta excluída."));
         co_return;
     }

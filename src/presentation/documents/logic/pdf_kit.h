@@ -90,8 +90,10 @@ QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, doub
 // drawn one under the other, each repeating the first `keyColumns` columns. The header row
 // repeats on every page (one too tall to leave room for a few lines under it is cut over pages
 // like a tall row instead); a row taller than a page goes on under it on the next, and no page
-// keeps fewer than three rows of a table that has more, when the rows' heights allow it. The
-// note, when there is one, is printed under the last group on the page of its last rows.
+// keeps fewer than three rows of a table that has more, when the rows' heights allow it: the
+// page where a tall row ends holds two rows after it, its last lines going on to the next page
+// with them when they would not fit. The note, when there is one, is printed under the last
+// group on the page of its last rows.
 struct PdfTable {
     QStringList header;
     QList<QStringList> rows;

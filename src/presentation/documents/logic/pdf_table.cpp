@@ -348,17 +348,12 @@ struct TablePaging {
 
     // No page keeps fewer than kKeptRows rows when the rows allow it, and the note never
     // goes on alone: a short tail takes rows from this page, as long as this page keeps
-    // kKeptRows itself. A page that goes on with the end of a tall row is short of whole rows
-    // anyway; when too few rows follow that end, it leaves its last lines to the next page,
-    // so that they go on together.
+    // kKeptRows itself.
     qsizetype keptOnPage(qsizetype next, qsizetype fit) {
-        if (rowEnd - (next + fit) >= kKeptRows) return fit;
-        if (body[next].piece && rowEnd - next - 1 < kKeptRows) {
-            if (const auto keeps = pieceKeeps(next)) {
-                cut(next, *keeps);
-                return 1;
-            }
+        if (body[next].piece) {
+            if (const auto kept = keptAfterPiece(next, fit)) return *kept;
         }
+        if (rowEnd - (next + fit) >= kKeptRows) return fit;
         const qsizetype keep = body[next].piece ? 1 : std::min(fit, kKeptRows);
         qsizetype kept = std::max(rowEnd - next - kKeptRows, keep);
         // Rows too tall to leave kKeptRows on each page: the last one at least goes with the
@@ -368,12 +363,33 @@ struct TablePaging {
         return kept;
     }
 
+    // A page that goes on with the end of a tall row is short of whole rows anyway. The page
+    // where that row ends holds kKeptRows - 1 rows after it (all that follow, when fewer do)
+    // and leaves kKeptRows for the table's last page; when it cannot, the row leaves its last
+    // few lines to the next page, which holds them with the next kKeptRows - 1 rows, or with
+    // all the rows and the note when too few would be left after those. None when the rows'
+    // heights allow neither.
+    std::optional<qsizetype> keptAfterPiece(qsizetype next, qsizetype fit) {
+        const qsizetype after = rowEnd - next - 1;
+        if (after < 1) return std::nullopt;
+        const qsizetype rows = std::min(fit - 1, after - kKeptRows);
+        if (rows >= kKeptRows - 1) return rows + 1;
+        const qsizetype with =
+            after - (kKeptRows - 1) >= kKeptRows ? next + kKeptRows - 1 : body.size() - 1;
+        if (const auto keeps = pieceKeeps(next, with)) {
+            cut(next, *keeps);
+            return 1;
+        }
+        return std::nullopt;
+    }
+
     // The lines that the piece at `at` keeps on its page so that its last few lines go on
-    // with the rows after it and the note; none when even one line does not fit with them.
-    std::optional<qsizetype> pieceKeeps(qsizetype at) const {
+    // with the rows after it up to `last` (the note, when it is the last); none when even one
+    // line does not fit with them.
+    std::optional<qsizetype> pieceKeeps(qsizetype at, qsizetype last) const {
         const PdfTableRow &piece = body[at];
         double rest = 0;
-        for (qsizetype i = at + 1; i < body.size(); ++i) rest += body[i].height;
+        for (qsizetype i = at + 1; i <= last; ++i) rest += body[i].height;
         const double room = std::floor((pageRoom - rest - piece.padTop - piece.padBottom + 0.01) /
                                        piece.metrics->height());
         if (room < 1) return std::nullopt;

@@ -23,7 +23,8 @@ QStringList accountPicturePaths(const AppState &state);
 // Deletes those of `paths` that are files inside `imagesFolder` (links resolved); a path
 // elsewhere, or naming a folder, is left alone, since the state is only a file on disk and
 // must not be able to steer a deletion. Each removal asks the data folder's write gate
-// (AppContext::writeGate). Returns how many files went.
+// (AppContext::writeGate). Returns how many files went. It touches the disk for every path:
+// callers run it off the UI thread (AppStateNotifier::runFileWork).
 int removePictureFiles(const QStringList &paths, const QString &imagesFolder,
                        const LocalStore::WriteGate &gate);
 
