@@ -357,21 +357,34 @@ public:
     std::atomic<bool> open{false};
 };
 
+// A context over `folder` whose every write asks `gate`, its data file loaded.
+std::unique_ptr<AppContext> gatedContext(const QTemporaryDir &dir, const QString &folder,
+                                         FolderWriteGate &gate) {
+    AppContext::Options options =
+        offlineOptions(folder, dir.filePath(QStringLiteral("settings.ini")));
+    options.writeGate = &gate;
+    auto context = std::make_unique<AppContext>(std::move(options));
+    context->state().build();
+    runTask(context->state().whenLoaded());
+    return context;
+}
+
+// A team added, and the write of it waited for.
+void addTeamAndFlush(AppStateNotifier &notifier, qint64 id, const QString &name) {
+    AppState s = notifier.state();
+    s.teams.append(Team{id, name, std::nullopt});
+    notifier.publish(s);
+    notifier.flushAndDrain();
+}
+
 TEST(FolderLock, TheContextWritesNothingWhileTheGateRefuses) {
     QTemporaryDir dir;
     SwitchGate gate;
-    AppContext::Options options = offlineOptions(dir.filePath(QStringLiteral("data")),
-                                                 dir.filePath(QStringLiteral("settings.ini")));
-    options.writeGate = &gate;
-    AppContext context(std::move(options));
+    const std::unique_ptr<AppContext> owned =
+        gatedContext(dir, dir.filePath(QStringLiteral("data")), gate);
+    AppContext &context = *owned;
     AppStateNotifier &notifier = context.state();
-    notifier.build();
-    runTask(notifier.whenLoaded());
-
-    AppState s = notifier.state();
-    s.teams.append(Team{41, QStringLiteral("Gaviões"), std::nullopt});
-    notifier.publish(s);
-    notifier.flushAndDrain();
+    addTeamAndFlush(notifier, 41, QStringLiteral("Gaviões"));
     EXPECT_FALSE(notifier.isStateOnDisk());
     EXPECT_FALSE(QFile::exists(notifier.store().filePath()));
 
@@ -427,18 +440,10 @@ TEST(FolderLock, AFolderTakenDuringAWriteKeepsItsDataFile) {
     SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
     ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
     SteppedGate gate(instance);
-    AppContext::Options options =
-        offlineOptions(folder, dir.filePath(QStringLiteral("settings.ini")));
-    options.writeGate = &gate;
-    AppContext context(std::move(options));
-    QSignalSpy lostFound(&context, &AppContext::dataFolderLostFound);
-    AppStateNotifier &notifier = context.state();
-    notifier.build();
-    runTask(notifier.whenLoaded());
-    AppState s = notifier.state();
-    s.teams.append(Team{41, QStringLiteral("Gaviões"), std::nullopt});
-    notifier.publish(s);
-    notifier.flushAndDrain();
+    const std::unique_ptr<AppContext> context = gatedContext(dir, folder, gate);
+    QSignalSpy lostFound(context.get(), &AppContext::dataFolderLostFound);
+    AppStateNotifier &notifier = context->state();
+    addTeamAndFlush(notifier, 41, QStringLiteral("Gaviões"));
     ASSERT_TRUE(notifier.isStateOnDisk());
     const QString dataPath = notifier.store().filePath();
     const QByteArray written = bytesOf(dataPath);
@@ -451,10 +456,7 @@ TEST(FolderLock, AFolderTakenDuringAWriteKeepsItsDataFile) {
         other->setStaleLockTime(0);
         EXPECT_TRUE(other->tryLock(0));
     };
-    s = notifier.state();
-    s.teams.append(Team{42, QStringLiteral("Falcões"), std::nullopt});
-    notifier.publish(s);
-    notifier.flushAndDrain();
+    addTeamAndFlush(notifier, 42, QStringLiteral("Falcões"));
 
     ASSERT_TRUE(other) << "the folder was taken between the temporary write and the rename";
     EXPECT_FALSE(notifier.isStateOnDisk());
