@@ -107,6 +107,10 @@ void Crest::placeName() {
 
 void Crest::resizeEvent(QResizeEvent *) { placeName(); }
 
+QRectF Crest::squareRect() const { return QRectF((width() - m_size) / 2, 0, m_size, m_size); }
+
+double Crest::radius() const { return m_wide ? 30 : 16; }
+
 QString Crest::monogram() const {
     return m_name.isEmpty() ? QStringLiteral("?") : m_name.left(1).toUpper();
 }
@@ -116,9 +120,8 @@ void Crest::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double radius = m_wide ? 30 : 16;
-    const QRectF square((width() - m_size) / 2, 0, m_size, m_size);
-    if (m_ours) paintBoxShadow(p, square, radius, BoxShadow{t.accentGlow, QPointF(0, 14), 34, 0});
+    const double radius = this->radius();
+    const QRectF square = squareRect();
     QPainterPath clip;
     clip.addRoundedRect(square, radius, radius);
     if (!m_logo.isNull()) {
@@ -587,6 +590,8 @@ void Scoreboard::applySizes() {
     m_ourCrest->setNameShown(!namesUnder);
     m_opponentCrest->setNameShown(!namesUnder);
     m_names->setVisible(namesUnder);
+    // The crests move with the board's width, their glow with them.
+    update();
 }
 
 void Scoreboard::resizeEvent(QResizeEvent *) { applySizes(); }
@@ -603,6 +608,11 @@ void Scoreboard::paintEvent(QPaintEvent *) {
     clear.setAlpha(0);
     g.setColorAt(0.72, clear);
     p.fillRect(box, g);
+    // Our crest's glow is the board's to paint: the crest's own column, as narrow as the
+    // square in a small window, would cut it off at its sides.
+    const QRectF square =
+        m_ourCrest->squareRect().translated(QPointF(m_ourCrest->mapTo(this, QPoint())));
+    paintBoxShadow(p, square, m_ourCrest->radius(), BoxShadow{t.accentGlow, QPointF(0, 14), 34, 0});
 }
 
 } // namespace tessaly::scout

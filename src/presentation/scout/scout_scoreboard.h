@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ public:
     // under the whole row, where it has more room.
     void setNameShown(bool shown);
     AppText *nameText() const { return m_nameText; }
+    // The logo's or monogram's rounded square, in the crest's coordinates, and its corners.
+    QRectF squareRect() const;
+    double radius() const;
     QString monogram() const;
     bool showsLogo() const { return !m_logo.isNull(); }
 
