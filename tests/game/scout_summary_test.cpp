@@ -236,7 +236,7 @@ TEST_F(Fixture, SummaryAndCardsForASmallFixedGame) {
     EXPECT_EQ(summary->title, QStringLiteral("Resumo até agora"));
     EXPECT_EQ(summary->subtitle.whole(), QStringLiteral("LEÕES 22 × 6 TIGRES"));
     EXPECT_EQ(summary->columns, QList<StatKey>({StatKey::pts, StatKey::fg2, StatKey::ast}));
-    EXPECT_EQ(summary->ours.title, QStringLiteral("LEÕES · Jogo inteiro"));
+    EXPECT_EQ(summary->ours.title.whole(), QStringLiteral("LEÕES · Jogo inteiro"));
     EXPECT_EQ(summary->ours.total, 22);
     // Starters, then the players who came in, sorted by points (ties in list order).
     EXPECT_EQ(names(summary->ours.lines),

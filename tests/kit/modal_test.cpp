@@ -235,7 +235,8 @@ TEST_F(Modal, LongRowsAreElidedAndTheScrollBarLeavesTheirEdgeClear) {
 
 // A long title or text never widens a dialog: it wraps within the body's width (the one the
 // dialog chose, or the usual 440 less the insets), the body spans the dialog from inset to
-// inset, and actions that do not fit side by side are stacked, the last one on top.
+// inset, the dialog is as tall as that width needs (a window narrower than a dialog too), and
+// actions that do not fit side by side are stacked, the last one on top.
 TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
     const QString club =
         QStringLiteral("ASSOCIAÇÃO ATLÉTICA RECREATIVA E CULTURAL DOS AMIGOS DO BASQUETE DO PARÁ");
@@ -246,6 +247,7 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
         bool scrolls;
         int actions;
         int expectedWidth;
+        int windowHeight = 700;
     };
     const Case cases[] = {
         {"fixed body", 1280, 386, true, 0, 430},
@@ -253,11 +255,12 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
         {"fixed body, not scrolling", 1280, 440, false, 0, 440},
         {"free body", 1280, std::nullopt, true, 2, 440},
         {"free body, small window", 420, std::nullopt, true, 2, 386},
+        {"free body, window narrower than a dialog", 300, std::nullopt, true, 2, 280, 1600},
         {"three long actions", 1280, std::nullopt, true, 3, 440},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        window->resize(c.windowWidth, 700);
+        window->resize(c.windowWidth, c.windowHeight);
         settle();
         QPointer<AppAlertDialog> dialog;
         QPointer<QWidget> body;
@@ -285,6 +288,9 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
         settle();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->width(), c.expectedWidth);
+        // No taller than its content at that width, centred: no empty band above the buttons.
+        EXPECT_LE(dialog->height(), dialog->heightForWidth(dialog->width()));
+        EXPECT_EQ(dialog->x(), (dialog->parentWidget()->width() - dialog->width()) / 2);
         // The body spans the dialog from inset to inset.
         const QRect inDialog(body->mapTo(dialog, QPoint(0, 0)), body->size());
         const int inset = c.bodyWidth && !c.scrolls ? 0 : 22;

@@ -61,13 +61,16 @@ TEST_F(NamedTexts, NamesLoseTheirMiddleUntilTheTextTakesItsLines) {
                 << fit.shown.toStdString();
             EXPECT_TRUE(fit.shown.startsWith(
                 c.text.runs().first().name ? QStringLiteral("ASSOC") : c.text.runs().first().text));
-            if (c.wordsWhole) {
-                // Cut between words: a whole word on each side of the "…".
-                const qsizetype at = fit.shown.indexOf(kEllipsis);
-                const QString head = fit.shown.left(at), tail = fit.shown.mid(at + 1);
-                EXPECT_TRUE(longClub().startsWith(head + u' ')) << head.toStdString();
-                EXPECT_TRUE(longClub().endsWith(u' ' + tail)) << tail.toStdString();
-            }
+            // The long club, after the words before it, is cut between words: a whole word
+            // on each side of the "…" and no comma left against it. (180 px do not hold its
+            // first and last words beside the rest: there it is cut between letters.)
+            if (width < 300) continue;
+            const NamedText::Run &before = c.text.runs().value(c.text.runs().size() - 2);
+            const QString shownClub =
+                before.text.isEmpty() || before.name
+                    ? fit.shown
+                    : fit.shown.mid(fit.shown.lastIndexOf(before.text) + before.text.size());
+            EXPECT_EQ(test::middleCutFault(longClub(), shownClub).toStdString(), "");
         }
     }
     // The short club of two keeps its whole name while cutting the long one is enough.

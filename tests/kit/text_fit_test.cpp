@@ -22,19 +22,33 @@ const QString kAzul = QStringLiteral("ASSOCIAÇÃO DESPORTIVA RIO CLARO AZUL");
 const QString kVerde = QStringLiteral("ASSOCIAÇÃO DESPORTIVA RIO CLARO VERDE");
 } // namespace
 
+// Every room gets the whole text or a cut that fits. A middle cut falls between words once
+// the first and last words fit, a short last word with the one before it; no cut leaves a
+// comma or a dash against its "…".
 TEST_F(TextFit, EveryRoomGetsTheWholeTextOrACutThatFitsAndKeepsItsSide) {
     const QFont font = appSansFont(14, 700);
     const QFontMetricsF fm(font);
+    const QString commas =
+        QStringLiteral("RECREATIVA, ESPORTIVA E CULTURAL — DA CIDADE DE SÃO JOSÉ, FUNDADA EM MIL");
     const struct {
         QString text;
         TextFitMode mode;
     } cases[] = {{kAzul, TextFitMode::end},
                  {kAzul, TextFitMode::middle},
+                 {commas, TextFitMode::end},
+                 {commas, TextFitMode::middle},
                  {QStringLiteral("Campeonato Paulista Sub-17"), TextFitMode::end},
                  {QStringLiteral("Ação"), TextFitMode::middle},
                  {QString(), TextFitMode::end}};
     for (const auto &c : cases) {
         const double whole = fm.horizontalAdvance(c.text);
+        // The least cut between words: the first word and the last, with the word before a
+        // short last one ("…EM MIL").
+        const QStringList words = c.text.split(u' ');
+        const QString end = words.size() >= 3 && words.last().size() <= 3
+                                ? words.mid(words.size() - 2).join(u' ')
+                                : words.last();
+        const double firstAndLast = fm.horizontalAdvance(words.first() + kEllipsis + end) + 0.5;
         for (double room = 0; room <= whole + 20; room += 1.5) {
             SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(room));
             const FittedText fit = fitText(c.text, font, room, c.mode);
@@ -53,8 +67,14 @@ TEST_F(TextFit, EveryRoomGetsTheWholeTextOrACutThatFitsAndKeepsItsSide) {
             const qsizetype at = fit.shown.indexOf(kEllipsis);
             EXPECT_TRUE(c.text.startsWith(fit.shown.left(at)));
             EXPECT_TRUE(c.text.endsWith(fit.shown.mid(at + 1)));
+            const QString head = fit.shown.left(at), tail = fit.shown.mid(at + 1);
+            for (const QString &side : {head.right(1), tail.left(1)})
+                EXPECT_FALSE(side == u"," || side == u"—" || side == u" ")
+                    << fit.shown.toStdString();
             if (c.mode == TextFitMode::end) {
                 EXPECT_TRUE(fit.shown.endsWith(kEllipsis));
+            } else if (words.size() > 1 && room >= firstAndLast) {
+                EXPECT_EQ(test::middleCutFault(c.text, fit.shown).toStdString(), "");
             }
         }
     }
@@ -71,6 +91,11 @@ TEST_F(TextFit, ClubsThatShareTheirStartStayApartWhenCutInTheMiddle) {
     EXPECT_NE(azul.shown, verde.shown);
     // Cut at the end, the two read alike: that is why names are cut in the middle.
     EXPECT_EQ(fitText(kAzul, font, room).shown, fitText(kVerde, font, room).shown);
+    // A one-letter end keeps the word before it: "…A" alone would hardly tell a club.
+    const QString vilaNova = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A");
+    const QString shortCut = QStringLiteral("ASSOCIAÇÃO…NOVA A");
+    const double shortRoom = QFontMetricsF(font).horizontalAdvance(shortCut) + 1;
+    EXPECT_EQ(fitText(vilaNova, font, shortRoom, TextFitMode::middle).shown, shortCut);
 
     // Two lines of a tile: the second line carries the rest and keeps the name's end.
     const FittedLines lines = fitLines(kVerde, font, room / 1.6, 2, TextFitMode::middle);

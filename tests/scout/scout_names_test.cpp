@@ -1,12 +1,13 @@
 // The live scouting screen of a new coach with names that are hard to show: two clubs that
 // differ in their last letter, an opponent of 200 characters, athletes who share their
-// names and one without a shirt number, at window widths of 800, 1280 and 1920.
+// names and one without a shirt number, at window widths from 300 to 1920.
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/scout/scout_game_dialogs.h"
 #include "presentation/scout/scout_lineup.h"
 #include "presentation/scout/scout_scoreboard.h"
 #include "presentation/scout/scout_screen.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tessaly;
@@ -44,6 +46,8 @@ QString twoHundredCharacterClub() {
 }
 
 const QSize kWindowSizes[] = {QSize(800, 700), QSize(1280, 800), QSize(1920, 1080)};
+
+enum class Scouting { oneTeam, twoTeams, twoTeamsWithoutRoster };
 
 class ScoutNamesTest : public WindowTest {
 protected:
@@ -107,57 +111,190 @@ protected:
         ASSERT_NE(menu, nullptr);
         tap(menu->findChild<QWidget *>(QString::fromLatin1(entry)));
     }
-    // What a crest shows of its club, painted.
-    static FittedTextNote crestName(Crest *crest) {
-        auto *name = crest->findChild<AppText *>();
-        name->repaint();
-        const QList<FittedTextNote> notes = fittedTextNotes(name);
-        return notes.isEmpty() ? FittedTextNote{} : notes.first();
+
+    // Club A against the long club in the second period, the first saved: 102 points of ours
+    // against 99 of theirs, typed period by period (one team scouted) or scouted (both).
+    void seedScores(Scouting mode) {
+        seed(twoHundredCharacterClub());
+        AppState s = state();
+        s.events = {};
+        s.opponentEvents = {};
+        for (qint64 k = 0; k < 51; ++k)
+            s.events.append(
+                samples::event(100 + k, kNamesGame, 901, EventType::fg2Made, k < 20 ? 1 : 2));
+        s.gameCurrentPeriod.insert(kNamesGame, 2);
+        s.currentPeriod = 2;
+        switch (mode) {
+        case Scouting::oneTeam:
+            s.gameOpponentStatsEnabled.insert(kNamesGame, false);
+            s.opponentManualQuarterScores.insert(kNamesGame, PeriodMap{{1, 40}, {2, 59}});
+            break;
+        case Scouting::twoTeams:
+            for (qint64 k = 0; k < 33; ++k)
+                s.opponentEvents.append(samples::opponentEvent(200 + k, kNamesGame, 960 + k % 5,
+                                                               EventType::fg3Made, k < 13 ? 1 : 2));
+            break;
+        case Scouting::twoTeamsWithoutRoster:
+            s.opponentPlayers.clear();
+            break;
+        }
+        notifier().publish(s);
     }
 };
 
-qsizetype lettersShown(const QString &shown) { return shown.size() - shown.count(kEllipsis); }
+// Whatever of `root` shows `club` on its own (crests, the team switch, table headings): cut
+// between words if cut at all. Lists what is wrong. The team switch's tabs in a window of
+// 300 or 360 px hold not one whole word of the club beside the points (about 60 px): there
+// the club is cut between letters, as any text whose room takes no word.
+QStringList clubCutFaults(QWidget *root, const QString &club, bool tabsHoldWords) {
+    QStringList faults = textsCutWithoutTrace(root);
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root)) continue;
+        if (!tabsHoldWords && w->objectName() == QStringLiteral("teamSwitch")) continue;
+        for (const FittedTextNote &note : fittedTextNotes(w))
+            if (note.whole == club)
+                if (const QString fault = middleCutFault(club, note.shown); !fault.isEmpty())
+                    faults << QString::fromLatin1(w->metaObject()->className()) + u' ' + fault;
+    }
+    return faults;
+}
+
+bool inside(QWidget *outer, QWidget *inner) {
+    const QRect r(inner->mapTo(outer, QPoint()), inner->size());
+    return inner->isVisibleTo(outer) && outer->rect().contains(r);
+}
 
 } // namespace
 
-// The wide scoreboard's larger type gives way to the club's name: "ASSOCIAÇÃO ATLÉTICA VILA
-// NOVA A" is whole at every width, and a name of 200 characters shows no less in a wide
-// window than in a narrow one, cut between words.
-TEST_F(ScoutNamesTest, TheScoreboardShowsAsMuchOfAClubInAWideWindowAsInANarrowOne) {
-    for (const QString &opponent : {kClubB, twoHundredCharacterClub()}) {
-        SCOPED_TRACE(opponent.toStdString());
-        seed(opponent);
-        qsizetype narrowLetters = 0;
-        for (const QSize size : kWindowSizes) {
+// The scoreboard from the narrowest window to a wide one, against a club of 200 characters,
+// scouting one team (the stepper beside the score) or both: both scores whole within the
+// board, the clubs in type of at least 14 px on at most two lines and cut between words,
+// as are the team switch and the saved period's headings; the empty opponent column gives
+// the club two lines of its sentence.
+TEST_F(ScoutNamesTest, TheScoreboardIsReadableAtEveryWidthInBothScoutingModes) {
+    const QString club = twoHundredCharacterClub().toUpper();
+    const struct {
+        Scouting mode;
+        const char *name;
+        QString score;
+    } modes[] = {
+        {Scouting::oneTeam, "one team", QStringLiteral("102 × 99")},
+        {Scouting::twoTeams, "two teams", QStringLiteral("102 × 99")},
+        {Scouting::twoTeamsWithoutRoster, "two teams, no roster yet", QStringLiteral("102 × 0")}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.name);
+        seedScores(m.mode);
+        for (const QSize size : {QSize(300, 700), QSize(360, 700), QSize(800, 700),
+                                 QSize(1280, 800), QSize(1920, 1080)}) {
             SCOPED_TRACE(size.width());
             ScoutScreen *screen = open(size);
+            ASSERT_EQ(window->width(), size.width());
             Scoreboard *board = screen->scoreboard();
-            const FittedTextNote ours = crestName(board->ourCrest());
-            const FittedTextNote theirs = crestName(board->opponentCrest());
-            EXPECT_EQ(ours.shown, kClubA.toUpper());
-            for (Crest *crest : {board->ourCrest(), board->opponentCrest()}) {
-                auto *name = crest->findChild<AppText *>();
+            ASSERT_TRUE(inside(window.get(), board));
+            EXPECT_EQ(board->scoreText(), m.score);
+            // Scaled down only where the line needs it.
+            if (size.width() >= 1280) {
+                EXPECT_EQ(board->scoreScale(), 1.0);
+            }
+            for (AppText *score : {board->ourScore(), board->opponentScore()}) {
+                score->repaint();
+                const QList<FittedTextNote> notes = fittedTextNotes(score);
+                ASSERT_EQ(notes.size(), 1);
+                EXPECT_EQ(notes[0].shown, score->text());
+                EXPECT_TRUE(inside(board, score));
+            }
+            EXPECT_EQ(board->stepper()->isVisibleTo(board), m.mode == Scouting::oneTeam);
+            if (m.mode == Scouting::oneTeam) {
+                for (QWidget *button : board->stepper()->findChildren<QWidget *>())
+                    EXPECT_TRUE(inside(board, button)) << button->objectName().toStdString();
+            }
+            for (const bool ours : {true, false}) {
+                AppText *name = board->nameText(ours);
+                SCOPED_TRACE(name->objectName().toStdString());
+                ASSERT_TRUE(inside(board, name));
+                EXPECT_GE(name->font().pixelSize(), 14);
                 EXPECT_LE(name->shownLines(name->width()).size(), 2);
-                EXPECT_LE(name->width(), crest->width());
                 EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+                name->repaint();
+                const QList<FittedTextNote> notes = fittedTextNotes(name);
+                ASSERT_EQ(notes.size(), 1);
+                EXPECT_EQ(middleCutFault(notes[0].whole, notes[0].shown).toStdString(), "");
+                if (!ours) {
+                    EXPECT_EQ(name->toolTip(), club);
+                }
             }
-            if (opponent == kClubB) {
-                EXPECT_EQ(theirs.shown, kClubB.toUpper());
-            } else {
-                ASSERT_EQ(theirs.shown.count(kEllipsis), 1) << theirs.shown.toStdString();
-                const qsizetype at = theirs.shown.indexOf(kEllipsis);
-                EXPECT_TRUE(theirs.whole.startsWith(theirs.shown.left(at) + u' '));
-                EXPECT_TRUE(theirs.whole.endsWith(u' ' + theirs.shown.mid(at + 1)));
-                EXPECT_EQ(board->opponentCrest()->findChild<AppText *>()->toolTip(), theirs.whole);
-                if (size.width() < 900)
-                    narrowLetters = lettersShown(theirs.shown);
-                else
-                    EXPECT_GE(lettersShown(theirs.shown), narrowLetters);
+            if (m.mode == Scouting::twoTeams) {
+                ASSERT_EQ(screen->savedPeriodCards().size(), 1);
+                screen->savedPeriodCards().first()->setExpanded(true);
+                settle();
             }
-            EXPECT_EQ(textsCutWithoutTrace(board).join(u'\n').toStdString(), "");
+            if (m.mode == Scouting::twoTeamsWithoutRoster) {
+                if (QWidget *tabs = screen->findChild<QWidget *>(QStringLiteral("teamSwitch")))
+                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                                      QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+                settle();
+                auto *ask = screen->findChild<AppText *>(QStringLiteral("opponentRosterAsk"));
+                ASSERT_NE(ask, nullptr);
+                ASSERT_TRUE(ask->isVisibleTo(screen));
+                // The empty column stands within the window, its button too.
+                for (const char *part : {"opponentColumn", "addOpponentPlayers"})
+                    EXPECT_TRUE(
+                        inside(screen, screen->findChild<QWidget *>(QString::fromLatin1(part))))
+                        << part;
+                const QStringList lines = ask->shownLines(ask->width());
+                const NamedText asked = NamedText(QStringLiteral("Cadastre o elenco de "))
+                                            .withName(club)
+                                            .with(QStringLiteral(" para registrar as "
+                                                                 "estatísticas dele."));
+                EXPECT_LE(lines.size(), namelessLineCount(asked, ask->font(), ask->width()) + 2)
+                    << lines.join(u'|').toStdString();
+                ask->repaint();
+                const QList<FittedTextNote> notes = fittedTextNotes(ask);
+                ASSERT_EQ(notes.size(), 1);
+                const QString &shown = notes[0].shown;
+                const QString start = asked.runs().first().text;
+                const QString end = asked.runs().last().text;
+                ASSERT_TRUE(shown.startsWith(start) && shown.endsWith(end)) << shown.toStdString();
+                EXPECT_EQ(middleCutFault(club, shown.mid(start.size(),
+                                                         shown.size() - start.size() - end.size()))
+                              .toStdString(),
+                          "");
+            }
+            EXPECT_EQ(clubCutFaults(screen, club, size.width() >= 800).join(u'\n').toStdString(),
+                      "");
             window->popToFirst();
             settle();
         }
+    }
+}
+
+// "Finalizar o jogo?" keeps its line as close to its buttons in a narrow window as in a wide
+// one: the dialog's 20 px under its content, whether the buttons stand side by side or
+// stacked.
+TEST_F(ScoutNamesTest, TheFinishQuestionKeepsItsButtonsUnderItsLine) {
+    seed(twoHundredCharacterClub());
+    for (const QSize size : {QSize(300, 700), QSize(420, 700), QSize(800, 700)}) {
+        SCOPED_TRACE(size.width());
+        ScoutScreen *screen = open(size);
+        tap(screen->findChild<QWidget *>(QStringLiteral("finishButton")));
+        QWidget *dialog = topDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("finishDialog"));
+        auto *line = dialog->findChild<AppText *>(QStringLiteral("finishLine"));
+        ASSERT_NE(line, nullptr);
+        const int lineBottom =
+            line->mapTo(dialog, QPoint()).y() + line->heightForWidth(line->width());
+        int buttonsTop = dialog->height();
+        for (const char *name : {"answerNo", "answerYes"}) {
+            QWidget *button = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(inside(dialog, button)) << name;
+            buttonsTop = std::min(buttonsTop, button->mapTo(dialog, QPoint()).y());
+        }
+        EXPECT_EQ(buttonsTop - lineBottom, 20);
+        closeDialogs();
+        window->popToFirst();
+        settle();
     }
 }
 

@@ -348,8 +348,12 @@ TEST_F(ScoutScreenTest, LeavingAsksOnlyOnceSomethingWasRecorded) {
 }
 
 // The exit dialog says the game is kept only while its last changes are on disk, and follows
-// the disk while it is open. A folder where the file goes refuses every write, root's too.
+// the disk while it is open; either way it points to the home card as it is titled. A folder
+// where the file goes refuses every write, root's too.
 TEST_F(ScoutScreenTest, TheExitDialogSaysWhetherTheGameIsOnDisk) {
+    for (const bool onDisk : {false, true})
+        EXPECT_TRUE(ScoutScreen::exitDialogText(onDisk).contains(
+            QStringLiteral("pelo cartão \"Scout\" na tela inicial")));
     seed();
     notifier().flushAndDrain();
     const QString file = notifier().store().filePath();

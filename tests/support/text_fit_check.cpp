@@ -24,7 +24,28 @@ QString describe(const QWidget *w, const FittedTextNote &n) {
         .arg(n.room.width(), 0, 'f', 1);
 }
 
+bool isCutMark(QChar c) { return QStringLiteral(",;:·/-–—").contains(c); }
+
 } // namespace
+
+QString middleCutFault(const QString &whole, const QString &shown) {
+    if (shown == whole) return {};
+    const QString quoted = QStringLiteral("\"%1\" for \"%2\": ").arg(shown, whole);
+    if (shown.count(kEllipsis) != 1) return quoted + QStringLiteral("not one \"…\"");
+    const qsizetype at = shown.indexOf(kEllipsis);
+    const QString head = shown.left(at);
+    const QString tail = shown.mid(at + 1);
+    if (head.isEmpty() || tail.isEmpty()) return quoted + QStringLiteral("an end is gone");
+    if (!whole.startsWith(head) || !whole.endsWith(tail))
+        return quoted + QStringLiteral("not the name's start and end");
+    const QChar after = whole.at(head.size());
+    const QChar before = whole.at(whole.size() - tail.size() - 1);
+    if (!(after.isSpace() || isCutMark(after)) || !(before.isSpace() || isCutMark(before)))
+        return quoted + QStringLiteral("cut inside a word");
+    if (isCutMark(head.back()) || isCutMark(tail.front()))
+        return quoted + QStringLiteral("a mark left against the cut");
+    return {};
+}
 
 QStringList textsCutWithoutTrace(QWidget *root) {
     // Rendering sends each widget its paint event, which is when texts are fitted.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -11,6 +12,11 @@ namespace tessaly::test {
 // name; one wider than its room, a room outside its widget, or a one-line label narrower than
 // its text. Empty when all is well.
 QStringList textsCutWithoutTrace(QWidget *root);
+
+// What is wrong with `shown` as `whole` cut once in its middle between whole words: a "…"
+// with a word of `whole` ending before it and one starting after it, and no comma or dash
+// left against it. Empty when it is such a cut or `whole` itself.
+QString middleCutFault(const QString &whole, const QString &shown);
 
 // The whole texts that `root`'s widgets fitted at their last paint, in widget order.
 QStringList fittedWholeTexts(QWidget *root);

@@ -1,7 +1,8 @@
 // A new coach's season with the names that are hard to show: two clubs that differ in their
 // last letter, an opponent of 200 characters, athletes who share their names and one without
-// a shirt number. The scouting screen with its dialogs, the home's scout question, the new
-// game's discard question and the team report with its filters, chart and pickers.
+// a shirt number. The scouting screen with its dialogs, scouting one team or both with
+// three-figure scores, the home's scout question, the new game's discard question and the
+// team report with its filters, chart and pickers.
 #include "shots.h"
 
 #include "core/app_state/app_state_notifier.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace tessaly::shots {
 namespace {
@@ -172,6 +175,55 @@ void shootNamesScout(Shooter &shots, AppContext &context) {
     settle();
 }
 
+// The long club's game with three-figure scores, scouting our team alone (the opponent's
+// points typed, the stepper beside the score) with its finish question, then both teams
+// before the opponent's roster is entered (the empty opponent column). The season is put
+// back afterwards.
+void shootNamesScoreboards(Shooter &shots, AppContext &context) {
+    const QStringList names{QStringLiteral("names-one-team"), QStringLiteral("names-finish"),
+                            QStringLiteral("names-no-roster")};
+    const auto wanted = [&](const QString &name) { return shots.wants(name); };
+    if (std::none_of(names.cbegin(), names.cend(), wanted)) return;
+    AppStateNotifier &n = context.state();
+    const AppState kept = n.state();
+    AppState oneTeam = kept;
+    for (qint64 k = 0; k < 51; ++k)
+        oneTeam.events.append(GameEvent{90000 + k, kVersusLong, 101 + k % 5, EventType::fg2Made,
+                                        1, DateTime::now()});
+    oneTeam.gameOpponentStatsEnabled.insert(kVersusLong, false);
+    oneTeam.opponentManualQuarterScores.insert(kVersusLong, PeriodMap{{1, 99}});
+    n.publish(oneTeam);
+    n.selectGame(kVersusLong);
+    auto window = shots.window(new QWidget());
+    auto *screen = new ScoutScreen(context, kVersusLong);
+    window->pushPage(screen);
+    shots.save(window.get(), QStringLiteral("names-one-team"));
+    shootDialog(shots, *window, QStringLiteral("names-finish"),
+                [&] { tap(screen->findChild<QWidget *>(QStringLiteral("finishButton"))); });
+    window->popToFirst();
+    settle();
+
+    AppState noRoster = oneTeam;
+    noRoster.gameOpponentStatsEnabled.insert(kVersusLong, true);
+    noRoster.gameOpponentStartersDefined.insert(kVersusLong, true);
+    QList<OpponentPlayer> others;
+    for (const OpponentPlayer &p : std::as_const(noRoster.opponentPlayers))
+        if (p.gameId != kVersusLong) others.append(p);
+    noRoster.opponentPlayers = others;
+    n.publish(noRoster);
+    screen = new ScoutScreen(context, kVersusLong);
+    window->pushPage(screen);
+    settle();
+    // A narrow window shows one column: the opponent's.
+    if (QWidget *tabs = screen->findChild<QWidget *>(QStringLiteral("teamSwitch")))
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+    shots.save(window.get(), QStringLiteral("names-no-roster"));
+    window.reset();
+    settle();
+    n.publish(kept);
+}
+
 void shootNamesHome(Shooter &shots, AppContext &context) {
     if (shots.wants(QStringLiteral("names-entry"))) {
         auto *home = new HomeScreen(context);
@@ -260,6 +312,7 @@ void shootNames(Shooter &shots) {
                                      game * 10 + 4});
     shootNamesHome(shots, *ctx.context);
     shootNamesScout(shots, *ctx.context);
+    shootNamesScoreboards(shots, *ctx.context);
     shootNamesReports(shots, *ctx.context);
     settle();
 }

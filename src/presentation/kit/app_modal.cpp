@@ -116,9 +116,12 @@ QRect AppModalRoute::dialogRect() const {
         return QRect((width() - w) / 2, height() - h, w, h);
     }
     // A dialog that caps its own width is centred at that width, not at the width its
-    // unwrapped texts would like.
+    // unwrapped texts would like. In a window narrower than the dialog's least width it
+    // keeps that width, and its height is the one of that width: the height of a narrower
+    // one would leave a band of nothing above the buttons.
     const int w =
-        std::max(0, std::min({hint.width(), m_dialog->maximumWidth(), width() - 2 * kHostMarginH}));
+        std::max(m_dialog->minimumWidth(),
+                 std::min({hint.width(), m_dialog->maximumWidth(), width() - 2 * kHostMarginH}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
     h = std::max(0, std::min(h, height() - 2 * kHostMarginV));

@@ -273,10 +273,12 @@ QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> 
     auto *header = new QHBoxLayout();
     header->setContentsMargins(14, 12, 14, 12);
     header->setSpacing(8);
-    auto *title = new AppText(section.title, boldNarrowStyle(17));
-    title->setWordWrap(false);
-    // Two clubs sharing a long start keep the ends that tell their sections apart.
+    auto *title = new AppText(section.title.whole(), boldNarrowStyle(17));
+    // One line, on which the club loses its middle and "· Jogo inteiro" stays: two clubs
+    // sharing a long start keep the ends that tell their sections apart.
+    title->setMaxLines(1);
     setTextFitMode(title, TextFitMode::middle);
+    title->setNamedText(section.title, 1);
     header->addWidget(title, 1, Qt::AlignVCenter);
     auto *total =
         new AppText(QString::number(section.total), AppTextStyle{}.withSize(13).withWeight(700),

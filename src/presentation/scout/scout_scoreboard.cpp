@@ -10,6 +10,7 @@
 #include "presentation/kit/local_file_image_io.h"
 #include "presentation/scout/logic/scout_rules.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessaly::scout {
 
@@ -27,24 +29,39 @@ namespace {
 
 AppTextStyle crestNameStyle(double size) { return kNarrow(size, 1.1, -0.01 * size); }
 
+// The type of a club's name: the narrow layout's 14, which is also the least of a wide one.
+constexpr double kLeastNameSize = 14;
+
 // The wide name's type: 30, or smaller until the whole name fits its two lines without a
-// broken word, down to `least`.
-double wideCrestNameSize(const QString &name, double room, double least) {
-    for (double size = 30; size > least; size -= 1)
+// broken word, down to the narrow layout's; a name that does not fit even then loses its
+// middle between words.
+double wideCrestNameSize(const QString &name, double room) {
+    for (double size = 30; size > kLeastNameSize; size -= 1)
         if (wrappedLineCount(name, appFont(crestNameStyle(size)), room, true) <= 2) return size;
-    return least;
+    return kLeastNameSize;
+}
+
+// A club's name on at most two lines.
+AppText *clubNameText(const QString &objectName, QWidget *parent) {
+    auto *text = new AppText(QString(), crestNameStyle(kLeastNameSize), AppColor::text, parent);
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text->setMaxLines(2);
+    // Club names often share their start ("ASSOCIAÇÃO ATLÉTICA VILA NOVA A" and "… B"): a
+    // name too long for two lines loses its middle and keeps the end that tells it apart.
+    setTextFitMode(text, TextFitMode::middle);
+    text->setObjectName(objectName);
+    return text;
+}
+
+void setClubName(AppText *text, const QString &name) {
+    text->setNamedText(NamedText::ofName(name.trimmed().toUpper()), 2);
 }
 
 } // namespace
 
 Crest::Crest(bool ours, QWidget *parent) : QWidget(parent), m_ours(ours) {
-    m_nameText = new AppText(QString(), crestNameStyle(14), AppColor::text, this);
-    m_nameText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_nameText->setMaxLines(2);
-    // Club names often share their start ("ASSOCIAÇÃO ATLÉTICA VILA NOVA A" and "… B"): a
-    // name too long for two lines loses its middle and keeps the end that tells it apart.
-    setTextFitMode(m_nameText, TextFitMode::middle);
-    m_nameText->setObjectName(ours ? QStringLiteral("ourName") : QStringLiteral("opponentName"));
+    m_nameText =
+        clubNameText(ours ? QStringLiteral("ourName") : QStringLiteral("opponentName"), this);
 }
 
 void Crest::setContent(const QString &name, const std::optional<QString> &logoPath, bool wide) {
@@ -61,26 +78,25 @@ void Crest::setContent(const QString &name, const std::optional<QString> &logoPa
     m_name = name.trimmed();
     m_size = size;
     m_wide = wide;
-    m_nameText->setNamedText(NamedText::ofName(m_name.toUpper()), 2);
+    setClubName(m_nameText, m_name);
     placeName();
     update();
 }
 
-void Crest::setNarrowNameRoom(double room) {
-    if (room == m_narrowNameRoom) return;
-    m_narrowNameRoom = room;
+void Crest::setNameShown(bool shown) {
+    if (shown == m_nameShown) return;
+    m_nameShown = shown;
+    m_nameText->setVisible(shown);
     placeName();
 }
 
 void Crest::placeName() {
-    const int room = std::max(40, width());
-    double size = 14;
-    if (m_wide) {
-        // Two lines of the narrow layout's room at 14 hold as much as two of this room at
-        // `least`.
-        const double least = m_narrowNameRoom > room ? 14.0 * room / m_narrowNameRoom : 14.0;
-        size = wideCrestNameSize(m_nameText->text(), room, least);
+    if (!m_nameShown) {
+        if (minimumHeight() != int(m_size)) setMinimumHeight(int(m_size));
+        return;
     }
+    const int room = std::max(40, width());
+    const double size = m_wide ? wideCrestNameSize(m_nameText->text(), room) : kLeastNameSize;
     if (m_nameText->textStyle() != crestNameStyle(size))
         m_nameText->setTextStyle(crestNameStyle(size));
     const int nameHeight = m_nameText->heightForWidth(room);
@@ -91,6 +107,10 @@ void Crest::placeName() {
 
 void Crest::resizeEvent(QResizeEvent *) { placeName(); }
 
+QRectF Crest::squareRect() const { return QRectF((width() - m_size) / 2, 0, m_size, m_size); }
+
+double Crest::radius() const { return m_wide ? 30 : 16; }
+
 QString Crest::monogram() const {
     return m_name.isEmpty() ? QStringLiteral("?") : m_name.left(1).toUpper();
 }
@@ -100,9 +120,8 @@ void Crest::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double radius = m_wide ? 30 : 16;
-    const QRectF square((width() - m_size) / 2, 0, m_size, m_size);
-    if (m_ours) paintBoxShadow(p, square, radius, BoxShadow{t.accentGlow, QPointF(0, 14), 34, 0});
+    const double radius = this->radius();
+    const QRectF square = squareRect();
     QPainterPath clip;
     clip.addRoundedRect(square, radius, radius);
     if (!m_logo.isNull()) {
@@ -254,11 +273,11 @@ void ClockButton::paintEvent(QPaintEvent *) {
 
 namespace {
 
-// Moves its content one pixel down while pressed.
+// Moves its content one pixel down while pressed; drawn to its size, which the score line
+// scales.
 class StepButton final : public ClickArea {
 public:
     StepButton(bool plus, QWidget *parent = nullptr) : ClickArea(parent), m_plus(plus) {
-        setFixedSize(32, 26);
         const QString label = plus ? QStringLiteral("Aumentar pontos do adversário")
                                    : QStringLiteral("Diminuir pontos do adversário");
         setAccessibleName(label);
@@ -271,20 +290,157 @@ protected:
         const AppTokens &t = AppTokensOf::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const double scale = height() / kHeight;
         QRectF box(rect());
         if (isPressed()) box.translate(0, 1);
         box.adjust(0.5, 0.5, -0.5, -0.5);
-        fillRoundedRect(p, box, 9, m_plus ? t.accentSoft : t.subtleFill);
-        strokeRoundedRect(p, box, 9, m_plus ? t.accent : t.border, 1.0);
-        paintGlyph(p, box, m_plus ? glyph::add : glyph::minus, 17,
+        fillRoundedRect(p, box, 9 * scale, m_plus ? t.accentSoft : t.subtleFill);
+        strokeRoundedRect(p, box, 9 * scale, m_plus ? t.accent : t.border, 1.0);
+        paintGlyph(p, box, m_plus ? glyph::add : glyph::minus, 17 * scale,
                    m_plus ? t.accentText : t.textMuted);
     }
+
+public:
+    static constexpr double kWidth = 32;
+    static constexpr double kHeight = 26;
 
 private:
     bool m_plus;
 };
 
+AppTextStyle scoreStyle(bool wide, double scale) {
+    return wide ? kNarrow(76 * scale, 0.95, -1.52 * scale)
+                : kNarrow(54 * scale, 0.95, -1.08 * scale);
+}
+
+AppTextStyle timesStyle(double scale) { return kNarrow(26 * scale, 1.0, 0, 400); }
+
 } // namespace
+
+// The score, "×" and, while the opponent's points are typed, the stepper beside them. In a
+// room too narrow for the line, all of it scales down together: a score is never cut.
+class ScoreLine final : public QWidget {
+public:
+    explicit ScoreLine(QWidget *parent = nullptr) : QWidget(parent) {
+        m_ours = new AppText(QStringLiteral("0"), scoreStyle(false, 1), AppColor::text, this);
+        m_ours->setObjectName(QStringLiteral("ourScore"));
+        m_ours->setWordWrap(false);
+        m_times = new AppText(QStringLiteral("×"), timesStyle(1), AppColor::textMuted, this);
+        m_times->setWordWrap(false);
+        m_theirs = new AppText(QStringLiteral("0"), scoreStyle(false, 1), AppColor::text, this);
+        m_theirs->setObjectName(QStringLiteral("opponentScore"));
+        m_theirs->setWordWrap(false);
+        m_stepper = new QWidget(this);
+        m_stepper->setObjectName(QStringLiteral("opponentStepper"));
+        m_plus = new StepButton(true, m_stepper);
+        m_minus = new StepButton(false, m_stepper);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setContent(const QString &ours, const QString &theirs, bool wide, bool stepper) {
+        m_ours->setText(ours);
+        m_theirs->setText(theirs);
+        m_wide = wide;
+        m_withStepper = stepper;
+        m_stepper->setVisible(stepper);
+        place();
+        updateGeometry();
+    }
+
+    AppText *ours() const { return m_ours; }
+    AppText *theirs() const { return m_theirs; }
+    QWidget *stepper() const { return m_stepper; }
+    ClickArea *plusButton() const { return m_plus; }
+    ClickArea *minusButton() const { return m_minus; }
+    double scale() const { return m_scale; }
+
+    QSize sizeHint() const override {
+        return QSize(int(std::ceil(naturalWidth())), heightForWidth(QWIDGETSIZE_MAX));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, heightForWidth(0)); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return int(std::ceil(lineHeight() * scaleFor(width)));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    static constexpr double kGap = 10;
+    static constexpr double kStepperGap = 4;
+
+    // The line at full size.
+    double naturalWidth() const {
+        const auto advance = [](const QString &text, const AppTextStyle &style) {
+            return QFontMetricsF(appFont(style)).horizontalAdvance(text) + 1;
+        };
+        double w = advance(m_ours->text(), scoreStyle(m_wide, 1)) + kGap +
+                   advance(QStringLiteral("×"), timesStyle(1)) + kGap +
+                   advance(m_theirs->text(), scoreStyle(m_wide, 1));
+        if (m_withStepper) w += kStepperGap + StepButton::kWidth;
+        return w;
+    }
+    double lineHeight() const {
+        const double numbers = (m_wide ? 76 : 54) * 0.95;
+        return m_withStepper ? std::max(numbers, 2 * StepButton::kHeight + kStepperGap) : numbers;
+    }
+    double scaleFor(double width) const {
+        const double natural = naturalWidth();
+        return natural <= width ? 1.0 : std::max(0.0, width) / natural;
+    }
+
+    void place() {
+        double scale = scaleFor(width());
+        // Type comes in whole pixels: a size rounded up may still leave the line too wide.
+        double used = 0;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            m_ours->setTextStyle(scoreStyle(m_wide, scale));
+            m_theirs->setTextStyle(scoreStyle(m_wide, scale));
+            m_times->setTextStyle(timesStyle(scale));
+            used = m_ours->sizeHint().width() + m_times->sizeHint().width() +
+                   m_theirs->sizeHint().width() + 2 * kGap * scale;
+            if (m_withStepper) used += (kStepperGap + StepButton::kWidth) * scale;
+            if (used <= width() || scale < 0.05) break;
+            scale *= 0.97 * width() / used;
+        }
+        m_scale = scale;
+        const double h = height();
+        double x = std::max(0.0, (width() - used) / 2);
+        const auto put = [&](QWidget *w, double wWidth, double wHeight) {
+            w->setGeometry(int(std::round(x)), int(std::round((h - wHeight) / 2)),
+                           int(std::ceil(wWidth)), int(std::ceil(wHeight)));
+            x += wWidth;
+        };
+        put(m_ours, m_ours->sizeHint().width(), m_ours->sizeHint().height());
+        x += kGap * scale;
+        put(m_times, m_times->sizeHint().width(), m_times->sizeHint().height());
+        x += kGap * scale;
+        put(m_theirs, m_theirs->sizeHint().width(), m_theirs->sizeHint().height());
+        if (m_withStepper) {
+            x += kStepperGap * scale;
+            const double bw = StepButton::kWidth * scale;
+            const double bh = StepButton::kHeight * scale;
+            const int gap = int(std::round(kStepperGap * scale));
+            put(m_stepper, bw, 2 * bh + gap);
+            m_plus->setGeometry(0, 0, int(std::ceil(bw)), int(std::round(bh)));
+            m_minus->setGeometry(0, int(std::round(bh)) + gap, int(std::ceil(bw)),
+                                 int(std::round(bh)));
+        }
+    }
+
+    AppText *m_ours;
+    AppText *m_times;
+    AppText *m_theirs;
+    QWidget *m_stepper;
+    ClickArea *m_plus;
+    ClickArea *m_minus;
+    bool m_wide = false;
+    bool m_withStepper = false;
+    double m_scale = 1;
+};
 
 Scoreboard::Scoreboard(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scoreboard"));
@@ -314,45 +470,35 @@ Scoreboard::Scoreboard(QWidget *parent) : QWidget(parent) {
     clockLine->addWidget(m_clockText);
     clockLine->addStretch(1);
     centre->addLayout(clockLine);
-    auto *scoreLine = new QHBoxLayout();
-    scoreLine->setSpacing(0);
-    scoreLine->addStretch(1);
-    m_ourScore = new AppText(QStringLiteral("0"), kNarrow(54, 0.95, -1.08), AppColor::text);
-    m_ourScore->setObjectName(QStringLiteral("ourScore"));
-    m_ourScore->setWordWrap(false);
-    m_times = new AppText(QStringLiteral("×"), kNarrow(26, 1.0, 0, 400), AppColor::textMuted);
-    m_times->setWordWrap(false);
-    m_theirScore = new AppText(QStringLiteral("0"), kNarrow(54, 0.95, -1.08), AppColor::text);
-    m_theirScore->setObjectName(QStringLiteral("opponentScore"));
-    m_theirScore->setWordWrap(false);
-    scoreLine->addWidget(m_ourScore, 0, Qt::AlignVCenter);
-    scoreLine->addSpacing(10);
-    scoreLine->addWidget(m_times, 0, Qt::AlignVCenter);
-    scoreLine->addSpacing(10);
-    scoreLine->addWidget(m_theirScore, 0, Qt::AlignVCenter);
-    m_stepper = new QWidget();
-    m_stepper->setObjectName(QStringLiteral("opponentStepper"));
-    auto *st = new QVBoxLayout(m_stepper);
-    st->setContentsMargins(4, 0, 0, 0);
-    st->setSpacing(4);
-    auto *plus = new StepButton(true);
-    plus->onPrimary = [this] {
+    m_scoreLine = new ScoreLine();
+    m_scoreLine->plusButton()->onPrimary = [this] {
         if (onStepperPlus) onStepperPlus();
     };
-    auto *minus = new StepButton(false);
-    minus->onPrimary = [this] {
+    m_scoreLine->minusButton()->onPrimary = [this] {
         if (onStepperMinus) onStepperMinus();
     };
-    st->addWidget(plus);
-    st->addWidget(minus);
-    scoreLine->addWidget(m_stepper, 0, Qt::AlignVCenter);
-    scoreLine->addStretch(1);
-    centre->addLayout(scoreLine);
+    centre->addWidget(m_scoreLine);
     centre->addStretch(1);
     row->addWidget(m_ourCrest, 1);
     row->addWidget(m_centre, 0);
     row->addWidget(m_opponentCrest, 1);
     outer->addLayout(row);
+
+    // In a window too narrow for a name beside the score, the names stand under the row,
+    // each taking half of it, at the side of its crest.
+    m_names = new QWidget();
+    m_names->setObjectName(QStringLiteral("crestNames"));
+    auto *names = new QHBoxLayout(m_names);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(10);
+    m_ourName = clubNameText(QStringLiteral("ourName"), nullptr);
+    m_ourName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_theirName = clubNameText(QStringLiteral("opponentName"), nullptr);
+    m_theirName->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    names->addWidget(m_ourName, 1, Qt::AlignTop);
+    names->addWidget(m_theirName, 1, Qt::AlignTop);
+    m_names->hide();
+    outer->addWidget(m_names);
 
     auto *scroll = new QScrollArea();
     m_stripScroll = scroll;
@@ -379,17 +525,11 @@ void Scoreboard::setContent(const Content &content) {
     m_content = content;
     m_ourCrest->setContent(content.ourName, content.ourLogo, content.wide);
     m_opponentCrest->setContent(content.opponentName, content.opponentLogo, content.wide);
-    const QString ours = QString::number(content.ourTotal);
-    const QString theirs = QString::number(content.opponentTotal);
-    if (m_ourScore->text() != ours) m_ourScore->setText(ours);
-    if (m_theirScore->text() != theirs) m_theirScore->setText(theirs);
-    const AppTextStyle scoreStyle =
-        content.wide ? kNarrow(76, 0.95, -1.52) : kNarrow(54, 0.95, -1.08);
-    if (m_ourScore->textStyle().size != scoreStyle.size) {
-        m_ourScore->setTextStyle(scoreStyle);
-        m_theirScore->setTextStyle(scoreStyle);
-    }
-    m_stepper->setVisible(content.showStepper);
+    setClubName(m_ourName, content.ourName);
+    setClubName(m_theirName, content.opponentName);
+    m_scoreLine->setContent(QString::number(content.ourTotal),
+                            QString::number(content.opponentTotal), content.wide,
+                            content.showStepper);
 
     const qint64 count = std::clamp<qint64>(content.period, 1, kMaxPeriod);
     while (m_boxes.size() > count) delete m_boxes.takeLast();
@@ -425,19 +565,33 @@ void Scoreboard::setClock(qint64 seconds, ClockLook look) {
 QString Scoreboard::clockText() const { return m_clockText->text(); }
 
 QString Scoreboard::scoreText() const {
-    return m_ourScore->text() + QStringLiteral(" × ") + m_theirScore->text();
+    return m_scoreLine->ours()->text() + QStringLiteral(" × ") + m_scoreLine->theirs()->text();
+}
+
+QWidget *Scoreboard::stepper() const { return m_scoreLine->stepper(); }
+AppText *Scoreboard::ourScore() const { return m_scoreLine->ours(); }
+AppText *Scoreboard::opponentScore() const { return m_scoreLine->theirs(); }
+double Scoreboard::scoreScale() const { return m_scoreLine->scale(); }
+
+AppText *Scoreboard::nameText(bool ours) const {
+    if (m_names->isVisibleTo(this)) return ours ? m_ourName : m_theirName;
+    return (ours ? m_ourCrest : m_opponentCrest)->nameText();
 }
 
 void Scoreboard::applySizes() {
+    // A column narrower than this holds little more than one word of a club per line.
+    constexpr double kLeastNameColumn = 120;
     const double available = width() - 28;
-    const auto centreWidth = [available](bool wide) {
-        const double crest = wide ? 126 : 52;
-        const double want = wide ? 320 : 180;
-        return std::max(120.0, std::min(want, available - 2 * crest - 20));
-    };
-    m_centre->setFixedWidth(int(centreWidth(m_content.wide)));
-    const double narrowRoom = (available - centreWidth(false)) / 2;
-    for (Crest *c : {m_ourCrest, m_opponentCrest}) c->setNarrowNameRoom(narrowRoom - 10);
+    const double crest = m_content.wide ? 126 : 52;
+    const double want = m_content.wide ? 320 : 180;
+    const double centre = std::max(120.0, std::min(want, available - 2 * crest - 20));
+    m_centre->setFixedWidth(int(centre));
+    const bool namesUnder = (available - centre - 20) / 2 < kLeastNameColumn;
+    m_ourCrest->setNameShown(!namesUnder);
+    m_opponentCrest->setNameShown(!namesUnder);
+    m_names->setVisible(namesUnder);
+    // The crests move with the board's width, their glow with them.
+    update();
 }
 
 void Scoreboard::resizeEvent(QResizeEvent *) { applySizes(); }
@@ -454,6 +608,11 @@ void Scoreboard::paintEvent(QPaintEvent *) {
     clear.setAlpha(0);
     g.setColorAt(0.72, clear);
     p.fillRect(box, g);
+    // Our crest's glow is the board's to paint: the crest's own column, as narrow as the
+    // square in a small window, would cut it off at its sides.
+    const QRectF square =
+        m_ourCrest->squareRect().translated(QPointF(m_ourCrest->mapTo(this, QPoint())));
+    paintBoxShadow(p, square, m_ourCrest->radius(), BoxShadow{t.accentGlow, QPointF(0, 14), 34, 0});
 }
 
 } // namespace tessaly::scout

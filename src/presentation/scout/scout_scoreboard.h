@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -27,9 +28,13 @@ class Crest final : public QWidget {
 public:
     explicit Crest(bool ours, QWidget *parent = nullptr);
     void setContent(const QString &name, const std::optional<QString> &logoPath, bool wide);
-    // The room the narrow layout of the same scoreboard would give the name: the wide
-    // layout, whose type is larger, never shows less of a name than that one would.
-    void setNarrowNameRoom(double room);
+    // Without its name, the crest is the square alone: the scoreboard then sets the name
+    // under the whole row, where it has more room.
+    void setNameShown(bool shown);
+    AppText *nameText() const { return m_nameText; }
+    // The logo's or monogram's rounded square, in the crest's coordinates, and its corners.
+    QRectF squareRect() const;
+    double radius() const;
     QString monogram() const;
     bool showsLogo() const { return !m_logo.isNull(); }
 
@@ -46,9 +51,11 @@ private:
     QImage m_logo;
     double m_size = 52;
     bool m_wide = false;
-    double m_narrowNameRoom = 0;
+    bool m_nameShown = true;
     AppText *m_nameText;
 };
+
+class ScoreLine;
 
 // The score box of one period in the strip.
 class PeriodBox final : public QWidget {
@@ -117,9 +124,15 @@ public:
     QString clockText() const;
     QString scoreText() const;
     QList<PeriodBox *> periodBoxes() const { return m_boxes; }
-    QWidget *stepper() const { return m_stepper; }
+    QWidget *stepper() const;
+    AppText *ourScore() const;
+    AppText *opponentScore() const;
+    // How much the score line is scaled down to fit its room (1: not at all).
+    double scoreScale() const;
     Crest *ourCrest() const { return m_ourCrest; }
     Crest *opponentCrest() const { return m_opponentCrest; }
+    // The club's name as shown: under its crest, or in the row under the crests.
+    AppText *nameText(bool ours) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -134,10 +147,10 @@ private:
     QWidget *m_centre;
     ClockButton *m_clockButton;
     AppText *m_clockText;
-    AppText *m_ourScore;
-    AppText *m_times;
-    AppText *m_theirScore;
-    QWidget *m_stepper;
+    ScoreLine *m_scoreLine;
+    QWidget *m_names;
+    AppText *m_ourName;
+    AppText *m_theirName;
     QWidget *m_strip;
     QScrollArea *m_stripScroll;
     QHBoxLayout *m_stripLayout;

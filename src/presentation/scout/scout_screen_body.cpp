@@ -282,14 +282,20 @@ QWidget *ScoutScreen::buildOpponentColumn() {
                                   AppTextStyle{}.withSize(15).withWeight(700), AppColor::text);
         title->setAlignment(Qt::AlignHCenter);
         cl->addWidget(title);
-        auto *text = new AppText(QStringLiteral("Cadastre o elenco de ") + m_view.opponentName +
-                                     QStringLiteral(" para registrar as estatísticas dele."),
-                                 AppTextStyle{}.withSize(13), AppColor::textMuted);
+        const NamedText ask = NamedText(QStringLiteral("Cadastre o elenco de "))
+                                  .withName(m_view.opponentName)
+                                  .with(QStringLiteral(" para registrar as estatísticas dele."));
+        auto *text = new AppText(ask.whole(), AppTextStyle{}.withSize(13), AppColor::textMuted);
+        text->setObjectName(QStringLiteral("opponentRosterAsk"));
+        // The club takes two lines at most, as in every sentence that names one.
+        text->setNamedText(ask, 0, 2);
         text->setAlignment(Qt::AlignHCenter);
         cl->addWidget(text);
         auto *add = new AppFilledButton(QStringLiteral("Cadastrar atletas do adversário"));
         add->setLeadingGlyph(glyph::add);
         add->setObjectName(QStringLiteral("addOpponentPlayers"));
+        // In the narrowest window the label gives way ("…") rather than push the column wider.
+        add->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         add->setOnTap([self] {
             if (self)
                 fireAndForget(self->addOpponentPlayer(),

@@ -204,11 +204,12 @@ QCoro::Task<> ScoutScreen::quitAfterConfirmation() {
 }
 
 QString ScoutScreen::exitDialogText(bool onDisk) {
+    // The card is named as the home screen titles it, which is where the coach looks for it.
     if (onDisk)
-        return QStringLiteral("A partida continua guardada: você volta para ela pelo botão "
-                              "\"Novo Scout\" na tela inicial.");
+        return QStringLiteral("A partida continua guardada: você volta para ela pelo cartão "
+                              "\"Scout\" na tela inicial.");
     return QStringLiteral("As últimas alterações desta partida ainda não foram salvas neste "
-                          "aparelho. Você volta para ela pelo botão \"Novo Scout\" na tela "
+                          "aparelho. Você volta para ela pelo cartão \"Scout\" na tela "
                           "inicial.");
 }
 

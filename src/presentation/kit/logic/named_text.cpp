@@ -1,7 +1,5 @@
 #include "presentation/kit/logic/named_text.h"
 
-#include "domain/text.h"
-
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -60,22 +58,6 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
     return wordsWhole && broken ? kNever : std::max(1, lines);
 }
 
-FittedText fitTextAtWords(const QString &text, const QFont &font, double room) {
-    const QFontMetricsF fm(font);
-    if (fm.horizontalAdvance(text) <= room) return {text, false};
-    const QStringList words = wordsOf(text);
-    const qsizetype n = words.size();
-    // Most words first; for a count, the end keeps the larger half (it tells clubs apart).
-    for (qsizetype kept = n - 1; kept >= 2; --kept) {
-        const qsizetype tail = (kept + 1) / 2;
-        const qsizetype head = kept - tail;
-        const QString shown = words.mid(0, head).join(QLatin1Char(' ')) + kEllipsis +
-                              words.mid(n - tail).join(QLatin1Char(' '));
-        if (fm.horizontalAdvance(shown) <= room) return {shown, true};
-    }
-    return fitText(text, font, room, TextFitMode::middle);
-}
-
 FittedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,
                         bool wordsWhole) {
     const QString whole = text.whole();
@@ -94,8 +76,7 @@ FittedText fitNamedText(const NamedText &text, const QFont &font, double width, 
                 out += r.text;
                 continue;
             }
-            out += wordsWhole ? fitTextAtWords(r.text, font, budget).shown
-                              : fitText(r.text, font, budget, TextFitMode::middle).shown;
+            out += fitText(r.text, font, budget, TextFitMode::middle).shown;
         }
         return out;
     };

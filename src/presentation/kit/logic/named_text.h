@@ -41,14 +41,9 @@ private:
 // word that has to be broken makes the text not fit at all (a very large count).
 int wrappedLineCount(const QString &text, const QFont &font, double width, bool wordsWhole = false);
 
-// `text` on one line in `room`, cut in the middle between whole words ("ASSOCIAÇÃO
-// ATLÉTICA…NOVA B"), keeping as many words as fit, the end's first; when not even its first
-// and last words fit, the kit's middle cut (fitText).
-FittedText fitTextAtWords(const QString &text, const QFont &font, double room);
-
 // `text` wrapped in `width` in at most `maxLines` lines: whole when it fits; otherwise its
-// names are cut in the middle to one budget of width, the longest first, the largest budget
-// that lets the text fit. `wordsWhole` cuts names between words where it can and counts a
+// names are cut in the middle (between words where they can, see fitText) to one budget of
+// width, the longest first, the largest budget that lets the text fit. `wordsWhole` counts a
 // broken word as not fitting. When even the shortest cuts do not fit, the shortest is given
 // (the caller's own line limit then cuts the rest).
 FittedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,

@@ -11,6 +11,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <optional>
 
 namespace tessaly {
 
@@ -27,20 +28,32 @@ QList<int> graphemeBounds(const QString &text) {
     return bounds;
 }
 
-QString joinCut(const QString &text, const QList<int> &bounds, int head, int tail) {
-    const int n = int(bounds.size()) - 1;
-    const QString start = text.left(bounds[head]).trimmed();
-    const QString end = text.mid(bounds[n - tail]).trimmed();
-    return start + kEllipsis + end;
+// A comma or a dash next to the "…" reads as a sentence broken off ("RECREATIVA,…MIL"):
+// the cut takes it along. A full stop stays, since it closes an abbreviation ("F.C.…").
+bool dropsAtCut(QChar c) {
+    static const QString marks = QStringLiteral(",;:·/-–—");
+    return c.isSpace() || marks.contains(c);
 }
 
-} // namespace
+// `start` + "…" + `end`, without the blanks and marks that would stand against the "…".
+QString joinAtCut(QString start, QString end) {
+    start = start.trimmed();
+    end = end.trimmed();
+    while (!start.isEmpty() && dropsAtCut(start.back())) start.chop(1);
+    qsizetype from = 0;
+    while (from < end.size() && dropsAtCut(end.at(from))) ++from;
+    return start + kEllipsis + end.mid(from);
+}
 
-FittedText fitText(const QString &text, const QFont &font, double room, TextFitMode mode) {
-    if (mode == TextFitMode::person) return fitPersonName(text, font, room);
-    const QFontMetricsF fm(font);
-    if (fm.horizontalAdvance(text) <= room) return {text, false};
-    if (fm.horizontalAdvance(kEllipsis) > room) return {QString(), true};
+QString joinCut(const QString &text, const QList<int> &bounds, int head, int tail) {
+    const int n = int(bounds.size()) - 1;
+    return joinAtCut(text.left(bounds[head]), text.mid(bounds[n - tail]));
+}
+
+// `text` cut at letter boundaries, at its end or in its middle (see fitText), when it does
+// not fit `room`.
+FittedText cutAtLetters(const QString &text, const QFontMetricsF &fm, double room,
+                        TextFitMode mode) {
     const QList<int> bounds = graphemeBounds(text);
     const int letters = int(bounds.size()) - 1;
     // The most letters kept for which the cut text still fits (the width grows with them).
@@ -74,6 +87,50 @@ FittedText fitText(const QString &text, const QFont &font, double room, TextFitM
     QString shown = shownFor(lo);
     while (lo > 0 && fm.horizontalAdvance(shown) > room) shown = shownFor(--lo);
     return {shown, true};
+}
+
+// `text` cut in its middle between whole words, keeping as many as fit, the end's the larger
+// half (it tells clubs apart); none when not even its first and last words fit. A short last
+// word keeps the word before it ("…NOVA A", not "…A"), as on a wrapped line.
+std::optional<QString> cutAtWords(const QString &text, const QFontMetricsF &fm, double room) {
+    const QStringList words = wordsOf(text);
+    const qsizetype n = words.size();
+    const qsizetype leastTail = n >= 3 && words.last().size() <= 3 ? 2 : 1;
+    for (qsizetype kept = n - 1; kept > leastTail; --kept) {
+        const qsizetype tail = std::max(leastTail, (kept + 1) / 2);
+        const qsizetype head = kept - tail;
+        const QString shown = joinAtCut(words.mid(0, head).join(QLatin1Char(' ')),
+                                        words.mid(n - tail).join(QLatin1Char(' ')));
+        if (fm.horizontalAdvance(shown) <= room) return shown;
+    }
+    return std::nullopt;
+}
+
+// A person's name cut in its middle at letters: the shortened forms have already dropped
+// whole words, and the letters are what tell two people apart ("Ana Pau…Souza").
+FittedText cutPersonAtLetters(const QString &name, const QFont &font, double room) {
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(name) <= room) return {name, false};
+    if (fm.horizontalAdvance(kEllipsis) > room) return {QString(), true};
+    return cutAtLetters(name, fm, room, TextFitMode::middle);
+}
+
+// The letter cut, unless the name is cut in the middle and keeps a word on each side.
+FittedText cutToFit(const QString &text, const QFontMetricsF &fm, double room, TextFitMode mode) {
+    if (mode == TextFitMode::middle)
+        if (const std::optional<QString> atWords = cutAtWords(text, fm, room))
+            return {*atWords, true};
+    return cutAtLetters(text, fm, room, mode);
+}
+
+} // namespace
+
+FittedText fitText(const QString &text, const QFont &font, double room, TextFitMode mode) {
+    if (mode == TextFitMode::person) return fitPersonName(text, font, room);
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(text) <= room) return {text, false};
+    if (fm.horizontalAdvance(kEllipsis) > room) return {QString(), true};
+    return cutToFit(text, fm, room, mode);
 }
 
 FittedLines fitLines(const QString &text, const QFont &font, double width, int maxLines,
@@ -218,7 +275,7 @@ QStringList firstCandidates(const QString &name, double room, const QFont &font,
     if (measure(name) <= room) out.append(name);
     for (const QString &form : personNameForms(name))
         if (measure(form) <= room) appendNew(out, form);
-    const QString cut = fitText(name, font, room, TextFitMode::middle).shown;
+    const QString cut = cutPersonAtLetters(name, font, room).shown;
     if (out.isEmpty() && (cut.isEmpty() || cut == kEllipsis))
         out.append(cut);
     else
@@ -235,7 +292,7 @@ void widen(NameEntry &entry, const QFont &font, TextWidths &measure) {
     const QStringList forms = personNameForms(entry.name);
     for (auto form = forms.crbegin(); form != forms.crend(); ++form) {
         appendNew(out, fitText(*form, font, entry.room, TextFitMode::end).shown);
-        appendNew(out, fitText(*form, font, entry.room, TextFitMode::middle).shown);
+        appendNew(out, cutPersonAtLetters(*form, font, entry.room).shown);
     }
     appendSplits(entry.name, entry.room, measure, out);
 }

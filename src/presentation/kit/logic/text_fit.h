@@ -19,8 +19,11 @@ struct FittedText {
 };
 
 // `text` on one line in `room` pixels of `font`: the whole text when it fits, otherwise
-// cut at a letter boundary with "…" at the end or in the middle. The shown text is never
-// wider than `room`; when not even "…" fits, nothing is shown.
+// cut with "…" at the end or in the middle. A middle cut falls between whole words, as many
+// as fit, the end's the larger half ("ASSOCIAÇÃO ATLÉTICA…NOVA B"); at a letter boundary
+// only when not even the first and last words fit. A comma or a dash before or after the
+// "…" goes with the cut. The shown text is never wider than `room`; when not even "…" fits,
+// nothing is shown.
 FittedText fitText(const QString &text, const QFont &font, double room,
                    TextFitMode mode = TextFitMode::end);
 

@@ -358,14 +358,15 @@ std::optional<GameSummaryModel> buildGameSummary(const AppState &s, qint64 gameI
                            QString::number(theirTotal) + QLatin1Char(' '))
                      .withName(game->opponent.toUpper());
 
-    m.ours.title = teamName + QStringLiteral(" · Jogo inteiro");
+    m.ours.title = NamedText::ofName(teamName).with(QStringLiteral(" · Jogo inteiro"));
     m.ours.lines = ownLines(s, gameId, playersForGameSummary(s, gameId), std::nullopt);
     m.ours.total = fillCells(m.ours.lines, m.columns);
     sortByPoints(m.ours.lines);
     if (opponentScouted(s, gameId)) {
         StatsSection theirs;
         theirs.isOpponent = true;
-        theirs.title = game->opponent.toUpper() + QStringLiteral(" · Jogo inteiro");
+        theirs.title =
+            NamedText::ofName(game->opponent.toUpper()).with(QStringLiteral(" · Jogo inteiro"));
         theirs.lines = opponentLines(s, gameId, std::nullopt);
         theirs.total = fillCells(theirs.lines, m.columns);
         sortByPoints(theirs.lines);

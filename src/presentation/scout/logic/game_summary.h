@@ -58,7 +58,7 @@ QList<Player> playersForGameSummary(const AppState &state, qint64 gameId);
 QList<Player> playersForPeriod(const AppState &state, qint64 gameId, qint64 period);
 
 struct StatsSection {
-    QString title;
+    NamedText title; // the club and "· Jogo inteiro": the club is what may be cut
     qint64 total = 0;
     bool isOpponent = false;
     QList<StatsLine> lines;
