@@ -217,7 +217,6 @@ bool SingleInstance::mayWrite() { return takeIfFree() == Take::taken; }
 
 void SingleInstance::retryTaking() {
     if (takeIfFree() != Take::failed) m_retryTimer.stop();
-    if (holdsLock()) m_watchTimer.start();
 }
 
 void SingleInstance::listen() {

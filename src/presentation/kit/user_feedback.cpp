@@ -317,19 +317,22 @@ AppToast *currentAppToast(const QWidget *context) {
 namespace {
 constexpr int kNoticePadH = 16;
 constexpr int kNoticePadV = 10;
+
+// The room of the band's words in a band `width` wide.
+double noticeTextWidth(int width) {
+    return std::max(40.0, double(width) - 2 * kNoticePadH - kGlyph - kGap);
+}
 } // namespace
 
 AppLastingNotice::AppLastingNotice(QWidget *parent, const QString &message, AppToastKind kind)
     : QWidget(parent), m_message(message), m_kind(kind) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(message);
-    setToolTip(QString());
 }
 
 int AppLastingNotice::heightForWidth(int width) const {
     QTextLayout layout;
-    const double textW = std::max(40.0, double(width) - 2 * kNoticePadH - kGlyph - kGap);
-    const QSizeF text = layoutMessage(m_message, textW, layout);
+    const QSizeF text = layoutMessage(m_message, noticeTextWidth(width), layout);
     return int(std::ceil(std::max(kGlyph, text.height()) + 2 * kNoticePadV));
 }
 
@@ -346,9 +349,8 @@ void AppLastingNotice::paintEvent(QPaintEvent *) {
     // band reads as the same voice as the toasts.
     p.fillRect(rect(), t.tooltipBg);
     p.fillRect(QRectF(0, height() - 2, width(), 2), appToastColor(m_kind));
-    const double textW = std::max(40.0, double(width()) - 2 * kNoticePadH - kGlyph - kGap);
     QTextLayout layout;
-    const QSizeF text = layoutMessage(m_message, textW, layout);
+    const QSizeF text = layoutMessage(m_message, noticeTextWidth(width()), layout);
     const double contentH = std::max(kGlyph, text.height());
     const double top = (height() - contentH) / 2;
     paintGlyph(p, QRectF(kNoticePadH, top + (contentH - kGlyph) / 2, kGlyph, kGlyph),

@@ -65,6 +65,7 @@ QCoro::Task<> forgetDeletedAccount(AppContext *context, QStringList pictures,
         } catch (const std::exception &e) {
             qDebug().noquote() << "ERRO ao remover treinos da conta: " << e.what();
         }
+        if (!alive) co_return;
     }
     QCoro::Task<> logout = context->state().logout();
     co_await logout;
