@@ -22,20 +22,46 @@
 
 namespace tessaly::shots {
 
+// How a round waits for its screens: pictures give each one a moment of wall time more, as
+// a person would see it; a check of the screens waits only for the event it needs.
+enum class ShotsPace { pictures, check };
+
+inline ShotsPace &shotsPace() {
+    static ShotsPace pace = ShotsPace::pictures;
+    return pace;
+}
+
 inline void settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
-    QTest::qWait(30);
+    if (shotsPace() == ShotsPace::pictures) QTest::qWait(30);
     QApplication::processEvents();
 }
 
-// One window size and theme, and where its pictures go.
+// Waits for the dialog just asked for: a picture gives its entrance a quarter of a second; a
+// check waits until the window holds an open dialog.
+inline void awaitDialog(const AppWindow &window) {
+    if (shotsPace() == ShotsPace::pictures) {
+        QTest::qWait(250);
+        return;
+    }
+    if (!QTest::qWaitFor([&] { return window.hasOpenModal(); }, 5000))
+        qWarning() << "shots: no dialog opened";
+    settle();
+}
+
+// One window size and theme, and where its pictures go; or, with a check, what is done with
+// each screen instead of its picture.
 class Shooter {
 public:
+    using Check = std::function<void(QWidget *window, const QString &name)>;
+
     Shooter(QString dir, QString filter, AppThemePreset preset, QSize size)
         : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
+    Shooter(Check check, AppThemePreset preset, QSize size)
+        : m_preset(preset), m_size(size), m_check(std::move(check)) {}
 
     bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
 
@@ -62,6 +88,11 @@ public:
             5000);
         if (!composed) qWarning() << "shots: a backdrop was still being composed for" << name;
         settle();
+        if (m_check) {
+            m_check(window, name);
+            ++m_written;
+            return;
+        }
         const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
                                  .arg(m_dir, name, appThemePresetName(m_preset))
                                  .arg(m_size.width())
@@ -74,7 +105,7 @@ public:
     }
 
     void saveImage(const QImage &image, const QString &name) {
-        if (!wants(name)) return;
+        if (!wants(name) || m_check) return;
         const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
                                  .arg(m_dir, name, appThemePresetName(m_preset))
                                  .arg(m_size.width())
@@ -92,6 +123,7 @@ private:
     QString m_filter;
     AppThemePreset m_preset;
     QSize m_size;
+    Check m_check;
     int m_written = 0;
     int m_failures = 0;
 };
@@ -123,7 +155,7 @@ inline void shootDialog(Shooter &shots, AppWindow &window, const QString &name,
                         const std::function<void()> &open) {
     if (!shots.wants(name)) return;
     open();
-    QTest::qWait(250);
+    awaitDialog(window);
     shots.save(&window, name);
     closeModals(window);
 }
@@ -145,5 +177,8 @@ void shootReports(Shooter &shots);
 void shootGame(Shooter &shots, AppContext &context);
 void shootTrainingEntry(Shooter &shots, AppContext &context);
 void shootNames(Shooter &shots);
+
+// Every screen and dialog above, in the order the pictures take them.
+void shootEveryScreen(Shooter &shots, AppContext &context);
 
 } // namespace tessaly::shots
