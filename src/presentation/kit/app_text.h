@@ -50,6 +50,7 @@ public:
     QColor resolvedColor() const;
 
     void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
     // Wrapping is on by default; without it the text stays on one line and is elided.
     void setWordWrap(bool wrap);
     // Lines beyond the limit are cut and the last one ends with an ellipsis (0: no limit).
