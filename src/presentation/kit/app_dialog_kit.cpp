@@ -2,6 +2,9 @@
 
 #include "presentation/kit/app_window.h"
 
+#include <QEvent>
+#include <QPointer>
+
 #include <algorithm>
 
 namespace tessaly {
@@ -14,6 +17,52 @@ double modalBodyWidth(const QWidget *context, double max) {
     const QWidget *host = AppWindow::of(context);
     if (!host && context) host = context->window();
     return modalBodyWidth(host ? host->width() : 0.0, max);
+}
+
+namespace {
+
+// Lives on a dialog's body and gives it the body width of the window it watches.
+class BodyWidthFollower final : public QObject {
+public:
+    BodyWidthFollower(QWidget *body, QWidget *host, double max, std::function<void(int)> relayout)
+        : QObject(body), m_body(body), m_host(host), m_max(max), m_relayout(std::move(relayout)) {
+        apply();
+        host->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_host && event->type() == QEvent::Resize) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        const int width = int(modalBodyWidth(double(m_host->width()), m_max));
+        if (width == m_width) return;
+        m_width = width;
+        m_body->setFixedWidth(width);
+        if (m_relayout) m_relayout(width);
+    }
+
+    QWidget *m_body;
+    QPointer<QWidget> m_host;
+    double m_max;
+    std::function<void(int)> m_relayout;
+    int m_width = -1;
+};
+
+} // namespace
+
+void followModalBodyWidth(QWidget *body, const QWidget *context, double max,
+                          std::function<void(int)> relayout) {
+    QWidget *host = AppWindow::of(context);
+    if (!host && context) host = context->window();
+    if (!host) {
+        body->setFixedWidth(int(modalBodyWidth(0.0, max)));
+        if (relayout) relayout(body->width());
+        return;
+    }
+    new BodyWidthFollower(body, host, max, std::move(relayout));
 }
 
 } // namespace tessaly

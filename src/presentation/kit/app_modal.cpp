@@ -119,9 +119,11 @@ QRect AppModalRoute::dialogRect() const {
     // unwrapped texts would like. In a window narrower than the dialog's least width it
     // keeps that width, and its height is the one of that width: the height of a narrower
     // one would leave a band of nothing above the buttons.
-    const int w =
-        std::max(m_dialog->minimumWidth(),
-                 std::min({hint.width(), m_dialog->maximumWidth(), width() - 2 * kHostMarginH}));
+    // A body is 92 % of the window less the insets (modalBodyWidth): a narrow window gives its
+    // dialog that much, even where it leaves less than the usual margin beside it.
+    const int room = std::max(width() - 2 * kHostMarginH, int(0.92 * width()));
+    const int w = std::max(m_dialog->minimumWidth(),
+                           std::min({hint.width(), m_dialog->maximumWidth(), room}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
     h = std::max(0, std::min(h, height() - 2 * kHostMarginV));
@@ -437,6 +439,16 @@ private:
     QList<QLayoutItem *> m_items;
 };
 
+// A box of the dialog (title, content, actions) as the dialog's column holds it. The dialog
+// chooses its own width; a long word in a text (a file's path) breaks where it must and does
+// not make the column ask the box for its height at a width wider than the dialog, which
+// would leave the text the height of fewer lines than it takes.
+class DialogBoxItem final : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+    QSize minimumSize() const override { return QSize(0, QWidgetItem::minimumSize().height()); }
+};
+
 } // namespace
 
 AppAlertDialog::AppAlertDialog(QWidget *parent)
@@ -453,11 +465,11 @@ AppAlertDialog::AppAlertDialog(QWidget *parent)
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         box->hide();
-        m_layout->addWidget(box);
+        m_layout->addItem(new DialogBoxItem(box));
     }
     m_actions->setContentsMargins(22, 0, 22, 20);
     m_actionsBox->hide();
-    m_layout->addWidget(m_actionsBox);
+    m_layout->addItem(new DialogBoxItem(m_actionsBox));
 }
 
 void AppAlertDialog::setTitle(QWidget *title, QMargins insets) {
@@ -467,7 +479,7 @@ void AppAlertDialog::setTitle(QWidget *title, QMargins insets) {
         delete item;
     }
     l->setContentsMargins(insets);
-    l->addWidget(title);
+    addWidthCappedWidget(l, title);
     m_titleBox->show();
 }
 
@@ -498,7 +510,7 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
         m_contentExtra = insets.left() + insets.right();
         m_scrolls = false;
         l->setContentsMargins(insets);
-        l->addWidget(content);
+        addWidthCappedWidget(l, content);
     }
     m_contentBox->show();
 }

@@ -269,11 +269,15 @@ QSize AppText::minimumSizeHint() const {
     const int oneLine = static_cast<int>(std::ceil(lineBox(fm)));
     if (!m_wrap)
         return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
-    // As narrow as the longest word; as short as one line, since layouts that wrap text
-    // ask heightForWidth for the real height (a tall minimum would stretch scroll areas).
+    // As narrow as the longest word, up to four ems: a longer word (a club's, a file's path)
+    // breaks where it must, and a layout asks for the lines' height at the width the text
+    // really gets, not at the width of that word. As short as one line, since layouts that
+    // wrap text ask heightForWidth for the real height (a tall minimum would stretch scroll
+    // areas).
     double longest = 0;
     for (const QString &word : wordsOf(m_text))
         longest = std::max(longest, fm.horizontalAdvance(word));
+    longest = std::min(longest, 4 * fm.horizontalAdvance(QLatin1Char('M')));
     return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
 }
 
