@@ -62,6 +62,8 @@ AppChoiceChip::AppChoiceChip(const QString &label, bool selected, std::function<
     setAccessibleName(label);
     setCheckable(false);
     setOnTap(std::move(onTap));
+    // A button will not go below its hint; a chip shrinks with its row and cuts its label.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void AppChoiceChip::setSelected(bool selected) {
