@@ -1,4 +1,5 @@
 #include "kit/kit_fixture.h"
+#include "support/screen_fit_check.h"
 #include "support/text_fit_check.h"
 
 #include "presentation/kit/app_buttons.h"
@@ -392,4 +393,24 @@ TEST_F(TextFit, NamesThatWouldReadAlikeAreBothFittedAnew) {
         {300, fm.horizontalAdvance(QStringLiteral("C. Gonçalves"))});
     EXPECT_EQ(twice[0].shown.toStdString(), "C. Gonçalves");
     EXPECT_EQ(twice[1].shown.toStdString(), "C. Gonçalves");
+}
+
+// A line box tighter than its font still shows every glyph whole: capitals with accents
+// above the first line, descenders below the last.
+TEST_F(TextFit, TightLinesKeepAccentsAndDescendersWhole) {
+    auto *column = new QWidget(home);
+    auto *l = new QVBoxLayout(column);
+    const AppTextStyle tight =
+        currentAppTheme().text(AppTextRole::displayMedium).withSize(32).withLineHeight(1.0);
+    for (const QString &text : {QStringLiteral("LEÕES DO NORTE"), QStringLiteral("ÂNGULO ÉPICO"),
+                                QStringLiteral("jogging gaja")}) {
+        auto *t = new AppText(text, tight);
+        t->setMaxLines(2);
+        l->addWidget(t);
+    }
+    l->addStretch(1);
+    column->setFixedSize(220, 400);
+    column->show();
+    settle();
+    EXPECT_EQ(test::screenFitFaults(window.get()).join(QLatin1Char('\n')).toStdString(), "");
 }

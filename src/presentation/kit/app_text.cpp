@@ -229,6 +229,20 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         }
     }
     laid.height = std::max(1, lines) * box;
+    if (lines > 0 && box < fm.ascent() + fm.descent()) {
+        // A line box tighter than the font: capitals with accents ("LEÕES") can rise above
+        // the first line's box and a descender sink below the last. The text takes the room
+        // its glyphs take, so that no glyph is cut by the widget's edge.
+        const QTextLine first = layout.lineAt(0);
+        const QRectF top = fm.tightBoundingRect(text.mid(first.textStart(), first.textLength()));
+        laid.inkAbove = std::max(0.0, -(baseline + top.top()));
+        const QTextLine last = layout.lineAt(lines - 1);
+        const QString lastText = elidedOut && !elidedOut->isEmpty()
+                                     ? *elidedOut
+                                     : text.mid(last.textStart(), last.textLength());
+        const double sinks = baseline + fm.tightBoundingRect(lastText).bottom() - box;
+        laid.height += laid.inkAbove + std::max(0.0, sinks);
+    }
     return laid;
 }
 
@@ -323,6 +337,7 @@ void AppText::paintEvent(QPaintEvent *) {
         yOffset = (height() - laid.height) / 2;
     else if (m_alignment & Qt::AlignBottom)
         yOffset = height() - laid.height;
+    yOffset += laid.inkAbove;
     p.setPen(resolvedColor());
 
     const QFontMetricsF fm(font());

@@ -71,6 +71,7 @@ private:
     struct Laid {
         double height = 0;
         double naturalWidth = 0;
+        double inkAbove = 0; // room above the first line's box for glyphs that rise past it
     };
     Laid layoutFor(double width, QTextLayout &layout, QString *elidedOut) const;
     QString namedTextFor(double width) const;
