@@ -183,6 +183,13 @@ public:
         }
     }
 
+    // The grid's columns decide the avatar's size: the tile follows when they change.
+    void setRadius(int radius) {
+        if (radius == m_radius) return;
+        m_radius = radius;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this, 0.5);
@@ -262,7 +269,7 @@ public:
         setSearch(QString());
     }
     void setSearch(const QString &search) {
-        for (QWidget *tile : std::as_const(m_tiles)) tile->deleteLater();
+        for (PlayerTile *tile : std::as_const(m_tiles)) tile->deleteLater();
         m_tiles.clear();
         // The names are told apart among the tiles shown.
         delete m_names;
@@ -309,14 +316,16 @@ private:
         const int cols = columnsFor(w);
         const int tw = (w - (cols - 1) * 8) / cols;
         const int th = static_cast<int>(tw / (cols == 6 ? 0.72 : 0.78));
-        for (int i = 0; i < m_tiles.size(); ++i)
+        for (int i = 0; i < m_tiles.size(); ++i) {
+            m_tiles[i]->setRadius(radius());
             m_tiles[i]->setGeometry((i % cols) * (tw + 8), (i / cols) * (th + 8), tw, th);
+        }
     }
     QList<Player> m_players;
     std::optional<qint64> m_current;
     QHash<qint64, QString> m_avatars;
     std::function<void(qint64)> m_onPick;
-    QList<QWidget *> m_tiles;
+    QList<PlayerTile *> m_tiles;
     AppText *m_empty;
     PersonNameList *m_names = nullptr;
 };
