@@ -58,7 +58,8 @@ void followModalBodyWidth(QWidget *body, const QWidget *context, double max,
     QWidget *host = AppWindow::of(context);
     if (!host && context) host = context->window();
     if (!host) {
-        body->setFixedWidth(int(modalBodyWidth(0.0, max)));
+        // Outside a window: as wide as a body can be.
+        body->setFixedWidth(int(modalBodyWidth(1e6, max)));
         if (relayout) relayout(body->width());
         return;
     }

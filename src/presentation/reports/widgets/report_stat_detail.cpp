@@ -3,6 +3,7 @@
 #include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_modal.h"
@@ -111,8 +112,8 @@ void openGameDetail(QWidget *context, const QString &opponentName,
         dialog->setObjectName(QStringLiteral("GameDetailDialog"));
         dialog->setTitle(new AppModalTitle(title, subtitle));
         auto *body = new QWidget();
-        body->setMinimumWidth(320);
-        body->setMaximumWidth(430);
+        // 430 at most, and no wider than a narrow window's dialog, while it is open.
+        followModalBodyWidth(body, context, 430 + 44);
         auto *col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
