@@ -201,15 +201,18 @@ QRectF standardButtonBox(const QAbstractButton *b, QStringList &faults) {
 }
 
 void checkTabs(const QTabBar *bar, const QWidget *window, QStringList &faults) {
-    const QRect shown = boxIn(bar, window).intersected(window->rect());
+    const QRect box = boxIn(bar, window);
+    const int left = std::max(box.left(), 0);
+    const int right = std::min(box.right(), window->width() - 1);
     for (int i = 0; i < bar->count(); ++i) {
         if (!bar->isTabVisible(i)) continue;
-        const QRect tab = bar->tabRect(i).translated(bar->mapTo(window, QPoint(0, 0)));
-        if (!shown.contains(tab.adjusted(kSlack, 0, -kSlack, 0)))
+        const QRect tab = bar->tabRect(i).translated(box.topLeft());
+        if (tab.left() + kSlack < left || tab.right() - kSlack > right)
             faults << QStringLiteral("%1: the tab \"%2\" lies outside what the window shows")
                           .arg(describe(bar), bar->tabText(i));
+        // A bar that elides its labels shows "…" where one does not fit.
         const double need = QFontMetricsF(bar->font()).horizontalAdvance(bar->tabText(i));
-        if (need > tab.width() + kSlack)
+        if (bar->elideMode() == Qt::ElideNone && need > tab.width() + kSlack)
             faults << QStringLiteral("%1: the tab \"%2\" needs %3 px, it has %4")
                           .arg(describe(bar), bar->tabText(i))
                           .arg(std::ceil(need))
@@ -345,6 +348,10 @@ QStringList screenFitFaults(QWidget *window) {
     QList<const QWidget *> painted; // shows at least a part of itself
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0 || w->isWindow())
+            continue;
+        // A shadow or a glow that the pointer passes through may spread past the window.
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->children().isEmpty() &&
+            textOf(w).isEmpty())
             continue;
         const QRect box = boxIn(w, window);
         QRect seen = box;

@@ -117,14 +117,17 @@ QWidget *makeKitGalleryPage() {
 
     auto *tabs = new QTabBar();
     tabs->addTab(QStringLiteral("Resumo"));
-    tabs->addTab(QStringLiteral("Arremessos"));
     tabs->addTab(QStringLiteral("Defesa"));
+    // In a narrow window the tabs share the bar and cut their labels.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    b->addWidget(tabs);
     auto *card = new AppCard();
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(16, 14, 16, 16);
     c->setSpacing(8);
-    c->addWidget(tabs);
     c->addWidget(new AppText(QStringLiteral("LEÕES × TIGRES · quarto 3 · 45 × 40"),
                              AppTextRole::titleMedium));
     c->addWidget(new AppModalRow(glyph::play, QStringLiteral("Continuar este scout"),

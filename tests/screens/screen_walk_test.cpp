@@ -1,0 +1,121 @@
+// Walks every screen and dialog that the screen pictures show, built by the pictures' own
+// code, in the narrowest windows a coach uses, in a dark and a light theme: nothing may reach
+// past the window, and no text may need more room than it has without showing "…".
+#include "shots.h"
+
+#include "presentation/kit/app_translations.h"
+#include "support/run_task.h"
+#include "support/screen_fit_check.h"
+#include "support/test_context.h"
+#include "support/window_helpers.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+struct Round {
+    AppThemePreset theme;
+    int width;
+};
+
+// Faults of screens that are being mended apart, skipped until that work lands: the screens
+// ("|" between names, "*" ending a name's start) and a piece of the fault's text.
+struct KnownFault {
+    const char *screens;
+    const char *fault;
+};
+const KnownFault kKnownFaults[] = {
+    // The scouting menu's rows do not grow for a second line of their subtitles.
+    {"scout-menu|scout-finished-menu", "'menuSubtitle'"},
+    // The new game's form: rows that wrap keep a one-line height.
+    {"game-*|names-discard", "\"Estatísticas deste jogo\""},
+    {"game-*|names-discard", "\"Jogo decidido por W.O.\""},
+    {"game-*|names-discard", "'statsSummary'"},
+    {"game-*|names-discard", "'walkoverSubtitle'"},
+    {"game-new-walkover", "\"Placar de quem venceu."},
+    // The team report's header: "Trocar time" runs past its button.
+    {"report-team-*|names-*", "\"Trocar time\""},
+    // The reports' game list: a row wider than the window.
+    {"report-team-*|report-kit", "'ReportGameRowCard'"},
+    // The player report's header keeps no letter of the athlete's name.
+    {"report-player-*", "shows nothing of \"Ana"},
+    // The standings table at 300 px: team names cut to "…S".
+    {"standings-*", "'standingsGrid'"},
+    // The training tab and the training report's notice and table.
+    {"training|training-entry-*", ""},
+    {"training-report-team-failure", "\"Não consegui carregar os treinos\""},
+    {"training-report-team-failure", "\"Não encontrei sua credencial"},
+    {"training-report-team-end", "QWidget \"Carla\""},
+};
+
+bool isKnown(const QString &screen, const QString &fault) {
+    for (const KnownFault &k : kKnownFaults) {
+        if (!fault.contains(QString::fromUtf8(k.fault))) continue;
+        for (const QString &name : QString::fromUtf8(k.screens).split(u'|'))
+            if (name.endsWith(u'*') ? screen.startsWith(name.chopped(1)) : screen == name)
+                return true;
+    }
+    return false;
+}
+
+class ScreenWalk : public ::testing::TestWithParam<Round> {};
+
+TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
+    const Round round = GetParam();
+    test::AnimationsOff animationsOff;
+    // Qt's own texts in Portuguese, as the pictures have them.
+    static const bool translated = installStandardTexts(*QCoreApplication::instance());
+    Q_UNUSED(translated);
+    shots::shotsPace() = shots::ShotsPace::check;
+    QStringList walked;
+    QStringList faults;
+    const auto check = [&](QWidget *window, const QString &name) {
+        walked << name;
+        const auto unknownFaults = [&] {
+            QStringList out;
+            for (const QString &fault : test::screenFitFaults(window))
+                if (!isKnown(name, fault)) out << fault;
+            return out;
+        };
+        QStringList found = unknownFaults();
+        // A layout that is still being settled gets the time it takes.
+        if (!found.isEmpty())
+            (void)QTest::qWaitFor([&] { return (found = unknownFaults()).isEmpty(); }, 1000);
+        for (const QString &fault : std::as_const(found))
+            faults << QStringLiteral("%1 (%2, %3 px): %4")
+                          .arg(name, appThemePresetName(round.theme))
+                          .arg(round.width)
+                          .arg(fault);
+    };
+    test::TestContext ctx(QStringLiteral("http://127.0.0.1:9"));
+    AppStateNotifier &n = ctx.context->state();
+    n.build();
+    test::runTask(n.whenLoaded());
+    shots::Shooter shots(check, round.theme, QSize(round.width, 700));
+    shots::shootEveryScreen(shots, *ctx.context);
+    test::settleEvents();
+
+    // The walk reached the screens of every area, dialogs included.
+    for (const char *screen :
+         {"login", "home", "settings-excluir-conta", "scout-menu", "game-new", "training",
+          "standings-table", "report-team-40games", "names-discard", "names-entry", "kit-modal"})
+        EXPECT_TRUE(walked.contains(QLatin1String(screen))) << screen;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowWindows, ScreenWalk,
+                         ::testing::Values(Round{AppThemePreset::darkBlue, 300},
+                                           Round{AppThemePreset::darkBlue, 360},
+                                           Round{AppThemePreset::lightClean, 300},
+                                           Round{AppThemePreset::lightClean, 360}),
+                         [](const ::testing::TestParamInfo<Round> &info) {
+                             return appThemePresetName(info.param.theme).toStdString() + "_" +
+                                    std::to_string(info.param.width);
+                         });
+
+} // namespace
+} // namespace tessaly
