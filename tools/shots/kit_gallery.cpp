@@ -171,7 +171,7 @@ void openGalleryDialog(QWidget *context) {
         l->addSpacing(6);
         l->addWidget(new AppModalRow(glyph::settings, QStringLiteral("Manter estatísticas"),
                                      std::nullopt, true, false, [] {}));
-        body->setFixedWidth(static_cast<int>(modalBodyWidth(context, 440)));
+        followModalBodyWidth(body, context);
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.dismiss(); });

@@ -10,12 +10,12 @@ namespace tessaly {
 namespace {
 
 QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
-    const int bodyWidth = int(modalBodyWidth(window, 440));
-    auto builder = [bodyWidth, message](const AppModal<bool> &modal) {
+    const QWidget *host = window.data();
+    auto builder = [host, message](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("alreadyOpenDialog"));
         auto *title = new AppModalTitle(QStringLiteral("Tessaly"));
-        title->setFixedWidth(bodyWidth);
+        followModalBodyWidth(title, host);
         dialog->setTitle(title);
         dialog->setContentText(message);
         auto *ok = new AppFilledButton(QStringLiteral("OK"));

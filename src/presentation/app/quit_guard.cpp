@@ -107,14 +107,14 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
     QPointer<QuitGuard> self(this);
     m_asking = true;
     for (;;) {
-        const int bodyWidth = int(modalBodyWidth(m_window, 440));
         const QString cannotSave = cannotSaveText();
-        auto builder = [bodyWidth, cannotSave](const AppModal<Choice> &modal) {
+        const QWidget *window = m_window;
+        auto builder = [window, cannotSave](const AppModal<Choice> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("quitGuardDialog"));
             // Its close button, Escape and the veil all mean staying.
             auto *title = new AppModalTitle(titleText());
-            title->setFixedWidth(bodyWidth);
+            followModalBodyWidth(title, window);
             dialog->setTitle(title);
             dialog->setContentText(cannotSave.isEmpty() ? bodyText() : cannotSave);
             auto *stay = new AppTextButton(QStringLiteral("Ficar"));

@@ -21,11 +21,13 @@ double modalBodyWidth(const QWidget *context, double max) {
 
 namespace {
 
-// Lives on a dialog's body and gives it the body width of the window it watches.
+// Lives on a dialog's body and gives it the width its rule gives the window it watches.
 class BodyWidthFollower final : public QObject {
 public:
-    BodyWidthFollower(QWidget *body, QWidget *host, double max, std::function<void(int)> relayout)
-        : QObject(body), m_body(body), m_host(host), m_max(max), m_relayout(std::move(relayout)) {
+    BodyWidthFollower(QWidget *body, QWidget *host, std::function<int(double)> widthFor,
+                      std::function<void(int)> relayout)
+        : QObject(body), m_body(body), m_host(host), m_widthFor(std::move(widthFor)),
+          m_relayout(std::move(relayout)) {
         apply();
         host->installEventFilter(this);
     }
@@ -37,7 +39,7 @@ public:
 
 private:
     void apply() {
-        const int width = int(modalBodyWidth(double(m_host->width()), m_max));
+        const int width = m_widthFor(double(m_host->width()));
         if (width == m_width) return;
         m_width = width;
         m_body->setFixedWidth(width);
@@ -46,24 +48,31 @@ private:
 
     QWidget *m_body;
     QPointer<QWidget> m_host;
-    double m_max;
+    std::function<int(double)> m_widthFor;
     std::function<void(int)> m_relayout;
     int m_width = -1;
 };
 
 } // namespace
 
-void followModalBodyWidth(QWidget *body, const QWidget *context, double max,
-                          std::function<void(int)> relayout) {
+void followWindowWidth(QWidget *body, const QWidget *context, std::function<int(double)> widthFor,
+                       std::function<void(int)> relayout) {
     QWidget *host = AppWindow::of(context);
     if (!host && context) host = context->window();
     if (!host) {
-        // Outside a window: as wide as a body can be.
-        body->setFixedWidth(int(modalBodyWidth(1e6, max)));
+        // Outside a window: as wide as the rule lets a body be.
+        body->setFixedWidth(widthFor(1e6));
         if (relayout) relayout(body->width());
         return;
     }
-    new BodyWidthFollower(body, host, max, std::move(relayout));
+    new BodyWidthFollower(body, host, std::move(widthFor), std::move(relayout));
+}
+
+void followModalBodyWidth(QWidget *body, const QWidget *context, double max,
+                          std::function<void(int)> relayout) {
+    followWindowWidth(
+        body, context, [max](double windowWidth) { return int(modalBodyWidth(windowWidth, max)); },
+        std::move(relayout));
 }
 
 } // namespace tessaly

@@ -25,4 +25,9 @@ double modalBodyWidth(const QWidget *context, double max = 440);
 void followModalBodyWidth(QWidget *body, const QWidget *context, double max = 440,
                           std::function<void(int)> relayout = {});
 
+// The same with the width `widthFor` gives for the window's width (a dialog's own rule).
+void followWindowWidth(QWidget *body, const QWidget *context,
+                       std::function<int(double windowWidth)> widthFor,
+                       std::function<void(int)> relayout = {});
+
 } // namespace tessaly

@@ -236,6 +236,12 @@ StatToggleTile *GameStatsBody::tileFor(StatKey key, bool quarter) const {
     return nullptr;
 }
 
+void GameStatsBody::setColumns(int columns) {
+    if (columns == m_columns) return;
+    m_columns = columns;
+    rebuild();
+}
+
 void GameStatsBody::selectAllPlayer() {
     for (StatKey k : playerStatChoices())
         if (!m_choice.player.contains(k)) m_choice.player.append(k);
@@ -336,20 +342,24 @@ QCoro::Task<std::optional<GameStatsChoice>> showGameStatsDialog(QWidget *context
                                                                 QList<StatKey> player,
                                                                 QList<StatKey> quarter) {
     AppStateNotifier *notifier = &app.state();
-    const QWidget *window = context ? context->window() : nullptr;
-    const double windowWidth = window ? window->width() : 1280;
-    const int columns = statDialogColumns(windowWidth);
-    const int bodyWidth = int(std::max(0.0, std::min(496.0, windowWidth - 124)));
-    auto builder = [player, quarter, columns, bodyWidth,
-                    notifier](const AppModal<GameStatsChoice> &modal) {
+    auto builder = [player, quarter, context, notifier](const AppModal<GameStatsChoice> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("gameStatsDialog"));
         dialog->setTitle(new AppModalTitle(
             QStringLiteral("Estatísticas do jogo"),
             QStringLiteral(
                 "Desmarque o que você não usa — some da tela de marcação e dos resumos.")));
-        auto *body = new GameStatsBody(GameStatsChoice{player, quarter}, columns);
-        body->setFixedWidth(bodyWidth);
+        auto *body = new GameStatsBody(GameStatsChoice{player, quarter}, 1);
+        // The body and its columns follow the window's width while the dialog is open.
+        followWindowWidth(
+            body, context,
+            [](double windowWidth) {
+                return int(std::max(0.0, std::min(496.0, windowWidth - 124)));
+            },
+            [body, context](int) {
+                const QWidget *window = context ? context->window() : nullptr;
+                body->setColumns(statDialogColumns(window ? window->width() : 1280));
+            });
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setObjectName(QStringLiteral("statsCancel"));

@@ -365,8 +365,14 @@ showReportMetricsConfigDialog(QWidget *context, QList<StatKey> available, QList<
             col->addSpacing(4);
         }
         auto *scroll = new FadingScrollArea(content);
-        scroll->setMaximumWidth(480);
-        scroll->setMinimumWidth(std::min(360, static_cast<int>(appModalBodyWidth(context))));
+        // As wide as its rows ask, 480 at most, and never wider than the window's dialog:
+        // narrower than 360 only in a narrow window, while it is open.
+        followWindowWidth(
+            scroll, context,
+            [](double windowWidth) {
+                return std::min(360, static_cast<int>(appModalBodyWidth(windowWidth)));
+            },
+            [scroll](int) { scroll->setMaximumWidth(480); });
         dialog->setContent(scroll, QMargins(22, 0, 22, 20), false);
         auto *cancel = new AppButton(QStringLiteral("Cancelar"), AppButtonVariant::text);
         QObject::connect(cancel, &QAbstractButton::clicked, cancel, [modal] { modal.dismiss(); });

@@ -4,6 +4,7 @@
 #include "core/utils/playtime_calculator.h"
 #include "domain/text.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_modal.h"
@@ -498,12 +499,14 @@ QCoro::Task<std::optional<qint64>> showPlayerPicker(QWidget *context, QList<Play
                          [grid](const QString &t) { grid->setSearch(t); });
         auto *scroll = new ReportScrollArea(grid);
         col->addWidget(scroll);
-        if (screen.width() < 600) {
-            body->setMaximumHeight(static_cast<int>(screen.height() * 0.55));
-        } else {
-            body->setFixedWidth(720);
-            body->setMaximumHeight(static_cast<int>(std::max(screen.height() * 0.6, 420.0)));
-        }
+        // 720 wide from a 600 px window, else the dialog's width less its insets; again
+        // when the window changes width.
+        followWindowWidth(body, context, [](double windowWidth) {
+            return windowWidth < 600 ? std::max(0, int(0.92 * windowWidth) - 32) : 720;
+        });
+        body->setMaximumHeight(screen.width() < 600
+                                   ? static_cast<int>(screen.height() * 0.55)
+                                   : static_cast<int>(std::max(screen.height() * 0.6, 420.0)));
         dialog->setContent(body, QMargins(16, 16, 16, 0), false);
         auto *close = new AppButton(QStringLiteral("Fechar"), AppButtonVariant::text);
         QObject::connect(close, &QAbstractButton::clicked, close, [modal] { modal.dismiss(); });
