@@ -17,9 +17,12 @@
 namespace tessaly {
 namespace {
 
+// A theme and a window width; with `openedWide`, every screen is built in a wide window that
+// is then narrowed to the width, and each dialog open then has to lay itself out again.
 struct Round {
     AppThemePreset theme;
     int width;
+    bool openedWide = false;
 };
 
 // Faults of screens that are being mended apart, skipped until that work lands: the screens
@@ -75,9 +78,17 @@ TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
     QStringList faults;
     const auto check = [&](QWidget *window, const QString &name) {
         walked << name;
+        // Narrowed from a wide window, the dialogs are what must lay themselves out again: the
+        // one on top is checked, over the whole window as it covers it.
+        QWidget *checked = window;
+        if (round.openedWide) {
+            auto *appWindow = qobject_cast<AppWindow *>(window);
+            if (!appWindow || !appWindow->hasOpenModal()) return;
+            checked = appWindow->openModals().last();
+        }
         const auto unknownFaults = [&] {
             QStringList out;
-            for (const QString &fault : test::screenFitFaults(window))
+            for (const QString &fault : test::screenFitFaults(checked))
                 if (!isKnown(name, fault)) out << fault;
             return out;
         };
@@ -86,16 +97,19 @@ TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
         if (!found.isEmpty())
             (void)QTest::qWaitFor([&] { return (found = unknownFaults()).isEmpty(); }, 1000);
         for (const QString &fault : std::as_const(found))
-            faults << QStringLiteral("%1 (%2, %3 px): %4")
+            faults << QStringLiteral("%1 (%2, %3 px%4): %5")
                           .arg(name, appThemePresetName(round.theme))
                           .arg(round.width)
-                          .arg(fault);
+                          .arg(round.openedWide ? QStringLiteral(", narrowed from 1280")
+                                                : QString(),
+                               fault);
     };
     test::TestContext ctx(QStringLiteral("http://127.0.0.1:9"));
     AppStateNotifier &n = ctx.context->state();
     n.build();
     test::runTask(n.whenLoaded());
-    shots::Shooter shots(check, round.theme, QSize(round.width, 700));
+    shots::Shooter shots(check, round.theme, QSize(round.width, 700),
+                         round.openedWide ? std::optional<QSize>(QSize(1280, 800)) : std::nullopt);
     shots::shootEveryScreen(shots, *ctx.context);
     test::settleEvents();
 
@@ -111,10 +125,13 @@ INSTANTIATE_TEST_SUITE_P(NarrowWindows, ScreenWalk,
                          ::testing::Values(Round{AppThemePreset::darkBlue, 300},
                                            Round{AppThemePreset::darkBlue, 360},
                                            Round{AppThemePreset::lightClean, 300},
-                                           Round{AppThemePreset::lightClean, 360}),
+                                           Round{AppThemePreset::lightClean, 360},
+                                           Round{AppThemePreset::darkBlue, 300, true},
+                                           Round{AppThemePreset::lightClean, 360, true}),
                          [](const ::testing::TestParamInfo<Round> &info) {
                              return appThemePresetName(info.param.theme).toStdString() + "_" +
-                                    std::to_string(info.param.width);
+                                    std::to_string(info.param.width) +
+                                    (info.param.openedWide ? "_narrowed" : "");
                          });
 
 } // namespace

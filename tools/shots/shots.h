@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessaly::shots {
 
@@ -60,15 +61,18 @@ public:
 
     Shooter(QString dir, QString filter, AppThemePreset preset, QSize size)
         : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
-    Shooter(Check check, AppThemePreset preset, QSize size)
-        : m_preset(preset), m_size(size), m_check(std::move(check)) {}
+    // With `openedAt`, each screen is built in a window of that size, which is brought to
+    // `size` for the check and back afterwards: the screen has to lay itself out again.
+    Shooter(Check check, AppThemePreset preset, QSize size,
+            std::optional<QSize> openedAt = std::nullopt)
+        : m_preset(preset), m_size(size), m_check(std::move(check)), m_openedAt(openedAt) {}
 
     bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
 
     std::unique_ptr<AppWindow> window(QWidget *firstPage) const {
         auto window = std::make_unique<AppWindow>();
         window->setThemePreset(m_preset);
-        window->resize(m_size);
+        window->resize(m_openedAt.value_or(m_size));
         window->setFirstPage(firstPage);
         window->show();
         settle();
@@ -78,6 +82,10 @@ public:
     void save(QWidget *window, const QString &name) {
         if (!wants(name)) return;
         settle();
+        if (m_check) {
+            check(window, name);
+            return;
+        }
         // Backdrops are composed on a worker: wait for the finished pictures.
         const bool composed = QTest::qWaitFor(
             [window] {
@@ -88,11 +96,6 @@ public:
             5000);
         if (!composed) qWarning() << "shots: a backdrop was still being composed for" << name;
         settle();
-        if (m_check) {
-            m_check(window, name);
-            ++m_written;
-            return;
-        }
         const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
                                  .arg(m_dir, name, appThemePresetName(m_preset))
                                  .arg(m_size.width())
@@ -119,11 +122,26 @@ public:
     int failures() const { return m_failures; }
 
 private:
+    // A check looks at layouts and texts, which do not wait for the backdrops' pictures.
+    void check(QWidget *window, const QString &name) {
+        if (m_openedAt) {
+            window->resize(m_size);
+            settle();
+        }
+        m_check(window, name);
+        if (m_openedAt) {
+            window->resize(*m_openedAt);
+            settle();
+        }
+        ++m_written;
+    }
+
     QString m_dir;
     QString m_filter;
     AppThemePreset m_preset;
     QSize m_size;
     Check m_check;
+    std::optional<QSize> m_openedAt;
     int m_written = 0;
     int m_failures = 0;
 };
