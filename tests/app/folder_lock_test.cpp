@@ -243,8 +243,8 @@ void writeLockFile(const QString &path, qint64 pid, const QByteArray &program,
 
 // A lock found in place whose native lock nobody holds is stale only when it was written on this
 // machine and its process is gone: ended, running another program, or from before the machine
-// restarted. One written on another machine, or naming a live process of this one, is held and
-// stays as it is.
+// restarted, which only a boot line of this system's form that differs proves. One written on
+// another machine, or naming a live process of this one, is held and stays as it is.
 TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
@@ -253,6 +253,9 @@ TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
     const QByteArray machine = QSysInfo::machineUniqueId();
     const QByteArray boot = QSysInfo::bootUniqueId();
+    // A boot id of this system's form, not this boot's.
+    QByteArray earlierBoot = boot;
+    if (!earlierBoot.isEmpty()) earlierBoot[0] = earlierBoot.at(0) == 'a' ? 'b' : 'a';
     const qint64 gone = 2147480000;
 
     const struct {
@@ -283,8 +286,16 @@ TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
          "sleep",
          host,
          machine,
-         "an-earlier-boot",
+         earlierBoot,
          boot.isEmpty() ? FolderLock::Take::heldElsewhere : FolderLock::Take::taken,
+         {}},
+        {"this machine, a boot line that is no boot id",
+         live,
+         "sleep",
+         host,
+         machine,
+         "an-earlier-boot",
+         FolderLock::Take::heldElsewhere,
          {}},
         {"this machine, its process alive",
          live,

@@ -44,6 +44,53 @@ QString AlreadyOpenNotice::otherMachineText(const QString &machine, const QStrin
            lockFile + QStringLiteral(" e abra o Tessaly de novo.");
 }
 
+QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
+                                          const QString &lockFile) {
+    const QString lockLine = QStringLiteral(" Arquivo de trava da pasta de dados:\n") + lockFile;
+    const QString pid = QString::number(holder.pid);
+    if (holder.running && holder.sameProgram)
+        return QStringLiteral("O Tessaly já está aberto (processo ") + pid + QStringLiteral(", “") +
+               holder.program +
+               QStringLiteral("”), mas não respondeu. Use a janela que já está aberta ou feche-a "
+                              "antes de abrir de novo. Se nenhuma janela aparecer, encerre o "
+                              "processo ") +
+               pid + u'.' + lockLine;
+    if (holder.running)
+        return QStringLiteral("A pasta de dados do Tessaly está em uso pelo processo ") + pid +
+               QStringLiteral(" (“") + holder.program +
+               QStringLiteral("”), que não respondeu. Feche esse programa e abra o Tessaly de "
+                              "novo.") +
+               lockLine;
+    return QStringLiteral("A pasta de dados do Tessaly está em uso por um processo que não "
+                          "respondeu e que não pôde ser identificado neste computador. Feche o "
+                          "Tessaly que usa esta pasta e abra de novo.") +
+           lockLine;
+}
+
+QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString &lockFile) {
+    QString thing;
+    switch (what) {
+    case FolderLock::InTheWay::folder:
+        thing = QStringLiteral("uma pasta");
+        break;
+    case FolderLock::InTheWay::link:
+        thing = QStringLiteral("um atalho (link simbólico)");
+        break;
+    case FolderLock::InTheWay::special:
+        thing = QStringLiteral("um arquivo especial (como um pipe)");
+        break;
+    case FolderLock::InTheWay::unreadable:
+    case FolderLock::InTheWay::nothing:
+        thing = QStringLiteral("um arquivo que não pode ser lido");
+        break;
+    }
+    return QStringLiteral("O Tessaly não pode abrir a pasta de dados, porque no lugar do arquivo "
+                          "de trava dela há ") +
+           thing + QStringLiteral(":\n") + lockFile +
+           QStringLiteral("\nApague ou renomeie esse item e abra o Tessaly de novo. Nenhum dado "
+                          "foi lido nem alterado.");
+}
+
 std::unique_ptr<AppWindow> AlreadyOpenNotice::show(const QString &message) {
     auto window = std::make_unique<AppWindow>();
     window->setWindowTitle(QStringLiteral("Tessaly"));
