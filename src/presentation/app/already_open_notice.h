@@ -13,7 +13,8 @@ class AppWindow;
 // The message of a launch that did not take its data folder: another Tessaly holds it and did
 // not answer, or one on another machine does, or something else stands where the folder's lock
 // goes. No window of the application exists then, so the kit's dialog is shown over a small
-// window of its own; the window closes with the dialog.
+// window of its own, as tall as the whole message needs at its width; the window closes with
+// the dialog.
 class AlreadyOpenNotice {
 public:
     static QString text();
