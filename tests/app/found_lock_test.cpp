@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace tessaly::test {
 namespace {
@@ -81,13 +82,20 @@ private:
     pid_t m_pid;
 };
 
-bool ownPidNamespaceAvailable() {
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"),
-                {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
-                 QStringLiteral("true")});
-    return probe.waitForFinished(kStartMs) && probe.exitStatus() == QProcess::NormalExit &&
-           probe.exitCode() == 0;
+// How `unshare` makes a pid namespace of its own here: as root, or as another user through a
+// user namespace of its own; none where the system offers neither.
+std::optional<QStringList> ownPidNamespace() {
+    for (const QStringList &options :
+         {QStringList{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")},
+          QStringList{QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"),
+                      QStringLiteral("--mount-proc")}}) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), options + QStringList{QStringLiteral("true")});
+        if (probe.waitForFinished(kStartMs) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return options;
+    }
+    return std::nullopt;
 }
 
 bool ownTree(const QString &root, uid_t user) {
@@ -194,7 +202,9 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
     };
     // One case; a fault it meets ends that case only.
     const auto check = [&](const auto &c) {
-        if (c.launch == Launch::ownPidNamespace && !ownPidNamespaceAvailable()) {
+        const std::optional<QStringList> pidNamespace =
+            c.launch == Launch::ownPidNamespace ? ownPidNamespace() : std::nullopt;
+        if (c.launch == Launch::ownPidNamespace && !pidNamespace) {
             std::printf("skipped: no pid namespace of its own (unshare -p -f --mount-proc)\n");
             return;
         }
@@ -226,10 +236,10 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
             holder = launch->processId();
             break;
         case Launch::ownPidNamespace:
-            launch = home.launchProgram(
-                QStringLiteral("unshare"), {},
-                {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--kill-child"),
-                 QStringLiteral("--mount-proc"), QStringLiteral(TESSALY_APP_BINARY)});
+            launch =
+                home.launchProgram(QStringLiteral("unshare"), {},
+                                   *pidNamespace + QStringList{QStringLiteral("--kill-child"),
+                                                               QStringLiteral(TESSALY_APP_BINARY)});
             holder = 1;
             break;
         case Launch::withoutRoot:
