@@ -84,6 +84,7 @@ public:
     }
 
     QSize size() const { return m_size; }
+    AppThemePreset preset() const { return m_preset; }
     int written() const { return m_written; }
     int failures() const { return m_failures; }
 

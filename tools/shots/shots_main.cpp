@@ -9,6 +9,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/app/already_open_notice.h"
 #include "presentation/app/quit_guard.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/auth/auth_flow_screen.h"
@@ -231,6 +232,37 @@ void shootQuitGuard(Shooter &shots) {
         }
         qInstallMessageHandler(g_passedOn);
         g_passedOn = nullptr;
+    }
+}
+
+// The message of a launch that did not take its data folder, in its own window at the round's
+// width and as tall as the message: a long lock path in the way, and a Tessaly that did not
+// answer.
+void shootAlreadyOpen(Shooter &shots) {
+    const QString lockFile =
+        QStringLiteral("/home/treinadora-da-equipe-de-base-do-clube/.local/share/Tessaly/Tessaly/"
+                       "tessaly.lock");
+    FolderLock::Holder holder;
+    holder.pid = 48213;
+    holder.program = QStringLiteral("tessaly");
+    holder.running = true;
+    holder.sameProgram = true;
+    const struct {
+        const char *name;
+        QString message;
+    } notices[] = {
+        {"already-open-in-the-way",
+         AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, lockFile)},
+        {"already-open-unanswered", AlreadyOpenNotice::unansweredText(holder, lockFile)},
+    };
+    for (const auto &notice : notices) {
+        if (!shots.wants(QString::fromLatin1(notice.name))) continue;
+        const std::unique_ptr<AppWindow> window = AlreadyOpenNotice::show(notice.message);
+        window->setThemePreset(shots.preset());
+        window->resize(shots.size().width(), window->height());
+        settle();
+        shots.save(window.get(), QString::fromLatin1(notice.name));
+        closeModals(*window);
     }
 }
 
@@ -612,6 +644,7 @@ int main(int argc, char **argv) {
             shootHome(shots, *ctx.context);
             shootSettings(shots, *ctx.context);
             shootQuitGuard(shots);
+            shootAlreadyOpen(shots);
             shootScout(shots, *ctx.context);
             shootGame(shots, *ctx.context);
             shootTrainingEntry(shots, *ctx.context);

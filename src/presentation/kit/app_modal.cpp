@@ -115,17 +115,29 @@ QRect AppModalRoute::dialogRect() const {
         h = std::max(0, std::min(h, height() * 9 / 10));
         return QRect((width() - w) / 2, height() - h, w, h);
     }
+    const QSize whole = centredSize(width());
+    const int h = std::max(0, std::min(whole.height(), height() - 2 * kHostMarginV));
+    return QRect((width() - whole.width()) / 2, (height() - h) / 2, whole.width(), h);
+}
+
+QSize AppModalRoute::centredSize(int hostWidth) const {
+    if (!m_dialog) return {};
+    const QSize hint = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
     // A dialog that caps its own width is centred at that width, not at the width its
     // unwrapped texts would like. In a window narrower than the dialog's least width it
     // keeps that width, and its height is the one of that width: the height of a narrower
     // one would leave a band of nothing above the buttons.
     const int w =
         std::max(m_dialog->minimumWidth(),
-                 std::min({hint.width(), m_dialog->maximumWidth(), width() - 2 * kHostMarginH}));
+                 std::min({hint.width(), m_dialog->maximumWidth(), hostWidth - 2 * kHostMarginH}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
-    h = std::max(0, std::min(h, height() - 2 * kHostMarginV));
-    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    return QSize(w, h);
+}
+
+int AppModalRoute::hostHeightForWhole(int hostWidth) const {
+    if (!m_dialog) return 0;
+    return centredSize(hostWidth).height() + 2 * kHostMarginV;
 }
 
 void AppModalRoute::layoutDialog() {
@@ -507,6 +519,10 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
     label->setNamedText(text, 0, kNamedTitleLines);
+    // It wraps anywhere, as the dialog's least width says: a word wider than the dialog (a path)
+    // must not make the layout lay the boxes out for a wider dialog than the one shown, which
+    // gave the text less than its height.
+    label->setMinimumWidth(1);
     setContent(label, insets, false);
 }
 

@@ -45,6 +45,9 @@ public:
     // Dialogs opened later have larger numbers; they lie above earlier ones.
     quint64 openingOrder() const { return m_order; }
     bool isClosing() const { return m_closing; }
+    // The height a host `hostWidth` wide needs to show a centred dialog whole, margins
+    // included: a window of its own, such as a launch's message, takes it.
+    int hostHeightForWhole(int hostWidth) const;
 
     // Closes with a value (an empty `std::any` is "closed without a value"). The result
     // reaches the caller on the next turn of the event loop; the exit animation runs on.
@@ -66,6 +69,8 @@ protected:
 
 private:
     void layoutDialog();
+    // The width of a centred dialog in a host `hostWidth` wide, and its height at that width.
+    QSize centredSize(int hostWidth) const;
     QRect dialogRect() const;
     double progress() const; // the animation value, 0 closed .. 1 open
     void tick();
