@@ -375,7 +375,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
     AppState s = m_state;
     s.pendingSaves = applyQueuePass(m_state.pendingSaves, passList, outcomes);
     setState(std::move(s));
-    QCoro::Task<bool> saving = _saveNow();
+    QCoro::Task<SaveOutcome> saving = _saveNow();
     co_await saving;
     co_return sent;
 }
@@ -423,7 +423,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
     AppState s = m_state;
     s.pendingGamePushes = applyQueuePass(m_state.pendingGamePushes, passList, outcomes);
     setState(std::move(s));
-    QCoro::Task<bool> saving = _saveNow();
+    QCoro::Task<SaveOutcome> saving = _saveNow();
     co_await saving;
     co_return sent;
 }

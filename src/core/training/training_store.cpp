@@ -194,9 +194,10 @@ std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
 TrainingStoreClosedException::TrainingStoreClosedException()
     : AppException(QStringLiteral("Os treinos deste aparelho foram fechados.")) {}
 
-TrainingLocalWriteException::TrainingLocalWriteException()
+TrainingLocalWriteException::TrainingLocalWriteException(SaveFailure cause)
     : AppException(QStringLiteral(
-          "A medição foi excluída no servidor, mas este aparelho não pôde ser atualizado.")) {}
+          "A medição foi excluída no servidor, mas este aparelho não pôde ser atualizado.")),
+      m_cause(cause) {}
 
 TrainingStore::TrainingStore(QString folder, ServerConfig config, QNetworkAccessManager *network,
                              AuthService *auth, QObject *parent)
@@ -261,7 +262,8 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                                           "por cima dele");
                 if (write && uncopied)
                     throw LocalStoreError("o arquivo de treinos está danificado e não foi possível "
-                                          "guardar uma cópia dele; nada é gravado por cima dele");
+                                          "guardar uma cópia dele; nada é gravado por cima dele",
+                                          m_store.failureCause());
                 if (write) {
                     markUnreadableEntries(file);
                     // What cannot be read is written back in another form (a number beyond
@@ -269,7 +271,8 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                     // was is kept first.
                     if (damaged && m_store.backupCorruptBlocking(text).isEmpty())
                         throw LocalStoreError("não foi possível guardar a cópia do arquivo de "
-                                              "treinos");
+                                              "treinos",
+                                              m_store.failureCause());
                     m_store.writeBlocking(QByteArray::fromStdString(file.dump()));
                 }
                 return nullptr;
@@ -509,8 +512,8 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
                 if (entry.is_object() && removeMeasure(entry, id)) write = true;
         });
         co_await cleanup;
-    } catch (const LocalStoreError &) {
-        throw TrainingLocalWriteException();
+    } catch (const LocalStoreError &e) {
+        throw TrainingLocalWriteException(e.cause());
     }
 }
 
@@ -843,7 +846,8 @@ void TrainingStore::keepDamagedDraftFirst() {
     if (m_draftUncopied.isEmpty()) return;
     if (m_draftStore.backupCorruptBlocking(m_draftUncopied).isEmpty())
         throw LocalStoreError("o rascunho de treino está danificado e não foi possível guardar "
-                              "uma cópia dele; nada é gravado por cima dele");
+                              "uma cópia dele; nada é gravado por cima dele",
+                              m_draftStore.failureCause());
     m_draftUncopied.clear();
 }
 

@@ -38,10 +38,14 @@ struct TrainingLocal {
     QSet<qint64> pendingIds;
 };
 
-// The server deleted the measure but this machine's copy could not be rewritten.
+// The server deleted the measure but this machine's copy could not be rewritten, for `cause`.
 class TrainingLocalWriteException final : public AppException {
 public:
-    TrainingLocalWriteException();
+    explicit TrainingLocalWriteException(SaveFailure cause);
+    SaveFailure cause() const { return m_cause; }
+
+private:
+    SaveFailure m_cause;
 };
 
 // The store went away while the operation was on its way.
