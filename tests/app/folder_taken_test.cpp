@@ -1,4 +1,4 @@
-// A window whose data folder another Tessaly took: what its saves say.
+// A window whose data folder another Tessaly took: what its saves say and what closing it asks.
 // The folder is held by the real lock, and taken on purpose by the lock of another launch put in
 // its place; the screens are real widgets on the offscreen platform.
 #include "app_fixture.h"
@@ -6,11 +6,13 @@
 #include "core/auth/auth_service.h"
 #include "core/platform/folder_lock.h"
 #include "core/platform/single_instance.h"
+#include "presentation/app/quit_guard.h"
 #include "presentation/home/logic/picture_store.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/user_feedback.h"
+#include "presentation/scout/scout_screen.h"
 #include "presentation/training/training_tab.h"
 #include "presentation/training/training_widgets.h"
 #include "support/state_samples.h"
@@ -159,6 +161,43 @@ TEST_F(FolderTakenTest, EverySaveAfterTheFolderWasTakenTellsTheBandsTruth) {
                                          context->dataFolder(), context->writeGate(), &cause),
               std::nullopt);
     EXPECT_EQ(cause, SaveFailure::folderTaken);
+}
+
+// Closing a window in the middle of a game after another Tessaly took the folder: one question,
+// the window's, in its band's words, whatever the answer; the scouting screen's exit question,
+// which sends the coach back to this window's home card, is not asked.
+TEST_F(FolderTakenTest, AWindowThatLostItsFolderAsksOneQuestionAtClose) {
+    TessalyApp &root = startHolding();
+    root.window().pushPage(new ScoutScreen(*context, kGame));
+    settle();
+    context->state().addEvent(EventType::fg3Made, 12);
+    takeFolder();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const AppLastingNotice *notice = root.window().lastingNotice();
+            return notice && notice->message() == TessalyApp::folderTakenText();
+        },
+        20000));
+
+    for (const char *answer : {"quitGuardStay", "quitGuardQuit"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_FALSE(root.window().close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !openDialogs().isEmpty(); }, 20000));
+        settle();
+        EXPECT_EQ(openDialogs().join(u',').toStdString(), "quitGuardDialog");
+        QWidget *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        QStringList texts;
+        for (const AppText *t : dialog->findChildren<AppText *>()) texts << t->text();
+        EXPECT_TRUE(texts.contains(QuitGuard::folderTakenTitle()))
+            << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QuitGuard::folderTakenText())) << texts.join(u'|').toStdString();
+        EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+        tap(dialog->findChild<QWidget *>(QString::fromLatin1(answer)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !root.quitGuard().isAsking() && openDialogs().isEmpty(); }, 20000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
 }
 
 } // namespace
