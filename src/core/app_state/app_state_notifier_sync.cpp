@@ -5,6 +5,7 @@
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
 #include "core/utils/fire_and_forget.h"
+#include "domain/record_reading.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -51,7 +52,9 @@ std::optional<QueuedSave> readQueuedSave(const Json &entry) {
     try {
         for (const Json &map : *stats) {
             if (!map.is_object()) return std::nullopt;
-            PlayerGameStats line = PlayerGameStats::fromJson(map);
+            // The members a later version wrote into the queued line stay with it in the cache.
+            PlayerGameStats line = record_reading::readPlayerGameStats(
+                JsonRef(map), nullptr, record_reading::Unknown::kept);
             line.gameId = gameId;
             save.lines.append(line);
         }

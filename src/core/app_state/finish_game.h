@@ -63,7 +63,8 @@ inline QString statsCacheKey(const PlayerGameStats &line) {
 }
 
 // The cache with these lines added: a cached line with the key of a new one gives way, and
-// the new lines follow the rest in their order.
+// the new lines follow the rest in their order. A new line keeps the unknown members of the
+// line it replaces, with its own value for a member of the same name, and its own.
 QList<PlayerGameStats> mergeStatsIntoCache(const QList<PlayerGameStats> &cached,
                                            const QList<PlayerGameStats> &lines);
 
