@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,14 +46,33 @@ void TrainingStore::keepDamagedDraftFirst() {
     m_draftUncopied.clear();
 }
 
+std::optional<QByteArray> TrainingStore::lastDraftWritten() const {
+    QMutexLocker locker(&m_draftOnDiskMutex);
+    return m_draftOnDisk;
+}
+
+void TrainingStore::setLastDraftWritten(std::optional<QByteArray> bytes) {
+    QMutexLocker locker(&m_draftOnDiskMutex);
+    m_draftOnDisk = std::move(bytes);
+}
+
+bool TrainingStore::draftFileHolds(const QByteArray &bytes) const {
+    QFile file(m_draftStore.filePath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size()) return false;
+    return file.readAll() == bytes;
+}
+
 void TrainingStore::writeDraftBlocking(const QByteArray &bytes) {
     // A quit asks the form, the store and the tab in turn for the same draft: the file already
-    // holds it after the first.
-    if (m_draftOnDisk && *m_draftOnDisk == bytes) return;
+    // holds it after the first. Only while it does: a folder removed under the application
+    // took the draft with it.
+    if (const auto written = lastDraftWritten();
+        written && *written == bytes && draftFileHolds(bytes))
+        return;
     keepDamagedDraftFirst();
-    m_draftOnDisk.reset();
+    setLastDraftWritten(std::nullopt);
     m_draftStore.writeBlocking(bytes);
-    m_draftOnDisk = bytes;
+    setLastDraftWritten(bytes);
 }
 
 bool TrainingStore::removeDraftBlocking() {
@@ -61,8 +81,14 @@ bool TrainingStore::removeDraftBlocking() {
     } catch (const LocalStoreError &) {
         return false;
     }
-    m_draftOnDisk.reset();
+    setLastDraftWritten(std::nullopt);
     return m_draftStore.removeBlocking();
+}
+
+bool TrainingStore::isDraftOnDisk() const {
+    if (m_unwrittenDraft) return false;
+    const std::optional<QByteArray> written = lastDraftWritten();
+    return !written || draftFileHolds(*written);
 }
 
 QCoro::Task<bool> TrainingStore::filesReadable() {
@@ -159,13 +185,16 @@ bool TrainingStore::flushDraftBlocking() {
     const qint64 before = m_latestDraft->load();
     emit draftFlushRequested();
     // The form has just tried its newest draft: one try of it is enough.
-    if (m_unwrittenDraft && m_latestDraft->load() == before) {
-        const Json draft = *m_unwrittenDraft;
-        try {
-            writeDraftNow(draft);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "ERRO ao salvar rascunho de treino: " << e.what();
-        }
+    if (m_latestDraft->load() != before) return isDraftOnDisk();
+    m_worker.waitForDone();
+    try {
+        std::optional<Json> again = m_unwrittenDraft;
+        // Without a form, the draft last written is what the coach left; its file has gone.
+        if (const auto written = lastDraftWritten(); !again && written && !draftFileHolds(*written))
+            again = Json::parse(written->toStdString());
+        if (again) writeDraftNow(*again);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "ERRO ao salvar rascunho de treino: " << e.what();
     }
     return isDraftOnDisk();
 }
