@@ -145,6 +145,7 @@ inline void clearData(AppStateNotifier &n) {
 void shootReports(Shooter &shots);
 void shootGame(Shooter &shots, AppContext &context);
 void shootTrainingEntry(Shooter &shots, AppContext &context);
+void shootFolderTaken(Shooter &shots);
 void shootNames(Shooter &shots);
 
 } // namespace tessaly::shots

@@ -648,6 +648,7 @@ int main(int argc, char **argv) {
             shootScout(shots, *ctx.context);
             shootGame(shots, *ctx.context);
             shootTrainingEntry(shots, *ctx.context);
+            shootFolderTaken(shots);
             shootTrainingReport(shots, *ctx.context);
             shootStandings(shots, *ctx.context);
             shootUpdate(shots);

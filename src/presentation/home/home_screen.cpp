@@ -378,15 +378,17 @@ QCoro::Task<> HomeScreen::pickTeam() {
     m_context.state().selectTeam(*chosen);
 }
 
-QCoro::Task<std::optional<QString>> HomeScreen::saveImageBytes(QByteArray bytes,
-                                                               QString fileName) const {
+QCoro::Task<home::PictureSave> HomeScreen::saveImageBytes(QByteArray bytes,
+                                                          QString fileName) const {
     const QString folder = m_context.dataFolder();
-    QFuture<std::optional<QString>> writing =
+    QFuture<home::PictureSave> writing =
         QtConcurrent::run([bytes, fileName, folder, gate = m_context.writeGate()] {
-            return saveImageBytesToDisk(bytes, fileName, folder, gate);
+            home::PictureSave saved;
+            saved.path = saveImageBytesToDisk(bytes, fileName, folder, gate, &saved.failure);
+            return saved;
         });
-    const std::optional<QString> path = co_await writing;
-    co_return path;
+    const home::PictureSave saved = co_await writing;
+    co_return saved;
 }
 
 } // namespace tessaly
