@@ -556,7 +556,6 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
 TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_TRUE(home->syncBanner()->isHidden());
     const auto top = [&](QWidget *w) { return w->mapTo(home, QPoint(0, 0)).y(); };
-    const int viewTop = top(home->currentViewWidget());
     EXPECT_EQ(top(home->shellBar()), 0);
     AppState s = state();
     s.pendingSaves = {Json::object(), Json::object(), Json::object()};
@@ -584,18 +583,30 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_EQ(home->syncBanner()->form().text, QStringLiteral("Sincronizando dados…"));
     QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
-    // A running or finished synchronisation floats over the view: nothing under it moves.
-    for (SyncPhase phase : {SyncPhase::syncingTeams, SyncPhase::done}) {
-        s = state();
-        s.pendingSaves.clear();
-        s.syncStatus = SyncStatus{phase, 0.5, std::nullopt};
-        notifier().publish(s);
-        settle();
-        ASSERT_FALSE(home->syncBanner()->isHidden());
-        EXPECT_EQ(top(home->shellBar()), 0);
-        EXPECT_EQ(top(home->currentViewWidget()), viewTop);
-        EXPECT_EQ(top(home->syncBanner()), home->shellBar()->height());
-    }
+    // A running or finished synchronisation holds the same row: it never lies over the
+    // greeting, at any width.
+    QPointer<AppText> greeting;
+    for (AppText *text : home->currentViewWidget()->findChildren<AppText *>())
+        if (text->text().endsWith(QStringLiteral(", treinador"))) greeting = text;
+    const auto placed = [&](QWidget *w) { return QRect(w->mapTo(home, QPoint(0, 0)), w->size()); };
+    for (const int width : {300, 1280})
+        for (SyncPhase phase : {SyncPhase::syncingTeams, SyncPhase::done}) {
+            SCOPED_TRACE(width);
+            window->resize(width, 800);
+            s = state();
+            s.pendingSaves.clear();
+            s.syncStatus = SyncStatus{phase, 0.5, std::nullopt};
+            notifier().publish(s);
+            settle();
+            ASSERT_FALSE(home->syncBanner()->isHidden());
+            ASSERT_TRUE(greeting);
+            EXPECT_EQ(top(home->syncBanner()), 0);
+            EXPECT_EQ(top(home->shellBar()), home->syncBanner()->height());
+            EXPECT_EQ(top(home->currentViewWidget()),
+                      top(home->shellBar()) + home->shellBar()->height());
+            EXPECT_FALSE(placed(home->syncBanner()).intersects(placed(greeting)));
+        }
+    window->resize(1280, 800);
 
     // A pushed page asks for the teams: the home screen switches after the frame.
     home->openReports();
