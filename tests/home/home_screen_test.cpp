@@ -13,8 +13,10 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_translations.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
+#include "standings/standings_sample.h"
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
@@ -616,6 +618,32 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     window->popToFirst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->view() == home::HomeView::teams; }, 20000));
     EXPECT_EQ(home->shellBar()->current(), AppNavDest::teams);
+}
+
+// In a light theme the backdrop's picture starts under the standings' own header: nothing
+// of its dark scoreboard shows in the gap between that header and the table.
+TEST_F(HomeScreenTest, NothingDarkOfTheBackdropShowsUnderTheStandingsHeader) {
+    notifier().publish(standingsSample(state(), 8));
+    window->setThemePreset(AppThemePreset::lightClean);
+    home->setView(home::HomeView::standings);
+    auto *backdrop = home->findChild<ScreenBackground *>();
+    ASSERT_NE(backdrop, nullptr);
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QWidget *header = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                header = home->findChild<QWidget *>(QStringLiteral("standingsHeader"));
+                return header && header->isVisible() && backdrop->isComposed();
+            },
+            20000));
+        const QImage shot = window->grab().toImage();
+        const int below = header->mapTo(window.get(), QPoint(0, header->height())).y();
+        for (int y = below + 1; y < below + 12; ++y)
+            EXPECT_GT(shot.pixelColor(shot.width() / 2, y).lightness(), 170) << y;
+    }
 }
 
 } // namespace
