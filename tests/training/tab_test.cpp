@@ -307,6 +307,39 @@ TEST_F(TrainingTabTest, TheShowcaseFitsTheNarrowestWindows) {
         }
 }
 
+// In the narrowest windows each athlete's row shows the name, above the fields when beside
+// them it would have no room, and keeps its fields inside the window.
+TEST_F(TrainingTabTest, EveryRowNamesItsAthleteInTheNarrowestWindows) {
+    for (const QString &exercise :
+         {QStringLiteral("qdr_lance_livre_30"), QStringLiteral("fis_peso")})
+        for (const int width : {300, 360}) {
+            SCOPED_TRACE(width);
+            SCOPED_TRACE(exercise.toStdString());
+            tab->selectExercise(exercise);
+            window->resize(width, 700);
+            settle();
+            const auto inside = [&](QWidget *w) {
+                const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+                return r.left() >= 0 && r.right() < width;
+            };
+            ASSERT_EQ(tab->rows().size(), 3);
+            for (training::MeasureRow *r : tab->rows()) {
+                EXPECT_TRUE(inside(r));
+                QWidget *field =
+                    r->pad() ? static_cast<QWidget *>(r->totalField()) : r->valueField();
+                ASSERT_TRUE(field && field->isVisible());
+                EXPECT_TRUE(inside(field));
+                (void)r->grab();
+                QStringList names;
+                for (AppText *t : r->findChildren<AppText *>())
+                    for (const FittedTextNote &n : fittedTextNotes(t))
+                        if (n.whole == r->player().displayName()) names << n.shown;
+                ASSERT_EQ(names.size(), 1);
+                EXPECT_EQ(names[0], r->player().displayName());
+            }
+        }
+}
+
 TEST_F(TrainingTabTest, ClubsOfOneFamilyReadApartInTheControlBarAtBothWidths) {
     const QString flamengo = QStringLiteral("CLUBE DE REGATAS FLAMENGO");
     const QString vasco = QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA");
