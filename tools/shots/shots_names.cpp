@@ -2,7 +2,7 @@
 // last letter, an opponent of 200 characters, athletes who share their names and one without
 // a shirt number. The scouting screen with its dialogs, scouting one team or both with
 // three-figure scores, the home's scout question, the new game's discard question and the
-// team report with its filters, chart, games and pickers.
+// team report with its filters, chart, games and pickers; the standings' leaders.
 #include "shots.h"
 
 #include "core/app_state/app_state_notifier.h"
@@ -20,6 +20,8 @@
 #include "presentation/scout/scout_lineup.h"
 #include "presentation/scout/scout_screen.h"
 #include "presentation/scout/scout_widgets.h"
+#include "presentation/standings/standings_leaders.h"
+#include "presentation/standings/standings_tab.h"
 #include "reports/report_season.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
@@ -226,6 +228,19 @@ void shootNamesScoreboards(Shooter &shots, AppContext &context) {
 }
 
 void shootNamesHome(Shooter &shots, AppContext &context) {
+    // The standings' leaders, each under the long name of the club.
+    if (shots.wants(QStringLiteral("names-standings"))) {
+        auto *home = new HomeScreen(context);
+        auto window = shots.window(home);
+        home->setView(home::HomeView::standings);
+        settle();
+        if (auto *tab = window->findChild<StandingsTab *>())
+            if (tab->leaders() && tab->scrollArea())
+                tab->scrollArea()->ensureWidgetVisible(tab->leaders(), 0, 0);
+        shots.save(window.get(), QStringLiteral("names-standings"));
+        window.reset();
+        settle();
+    }
     if (shots.wants(QStringLiteral("names-entry"))) {
         auto *home = new HomeScreen(context);
         auto window = shots.window(home);
