@@ -156,6 +156,10 @@ void shootHome(Shooter &shots, AppContext &context) {
     if (shots.wants(QStringLiteral("home-synced"))) {
         home->setView(home::HomeView::dashboard);
         n.onLoggedIn(QStringLiteral("tecnica@clube.test"));
+        // Nothing answers here: the band is shown as a finished synchronisation leaves it.
+        AppState synced = n.state();
+        synced.syncStatus = SyncStatus{SyncPhase::done, 1.0, std::nullopt};
+        n.publish(synced);
         shots.save(window.get(), QStringLiteral("home-synced"));
     }
     window.reset();

@@ -181,8 +181,7 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_background);
-    // The banner is placed by hand (placeBanner): above the shell bar while games wait to be
-    // sent, over the top of the view while a synchronisation runs or has just finished.
+    // The banner is placed by hand (placeBanner), in a row above the shell bar.
     m_banner = new SyncBanner(
         [self] {
             if (self) self->requestSync();
@@ -195,14 +194,11 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
 }
 
 void HomeScreen::placeBanner() {
-    const bool shown = !m_banner->isHidden();
-    const SyncBannerLook look = m_banner->form().look;
-    // A passing form would push the page down and pull it back a moment later, under the
-    // pointer of a coach about to click: it floats over the view instead.
-    const bool passing = look == SyncBannerLook::running || look == SyncBannerLook::success;
-    const int height = shown ? m_banner->sizeHint().height() : 0;
-    m_column->setContentsMargins(0, shown && !passing ? height : 0, 0, 0);
-    m_banner->setGeometry(0, passing ? m_bar->height() : 0, width(), height);
+    // Every form holds a row of its own above the shell bar: laid over the view, a passing
+    // one hid the greeting and whatever else the view shows at its top.
+    const int height = m_banner->isHidden() ? 0 : m_banner->sizeHint().height();
+    m_column->setContentsMargins(0, height, 0, 0);
+    m_banner->setGeometry(0, 0, width(), height);
     m_banner->raise();
 }
 
