@@ -93,7 +93,8 @@ QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, doub
 // keeps fewer than three rows of a table that has more, when the rows' heights allow it: the
 // page where a tall row ends holds two rows after it, its last lines going on to the next page
 // with them when they would not fit. The note, when there is one, is printed under the last
-// group on the page of its last rows.
+// group on the page of its last rows; when the last row is alone on its page, its last lines go
+// on with the note.
 struct PdfTable {
     QStringList header;
     QList<QStringList> rows;

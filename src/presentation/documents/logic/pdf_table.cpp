@@ -356,19 +356,21 @@ struct TablePaging {
         if (rowEnd - (next + fit) >= kKeptRows) return fit;
         const qsizetype keep = body[next].piece ? 1 : std::min(fit, kKeptRows);
         qsizetype kept = std::max(rowEnd - next - kKeptRows, keep);
+        if (next + kept < rowEnd || rowEnd == body.size()) return kept;
         // Rows too tall to leave kKeptRows on each page: the last one at least goes with the
-        // note.
-        if (next + kept >= rowEnd && rowEnd < body.size() && rowEnd - next >= 2)
-            kept = rowEnd - next - 1;
-        return kept;
+        // note; and when it is the page's only row (the end of a tall row, or a row that took
+        // the page), its last lines go.
+        if (rowEnd - next >= 2) return rowEnd - next - 1;
+        if (const auto keeps = linesKept(next, body.size() - 1)) cut(next, *keeps);
+        return 1;
     }
 
     // A page that goes on with the end of a tall row is short of whole rows anyway. The page
     // where that row ends holds kKeptRows - 1 rows after it (all that follow, when fewer do)
     // and leaves kKeptRows for the table's last page; when it cannot, the row leaves its last
     // few lines to the next page, which holds them with the next kKeptRows - 1 rows, or with
-    // all the rows and the note when too few would be left after those. None when the rows'
-    // heights allow neither.
+    // all the rows and the note when too few would be left after those. None when no row
+    // follows, or when the rows' heights allow neither.
     std::optional<qsizetype> keptAfterPiece(qsizetype next, qsizetype fit) {
         const qsizetype after = rowEnd - next - 1;
         if (after < 1) return std::nullopt;
@@ -376,25 +378,25 @@ struct TablePaging {
         if (rows >= kKeptRows - 1) return rows + 1;
         const qsizetype with =
             after - (kKeptRows - 1) >= kKeptRows ? next + kKeptRows - 1 : body.size() - 1;
-        if (const auto keeps = pieceKeeps(next, with)) {
+        if (const auto keeps = linesKept(next, with)) {
             cut(next, *keeps);
             return 1;
         }
         return std::nullopt;
     }
 
-    // The lines that the piece at `at` keeps on its page so that its last few lines go on
-    // with the rows after it up to `last` (the note, when it is the last); none when even one
-    // line does not fit with them.
-    std::optional<qsizetype> pieceKeeps(qsizetype at, qsizetype last) const {
-        const PdfTableRow &piece = body[at];
+    // The lines that the row at `at` keeps on its page so that its last few lines go on with
+    // the rows after it up to `last` (the note, when it is the last); none when even one line
+    // does not fit with them.
+    std::optional<qsizetype> linesKept(qsizetype at, qsizetype last) const {
+        const PdfTableRow &row = body[at];
         double rest = 0;
         for (qsizetype i = at + 1; i <= last; ++i) rest += body[i].height;
-        const double room = std::floor((pageRoom - rest - piece.padTop - piece.padBottom + 0.01) /
-                                       piece.metrics->height());
+        const double room = std::floor((pageRoom - rest - row.padTop - row.padBottom + 0.01) /
+                                       row.metrics->height());
         if (room < 1) return std::nullopt;
         const qsizetype keeps =
-            piece.mostLines() - std::min(qsizetype(std::min(room, 1e6)), kKeptRows);
+            row.mostLines() - std::min(qsizetype(std::min(room, 1e6)), kKeptRows);
         if (keeps < 1) return std::nullopt;
         return keeps;
     }
