@@ -459,12 +459,14 @@ QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
 
 } // namespace
 
-// Probe tables under a heading, whose one long cell of 600 to 1,500 words is in a row with rows
-// before and after it (or in a header taller than a page), in a wide column or a narrow one, over
-// a note: at word counts across the range, and at those where the long cell's last lines ended
-// a line or two above the bottom margin. No word is drawn past a margin, and the note never
-// goes alone onto a page: the last row's last lines go on with it.
-TEST(PageBreaks, LongCellsKeepTheMarginsAndTheNoteWithTheirRows) {
+// Probe tables under a heading, whose one long cell of 600 to 1,500 words is in the header or in
+// a row with rows before and after it, in a wide column or a narrow one, over a note: at word
+// counts across the range, and at those where the long row's last lines ended a line or two
+// above the bottom margin, the header just filled the first page, or it left room for one or
+// two rows under it. No word is drawn past a margin, the note never goes alone onto a page, and
+// a header that leaves no room for three rows under it on the first page is drawn once and cut
+// over pages, where a shorter one opens every page.
+TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
     const PdfFontSet fonts = loadPdfFontSet();
     struct Case {
         bool inHeader, narrow;
@@ -476,6 +478,7 @@ TEST(PageBreaks, LongCellsKeepTheMarginsAndTheNoteWithTheirRows) {
         {false, false, 2, {0, 5}, {900, 1300}},
         {false, true, 0, {0, 2, 8}, {650, 978, 1383}},
         {false, true, 2, {0, 4}, {954, 1362}},
+        {true, false, 0, {0, 1, 2, 3, 4, 6, 8}, {600, 1375, 1420, 1455, 1500}},
         {true, true, 0, {0, 3}, {982, 1396}},
     };
     QList<LongCellProbe> probes;
@@ -495,6 +498,44 @@ TEST(PageBreaks, LongCellsKeepTheMarginsAndTheNoteWithTheirRows) {
                       << faults.join(QStringLiteral("; ")).toStdString();
     }
     EXPECT_EQ(faulty, 0) << "of " << probes.size() << " probes";
+}
+
+// Headings that fill a page down to a few rows above the bottom margin, down to less than a row:
+// the table under each has its header on every page of its rows, its note with its last rows,
+// and nothing past the margin; under a heading that leaves no room for a line of it, it starts
+// on the next page.
+TEST(PageBreaks, ATableUnderAHeadingThatFillsThePageStaysInsideTheMargins) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    PdfDocument doc(fonts, QStringLiteral("Títulos"));
+    QList<int> headingWords;
+    for (int words = 850; words <= 945; words += 15) {
+        const int probe = int(headingWords.size());
+        headingWords.append(words);
+        doc.startPage(kMargin);
+        doc.sectionTitle(numberedText(QStringLiteral("t"), words));
+        PdfTable t = PdfTable::withHeader({QStringLiteral("Linha"), QStringLiteral("Texto")});
+        for (int r = 0; r < 6; ++r)
+            t.rows.append({QStringLiteral("k%1r%2").arg(probe).arg(r), QStringLiteral("curta")});
+        t.note = QStringLiteral("fim%1").arg(probe);
+        doc.table(t);
+    }
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, QStringLiteral("tall-headings"));
+    static const QRegularExpression rowMark(QStringLiteral("\\bk(\\d+)r\\d\\b"));
+    static const QRegularExpression noteMark(QStringLiteral("\\bfim(\\d+)\\b"));
+    QList<int> rows(headingWords.size(), 0);
+    for (const QString &page : pageTexts(bytes)) {
+        const QMap<int, int> here = countsBy(page, rowMark);
+        for (auto it = here.cbegin(); it != here.cend(); ++it) {
+            rows[it.key()] += it.value();
+            EXPECT_EQ(page.count(QStringLiteral("Linha")), 1)
+                << headingWords[it.key()] << " words: the header over the rows";
+        }
+        for (int probe : countsBy(page, noteMark).keys())
+            EXPECT_TRUE(here.contains(probe)) << headingWords[probe] << " words: the note alone";
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], 6) << headingWords[i];
+    EXPECT_EQ(wordsOutsideMargins(bytes), 0);
 }
 
 namespace {

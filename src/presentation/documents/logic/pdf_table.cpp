@@ -325,14 +325,19 @@ struct TablePaging {
     }
 
     // How many of the rows from `next` a page holds below `y`, cutting the row it ends in
-    // when that row is tall. At least one: a page always takes some of the table.
-    qsizetype onPage(qsizetype next, double y) {
+    // when that row is tall. At least one where the page's rows start (`top`): a page always
+    // takes some of the table. Below what the page holds already (the headings above the
+    // table), none when not even a line of the next row fits: nothing goes past the margin.
+    qsizetype onPage(qsizetype next, double y, double top) {
         qsizetype fit = 0;
         while (next + fit < body.size() && y + body[next + fit].height <= bottom + 0.01)
             y += body[next + fit++].height;
         if (next + fit >= body.size()) return fit;
         const PdfTableRow &row = body[next + fit];
         const double room = bottom - y;
+        if (fit == 0 && y > top + 0.01 &&
+            room + 0.01 < row.padTop + row.padBottom + row.metrics->height())
+            return 0;
         // A row no page holds starts here when a few of its lines fit, and goes on under the
         // header of the next page; nothing is drawn past the bottom margin, unless one line
         // is taller than the whole page.
@@ -402,6 +407,20 @@ struct TablePaging {
     }
 };
 
+// Whether the header is repeated on every page: when a page holds it under the headings kept
+// with the table, with the rows the table's first page must hold under it (the first
+// kKeptRows, a tall one by its first few lines, or a short table whole, note and all). A taller
+// header opens the table once, cut over pages like a tall row, so that no page holds it over
+// one or two rows; but one no taller than the headings is not what crowds the first page, and
+// still opens every page.
+bool repeatsHeader(const QList<PdfTableRow> &body, qsizetype rowEnd, double header, double flowRoom,
+                   double headings) {
+    double under = 0;
+    for (qsizetype i = 0; i < body.size() && (i < kKeptRows || rowEnd <= kKeptRows); ++i)
+        under += TablePaging::fewLines(body[i]);
+    return header <= headings || headings + header + under <= flowRoom + 0.01;
+}
+
 } // namespace
 
 void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
@@ -435,13 +454,7 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     if (layout.footer)
         body.append(makeRow(*layout.footer, layout.footerFont, layout.footerMetrics,
                             QColor(0xF5, 0xF5, 0xF5), Qt::black));
-    // A header that leaves a page no room for a few lines under it is not repeated: it opens
-    // the table once, cut over pages like a tall row, so that every page takes some rows.
-    const double flowRoom = bottom() - m_pageTop;
-    const bool repeatHeader =
-        header.height + tableRowHeight(kKeptRows, layout.bodyMetrics.height()) <= flowRoom + 0.01;
-    if (!repeatHeader) body.prepend(header);
-    const qsizetype rowEnd = body.size();
+    qsizetype rowEnd = body.size();
     if (withNote && !layout.noteLines.isEmpty()) {
         PdfTableRow note{{layout.noteLines},
                          &layout.noteFont,
@@ -453,6 +466,14 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         note.note = true;
         note.measure();
         body.append(note);
+    }
+    const double flowRoom = bottom() - m_pageTop;
+    double headings = 0;
+    for (const PendingHeading &h : m_pending) headings += h.height();
+    const bool repeatHeader = repeatsHeader(body, rowEnd, header.height, flowRoom, headings);
+    if (!repeatHeader) {
+        body.prepend(header);
+        ++rowEnd;
     }
 
     const auto draw = [&](const PdfTableRow &row) {
@@ -470,9 +491,15 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     placeBlock(first);
     qsizetype next = 0;
     while (true) {
+        const qsizetype fit =
+            next < body.size() ? paging.onPage(next, m_y + headerHeight, m_pageTop + headerHeight)
+                               : 0;
+        // Not even a line under the headings: the table starts on the next page.
+        if (fit == 0 && next < body.size()) {
+            newPageOfFlow();
+            continue;
+        }
         if (repeatHeader) draw(header);
-        if (next >= body.size()) break;
-        const qsizetype fit = paging.onPage(next, m_y);
         for (qsizetype i = 0; i < fit; ++i) draw(body[next + i]);
         next += fit;
         if (next >= body.size()) break;
