@@ -441,6 +441,19 @@ QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
             faults << QStringLiteral("the note alone on page %1").arg(it.key());
     }
     if (notes != 1) faults << QStringLiteral("the note %1 times").arg(notes);
+    // A long cell cut over pages, or a header drawn once, ends on a page that holds two rows
+    // after it (all, when fewer).
+    if (!longHeaderRepeated && (p.inHeader || pages.words.size() > 1)) {
+        const int end = std::prev(pages.words.cend()).key();
+        const QSet<int> rowsThere = pages.rows.value(end);
+        const qsizetype after = std::count_if(rowsThere.cbegin(), rowsThere.cend(), [&](int r) {
+            return r >= p.before + (p.inHeader ? 0 : 1);
+        });
+        if (after < std::min(2, p.after))
+            faults << QStringLiteral("%1 rows after the long cell's end on page %2")
+                          .arg(after)
+                          .arg(end);
+    }
     if (p.inHeader && !longHeaderRepeated) return faults;
     // A repeated header opens every page of the table; a long one has three rows under it (all,
     // when fewer) on every page but the table's last, which holds what the others leave.
@@ -463,9 +476,10 @@ QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
 // a row with rows before and after it, in a wide column or a narrow one, over a note: at word
 // counts across the range, and at those where the long row's last lines ended a line or two
 // above the bottom margin, the header just filled the first page, or it left room for one or
-// two rows under it. No word is drawn past a margin, the note never goes alone onto a page, and
-// a header that leaves no room for three rows under it on the first page is drawn once and cut
-// over pages, where a shorter one opens every page.
+// two rows under it. No word is drawn past a margin, the note never goes alone onto a page, a
+// header that leaves no room for three rows under it on the first page is drawn once and cut
+// over pages like a long row, where a shorter one opens every page, and a long cell cut over
+// pages ends on a page that holds two rows after it.
 TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
     const PdfFontSet fonts = loadPdfFontSet();
     struct Case {

@@ -202,8 +202,9 @@ struct PdfTableRow {
     double padTop = kCellPadY;
     double padBottom = kCellPadY;
     double height = 0;
-    // A piece of a row too tall for a page: its cells are written from the top, so the text
-    // reads on from the bottom of one page to the top of the next.
+    // A piece of a row too tall for a page, or a header drawn once, cut over pages like one:
+    // its cells are written from the top, so the text reads on from the bottom of one page to
+    // the top of the next.
     bool piece = false;
     bool note = false;
 
@@ -473,6 +474,7 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     const bool repeatHeader = repeatsHeader(body, rowEnd, header.height, flowRoom, headings);
     if (!repeatHeader) {
         body.prepend(header);
+        body.first().piece = true;
         ++rowEnd;
     }
 
