@@ -16,7 +16,7 @@
 namespace tessaly::shots {
 
 void shootGame(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("game-"))) return;
+    if (!shots.wantsSet(QStringLiteral("game-"))) return;
     AppStateNotifier &n = context.state();
     clearData(n);
     const qint64 lions = test::runTask(n.createTeam(QStringLiteral("Leões do Norte")));
