@@ -400,3 +400,45 @@ TEST_F(ScoutNamesTest, TheSubstitutionQuestionNamesThePlayerWithoutANumber) {
         settle();
     }
 }
+
+// The open card's shot rows in the narrowest windows: "Arremesso de 2" and "Arremesso de 3"
+// differ only in their last figure, and a click on the wrong row scores wrong points, so a
+// label too long for its room loses its middle and keeps its end; the section's caption stays
+// whole; the counters stay within the card.
+TEST_F(ScoutNamesTest, TheShotRowsKeepTheFigureThatTellsThemApart) {
+    seed(kClubB);
+    for (const int width : {300, 310, 360, 800}) {
+        SCOPED_TRACE(width);
+        ScoutScreen *screen = open(QSize(width, 700));
+        PlayerCard *card = screen->cardFor(901);
+        ASSERT_NE(card, nullptr);
+        tap(card->findChild<QWidget *>(QStringLiteral("cardHeader")));
+        card = screen->cardFor(901);
+        ASSERT_TRUE(card && card->content());
+        PlayerStatsContent *content = card->content();
+        QStringList shown;
+        for (const auto &[row, end] :
+             {std::pair{1, QStringLiteral("de 2")}, std::pair{2, QStringLiteral("de 3")}}) {
+            QWidget *rowWidget = content->rowWidget(row);
+            ASSERT_NE(rowWidget, nullptr);
+            auto *label = rowWidget->findChild<AppText *>(QStringLiteral("shotLabel"));
+            ASSERT_NE(label, nullptr);
+            label->repaint();
+            const QList<FittedTextNote> notes = fittedTextNotes(label);
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_TRUE(notes[0].shown.endsWith(end)) << notes[0].shown.toStdString();
+            shown.append(notes[0].shown);
+            for (int cell : {0, 1})
+                EXPECT_TRUE(inside(card, content->shotCell(row, cell))) << row << ' ' << cell;
+        }
+        EXPECT_NE(shown[0], shown[1]);
+        auto *caption = content->findChild<AppText *>(QStringLiteral("sectionCaption"));
+        ASSERT_NE(caption, nullptr);
+        caption->repaint();
+        ASSERT_EQ(fittedTextNotes(caption).size(), 1);
+        EXPECT_EQ(fittedTextNotes(caption)[0].shown, QStringLiteral("ARREMESSOS"));
+        EXPECT_EQ(textsCutWithoutTrace(card).join(u'\n').toStdString(), "");
+        window->popToFirst();
+        settle();
+    }
+}
