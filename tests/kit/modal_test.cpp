@@ -252,6 +252,7 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
     const Case cases[] = {
         {"fixed body", 1280, 386, true, 0, 430},
         {"fixed body, narrow window", 800, 386, true, 0, 430},
+        {"body of the usual width, window of 360", 360, int(modalBodyWidth(360.0)), true, 0, 331},
         {"fixed body, not scrolling", 1280, 440, false, 0, 440},
         {"free body", 1280, std::nullopt, true, 2, 440},
         {"free body, small window", 420, std::nullopt, true, 2, 386},

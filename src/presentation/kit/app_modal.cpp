@@ -127,9 +127,11 @@ QSize AppModalRoute::centredSize(int hostWidth) const {
     // unwrapped texts would like. In a window narrower than the dialog's least width it
     // keeps that width, and its height is the one of that width: the height of a narrower
     // one would leave a band of nothing above the buttons.
-    const int w =
-        std::max(m_dialog->minimumWidth(),
-                 std::min({hint.width(), m_dialog->maximumWidth(), hostWidth - 2 * kHostMarginH}));
+    // A body of the usual width (`modalBodyWidth`, 92 % of the window less the insets) fits
+    // it too: below 400 px that takes a little of the margin.
+    const int room = std::max(hostWidth - 2 * kHostMarginH, int(0.92 * hostWidth));
+    const int w = std::max(m_dialog->minimumWidth(),
+                           std::min({hint.width(), m_dialog->maximumWidth(), room}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
     return QSize(w, h);
