@@ -851,3 +851,51 @@ TEST_F(ScoutScreenTest, LongClubNamesAndTheBarLabelsAreNeverCutWithoutATrace) {
         }
     }
 }
+
+namespace {
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool seenWhole(QWidget *w, QWidget *top) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+} // namespace
+
+// The scouting menu in narrow windows: an entry whose line wraps grows for it, so every
+// word of its title and line shows within the entry, and every entry within the dialog.
+TEST_F(ScoutMenuTest, MenuEntriesGrowForTheirWrappedLines) {
+    seed(7, 1);
+    addEvents(1, 101, {EventType::assist}); // the five are locked: the longest line
+    ScoutScreen *screen = open();
+    for (const int width : {300, 360, 800}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        settle();
+        click(screen->findChild<QWidget *>(QStringLiteral("moreButton")));
+        QWidget *menu = topDialog(QStringLiteral("scoutMenu"));
+        ASSERT_NE(menu, nullptr);
+        int wrapped = 0;
+        for (const char *name :
+             {"menuSavePeriod", "menuSummary", "menuStarters", "menuStats", "menuSumula"}) {
+            QWidget *entry = menu->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_TRUE(seenWhole(entry, menu)) << name;
+            for (AppText *text : entry->findChildren<AppText *>()) {
+                SCOPED_TRACE(text->text().toStdString());
+                const QRect r(text->mapTo(entry, QPoint()), text->size());
+                EXPECT_TRUE(entry->rect().contains(r)) << name;
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << name;
+                EXPECT_EQ(text->shownLines(text->width()).join(u' '), text->text());
+                if (text->shownLines(text->width()).size() > 1) ++wrapped;
+            }
+        }
+        if (width == 300) {
+            EXPECT_GT(wrapped, 0);
+        }
+        EXPECT_EQ(textsCutWithoutTrace(menu).join(u'\n').toStdString(), "");
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        settle();
+    }
+}

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace tessaly {
@@ -323,10 +324,22 @@ public:
             setGraphicsEffect(fade);
         }
     }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
+    // A line that wraps makes the entry taller. A column lays a fixed-height entry out at its
+    // hint's height, so the hint is the height of the width the entry has once laid out.
+    QSize sizeHint() const override {
+        const QSize natural = layout()->sizeHint();
+        if (!testAttribute(Qt::WA_Resized)) return natural;
+        return QSize(natural.width(), layout()->totalHeightForWidth(width()));
+    }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override {
+        if (event->oldSize().width() != width()) updateGeometry();
+        AppTappable::resizeEvent(event);
+    }
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 14, t.subtleFill);
