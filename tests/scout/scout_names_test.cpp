@@ -442,3 +442,24 @@ TEST_F(ScoutNamesTest, TheShotRowsKeepTheFigureThatTellsThemApart) {
         settle();
     }
 }
+
+// Between the narrow scoreboard, with the clubs under its row, and the one with the clubs
+// under their crests, a wider window never shows less of a club: each stays whole.
+TEST_F(ScoutNamesTest, AWiderWindowNeverShowsLessOfTheClubs) {
+    seed(kClubB);
+    for (const int width : {400, 440, 480, 500, 520, 560, 640, 800}) {
+        SCOPED_TRACE(width);
+        ScoutScreen *screen = open(QSize(width, 700));
+        for (const bool ours : {true, false}) {
+            AppText *name = screen->scoreboard()->nameText(ours);
+            name->repaint();
+            const QList<FittedTextNote> notes = fittedTextNotes(name);
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_EQ(notes[0].shown, notes[0].whole);
+            EXPECT_LE(name->shownLines(name->width()).size(), 2);
+            EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+        }
+        window->popToFirst();
+        settle();
+    }
+}
