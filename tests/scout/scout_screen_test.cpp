@@ -439,6 +439,35 @@ TEST_F(ScoutScreenTest, TheExitQuestionStaysPutWhileTheClockSavesItself) {
     EXPECT_EQ(where(), leaveAt);
 }
 
+// "Marcar os dois times?" points to where the opponent's column will be: beside ours in a
+// wide window, behind the bar that switches the teams in a narrow one.
+TEST_F(ScoutScreenTest, TheTwoTeamQuestionSaysWhereTheOpponentsColumnWillBe) {
+    seed();
+    ScoutScreen *screen = open();
+    const struct {
+        int width;
+        QString text;
+    } cases[] = {
+        {1280,
+         QStringLiteral("Você passa a registrar as estatísticas do adversário na coluna ao lado.")},
+        {360, QStringLiteral("Você passa a registrar as estatísticas do adversário também: "
+                             "alterne entre os times na barra acima da lista.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        window->resize(c.width, 700);
+        settle();
+        click(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton")));
+        QWidget *prompt = waitForDialog(*window, QStringLiteral("twoTeamPrompt"));
+        ASSERT_NE(prompt, nullptr);
+        QStringList texts;
+        for (AppText *t : prompt->findChildren<AppText *>()) texts.append(t->text());
+        EXPECT_TRUE(texts.contains(c.text)) << texts.join(u'|').toStdString();
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        ASSERT_TRUE(waitNoDialogOpen(*window));
+    }
+}
+
 TEST_F(ScoutScreenTest, ResetClearsOnlyThisPeriodAfterConfirmation) {
     seed(7, 2);
     AppState s = state();
