@@ -470,6 +470,56 @@ TEST_F(NewGameForm, TeamPickerWithoutTeamsShowsNothing) {
 
 } // namespace
 
+namespace {
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool laidWhole(QWidget *w, QWidget *top) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+} // namespace
+
+// In the narrowest windows every text of the form that wraps has the height of its lines and
+// lies within its card, in both of the walkover card's states: "Estatísticas deste jogo" and
+// its summary, "Um dos times não completou 5 atletas.", the walkover's outcome and the score's
+// hint.
+TEST_F(NewGameForm, EveryTextOfTheFormTakesTheLinesItWrapsTo) {
+    const qint64 club = addTeam(QStringLiteral("Associação Atlética Vila Nova A"));
+    NewGameWizardScreen *form = openForm(club);
+    QWidget *body = child(form, QStringLiteral("newGameForm"));
+    ASSERT_NE(body, nullptr);
+    for (const bool walkover : {false, true}) {
+        if (walkover) tap(child(form, QStringLiteral("walkoverSwitch")));
+        for (const int width : {300, 360, 800}) {
+            SCOPED_TRACE(std::to_string(width) + (walkover ? " walkover" : ""));
+            window->resize(width, 700);
+            settle();
+            int wrapped = 0;
+            for (AppText *t : body->findChildren<AppText *>()) {
+                if (!t->isVisibleTo(body) || !t->hasHeightForWidth()) continue;
+                SCOPED_TRACE(t->text().toStdString());
+                EXPECT_GE(t->height(), t->heightForWidth(t->width()));
+                EXPECT_TRUE(laidWhole(t, body));
+                EXPECT_EQ(t->shownLines(t->width()).join(u' '), t->text());
+                if (t->shownLines(t->width()).size() > 1) ++wrapped;
+            }
+            if (width == 300) {
+                EXPECT_GT(wrapped, 0);
+            }
+            // Beside the score field where it has room, else under it: never a column of
+            // single words.
+            if (walkover) {
+                auto *hint = child<AppText>(body, QStringLiteral("walkoverScoreHint"));
+                ASSERT_NE(hint, nullptr);
+                EXPECT_LE(hint->shownLines(hint->width()).size(), 3);
+            }
+            EXPECT_EQ(textsCutWithoutTrace(body).join(QLatin1Char('\n')).toStdString(), "");
+        }
+    }
+}
+
 TEST_F(NewGameForm, ALongClubNameAndTheMainButtonStayReadableAtBothWidths) {
     const qint64 club = addTeam(QStringLiteral("ASSOCIAÇÃO DESPORTIVA RIO CLARO VERDE"));
     openForm(club);

@@ -50,6 +50,12 @@ QLineEdit *innerField(const QString &hint, int maxLength) {
     return edit;
 }
 
+QSizePolicy wrappingCardPolicy() {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
 HoverBorderCard::HoverBorderCard(double radius, QWidget *parent)
     : AppTappable(parent), m_radius(radius), m_anim(new QVariantAnimation(this)) {
     m_anim->setDuration(150);
@@ -60,7 +66,7 @@ HoverBorderCard::HoverBorderCard(double radius, QWidget *parent)
         m_hover = v.toDouble();
         update();
     });
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(wrappingCardPolicy());
 }
 
 void HoverBorderCard::setTappable(bool tappable) {

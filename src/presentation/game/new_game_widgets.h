@@ -3,6 +3,7 @@
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_text.h"
 
+#include <QSizePolicy>
 #include <QTimer>
 
 #include <optional>
@@ -24,6 +25,10 @@ void markError(QLineEdit *edit, AppText *error, const std::optional<QString> &me
 
 // A card whose outline turns to the accent while the pointer is over it (when it can be
 // tapped).
+// A card of the form: as tall as its texts wrap to at the width it gets, no taller (the form's
+// column ends in a stretch that takes what is left).
+QSizePolicy wrappingCardPolicy();
+
 class HoverBorderCard final : public AppTappable {
 public:
     explicit HoverBorderCard(double radius, QWidget *parent = nullptr);
