@@ -244,6 +244,46 @@ TEST_F(NewGameForm, OpponentFromSuggestionsChipsAndThePicker) {
     EXPECT_EQ(form->team()->id, lions);
 }
 
+// The suggestions in the narrowest window: a box within the window under the field, one row
+// per club; two clubs that differ only at their end stay apart, each cut between words when cut.
+TEST_F(NewGameForm, SuggestionsKeepTheEndsOfLongClubsApartInANarrowWindow) {
+    const QString clubA = QStringLiteral("Associação Atlética Vila Nova A");
+    const QString clubB = QStringLiteral("Associação Atlética Vila Nova B");
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    addTeam(clubA, false);
+    addTeam(clubB, false);
+    window->resize(300, 700);
+    NewGameWizardScreen *form = openForm(lions);
+    QLineEdit *opponent = field(QStringLiteral("opponentField"));
+    type(opponent, QStringLiteral("vila"));
+    QCompleter *completer = form->findChild<QCompleter *>();
+    ASSERT_NE(completer, nullptr);
+    QAbstractItemView *list = completer->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 20000));
+    EXPECT_EQ(list->objectName(), QStringLiteral("opponentSuggestions"));
+    const QRect inWindow(window->mapFromGlobal(list->mapToGlobal(QPoint())), list->size());
+    EXPECT_TRUE(window->rect().contains(inWindow));
+    EXPECT_LE(list->height(), 200);
+    list->viewport()->repaint();
+    QStringList shown;
+    for (const FittedTextNote &note : fittedTextNotes(list->viewport())) {
+        SCOPED_TRACE(note.whole.toStdString());
+        EXPECT_EQ(middleCutFault(note.whole, note.shown).toStdString(), "");
+        EXPECT_LE(note.shownWidth, note.room.width());
+        shown.append(note.shown);
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("Nova A"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("Nova B"))) << shown[1].toStdString();
+    EXPECT_TRUE(shown[0].contains(kEllipsis));
+    // A row is taken as before.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(form->opponent(), clubB);
+}
+
 TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
     const qint64 lions = addTeam(QStringLiteral("Leões"));
     NewGameWizardScreen *form = openForm(lions);

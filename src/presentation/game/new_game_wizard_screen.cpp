@@ -232,6 +232,9 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(6);
     m_completer->setWidget(m_opponentField);
+    auto *list = new game::SuggestionList();
+    m_completer->setPopup(list);
+    list->useOwnRows();
     m_completer->popup()->setObjectName(QStringLiteral("opponentSuggestions"));
     m_completer->popup()->setMaximumWidth(360);
     m_completer->popup()->setMaximumHeight(200);
