@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace tessaly;
 using namespace tessaly::scout;
@@ -461,5 +462,66 @@ TEST_F(ScoutNamesTest, AWiderWindowNeverShowsLessOfTheClubs) {
         }
         window->popToFirst();
         settle();
+    }
+}
+
+// The game summary and a saved period's card in the narrowest windows: the statistics give
+// the athletes' column what they can spare, so "Conceição Conceição" and "Conceição
+// Gonçalves" keep apart in a form a coach reads (a shortened name, not a word cut to its first
+// letters), and nothing is cut without a trace.
+TEST_F(ScoutNamesTest, TheTablesGiveTheAthletesTheRoomTheFiguresSpare) {
+    seed(kClubB);
+    AppState s = state();
+    for (const auto &[id, player, type] :
+         {std::tuple{1, 901, EventType::fg2Made}, std::tuple{2, 901, EventType::fg2Miss},
+          std::tuple{3, 902, EventType::fg3Made}})
+        s.events.append(samples::event(id, kNamesGame, player, type, 1));
+    s.gameCurrentPeriod.insert(kNamesGame, 2);
+    s.currentPeriod = 2;
+    notifier().publish(s);
+    const struct {
+        const char *what;
+        std::function<QWidget *(ScoutScreen *)> open;
+    } tables[] = {
+        {"summary",
+         [&](ScoutScreen *screen) -> QWidget * {
+             choose(screen, "menuSummary");
+             QWidget *summary = topDialog();
+             EXPECT_TRUE(summary && summary->objectName() == QStringLiteral("gameSummary"));
+             return summary ? summary->findChild<QWidget *>(QStringLiteral("ownSection")) : nullptr;
+         }},
+        {"saved period",
+         [&](ScoutScreen *screen) -> QWidget * {
+             if (screen->savedPeriodCards().isEmpty()) return nullptr;
+             SavedPeriodCard *card = screen->savedPeriodCards().first();
+             card->setExpanded(true);
+             settle();
+             return card;
+         }},
+    };
+    for (const auto &table : tables) {
+        for (const int width : {300, 360}) {
+            SCOPED_TRACE(std::string(table.what) + " " + std::to_string(width));
+            ScoutScreen *screen = open(QSize(width, 700));
+            QWidget *root = table.open(screen);
+            ASSERT_NE(root, nullptr);
+            QStringList shown;
+            for (QWidget *line : root->findChildren<QWidget *>(QStringLiteral("statsLine"))) {
+                if (!line->accessibleName().startsWith(QStringLiteral("Conceição "))) continue;
+                line->repaint();
+                const QList<FittedTextNote> notes = fittedTextNotes(line);
+                ASSERT_FALSE(notes.isEmpty());
+                SCOPED_TRACE(notes[0].shown.toStdString());
+                EXPECT_TRUE(personNameForms(notes[0].whole).contains(notes[0].shown) ||
+                            notes[0].shown == notes[0].whole);
+                shown.append(notes[0].shown);
+            }
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_NE(shown[0], shown[1]);
+            EXPECT_EQ(textsCutWithoutTrace(root).join(u'\n').toStdString(), "");
+            closeDialogs();
+            window->popToFirst();
+            settle();
+        }
     }
 }
