@@ -18,6 +18,7 @@
 #include "support/window_helpers.h"
 #include "support/window_test.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -468,7 +469,8 @@ TEST_F(ScoutNamesTest, AWiderWindowNeverShowsLessOfTheClubs) {
 // The game summary and a saved period's card in the narrowest windows: the statistics give
 // the athletes' column what they can spare, so "Conceição Conceição" and "Conceição
 // Gonçalves" keep apart in a form a coach reads (a shortened name, not a word cut to its first
-// letters), and nothing is cut without a trace.
+// letters), and nothing is cut without a trace; the summary's subtitle cuts its clubs between
+// words.
 TEST_F(ScoutNamesTest, TheTablesGiveTheAthletesTheRoomTheFiguresSpare) {
     seed(kClubB);
     AppState s = state();
@@ -488,6 +490,16 @@ TEST_F(ScoutNamesTest, TheTablesGiveTheAthletesTheRoomTheFiguresSpare) {
              choose(screen, "menuSummary");
              QWidget *summary = topDialog();
              EXPECT_TRUE(summary && summary->objectName() == QStringLiteral("gameSummary"));
+             // The subtitle's clubs, cut between words where whole words fit.
+             if (AppText *sub =
+                     summary ? summary->findChild<AppModalTitle *>()->subtitleText() : nullptr) {
+                 sub->repaint();
+                 const QStringList clubs = fittedTextNotes(sub).value(0).shown.split(
+                     QRegularExpression(QStringLiteral(" \\d+ × \\d+ ")));
+                 EXPECT_EQ(clubs.size(), 2);
+                 EXPECT_EQ(middleCutFault(kClubA.toUpper(), clubs.value(0)).toStdString(), "");
+                 EXPECT_EQ(middleCutFault(kClubB.toUpper(), clubs.value(1)).toStdString(), "");
+             }
              return summary ? summary->findChild<QWidget *>(QStringLiteral("ownSection")) : nullptr;
          }},
         {"saved period",
