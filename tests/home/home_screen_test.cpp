@@ -11,6 +11,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_translations.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/screen_background.h"
@@ -550,6 +551,75 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
             EXPECT_EQ(inDialog.left(), 22) << name.toStdString();
             EXPECT_EQ(entry->width() - 1 - inDialog.right(), 22) << name.toStdString();
         }
+        window->openModals().last()->dismiss();
+        ASSERT_TRUE(noDialogOpen());
+    }
+}
+
+namespace {
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool shownWhole(QWidget *w, QWidget *top) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+} // namespace
+
+// "Scout em andamento" between two clubs that differ in their last letter, from the narrowest
+// window to a wide one: the clubs keep the letter that tells them apart and, where the dialog
+// is wide, take the summary's second line before losing a word's letters; the two choices lie
+// within the dialog, and their titles and lines wrap whole.
+TEST_F(HomeScreenTest, TheScoutEntryDialogFitsFromTheNarrowestWindow) {
+    const QString clubA = QStringLiteral("Associação Atlética Vila Nova A");
+    const QString clubB = QStringLiteral("Associação Atlética Vila Nova B");
+    AppState s = state();
+    s.teams = {Team{77, clubA, std::nullopt}};
+    notifier().publish(s);
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, clubB, 77);
+    settle();
+    const struct {
+        int width;
+        bool wordsWhole; // room for the clubs cut between words on two lines
+    } sizes[] = {{300, false}, {360, false}, {800, true}, {1280, true}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        window->resize(size.width, 800);
+        settle();
+        home->goTo(AppNavDest::scout);
+        QWidget *entry = dialog(QStringLiteral("scoutEntryDialog"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(shownWhole(entry, window.get()));
+        AppText *summary = entry->findChild<AppModalTitle *>()->subtitleText();
+        ASSERT_NE(summary, nullptr);
+        summary->repaint();
+        EXPECT_LE(summary->shownLines(summary->width()).size(), 2);
+        EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+        ASSERT_EQ(fittedTextNotes(summary).size(), 1);
+        const QString shown = fittedTextNotes(summary).first().shown;
+        const QString ours = shown.section(QStringLiteral(" × "), 0, 0);
+        const QString theirs =
+            shown.section(QStringLiteral(" × "), 1).section(QStringLiteral(" · "), 0, 0);
+        EXPECT_TRUE(ours.endsWith(QStringLiteral("NOVA A"))) << shown.toStdString();
+        EXPECT_TRUE(theirs.endsWith(QStringLiteral("NOVA B"))) << shown.toStdString();
+        if (size.wordsWhole) {
+            EXPECT_EQ(middleCutFault(clubA.toUpper(), ours).toStdString(), "");
+            EXPECT_EQ(middleCutFault(clubB.toUpper(), theirs).toStdString(), "");
+        }
+        for (const QString &name : {QStringLiteral("continueScout"), QStringLiteral("newScout")}) {
+            QWidget *choice = child(entry, name);
+            ASSERT_NE(choice, nullptr);
+            EXPECT_TRUE(shownWhole(choice, entry)) << name.toStdString();
+            const QList<AppText *> texts = choice->findChildren<AppText *>();
+            ASSERT_EQ(texts.size(), 2);
+            for (AppText *t : texts) {
+                EXPECT_TRUE(shownWhole(t, choice)) << t->text().toStdString();
+                EXPECT_GE(t->height(), t->heightForWidth(t->width())) << t->text().toStdString();
+                EXPECT_EQ(t->shownLines(t->width()).join(u' '), t->text());
+            }
+        }
+        EXPECT_EQ(textsCutWithoutTrace(entry).join(QLatin1Char('\n')).toStdString(), "");
         window->openModals().last()->dismiss();
         ASSERT_TRUE(noDialogOpen());
     }

@@ -38,6 +38,11 @@ public:
         : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
 
     bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
+    // Whether any picture named from `prefix` may be wanted: a filter naming one picture of
+    // the set ("names-entry") keeps the set's shared set-up.
+    bool wantsSet(const QString &prefix) const {
+        return wants(prefix) || m_filter.startsWith(prefix);
+    }
 
     std::unique_ptr<AppWindow> window(QWidget *firstPage) const {
         auto window = std::make_unique<AppWindow>();

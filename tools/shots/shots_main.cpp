@@ -321,7 +321,7 @@ qint64 seedScoutGame(AppStateNotifier &n) {
 }
 
 void shootScout(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("scout"))) return;
+    if (!shots.wantsSet(QStringLiteral("scout"))) return;
     AppStateNotifier &n = context.state();
     const qint64 game = seedScoutGame(n);
 

@@ -136,6 +136,15 @@ void shootNamesScout(Shooter &shots, AppContext &context) {
         settle();
     };
     shots.save(window.get(), QStringLiteral("names-scout"));
+    if (shots.wants(QStringLiteral("names-card"))) {
+        const auto header = [&] {
+            QWidget *card = screen->findChild<QWidget *>(QStringLiteral("card_101"));
+            return card ? card->findChild<QWidget *>(QStringLiteral("cardHeader")) : nullptr;
+        };
+        tap(header());
+        shots.save(window.get(), QStringLiteral("names-card"));
+        tap(header());
+    }
     dialog(QStringLiteral("names-starters"), [&] { menu("menuStarters"); });
     dialog(QStringLiteral("names-roster"),
            [&] { tap(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton"))); });
@@ -349,7 +358,7 @@ void shootNamesReports(Shooter &shots, AppContext &context) {
 } // namespace
 
 void shootNames(Shooter &shots) {
-    if (!shots.wants(QStringLiteral("names"))) return;
+    if (!shots.wantsSet(QStringLiteral("names"))) return;
     test::TestContext ctx(QStringLiteral("http://127.0.0.1:9"));
     AppStateNotifier &n = ctx.context->state();
     n.build();

@@ -252,7 +252,9 @@ protected:
 
 // The title row of a dialog: title (dialog title style) with an optional muted subtitle,
 // and the close button at the right. A title or subtitle with a name in it (a club, a
-// person) takes at most two lines, the name cut in its middle.
+// person) takes at most two lines, the name cut in its middle. A subtitle that would take
+// three lines or more beside the close button runs under it when that saves a line (a
+// sentence in a narrow window).
 class AppModalTitle final : public QWidget {
     Q_OBJECT
 public:
@@ -261,8 +263,23 @@ public:
     AppModalCloseButton *closeButton() const { return m_close; }
     AppText *titleText() const { return m_title; }
     AppText *subtitleText() const { return m_subtitle; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    struct Laid {
+        QRect title;
+        QRect subtitle;
+        int height = 0;
+    };
+    Laid layFor(int width) const;
+
     AppModalCloseButton *m_close;
     AppText *m_title;
     AppText *m_subtitle = nullptr;
