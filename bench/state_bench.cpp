@@ -32,7 +32,7 @@ void BM_QueueSaveOnUiThread(benchmark::State &st) {
     BenchNotifier notifier(LocalStore(benchFolder(), QStringLiteral("queue.json")));
     const AppState &s = largeState();
     for (auto _ : st) {
-        QFuture<bool> written = notifier._enqueueWrite(s); // snapshot + hand-over only
+        QFuture<SaveOutcome> written = notifier._enqueueWrite(s); // snapshot + hand-over only
         st.PauseTiming();
         // The write is settled by a continuation on the notifier's thread: run its events.
         while (!written.isFinished())

@@ -35,7 +35,12 @@ AppContext::AppContext(Options options, QObject *parent)
     m_dataFolder = store.folder();
     m_folderGate = options.writeGate;
     if (FolderWriteGate *writeGate = options.writeGate) {
-        m_writeGate = [writeGate] { return writeGate->mayWrite(); };
+        m_writeGate = [writeGate] {
+            if (writeGate->mayWrite()) return LocalStore::GateAnswer::open;
+            // Told on the refusal that found it: the loss is set before mayWrite answers.
+            return writeGate->lostForGood() ? LocalStore::GateAnswer::takenForGood
+                                            : LocalStore::GateAnswer::notNow;
+        };
         // Posted: the gate finds it on a writer's thread, with its own lock held. The listener
         // is removed before this object goes, and a posted call dies with its receiver.
         writeGate->setLostListener([this] {

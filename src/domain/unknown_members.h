@@ -41,6 +41,16 @@ public:
         }
         return out;
     }
+    // These members in their order, each with `newer`'s value where `newer` holds one of the
+    // same name, then the members only `newer` holds.
+    UnknownMembers joinedWith(const UnknownMembers &newer) const {
+        if (newer.isEmpty()) return *this;
+        if (isEmpty()) return newer;
+        UnknownMembers out = *this;
+        const Json &theirs = newer.object();
+        for (auto it = theirs.begin(); it != theirs.end(); ++it) out.add(it.key(), it.value());
+        return out;
+    }
     // Appends them to the record's JSON object, after its own members.
     void appendTo(Json &record) const {
         if (!m_data) return;

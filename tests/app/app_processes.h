@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/inotify.h>
@@ -84,14 +85,18 @@ public:
                              {{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), email}});
     }
 
+    // `program` with `arguments`; `alsoInChild` runs in the child right before it starts.
     std::unique_ptr<QProcess> launchProgram(const QString &program,
-                                            const QMap<QString, QString> &extra = {}) const {
+                                            const QMap<QString, QString> &extra = {},
+                                            const QStringList &arguments = {},
+                                            std::function<void()> alsoInChild = {}) const {
         auto process = std::make_unique<QProcess>();
         // A suite started with signals ignored (nohup, a background job of a script) passes
         // that on, and an application keeps an ignored quit signal ignored; the tests send
         // these signals to a child that must take them as a desktop session would.
-        process->setChildProcessModifier([] {
+        process->setChildProcessModifier([alsoInChild] {
             for (const int number : {SIGTERM, SIGINT, SIGHUP}) ::signal(number, SIG_DFL);
+            if (alsoInChild) alsoInChild();
         });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (auto it = extra.cbegin(); it != extra.cend(); ++it) env.insert(it.key(), it.value());
@@ -101,7 +106,7 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process->setProcessEnvironment(env);
-        process->start(program, {});
+        process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted(kStartMs));
         return process;
     }

@@ -12,6 +12,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
+#include "support/text_fit_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
 
@@ -243,8 +245,8 @@ void writeLockFile(const QString &path, qint64 pid, const QByteArray &program,
 
 // A lock found in place whose native lock nobody holds is stale only when it was written on this
 // machine and its process is gone: ended, running another program, or from before the machine
-// restarted. One written on another machine, or naming a live process of this one, is held and
-// stays as it is.
+// restarted, which only a boot line of this system's form that differs proves. One written on
+// another machine, or naming a live process of this one, is held and stays as it is.
 TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
@@ -253,6 +255,9 @@ TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
     const QByteArray machine = QSysInfo::machineUniqueId();
     const QByteArray boot = QSysInfo::bootUniqueId();
+    // A boot id of this system's form, not this boot's.
+    QByteArray earlierBoot = boot;
+    if (!earlierBoot.isEmpty()) earlierBoot[0] = earlierBoot.at(0) == 'a' ? 'b' : 'a';
     const qint64 gone = 2147480000;
 
     const struct {
@@ -283,8 +288,16 @@ TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
          "sleep",
          host,
          machine,
-         "an-earlier-boot",
+         earlierBoot,
          boot.isEmpty() ? FolderLock::Take::heldElsewhere : FolderLock::Take::taken,
+         {}},
+        {"this machine, a boot line that is no boot id",
+         live,
+         "sleep",
+         host,
+         machine,
+         "an-earlier-boot",
+         FolderLock::Take::heldElsewhere,
          {}},
         {"this machine, its process alive",
          live,
@@ -530,6 +543,50 @@ TEST_F(AlreadyOpenNoticeTest, TheKitDialogTellsAndClosingItEndsTheWindow) {
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+}
+
+// The message names a file by its whole path, however long: the window is as tall as the whole
+// text needs at its width, a path without spaces wraps anywhere, and nothing is cut.
+TEST_F(AlreadyOpenNoticeTest, TheWholeMessageShowsWithALongPath) {
+    QString path =
+        QStringLiteral("/home/treinadora-da-equipe-de-base-do-clube/.local/share/Tessaly/"
+                       "Tessaly/");
+    path += QString(120 - path.size() - 12, u'x') + QStringLiteral("tessaly.lock");
+    ASSERT_EQ(path.size(), 120);
+    const QString message = AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, path);
+    const std::unique_ptr<AppWindow> window = AlreadyOpenNotice::show(message);
+    auto shownText = [&]() -> AppText * {
+        for (AppModalRoute *route : window->openModals())
+            if (!route->isClosing() && route->dialog())
+                for (AppText *text : route->dialog()->findChildren<AppText *>())
+                    if (text->text() == message) return text;
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText() != nullptr; }, 20000));
+    const auto withoutBlanks = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        return text;
+    };
+    // Every line of it inside the window, and the lines hold the whole text.
+    auto whole = [&] {
+        AppText *text = shownText();
+        if (text == nullptr || !text->isVisible()) return false;
+        const QRect inWindow(text->mapTo(window.get(), QPoint(0, 0)), text->size());
+        return window->rect().contains(inWindow) &&
+               text->height() >= text->heightForWidth(text->width()) &&
+               withoutBlanks(text->shownLines(text->width()).join(QString())) ==
+                   withoutBlanks(message);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(whole, 20000)) << "as it opens: " << window->height();
+    // Then made too short on purpose at each width.
+    for (const int width : {520, 300, 800}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 160);
+        EXPECT_TRUE(QTest::qWaitFor(whole, 20000)) << window->height();
+        EXPECT_EQ(window->width(), width);
+        EXPECT_TRUE(textsCutWithoutTrace(window.get()).isEmpty())
+            << textsCutWithoutTrace(window.get()).join(u'|').toStdString();
+    }
 }
 
 } // namespace

@@ -325,7 +325,7 @@ TEST_F(QuitGuardTest, AFolderAnotherApplicationTookOffersNoTry) {
     EXPECT_FALSE(root.window().close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     const QString said = root.quitGuard().cannotSaveText();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Outro Tessaly abriu a mesma pasta de dados")));
+    EXPECT_EQ(said, QuitGuard::folderTakenText());
     QStringList texts;
     for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
     EXPECT_TRUE(texts.contains(said)) << texts.join(u'|').toStdString();

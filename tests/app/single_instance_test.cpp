@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,33 +73,54 @@ TEST(OneAppPerDataFolder, TheLockOfAKilledProcessIsTakenOver) {
 }
 
 // A holder that does not answer, or one on another machine that no answer can come from: the
-// launch refuses, tells the coach why in words, and waits for them to read it, having opened
-// nothing and left the lock as it found it.
+// launch refuses, tells the coach why in words, naming the process that holds the folder (a
+// Tessaly only when it runs this program) or the machine, and the lock file, and waits for them
+// to read it, having opened nothing and left the lock as it found it.
 TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
+    enum class Holder { thisTest, liveTessaly, otherMachine };
     const struct {
         const char *name;
-        bool otherMachine;
-    } cases[] = {{"a holder that does not answer", false}, {"a lock from another machine", true}};
+        Holder holder;
+    } cases[] = {{"another program that does not answer", Holder::thisTest},
+                 {"a Tessaly that does not answer for this folder", Holder::liveTessaly},
+                 {"a lock from another machine", Holder::otherMachine}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Home home;
-        // This test process holds the folder and listens to nobody, or the file names a machine
+        // This test process holds the folder and listens to nobody; or the file names a real
+        // Tessaly that runs over another folder and listens there only; or it names a machine
         // that cannot be asked.
         QLockFile held(home.lockPath());
         held.setStaleLockTime(0);
-        if (c.otherMachine) {
+        Home elsewhere;
+        std::unique_ptr<QProcess> tessaly;
+        QByteArray expected;
+        if (c.holder == Holder::thisTest) {
+            ASSERT_TRUE(held.tryLock(0));
+            expected = "A pasta de dados do Tessaly está em uso pelo processo " +
+                       QByteArray::number(QCoreApplication::applicationPid()) + " (“" +
+                       QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
+                       "”), que não respondeu";
+        } else {
             QFile file(home.lockPath());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("4242\ntessaly\nquadra-central\nanother-machine\nanother-boot\n");
-        } else {
-            ASSERT_TRUE(held.tryLock(0));
+            if (c.holder == Holder::liveTessaly) {
+                tessaly = elsewhere.launch();
+                ASSERT_TRUE(elsewhere.waitUntilHeld()) << tessaly->readAllStandardError().data();
+                const QByteArray pid = QByteArray::number(tessaly->processId());
+                file.write(pid + '\n' +
+                           QFileInfo(QStringLiteral(TESSALY_APP_BINARY)).fileName().toUtf8() +
+                           '\n' + QSysInfo::machineHostName().toUtf8() + '\n' +
+                           QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n');
+                expected = "O Tessaly já está aberto (processo " + pid + ", “tessaly”)";
+            } else {
+                file.write("4242\ntessaly\nquadra-central\nanother-machine\nanother-boot\n");
+                expected = QStringLiteral("A pasta de dados do Tessaly está aberta no computador "
+                                          "“quadra-central”")
+                               .toUtf8();
+            }
         }
         const QMap<QString, QByteArray> before = home.snapshot();
-        const QByteArray expected =
-            c.otherMachine ? QStringLiteral("A pasta de dados do Tessaly está aberta no computador "
-                                            "“quadra-central”")
-                                 .toUtf8()
-                           : QByteArray("O Tessaly já está aberto");
 
         std::unique_ptr<QProcess> refused = home.launch();
         QByteArray told;
@@ -109,14 +131,13 @@ TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
             },
             kStartMs));
         ASSERT_TRUE(told.contains(expected)) << told.toStdString();
-        if (c.otherMachine) {
-            EXPECT_TRUE(told.contains(QFile::encodeName(home.lockPath()))) << told.toStdString();
-        }
+        EXPECT_TRUE(told.contains(QFile::encodeName(home.lockPath()))) << told.toStdString();
         // It waits for the coach to read the message, having opened nothing.
         EXPECT_EQ(refused->state(), QProcess::Running);
         EXPECT_EQ(home.snapshot(), before);
         stop(*refused);
         EXPECT_EQ(home.snapshot(), before);
+        if (tessaly) stop(*tessaly);
     }
 }
 

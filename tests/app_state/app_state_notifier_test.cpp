@@ -74,7 +74,7 @@ public:
     using AppStateNotifier::_save;
     using AppStateNotifier::_saveNow;
     using AppStateNotifier::AppStateNotifier;
-    QFuture<bool> writeNow() { return _enqueueWrite(state()); }
+    QFuture<SaveOutcome> writeNow() { return _enqueueWrite(state()); }
 };
 
 // Collects the debug log, which the worker thread writes to as well.
@@ -681,7 +681,7 @@ TEST_F(NotifierTest, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
         n->publish(withTeams(2));
         advance(60000);
         emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        EXPECT_FALSE(QCoro::waitFor(n->_saveNow()));
+        EXPECT_FALSE(QCoro::waitFor(n->_saveNow()).written());
         EXPECT_FALSE(n->isStateOnDisk());
         n->flushAndDrain();
         n.reset();
@@ -769,8 +769,8 @@ TEST_F(NotifierTest, ImmediateWritesReachTheDiskInTheOrderQueued) {
     n->publish(withTeams(2));
     auto second = n->_saveNow();
     EXPECT_FALSE(n->isSavePending());
-    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)).written());
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)).written());
     EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode(), withTeams(2).encode()}));
     EXPECT_EQ(dataFile(), withTeams(2).encode());
 }
@@ -780,7 +780,7 @@ TEST_F(NotifierTest, AFailedWriteIsLoggedAndTheNextSaveTriesAgain) {
     putDataFile(withTeams(1).encode());
     writes->failNext(1);
     n->publish(withTeams(2));
-    EXPECT_FALSE(QCoro::waitFor(n->_saveNow()));
+    EXPECT_FALSE(QCoro::waitFor(n->_saveNow()).written());
     const QStringList errors = logLinesStartingWith("ERRO ao salvar estado local: ");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().endsWith("No space left on device"));
@@ -939,28 +939,28 @@ TEST_F(NotifierTest, AFailedWriteWithNothingNewIsTriedAgainAfterAGrowingPause) {
 
 TEST_F(NotifierTest, WritesQueuedBehindARunningOneMergeIntoTheNewestSnapshot) {
     auto n = loaded(60s);
-    QList<QFuture<bool>> done;
+    QList<QFuture<SaveOutcome>> done;
     for (qsizetype i = 1; i <= 4; ++i) {
         n->publish(withTeams(i));
-        QFuture<bool> written = n->writeNow();
+        QFuture<SaveOutcome> written = n->writeNow();
         done.append(written);
     }
     // The first runs at once; the three behind it become one write of the last state.
-    for (QFuture<bool> &f : done) {
+    for (QFuture<SaveOutcome> &f : done) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 20000));
-        EXPECT_TRUE(f.result());
+        EXPECT_TRUE(f.result().written());
     }
     EXPECT_EQ(writes->all(), (QList<QByteArray>{withTeams(1).encode(), withTeams(4).encode()}));
 
     // At quit the drain writes the newest state once, whatever waited.
     n->publish(withTeams(5));
-    QFuture<bool> running = n->writeNow();
+    QFuture<SaveOutcome> running = n->writeNow();
     n->publish(withTeams(6));
-    QFuture<bool> waiting = n->writeNow();
+    QFuture<SaveOutcome> waiting = n->writeNow();
     n->publish(withTeams(7));
     n->flushAndDrain();
-    EXPECT_TRUE(running.isFinished() && running.result());
-    EXPECT_TRUE(waiting.isFinished() && waiting.result());
+    EXPECT_TRUE(running.isFinished() && running.result().written());
+    EXPECT_TRUE(waiting.isFinished() && waiting.result().written());
     EXPECT_EQ(writes->all().mid(2),
               (QList<QByteArray>{withTeams(5).encode(), withTeams(7).encode()}));
     EXPECT_EQ(dataFile(), withTeams(7).encode());
@@ -1004,7 +1004,7 @@ TEST_F(NotifierTest, NothingIsWrittenBeforeTheLoadHasEndedAndEarlierRequestsRunA
     EXPECT_TRUE(n->isSavePending());
     EXPECT_EQ(writes->count(), 0);
 
-    EXPECT_TRUE(QCoro::waitFor(std::move(flushed)));
+    EXPECT_TRUE(QCoro::waitFor(std::move(flushed)).written());
     ASSERT_TRUE(n->isLoaded());
     ASSERT_TRUE(waitForWrites(2)); // the lifecycle flush, then the awaited write
     for (const QByteArray &text : writes->all()) EXPECT_EQ(text, stored.encode());

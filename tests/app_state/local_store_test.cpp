@@ -280,7 +280,6 @@ TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
             files << name + u'=' + contentOf(folder + u'/' + name);
         return files;
     };
-    store.setWriteGate([] { return false; });
     const struct {
         const char *name;
         std::function<void()> seed;
@@ -301,30 +300,46 @@ TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
          },
          ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(root.path()).removeRecursively();
-        c.seed();
-        const QStringList before = everything();
+    // A folder not held yet may take a later try; one another process took never will, and
+    // the failed write says which, for the words the coach reads.
+    const struct {
+        LocalStore::GateAnswer answer;
+        SaveFailure cause;
+    } refusals[] = {{LocalStore::GateAnswer::notNow, SaveFailure::disk},
+                    {LocalStore::GateAnswer::takenForGood, SaveFailure::folderTaken}};
+    for (const auto &refusal : refusals) {
+        store.setWriteGate([answer = refusal.answer] { return answer; });
+        EXPECT_EQ(store.failureCause(), refusal.cause);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            QDir(root.path()).removeRecursively();
+            c.seed();
+            const QStringList before = everything();
 
-        QByteArray uncopied;
-        try {
-            EXPECT_EQ(store.readBlocking(acceptWhole, &uncopied), std::nullopt);
-        } catch (const std::runtime_error &) {}
-        EXPECT_EQ(uncopied, c.uncopied);
-        EXPECT_THROW(store.writeBlocking("{}"), LocalStoreError);
-        EXPECT_EQ(store.backupCorruptBlocking("copy"), QString());
-        if (QFile::exists(path)) {
-            EXPECT_FALSE(store.removeBlocking());
+            QByteArray uncopied;
+            try {
+                EXPECT_EQ(store.readBlocking(acceptWhole, &uncopied), std::nullopt);
+            } catch (const std::runtime_error &) {}
+            EXPECT_EQ(uncopied, c.uncopied);
+            try {
+                store.writeBlocking("{}");
+                ADD_FAILURE() << "the write went through";
+            } catch (const LocalStoreError &e) {
+                EXPECT_EQ(e.cause(), refusal.cause);
+            }
+            EXPECT_EQ(store.backupCorruptBlocking("copy"), QString());
+            if (QFile::exists(path)) {
+                EXPECT_FALSE(store.removeBlocking());
+            }
+            EXPECT_EQ(everything(), before);
         }
-        EXPECT_EQ(everything(), before);
     }
 }
 
 // With a gate, a write makes only the last level of its folder: a data folder that went away
 // is made again by whoever takes its lock, not by a write that finds it missing.
 TEST_F(LocalStoreTest, WithAGateAWriteDoesNotMakeAMissingParentFolder) {
-    store.setWriteGate([] { return true; });
+    store.setWriteGate([] { return LocalStore::GateAnswer::open; });
     EXPECT_THROW(store.writeBlocking("{}"), LocalStoreError);
     EXPECT_FALSE(QDir(root.path() + QStringLiteral("/Tessaly")).exists());
     QDir().mkpath(root.path() + QStringLiteral("/Tessaly"));

@@ -12,9 +12,12 @@
 #include "presentation/auth/register_screen.h"
 #include "presentation/auth/verify_email_screen.h"
 #include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_art.h"
+#include "presentation/kit/app_art_scenes.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/screen_background.h"
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
@@ -348,6 +351,39 @@ TEST_F(AuthFlowTest, EscapeClosesTheResetPageUnlessBusy) {
     QTest::keyClick(reset, Qt::Key_Escape);
     settle();
     EXPECT_EQ(window->pageCount(), 1);
+}
+
+// The verification screen's basket hangs beside its column: at every window width the drawn
+// board and net lie clear of the screen's texts and code boxes.
+class VerifyBackdrop : public WindowTest {};
+
+TEST_F(VerifyBackdrop, TheBasketNeverLiesBehindTheTextsOrTheCodeBoxes) {
+    openOffline();
+    auto *verify = new VerifyEmailScreen(context(), QStringLiteral("tecnica@clube.test"), {}, true);
+    window->pushPage(verify);
+    for (const bool dark : {true, false})
+        for (const QSize size : {QSize(300, 700), QSize(360, 700), QSize(800, 700),
+                                 QSize(1280, 800), QSize(1920, 1080)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            settle();
+            auto *backdrop = verify->findChild<ScreenBackground *>();
+            ASSERT_TRUE(backdrop && backdrop->bg() == AppScreenBg::verify);
+            const std::optional<BgPhoto> photo = resolveBgPhoto(AppScreenBg::verify, dark);
+            ASSERT_TRUE(photo);
+            const QRectF picture =
+                photoRect(QSizeF(backdrop->size()), QSizeF(appAssetNaturalSize(photo->asset)),
+                          photo->heightFactor, photo->alignment);
+            const QRectF basket =
+                art::hoopSceneBasket(picture.size()).translated(picture.topLeft());
+            QList<QWidget *> shown{verify->codeCells()};
+            for (AppText *text : verify->findChildren<AppText *>())
+                if (text->isVisible()) shown << text;
+            for (QWidget *w : shown) {
+                const QRectF at(w->mapTo(backdrop, QPoint(0, 0)), QSizeF(w->size()));
+                EXPECT_FALSE(basket.intersects(at)) << w->metaObject()->className();
+            }
+        }
 }
 
 } // namespace

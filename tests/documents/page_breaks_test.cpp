@@ -7,11 +7,15 @@
 #include "presentation/scout/logic/sumula_document.h"
 #include "reports/report_season.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 
 namespace tessaly::page_breaks_test {
 namespace {
@@ -332,6 +336,220 @@ TEST(PageBreaks, ATableWhoseHeaderFillsThePageStillEnds) {
         EXPECT_TRUE(all.contains(QStringLiteral("fimdotexto")));
         EXPECT_EQ(wordsOutsideMargins(bytes), 0);
     }
+}
+
+namespace {
+
+// A probe table whose one long cell puts the table's ends at a page's last edges.
+struct LongCellProbe {
+    bool inHeader = false; // the long cell is the header's; otherwise a row's
+    bool narrow = false;   // two more columns of long header texts narrow its column
+    int before = 0;        // rows above the long row
+    int after = 0;         // rows after the long cell
+    int words = 0;
+
+    int rows() const { return before + after + (inHeader ? 0 : 1); }
+};
+
+std::ostream &operator<<(std::ostream &out, const LongCellProbe &p) {
+    return out << (p.narrow ? "narrow " : "wide ") << (p.inHeader ? "header" : "row") << " of "
+               << p.words << " words, " << p.before << " rows before, " << p.after << " after";
+}
+
+// A probe from a page of its own: the heading "Sonda<n>", the table, whose header opens with
+// "Linha", whose rows read "r<row>" and whose long cell reads "w1 w2 …", and the note "fim".
+// Its text does not depend on its number, so it is laid out alike in any list of probes.
+void drawLongCellProbe(PdfDocument &doc, int n, const LongCellProbe &p) {
+    doc.startPage(kMargin);
+    doc.sectionTitle(QStringLiteral("Sonda%1").arg(n));
+    QStringList words;
+    for (int w = 1; w <= p.words; ++w) words.append(QStringLiteral("w%1").arg(w));
+    const QString tall = words.join(u' ');
+    QStringList header{QStringLiteral("Linha"), p.inHeader ? tall : QStringLiteral("Anotação")};
+    if (p.narrow)
+        header << QStringLiteral("Observações do treinador sobre o lance e a defesa")
+               << QStringLiteral("Comentário do auxiliar técnico sobre a equipe adversária");
+    PdfTable t = PdfTable::withHeader(header);
+    t.leftAlignedColumn = 1;
+    for (int r = 0; r < p.rows(); ++r) {
+        QStringList row{QStringLiteral("r%1").arg(r),
+                        !p.inHeader && r == p.before ? tall : QStringLiteral("curta")};
+        while (row.size() < header.size()) row.append(QStringLiteral("-"));
+        t.rows.append(row);
+    }
+    t.note = QStringLiteral("fim");
+    doc.table(t);
+}
+
+// What a probe's pages show, by page: its rows, its long cell's words, its notes and its
+// header's first cells.
+struct LongCellPages {
+    QMap<int, QSet<int>> rows;
+    QMap<int, QList<int>> words;
+    QMap<int, int> notes, headers;
+    int outside = 0; // words above the top margin or below the bottom one
+};
+
+// The pages of each probe, from the one of its heading to the next probe's.
+QMap<int, LongCellPages> readLongCellProbes(const QByteArray &bytes) {
+    static const QRegularExpression mark(QStringLiteral("^(r|w|fim|Linha)(\\d*)$"));
+    const QList<PdfWordBox> boxes = test::pdfWordBoxes(bytes);
+    QMap<int, int> probeFrom; // its first page, by probe
+    for (const PdfWordBox &b : boxes)
+        if (b.word.startsWith(QStringLiteral("Sonda")))
+            probeFrom.insert(b.page, b.word.mid(5).toInt());
+    QMap<int, LongCellPages> probes;
+    for (const PdfWordBox &b : boxes) {
+        const auto owner = probeFrom.upperBound(b.page);
+        if (owner == probeFrom.cbegin()) continue;
+        LongCellPages &p = probes[std::prev(owner).value()];
+        if (b.yMin < kMargin - 0.5 || b.yMax > PdfDocument::kPageHeight - kMargin + 0.5)
+            ++p.outside;
+        const auto m = mark.match(b.word);
+        const QString kind = m.captured(1);
+        if (kind == u"r") p.rows[b.page].insert(m.captured(2).toInt());
+        if (kind == u"w") p.words[b.page].append(m.captured(2).toInt());
+        if (kind == u"fim") ++p.notes[b.page];
+        if (kind == u"Linha") ++p.headers[b.page];
+    }
+    return probes;
+}
+
+// The rules a probe's pages break, or nothing.
+QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
+    QStringList faults;
+    if (pages.outside > 0) faults << QStringLiteral("%1 words past the margins").arg(pages.outside);
+    QMap<int, int> rowTimes, wordTimes;
+    for (const QSet<int> &rows : pages.rows)
+        for (int r : rows) ++rowTimes[r];
+    for (const QList<int> &words : pages.words)
+        for (int w : words) ++wordTimes[w];
+    const QSet<int> rowCounts(rowTimes.cbegin(), rowTimes.cend());
+    if (rowTimes.size() != p.rows() || (p.rows() > 0 && rowCounts != QSet<int>{1}))
+        faults << QStringLiteral("%1 of %2 rows, not each once").arg(rowTimes.size()).arg(p.rows());
+    // Each word as often as the others: once, or on every page for a repeated header.
+    const QSet<int> times(wordTimes.cbegin(), wordTimes.cend());
+    if (wordTimes.size() != p.words || times.size() != 1 || (!p.inHeader && times != QSet<int>{1}))
+        faults << QStringLiteral("the long cell drawn unevenly");
+    const bool longHeaderRepeated = p.inHeader && !times.isEmpty() && *times.cbegin() > 1;
+    int notes = 0;
+    for (auto it = pages.notes.cbegin(); it != pages.notes.cend(); ++it) {
+        notes += it.value();
+        // Under a repeated header, the long words on the page are no piece of the table.
+        if (!pages.rows.contains(it.key()) &&
+            (longHeaderRepeated || !pages.words.contains(it.key())))
+            faults << QStringLiteral("the note alone on page %1").arg(it.key());
+    }
+    if (notes != 1) faults << QStringLiteral("the note %1 times").arg(notes);
+    // A long cell cut over pages, or a header drawn once, ends on a page that holds two rows
+    // after it (all, when fewer).
+    if (!longHeaderRepeated && (p.inHeader || pages.words.size() > 1)) {
+        const int end = std::prev(pages.words.cend()).key();
+        const QSet<int> rowsThere = pages.rows.value(end);
+        const qsizetype after = std::count_if(rowsThere.cbegin(), rowsThere.cend(), [&](int r) {
+            return r >= p.before + (p.inHeader ? 0 : 1);
+        });
+        if (after < std::min(2, p.after))
+            faults << QStringLiteral("%1 rows after the long cell's end on page %2")
+                          .arg(after)
+                          .arg(end);
+    }
+    if (p.inHeader && !longHeaderRepeated) return faults;
+    // A repeated header opens every page of the table; a long one has three rows under it (all,
+    // when fewer) on every page but the table's last, which holds what the others leave.
+    QSet<int> table;
+    for (int page : pages.rows.keys() + pages.words.keys() + pages.notes.keys()) table.insert(page);
+    const int last = table.isEmpty() ? 0 : *std::max_element(table.cbegin(), table.cend());
+    for (int page : table) {
+        if (pages.headers.value(page) != 1)
+            faults << QStringLiteral("page %1 without the header").arg(page);
+        const qsizetype under = pages.rows.value(page).size();
+        if (p.inHeader && page != last && under < std::min(3, p.rows()))
+            faults << QStringLiteral("the header over %1 rows on page %2").arg(under).arg(page);
+    }
+    return faults;
+}
+
+} // namespace
+
+// Probe tables under a heading, whose one long cell of 600 to 1,500 words is in the header or in
+// a row with rows before and after it, in a wide column or a narrow one, over a note: at word
+// counts across the range, and at those where the long row's last lines ended a line or two
+// above the bottom margin, the header just filled the first page, or it left room for one or
+// two rows under it. No word is drawn past a margin, the note never goes alone onto a page, a
+// header that leaves no room for three rows under it on the first page is drawn once and cut
+// over pages like a long row, where a shorter one opens every page, and a long cell cut over
+// pages ends on a page that holds two rows after it.
+TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    struct Case {
+        bool inHeader, narrow;
+        int before;
+        QList<int> after, words;
+    };
+    const Case cases[] = {
+        {false, false, 0, {0, 1, 3, 8}, {700, 1097, 1494}},
+        {false, false, 2, {0, 5}, {900, 1300}},
+        {false, true, 0, {0, 2, 8}, {650, 978, 1383}},
+        {false, true, 2, {0, 4}, {954, 1362}},
+        {true, false, 0, {0, 1, 2, 3, 4, 6, 8}, {600, 1375, 1420, 1455, 1500}},
+        {true, true, 0, {0, 3}, {982, 1396}},
+    };
+    QList<LongCellProbe> probes;
+    for (const Case &c : cases)
+        for (int after : c.after)
+            for (int words : c.words) probes.append({c.inHeader, c.narrow, c.before, after, words});
+    PdfDocument doc(fonts, QStringLiteral("Sondas"));
+    for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, QStringLiteral("long-cells"));
+    const QMap<int, LongCellPages> pages = readLongCellProbes(bytes);
+    int faulty = 0;
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        const QStringList faults = longCellFaults(probes[i], pages.value(int(i)));
+        if (faults.isEmpty() || ++faulty > 8) continue;
+        ADD_FAILURE() << "probe " << i << ", " << probes[i] << ": "
+                      << faults.join(QStringLiteral("; ")).toStdString();
+    }
+    EXPECT_EQ(faulty, 0) << "of " << probes.size() << " probes";
+}
+
+// Headings that fill a page down to a few rows above the bottom margin, down to less than a row:
+// the table under each has its header on every page of its rows, its note with its last rows,
+// and nothing past the margin; under a heading that leaves no room for a line of it, it starts
+// on the next page.
+TEST(PageBreaks, ATableUnderAHeadingThatFillsThePageStaysInsideTheMargins) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    PdfDocument doc(fonts, QStringLiteral("Títulos"));
+    QList<int> headingWords;
+    for (int words = 850; words <= 945; words += 15) {
+        const int probe = int(headingWords.size());
+        headingWords.append(words);
+        doc.startPage(kMargin);
+        doc.sectionTitle(numberedText(QStringLiteral("t"), words));
+        PdfTable t = PdfTable::withHeader({QStringLiteral("Linha"), QStringLiteral("Texto")});
+        for (int r = 0; r < 6; ++r)
+            t.rows.append({QStringLiteral("k%1r%2").arg(probe).arg(r), QStringLiteral("curta")});
+        t.note = QStringLiteral("fim%1").arg(probe);
+        doc.table(t);
+    }
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, QStringLiteral("tall-headings"));
+    static const QRegularExpression rowMark(QStringLiteral("\\bk(\\d+)r\\d\\b"));
+    static const QRegularExpression noteMark(QStringLiteral("\\bfim(\\d+)\\b"));
+    QList<int> rows(headingWords.size(), 0);
+    for (const QString &page : pageTexts(bytes)) {
+        const QMap<int, int> here = countsBy(page, rowMark);
+        for (auto it = here.cbegin(); it != here.cend(); ++it) {
+            rows[it.key()] += it.value();
+            EXPECT_EQ(page.count(QStringLiteral("Linha")), 1)
+                << headingWords[it.key()] << " words: the header over the rows";
+        }
+        for (int probe : countsBy(page, noteMark).keys())
+            EXPECT_TRUE(here.contains(probe)) << headingWords[probe] << " words: the note alone";
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], 6) << headingWords[i];
+    EXPECT_EQ(wordsOutsideMargins(bytes), 0);
 }
 
 namespace {

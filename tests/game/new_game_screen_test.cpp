@@ -244,6 +244,46 @@ TEST_F(NewGameForm, OpponentFromSuggestionsChipsAndThePicker) {
     EXPECT_EQ(form->team()->id, lions);
 }
 
+// The suggestions in the narrowest window: a box within the window under the field, one row
+// per club; two clubs that differ only at their end stay apart, each cut between words when cut.
+TEST_F(NewGameForm, SuggestionsKeepTheEndsOfLongClubsApartInANarrowWindow) {
+    const QString clubA = QStringLiteral("Associação Atlética Vila Nova A");
+    const QString clubB = QStringLiteral("Associação Atlética Vila Nova B");
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    addTeam(clubA, false);
+    addTeam(clubB, false);
+    window->resize(300, 700);
+    NewGameWizardScreen *form = openForm(lions);
+    QLineEdit *opponent = field(QStringLiteral("opponentField"));
+    type(opponent, QStringLiteral("vila"));
+    QCompleter *completer = form->findChild<QCompleter *>();
+    ASSERT_NE(completer, nullptr);
+    QAbstractItemView *list = completer->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 20000));
+    EXPECT_EQ(list->objectName(), QStringLiteral("opponentSuggestions"));
+    const QRect inWindow(window->mapFromGlobal(list->mapToGlobal(QPoint())), list->size());
+    EXPECT_TRUE(window->rect().contains(inWindow));
+    EXPECT_LE(list->height(), 200);
+    list->viewport()->repaint();
+    QStringList shown;
+    for (const FittedTextNote &note : fittedTextNotes(list->viewport())) {
+        SCOPED_TRACE(note.whole.toStdString());
+        EXPECT_EQ(middleCutFault(note.whole, note.shown).toStdString(), "");
+        EXPECT_LE(note.shownWidth, note.room.width());
+        shown.append(note.shown);
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("Nova A"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("Nova B"))) << shown[1].toStdString();
+    EXPECT_TRUE(shown[0].contains(kEllipsis));
+    // A row is taken as before.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(form->opponent(), clubB);
+}
+
 TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
     const qint64 lions = addTeam(QStringLiteral("Leões"));
     NewGameWizardScreen *form = openForm(lions);
@@ -469,6 +509,56 @@ TEST_F(NewGameForm, TeamPickerWithoutTeamsShowsNothing) {
 }
 
 } // namespace
+
+namespace {
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool laidWhole(QWidget *w, QWidget *top) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+} // namespace
+
+// In the narrowest windows every text of the form that wraps has the height of its lines and
+// lies within its card, in both of the walkover card's states: "Estatísticas deste jogo" and
+// its summary, "Um dos times não completou 5 atletas.", the walkover's outcome and the score's
+// hint.
+TEST_F(NewGameForm, EveryTextOfTheFormTakesTheLinesItWrapsTo) {
+    const qint64 club = addTeam(QStringLiteral("Associação Atlética Vila Nova A"));
+    NewGameWizardScreen *form = openForm(club);
+    QWidget *body = child(form, QStringLiteral("newGameForm"));
+    ASSERT_NE(body, nullptr);
+    for (const bool walkover : {false, true}) {
+        if (walkover) tap(child(form, QStringLiteral("walkoverSwitch")));
+        for (const int width : {300, 360, 800}) {
+            SCOPED_TRACE(std::to_string(width) + (walkover ? " walkover" : ""));
+            window->resize(width, 700);
+            settle();
+            int wrapped = 0;
+            for (AppText *t : body->findChildren<AppText *>()) {
+                if (!t->isVisibleTo(body) || !t->hasHeightForWidth()) continue;
+                SCOPED_TRACE(t->text().toStdString());
+                EXPECT_GE(t->height(), t->heightForWidth(t->width()));
+                EXPECT_TRUE(laidWhole(t, body));
+                EXPECT_EQ(t->shownLines(t->width()).join(u' '), t->text());
+                if (t->shownLines(t->width()).size() > 1) ++wrapped;
+            }
+            if (width == 300) {
+                EXPECT_GT(wrapped, 0);
+            }
+            // Beside the score field where it has room, else under it: never a column of
+            // single words.
+            if (walkover) {
+                auto *hint = child<AppText>(body, QStringLiteral("walkoverScoreHint"));
+                ASSERT_NE(hint, nullptr);
+                EXPECT_LE(hint->shownLines(hint->width()).size(), 3);
+            }
+            EXPECT_EQ(textsCutWithoutTrace(body).join(QLatin1Char('\n')).toStdString(), "");
+        }
+    }
+}
 
 TEST_F(NewGameForm, ALongClubNameAndTheMainButtonStayReadableAtBothWidths) {
     const qint64 club = addTeam(QStringLiteral("ASSOCIAÇÃO DESPORTIVA RIO CLARO VERDE"));

@@ -122,6 +122,40 @@ TEST_F(ScoutFinish, OfflineTheGameWaitsAndIsSentAtTheNextSynchronisation) {
     EXPECT_EQ(data.games.first().id, game);
 }
 
+// In the narrowest window the finish question and the scoresheet offer after it keep their
+// sentences under the title to two lines; the offer's sentence for a game waiting on this
+// machine, twice as long and worded as it must be, to three.
+TEST_F(ScoutFinish, TheFinishDialogsKeepTheirSentencesShortInANarrowWindow) {
+    window->resize(300, 700);
+    const qint64 game = startGame();
+    const auto subtitleLines = [](QWidget *d) {
+        AppText *sub = d ? d->findChild<AppModalTitle *>()->subtitleText() : nullptr;
+        if (!sub) return -1;
+        EXPECT_GE(sub->height(), sub->heightForWidth(sub->width()));
+        return int(sub->shownLines(sub->width()).size());
+    };
+    QCoro::Task<bool> finishing = finishScoutedGame(firstPage, *ctx->context, game, 3, 0, 1);
+    QWidget *question = dialog(QStringLiteral("finishDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_LE(subtitleLines(question), 2);
+    tap(child(question, QStringLiteral("answerNo")));
+    ASSERT_TRUE(noDialogOpen());
+    for (const auto &[queued, most] : {std::pair{false, 2}, std::pair{true, 3}}) {
+        SCOPED_TRACE(queued ? "waiting here" : "sent");
+        AppState s = state();
+        s.games.first().status = QStringLiteral("finished");
+        s.pendingSaves.clear();
+        if (queued) s.pendingSaves.append(Json{{"game", Json{{"id", game}}}});
+        notifier().publish(s);
+        QCoro::Task<> offering = showSumulaOffer(firstPage, *ctx->context, game);
+        QWidget *offer = dialog(QStringLiteral("sumulaOffer"));
+        ASSERT_NE(offer, nullptr);
+        EXPECT_LE(subtitleLines(offer), most);
+        tap(child(offer, QStringLiteral("sumulaLater")));
+        ASSERT_TRUE(noDialogOpen());
+    }
+}
+
 TEST_F(ScoutFinish, MenuAndPeriodDialogsAnswerAsTheScreenExpects) {
     // The time-up dialog ignores taps outside and names the period as in sentences.
     std::optional<bool> answer;

@@ -11,10 +11,13 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_translations.h"
 #include "presentation/kit/app_window.h"
+#include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
+#include "standings/standings_sample.h"
 #include "support/run_task.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
@@ -553,10 +556,78 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
     }
 }
 
+namespace {
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool shownWhole(QWidget *w, QWidget *top) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+} // namespace
+
+// "Scout em andamento" between two clubs that differ in their last letter, from the narrowest
+// window to a wide one: the clubs keep the letter that tells them apart and, where the dialog
+// is wide, take the summary's second line before losing a word's letters; the two choices lie
+// within the dialog, and their titles and lines wrap whole.
+TEST_F(HomeScreenTest, TheScoutEntryDialogFitsFromTheNarrowestWindow) {
+    const QString clubA = QStringLiteral("Associação Atlética Vila Nova A");
+    const QString clubB = QStringLiteral("Associação Atlética Vila Nova B");
+    AppState s = state();
+    s.teams = {Team{77, clubA, std::nullopt}};
+    notifier().publish(s);
+    notifier().createGame(std::nullopt, DateTime::now(), std::nullopt, clubB, 77);
+    settle();
+    const struct {
+        int width;
+        bool wordsWhole; // room for the clubs cut between words on two lines
+    } sizes[] = {{300, false}, {360, false}, {800, true}, {1280, true}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        window->resize(size.width, 800);
+        settle();
+        home->goTo(AppNavDest::scout);
+        QWidget *entry = dialog(QStringLiteral("scoutEntryDialog"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(shownWhole(entry, window.get()));
+        AppText *summary = entry->findChild<AppModalTitle *>()->subtitleText();
+        ASSERT_NE(summary, nullptr);
+        summary->repaint();
+        EXPECT_LE(summary->shownLines(summary->width()).size(), 2);
+        EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+        ASSERT_EQ(fittedTextNotes(summary).size(), 1);
+        const QString shown = fittedTextNotes(summary).first().shown;
+        const QString ours = shown.section(QStringLiteral(" × "), 0, 0);
+        const QString theirs =
+            shown.section(QStringLiteral(" × "), 1).section(QStringLiteral(" · "), 0, 0);
+        EXPECT_TRUE(ours.endsWith(QStringLiteral("NOVA A"))) << shown.toStdString();
+        EXPECT_TRUE(theirs.endsWith(QStringLiteral("NOVA B"))) << shown.toStdString();
+        if (size.wordsWhole) {
+            EXPECT_EQ(middleCutFault(clubA.toUpper(), ours).toStdString(), "");
+            EXPECT_EQ(middleCutFault(clubB.toUpper(), theirs).toStdString(), "");
+        }
+        for (const QString &name : {QStringLiteral("continueScout"), QStringLiteral("newScout")}) {
+            QWidget *choice = child(entry, name);
+            ASSERT_NE(choice, nullptr);
+            EXPECT_TRUE(shownWhole(choice, entry)) << name.toStdString();
+            const QList<AppText *> texts = choice->findChildren<AppText *>();
+            ASSERT_EQ(texts.size(), 2);
+            for (AppText *t : texts) {
+                EXPECT_TRUE(shownWhole(t, choice)) << t->text().toStdString();
+                EXPECT_GE(t->height(), t->heightForWidth(t->width())) << t->text().toStdString();
+                EXPECT_EQ(t->shownLines(t->width()).join(u' '), t->text());
+            }
+        }
+        EXPECT_EQ(textsCutWithoutTrace(entry).join(QLatin1Char('\n')).toStdString(), "");
+        window->openModals().last()->dismiss();
+        ASSERT_TRUE(noDialogOpen());
+    }
+}
+
 TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_TRUE(home->syncBanner()->isHidden());
     const auto top = [&](QWidget *w) { return w->mapTo(home, QPoint(0, 0)).y(); };
-    const int viewTop = top(home->currentViewWidget());
     EXPECT_EQ(top(home->shellBar()), 0);
     AppState s = state();
     s.pendingSaves = {Json::object(), Json::object(), Json::object()};
@@ -584,18 +655,30 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_EQ(home->syncBanner()->form().text, QStringLiteral("Sincronizando dados…"));
     QTest::mouseClick(home->syncBanner(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
-    // A running or finished synchronisation floats over the view: nothing under it moves.
-    for (SyncPhase phase : {SyncPhase::syncingTeams, SyncPhase::done}) {
-        s = state();
-        s.pendingSaves.clear();
-        s.syncStatus = SyncStatus{phase, 0.5, std::nullopt};
-        notifier().publish(s);
-        settle();
-        ASSERT_FALSE(home->syncBanner()->isHidden());
-        EXPECT_EQ(top(home->shellBar()), 0);
-        EXPECT_EQ(top(home->currentViewWidget()), viewTop);
-        EXPECT_EQ(top(home->syncBanner()), home->shellBar()->height());
-    }
+    // A running or finished synchronisation holds the same row: it never lies over the
+    // greeting, at any width.
+    QPointer<AppText> greeting;
+    for (AppText *text : home->currentViewWidget()->findChildren<AppText *>())
+        if (text->text().endsWith(QStringLiteral(", treinador"))) greeting = text;
+    const auto placed = [&](QWidget *w) { return QRect(w->mapTo(home, QPoint(0, 0)), w->size()); };
+    for (const int width : {300, 1280})
+        for (SyncPhase phase : {SyncPhase::syncingTeams, SyncPhase::done}) {
+            SCOPED_TRACE(width);
+            window->resize(width, 800);
+            s = state();
+            s.pendingSaves.clear();
+            s.syncStatus = SyncStatus{phase, 0.5, std::nullopt};
+            notifier().publish(s);
+            settle();
+            ASSERT_FALSE(home->syncBanner()->isHidden());
+            ASSERT_TRUE(greeting);
+            EXPECT_EQ(top(home->syncBanner()), 0);
+            EXPECT_EQ(top(home->shellBar()), home->syncBanner()->height());
+            EXPECT_EQ(top(home->currentViewWidget()),
+                      top(home->shellBar()) + home->shellBar()->height());
+            EXPECT_FALSE(placed(home->syncBanner()).intersects(placed(greeting)));
+        }
+    window->resize(1280, 800);
 
     // A pushed page asks for the teams: the home screen switches after the frame.
     home->openReports();
@@ -605,6 +688,32 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     window->popToFirst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->view() == home::HomeView::teams; }, 20000));
     EXPECT_EQ(home->shellBar()->current(), AppNavDest::teams);
+}
+
+// In a light theme the backdrop's picture starts under the standings' own header: nothing
+// of its dark scoreboard shows in the gap between that header and the table.
+TEST_F(HomeScreenTest, NothingDarkOfTheBackdropShowsUnderTheStandingsHeader) {
+    notifier().publish(standingsSample(state(), 8));
+    window->setThemePreset(AppThemePreset::lightClean);
+    home->setView(home::HomeView::standings);
+    auto *backdrop = home->findChild<ScreenBackground *>();
+    ASSERT_NE(backdrop, nullptr);
+    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QWidget *header = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                header = home->findChild<QWidget *>(QStringLiteral("standingsHeader"));
+                return header && header->isVisible() && backdrop->isComposed();
+            },
+            20000));
+        const QImage shot = window->grab().toImage();
+        const int below = header->mapTo(window.get(), QPoint(0, header->height())).y();
+        for (int y = below + 1; y < below + 12; ++y)
+            EXPECT_GT(shot.pixelColor(shot.width() / 2, y).lightness(), 170) << y;
+    }
 }
 
 } // namespace

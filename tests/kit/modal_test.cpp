@@ -253,6 +253,7 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
     const Case cases[] = {
         {"fixed body", 1280, 386, true, 0, 430},
         {"fixed body, narrow window", 800, 386, true, 0, 430},
+        {"body of the usual width, window of 360", 360, int(modalBodyWidth(360.0)), true, 0, 331},
         {"fixed body, not scrolling", 1280, 440, false, 0, 440},
         {"free body", 1280, std::nullopt, true, 2, 440},
         {"free body, small window", 420, std::nullopt, true, 2, 386},
@@ -316,6 +317,51 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
             EXPECT_EQ(buttons[0]->y(), buttons[1]->y());
             EXPECT_LT(buttons[0]->x(), buttons[1]->x());
         }
+        window->openModals().last()->dismiss();
+        ASSERT_TRUE(noDialogOpen());
+        (void)resultOf(std::move(task));
+    }
+}
+
+// A sentence under a dialog's title that would take three lines beside the close button in
+// a narrow window runs under the button instead, when that saves a line; a shorter one, or
+// one in a wide window, stays beside it.
+TEST_F(Modal, ALongSubtitleRunsUnderTheCloseButtonInANarrowWindow) {
+    const QString sentence =
+        QStringLiteral("As estatísticas vão para o servidor e o jogo entra nos relatórios.");
+    const struct {
+        int windowWidth;
+        QString subtitle;
+        bool under;
+    } cases[] = {
+        {300, sentence, true},
+        {1000, sentence, false},
+        {300, QStringLiteral("Leões"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowWidth) + " " + c.subtitle.toStdString());
+        window->resize(c.windowWidth, 700);
+        settle();
+        QPointer<AppModalTitle> title;
+        auto task = showAppModal<int>(home, [&](const AppModal<int> &) {
+            auto *dialog = new AppAlertDialog();
+            title = new AppModalTitle(QStringLiteral("Finalizar o jogo?"), c.subtitle);
+            dialog->setTitle(title);
+            return dialog;
+        });
+        settle();
+        ASSERT_NE(title, nullptr);
+        AppText *sub = title->subtitleText();
+        const QRect close = title->closeButton()->geometry();
+        EXPECT_EQ(close.right(), title->width() - 1);
+        EXPECT_EQ(sub->width(), c.under ? title->width() : close.left() - 12);
+        if (c.under) {
+            EXPECT_GT(sub->geometry().top(), close.bottom());
+        }
+        EXPECT_LE(sub->shownLines(sub->width()).size(), 2);
+        EXPECT_GE(sub->height(), sub->heightForWidth(sub->width()));
+        EXPECT_GE(title->height(), sub->geometry().bottom() + 1);
+        EXPECT_EQ(title->titleText()->width(), close.left() - 12);
         window->openModals().last()->dismiss();
         ASSERT_TRUE(noDialogOpen());
         (void)resultOf(std::move(task));

@@ -91,6 +91,9 @@ TEST_F(NamedTexts, LinesAreCountedAsTheyAreLaidOut) {
     const QString cut = QStringLiteral("ASSOCIAÇÃO ATLÉTICA…NOVECENTOS");
     const QString word = QStringLiteral("PARALELEPIPEDOS");
     const double afterCut = fm.horizontalAdvance(QStringLiteral("ASSOCIAÇÃO ATLÉTICA…")) + 2;
+    // A score the layout breaks after its "×", where the line-break rules see no break.
+    const QString score = QStringLiteral("quarto 1 · 10 × 12");
+    const double beforeLast = fm.horizontalAdvance(QStringLiteral("quarto 1 · 10 ×")) + 2;
     const struct {
         QString text;
         double width;
@@ -101,6 +104,7 @@ TEST_F(NamedTexts, LinesAreCountedAsTheyAreLaidOut) {
         {cut, afterCut, true, 2},
         {QStringLiteral("PRÉ-MIRIM FEMININO"), fm.horizontalAdvance(QStringLiteral("FEMININO")) + 2,
          true, 3},
+        {score, beforeLast, true, 2},
         {word, fm.horizontalAdvance(word) * 0.6, false, 2},
         {word, fm.horizontalAdvance(word) * 0.6, true, std::numeric_limits<int>::max()},
     };

@@ -3,12 +3,14 @@
 #include "report_fixture.h"
 
 #include "core/theme/app_icons.h"
+#include "domain/text.h"
 #include "presentation/home/report_training.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/reports/logic/player_report_model.h"
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/reports/widgets/reports_player_tab.h"
+#include "support/text_fit_check.h"
 
 #include <QLineEdit>
 
@@ -84,6 +86,7 @@ protected:
         broken.playerOutId = Season::bia;
         broken.playerInId = Season::caio;
         s.substitutions.append(broken);
+        if (beforeOpening) beforeOpening(s);
         notifier().publish(s);
         screen = new ReportsScreen(context(), reportTrainingFactory(), Season::leoes, player);
         window->pushPage(screen);
@@ -96,7 +99,41 @@ protected:
         return out;
     }
     ReportsScreen *screen = nullptr;
+    std::function<void(AppState &)> beforeOpening;
 };
+
+// In the narrowest windows the header keeps both switches inside the window and gives the
+// athlete's long name and the line under it the band's width, whole.
+TEST_F(PlayerReportPage, TheHeaderFitsTheNarrowestWindows) {
+    const QString name = QStringLiteral("Maria da Conceição Gonçalves Pereira");
+    beforeOpening = [&](AppState &s) {
+        for (Player &p : s.players)
+            if (p.id == Season::ana) {
+                p.nickname = name;
+                p.position = QStringLiteral("Ala-pivô");
+            }
+    };
+    open();
+    ReportsPlayerTab *tab = screen->tab();
+    ASSERT_TRUE(tab);
+    for (const int width : {300, 360}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        settle();
+        for (QWidget *button : {tab->pickPlayerButton(), tab->pickTeamButton()}) {
+            const QRect at(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(at.left() >= 0 && at.right() < width) << at.right();
+        }
+        QWidget *header = tab->pickTeamButton()->parentWidget();
+        EXPECT_EQ(textsCutWithoutTrace(header).join("\n").toStdString(), "");
+        QStringList shown;
+        for (AppText *text : header->findChildren<AppText *>())
+            shown << text->shownLines(text->width()).join(u' ');
+        EXPECT_TRUE(shown.contains(capitalizeWords(name))) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("#7 · Ala-pivô · 3 jogos com scout")))
+            << shown.join(" | ").toStdString();
+    }
+}
 
 TEST_F(PlayerReportPage, ComparedWithTheTeam) {
     open();

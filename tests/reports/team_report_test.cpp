@@ -253,6 +253,88 @@ TEST_F(TeamReportPage, NoTeamShowsTheNoticeByTheLastSynchronisation) {
     EXPECT_EQ(notice->title(), "Não deu para falar com o servidor");
 }
 
+// A club whose name is long on both sides of its games, in the narrowest windows: the header
+// stays inside the window without a word broken over its lines, every score is whole, and
+// two clubs that differ only in their last letter read apart.
+TEST_F(TeamReportPage, NarrowWindowsKeepScoresWholeAndClubsApart) {
+    boot(QStringLiteral("http://127.0.0.1:9"));
+    const QString own = QStringLiteral("Associação Atlética Recreativa São José dos Campos");
+    const QString clubA = QStringLiteral("Associação Atlética Vila Nova A");
+    const QString clubB = QStringLiteral("Associação Atlética Vila Nova B");
+    const QString longClub = QStringLiteral(
+        "Associação Atlética Recreativa, Esportiva e Cultural dos Amigos do Basquete "
+        "do Bairro de Vila Nova, da Cidade de São José dos Campos, no Vale do "
+        "Paraíba Paulista, Fundada em Mil Novecentos e Cinquenta e Dois");
+    AppState s = Season::state(state());
+    s.teams[0].name = own;
+    // Scouted and not, two- and three-figure scores.
+    s.games = {Season::game(201, Season::leoes, clubA, QDate(2025, 4, 1), 22, 88),
+               Season::game(202, Season::leoes, clubB, QDate(2025, 4, 2), 14, 34),
+               Season::game(203, Season::leoes, longClub, QDate(2025, 4, 3), 100, 101),
+               Season::game(204, Season::leoes, clubB, QDate(2025, 4, 4), 108, 99)};
+    s.cachedStats = {Season::line(201, Season::ana, 5, 5, 2),
+                     Season::line(204, Season::bia, 4, 2, 1)};
+    notifier().publish(s);
+    screen = new TeamReportScreen(context(), reportTrainingFactory(), Season::leoes);
+    window->pushPage(screen);
+    settle();
+    ASSERT_TRUE(tab());
+    tab()->section(QStringLiteral("Jogos"))->header()->click();
+    for (const int width : {300, 360}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        settle();
+        const QRect inWindow = window->rect();
+        const auto placed = [&](QWidget *w) {
+            return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        };
+        ASSERT_TRUE(tab()->teamSwitch());
+        EXPECT_TRUE(inWindow.contains(placed(tab()->teamSwitch())))
+            << placed(tab()->teamSwitch()).right();
+        QWidget *header = tab()->teamSwitch()->parentWidget();
+        EXPECT_EQ(textsCutWithoutTrace(header).join("\n").toStdString(), "");
+        // A word of the header is whole on its line or cut with "…", never split over two.
+        const QList<AppText *> titles =
+            tab()->findChildren<AppText *>(QStringLiteral("ReportHeaderText"));
+        ASSERT_EQ(titles.size(), 2);
+        for (AppText *text : titles) {
+            const QStringList words = text->text().split(u' ');
+            for (const QString &line : text->shownLines(text->width()))
+                for (const QString &word : line.split(u' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(words.contains(word) || word.contains(kEllipsis))
+                        << word.toStdString() << " of " << line.toStdString();
+        }
+        // The team's name gives way to the words around it.
+        const QString subtitle = titles[1]->shownLines(titles[1]->width()).join(u' ');
+        EXPECT_TRUE(subtitle.endsWith(QStringLiteral(" · 4 jogos · todos os campeonatos")))
+            << subtitle.toStdString();
+        const QList<ReportGameRowCard *> rows = tab()->gameRows();
+        ASSERT_EQ(rows.size(), 4);
+        QHash<QString, QStringList> shown;
+        QStringList scores;
+        for (ReportGameRowCard *row : rows) {
+            EXPECT_TRUE(placed(row).left() >= 0 && placed(row).right() < window->width())
+                << row->titleText().toStdString();
+            EXPECT_EQ(textsCutWithoutTrace(row).join("\n").toStdString(), "");
+            for (AppText *text : row->findChildren<AppText *>())
+                for (const FittedTextNote &n : fittedTextNotes(text)) {
+                    if (n.whole == row->titleText()) shown[n.whole] << n.shown;
+                    if (n.whole.contains(u'×')) scores << n.shown;
+                }
+        }
+        EXPECT_EQ(scores, QStringList({"108×99", "100×101", "14×34", "22×88"}));
+        const QString a = shown.value(clubA.toUpper()).value(0);
+        const QStringList b = shown.value(clubB.toUpper());
+        ASSERT_EQ(b.size(), 2);
+        EXPECT_EQ(b[0], b[1]) << "the same club reads alike with and without a badge";
+        EXPECT_TRUE(a.endsWith(QStringLiteral("NOVA A"))) << a.toStdString();
+        EXPECT_TRUE(b[0].endsWith(QStringLiteral("NOVA B"))) << b[0].toStdString();
+        for (const QString &text : {a, b[0]})
+            EXPECT_EQ(middleCutFault(clubA.toUpper().chopped(1) + text.back(), text).toStdString(),
+                      "");
+    }
+}
+
 class TeamReportPageLive : public TeamReportPage {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<ServerProcess>(); }

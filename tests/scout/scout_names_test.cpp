@@ -18,12 +18,14 @@
 #include "support/window_helpers.h"
 #include "support/window_test.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace tessaly;
 using namespace tessaly::scout;
@@ -398,5 +400,140 @@ TEST_F(ScoutNamesTest, TheSubstitutionQuestionNamesThePlayerWithoutANumber) {
         }
         window->popToFirst();
         settle();
+    }
+}
+
+// The open card's shot rows in the narrowest windows: "Arremesso de 2" and "Arremesso de 3"
+// differ only in their last figure, and a click on the wrong row scores wrong points, so a
+// label too long for its room loses its middle and keeps its end; the section's caption stays
+// whole; the counters stay within the card.
+TEST_F(ScoutNamesTest, TheShotRowsKeepTheFigureThatTellsThemApart) {
+    seed(kClubB);
+    for (const int width : {300, 310, 360, 800}) {
+        SCOPED_TRACE(width);
+        ScoutScreen *screen = open(QSize(width, 700));
+        PlayerCard *card = screen->cardFor(901);
+        ASSERT_NE(card, nullptr);
+        tap(card->findChild<QWidget *>(QStringLiteral("cardHeader")));
+        card = screen->cardFor(901);
+        ASSERT_TRUE(card && card->content());
+        PlayerStatsContent *content = card->content();
+        QStringList shown;
+        for (const auto &[row, end] :
+             {std::pair{1, QStringLiteral("de 2")}, std::pair{2, QStringLiteral("de 3")}}) {
+            QWidget *rowWidget = content->rowWidget(row);
+            ASSERT_NE(rowWidget, nullptr);
+            auto *label = rowWidget->findChild<AppText *>(QStringLiteral("shotLabel"));
+            ASSERT_NE(label, nullptr);
+            label->repaint();
+            const QList<FittedTextNote> notes = fittedTextNotes(label);
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_TRUE(notes[0].shown.endsWith(end)) << notes[0].shown.toStdString();
+            shown.append(notes[0].shown);
+            for (int cell : {0, 1})
+                EXPECT_TRUE(inside(card, content->shotCell(row, cell))) << row << ' ' << cell;
+        }
+        EXPECT_NE(shown[0], shown[1]);
+        auto *caption = content->findChild<AppText *>(QStringLiteral("sectionCaption"));
+        ASSERT_NE(caption, nullptr);
+        caption->repaint();
+        ASSERT_EQ(fittedTextNotes(caption).size(), 1);
+        EXPECT_EQ(fittedTextNotes(caption)[0].shown, QStringLiteral("ARREMESSOS"));
+        EXPECT_EQ(textsCutWithoutTrace(card).join(u'\n').toStdString(), "");
+        window->popToFirst();
+        settle();
+    }
+}
+
+// Between the narrow scoreboard, with the clubs under its row, and the one with the clubs
+// under their crests, a wider window never shows less of a club: each stays whole.
+TEST_F(ScoutNamesTest, AWiderWindowNeverShowsLessOfTheClubs) {
+    seed(kClubB);
+    for (const int width : {400, 440, 480, 500, 520, 560, 640, 800}) {
+        SCOPED_TRACE(width);
+        ScoutScreen *screen = open(QSize(width, 700));
+        for (const bool ours : {true, false}) {
+            AppText *name = screen->scoreboard()->nameText(ours);
+            name->repaint();
+            const QList<FittedTextNote> notes = fittedTextNotes(name);
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_EQ(notes[0].shown, notes[0].whole);
+            EXPECT_LE(name->shownLines(name->width()).size(), 2);
+            EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+        }
+        window->popToFirst();
+        settle();
+    }
+}
+
+// The game summary and a saved period's card in the narrowest windows: the statistics give
+// the athletes' column what they can spare, so "Conceição Conceição" and "Conceição
+// Gonçalves" keep apart in a form a coach reads (a shortened name, not a word cut to its first
+// letters), and nothing is cut without a trace; the summary's subtitle cuts its clubs between
+// words.
+TEST_F(ScoutNamesTest, TheTablesGiveTheAthletesTheRoomTheFiguresSpare) {
+    seed(kClubB);
+    AppState s = state();
+    for (const auto &[id, player, type] :
+         {std::tuple{1, 901, EventType::fg2Made}, std::tuple{2, 901, EventType::fg2Miss},
+          std::tuple{3, 902, EventType::fg3Made}})
+        s.events.append(samples::event(id, kNamesGame, player, type, 1));
+    s.gameCurrentPeriod.insert(kNamesGame, 2);
+    s.currentPeriod = 2;
+    notifier().publish(s);
+    const struct {
+        const char *what;
+        std::function<QWidget *(ScoutScreen *)> open;
+    } tables[] = {
+        {"summary",
+         [&](ScoutScreen *screen) -> QWidget * {
+             choose(screen, "menuSummary");
+             QWidget *summary = topDialog();
+             EXPECT_TRUE(summary && summary->objectName() == QStringLiteral("gameSummary"));
+             // The subtitle's clubs, cut between words where whole words fit.
+             if (AppText *sub =
+                     summary ? summary->findChild<AppModalTitle *>()->subtitleText() : nullptr) {
+                 sub->repaint();
+                 const QStringList clubs = fittedTextNotes(sub).value(0).shown.split(
+                     QRegularExpression(QStringLiteral(" \\d+ × \\d+ ")));
+                 EXPECT_EQ(clubs.size(), 2);
+                 EXPECT_EQ(middleCutFault(kClubA.toUpper(), clubs.value(0)).toStdString(), "");
+                 EXPECT_EQ(middleCutFault(kClubB.toUpper(), clubs.value(1)).toStdString(), "");
+             }
+             return summary ? summary->findChild<QWidget *>(QStringLiteral("ownSection")) : nullptr;
+         }},
+        {"saved period",
+         [&](ScoutScreen *screen) -> QWidget * {
+             if (screen->savedPeriodCards().isEmpty()) return nullptr;
+             SavedPeriodCard *card = screen->savedPeriodCards().first();
+             card->setExpanded(true);
+             settle();
+             return card;
+         }},
+    };
+    for (const auto &table : tables) {
+        for (const int width : {300, 360}) {
+            SCOPED_TRACE(std::string(table.what) + " " + std::to_string(width));
+            ScoutScreen *screen = open(QSize(width, 700));
+            QWidget *root = table.open(screen);
+            ASSERT_NE(root, nullptr);
+            QStringList shown;
+            for (QWidget *line : root->findChildren<QWidget *>(QStringLiteral("statsLine"))) {
+                if (!line->accessibleName().startsWith(QStringLiteral("Conceição "))) continue;
+                line->repaint();
+                const QList<FittedTextNote> notes = fittedTextNotes(line);
+                ASSERT_FALSE(notes.isEmpty());
+                SCOPED_TRACE(notes[0].shown.toStdString());
+                EXPECT_TRUE(personNameForms(notes[0].whole).contains(notes[0].shown) ||
+                            notes[0].shown == notes[0].whole);
+                shown.append(notes[0].shown);
+            }
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_NE(shown[0], shown[1]);
+            EXPECT_EQ(textsCutWithoutTrace(root).join(u'\n').toStdString(), "");
+            closeDialogs();
+            window->popToFirst();
+            settle();
+        }
     }
 }

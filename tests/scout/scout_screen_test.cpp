@@ -439,6 +439,35 @@ TEST_F(ScoutScreenTest, TheExitQuestionStaysPutWhileTheClockSavesItself) {
     EXPECT_EQ(where(), leaveAt);
 }
 
+// "Marcar os dois times?" points to where the opponent's column will be: beside ours in a
+// wide window, behind the bar that switches the teams in a narrow one.
+TEST_F(ScoutScreenTest, TheTwoTeamQuestionSaysWhereTheOpponentsColumnWillBe) {
+    seed();
+    ScoutScreen *screen = open();
+    const struct {
+        int width;
+        QString text;
+    } cases[] = {
+        {1280,
+         QStringLiteral("Você passa a registrar as estatísticas do adversário na coluna ao lado.")},
+        {360, QStringLiteral("Você passa a registrar as estatísticas do adversário também: "
+                             "alterne entre os times na barra acima da lista.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        window->resize(c.width, 700);
+        settle();
+        click(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton")));
+        QWidget *prompt = waitForDialog(*window, QStringLiteral("twoTeamPrompt"));
+        ASSERT_NE(prompt, nullptr);
+        QStringList texts;
+        for (AppText *t : prompt->findChildren<AppText *>()) texts.append(t->text());
+        EXPECT_TRUE(texts.contains(c.text)) << texts.join(u'|').toStdString();
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        ASSERT_TRUE(waitNoDialogOpen(*window));
+    }
+}
+
 TEST_F(ScoutScreenTest, ResetClearsOnlyThisPeriodAfterConfirmation) {
     seed(7, 2);
     AppState s = state();
@@ -849,5 +878,53 @@ TEST_F(ScoutScreenTest, LongClubNamesAndTheBarLabelsAreNeverCutWithoutATrace) {
                 << labels.join('|').toStdString();
             EXPECT_TRUE(labels.contains(QStringLiteral("Finalizar jogo")));
         }
+    }
+}
+
+namespace {
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool seenWhole(QWidget *w, QWidget *top) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+} // namespace
+
+// The scouting menu in narrow windows: an entry whose line wraps grows for it, so every
+// word of its title and line shows within the entry, and every entry within the dialog.
+TEST_F(ScoutMenuTest, MenuEntriesGrowForTheirWrappedLines) {
+    seed(7, 1);
+    addEvents(1, 101, {EventType::assist}); // the five are locked: the longest line
+    ScoutScreen *screen = open();
+    for (const int width : {300, 360, 800}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        settle();
+        click(screen->findChild<QWidget *>(QStringLiteral("moreButton")));
+        QWidget *menu = topDialog(QStringLiteral("scoutMenu"));
+        ASSERT_NE(menu, nullptr);
+        int wrapped = 0;
+        for (const char *name :
+             {"menuSavePeriod", "menuSummary", "menuStarters", "menuStats", "menuSumula"}) {
+            QWidget *entry = menu->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_TRUE(seenWhole(entry, menu)) << name;
+            for (AppText *text : entry->findChildren<AppText *>()) {
+                SCOPED_TRACE(text->text().toStdString());
+                const QRect r(text->mapTo(entry, QPoint()), text->size());
+                EXPECT_TRUE(entry->rect().contains(r)) << name;
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << name;
+                EXPECT_EQ(text->shownLines(text->width()).join(u' '), text->text());
+                if (text->shownLines(text->width()).size() > 1) ++wrapped;
+            }
+        }
+        if (width == 300) {
+            EXPECT_GT(wrapped, 0);
+        }
+        EXPECT_EQ(textsCutWithoutTrace(menu).join(u'\n').toStdString(), "");
+        for (AppModalRoute *route : window->openModals()) route->dismiss();
+        settle();
     }
 }

@@ -83,8 +83,8 @@ protected:
 
 } // namespace
 
-TEST_F(LongNames, StandingsShowEveryClubAndTheCompetitionReadablyAtBothWidths) {
-    for (const QSize size : {QSize(800, 700), QSize(1280, 800)}) {
+TEST_F(LongNames, StandingsShowEveryClubAndTheCompetitionReadablyAtEveryWidth) {
+    for (const QSize size : {QSize(360, 700), QSize(800, 700), QSize(1280, 800)}) {
         SCOPED_TRACE(size.width());
         openAt(size);
         auto *tab = new StandingsTab(context(), standingsReportPages(context()));
@@ -110,6 +110,23 @@ TEST_F(LongNames, StandingsShowEveryClubAndTheCompetitionReadablyAtBothWidths) {
         ASSERT_FALSE(verde.isEmpty());
         EXPECT_NE(azul[0], verde[0]);
         EXPECT_TRUE(azul[0].endsWith(QStringLiteral("AZUL"))) << azul[0].toStdString();
+
+        // So do the clubs under the athletes' names, among the leaders and in the players'
+        // table.
+        ASSERT_TRUE(tab->leaders());
+        EXPECT_EQ(textsCutWithoutTrace(tab->leaders()).join(QLatin1Char('\n')).toStdString(), "");
+        for (QWidget *list : {tab->leaders()->leaderRowsHost(),
+                              static_cast<QWidget *>(tab->leaders()->playersGrid())}) {
+            ASSERT_TRUE(list);
+            const QStringList azulAthletes = shownFor(list, kAzul);
+            const QStringList verdeAthletes = shownFor(list, kVerde);
+            ASSERT_FALSE(azulAthletes.isEmpty());
+            ASSERT_FALSE(verdeAthletes.isEmpty());
+            EXPECT_TRUE(azulAthletes[0].endsWith(QStringLiteral("AZUL")))
+                << azulAthletes[0].toStdString();
+            EXPECT_TRUE(verdeAthletes[0].endsWith(QStringLiteral("VERDE")))
+                << verdeAthletes[0].toStdString();
+        }
         TearDown();
     }
 }

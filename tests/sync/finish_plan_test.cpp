@@ -194,6 +194,41 @@ TEST(FinishPlan, OpponentSnapshotMatchesByNameAndAddsMissingNumbers) {
     EXPECT_FALSE(created[1].position);
 }
 
+// A line that takes a cached line's place (a game finished again, a queued save sent at a
+// sign-in) keeps the members a later version wrote into either; a member both hold takes the
+// newer line's value.
+TEST(FinishPlan, ALineThatReplacesACachedLineKeepsTheMembersOfBoth) {
+    const auto withMembers = [](PlayerGameStats l, const char *members) {
+        const Json object = parse(members);
+        for (auto it = object.begin(); it != object.end(); ++it)
+            l.unknownMembers.add(it.key(), it.value());
+        return l;
+    };
+    const struct {
+        const char *name;
+        const char *cached;
+        const char *newer;
+        const char *kept;
+    } cases[] = {
+        {"on the cached line", R"({"plusMinus":-4,"ritmo":{"alto":true}})", "{}",
+         R"({"plusMinus":-4,"ritmo":{"alto":true}})"},
+        {"on the new line", "{}", R"({"plusMinus":2})", R"({"plusMinus":2})"},
+        {"on both", R"({"plusMinus":-4,"ritmo":"baixo"})", R"({"ritmo":"alto","quadra":"B"})",
+         R"({"plusMinus":-4,"ritmo":"alto","quadra":"B"})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<PlayerGameStats> cached = {withMembers(line(1, 10, 1), c.cached),
+                                               withMembers(line(2, 10, 2), R"({"outro":1})")};
+        const QList<PlayerGameStats> merged =
+            mergeStatsIntoCache(cached, {withMembers(line(1, 10, 9), c.newer)});
+        ASSERT_EQ(merged.size(), 2);
+        EXPECT_EQ(merged[1].fg2Made, 9);
+        EXPECT_EQ(merged[1].unknownMembers.object().dump(), parse(c.kept).dump());
+        EXPECT_EQ(merged[0].unknownMembers.object().dump(), R"({"outro":1})");
+    }
+}
+
 TEST(FinishPlan, CacheMergeAndFinishedGame) {
     const QList<PlayerGameStats> cached = {line(1, 10, 1), line(2, 10, 2), line(1, 20, 3)};
     const QList<PlayerGameStats> merged =

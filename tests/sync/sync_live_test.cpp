@@ -106,6 +106,34 @@ protected:
         EXPECT_EQ(subs[0]["playerInId"], ids.bia);
     }
 
+    // The device's data file, read and written as a later version or a hand edit would.
+    static QString dataPath(Device &d) {
+        return d.ctx().dataFolder() + u'/' + QString::fromLatin1(AppStateNotifier::kDataFileName);
+    }
+    static std::string readDataFile(Device &d) {
+        QFile f(dataPath(d));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+    static void writeDataFile(Device &d, const Json &file) {
+        QFile f(dataPath(d));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(file.dump()));
+    }
+    // The record of `list` that `matches`.
+    template <typename Matches>
+    static Json &recordIn(Json &list, Matches matches) {
+        for (Json &r : list)
+            if (matches(r)) return r;
+        ADD_FAILURE() << "no record in " << list.dump();
+        return list.emplace_back(Json::object());
+    }
+    // Matches the statistics line of a game and a player.
+    static auto lineOf(qint64 game, qint64 player) {
+        return [game, player](const Json &r) {
+            return r["gameId"] == game && r["playerId"] == player;
+        };
+    }
+
     static inline std::unique_ptr<ServerProcess> server;
 };
 
@@ -374,23 +402,10 @@ TEST_F(SyncLive, MembersThisVersionDoesNotReadSurviveASignInSync) {
     d.sync();
     d.notifier().flushAndDrain();
 
-    const QString path =
-        d.ctx().dataFolder() + u'/' + QString::fromLatin1(AppStateNotifier::kDataFileName);
-    const auto readFile = [&path] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-    };
-    Json file = Json::parse(readFile());
-    const auto in = [](Json &list, auto matches) -> Json & {
-        for (Json &r : list)
-            if (matches(r)) return r;
-        ADD_FAILURE() << "no record in " << list.dump();
-        return list.emplace_back(Json::object());
-    };
+    Json file = Json::parse(readDataFile(d));
+    const auto in = [](Json &list, auto matches) -> Json & { return recordIn(list, matches); };
     const auto withId = [](qint64 id) { return [id](const Json &r) { return r["id"] == id; }; };
-    const auto zeLine = [&](const Json &r) {
-        return r["gameId"] == ids.game && r["playerId"] == ids.ze;
-    };
+    const auto zeLine = lineOf(ids.game, ids.ze);
     // Each member as its text must come back: a value of each kind, nested, escaped.
     struct Member {
         Json &record;
@@ -414,11 +429,7 @@ TEST_F(SyncLive, MembersThisVersionDoesNotReadSurviveASignInSync) {
     game["periodScores"] = Json::parse(R"({"1":{"our":0,"opp":0}})");
     in(file["cachedStats"], zeLine)["fg2Made"] = 9;
     file["loggedIn"] = false;
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray::fromStdString(file.dump()));
-    }
+    writeDataFile(d, file);
 
     d.restartApp();
     ASSERT_FALSE(d.state().loggedIn);
@@ -428,7 +439,7 @@ TEST_F(SyncLive, MembersThisVersionDoesNotReadSurviveASignInSync) {
     d.sync();
     d.notifier().flushAndDrain();
 
-    const std::string text = readFile();
+    const std::string text = readDataFile(d);
     for (const Member &m : members)
         EXPECT_NE(text.find('"' + std::string(m.key) + "\":" + m.text), std::string::npos) << m.key;
     Json written = Json::parse(text);
@@ -436,6 +447,39 @@ TEST_F(SyncLive, MembersThisVersionDoesNotReadSurviveASignInSync) {
     EXPECT_EQ(got["opponent"], "Leões");
     EXPECT_EQ(got["periodScores"], Json::parse(R"({"1":{"our":5,"opp":4},"2":{"our":1,"opp":3}})"));
     EXPECT_EQ(in(written["cachedStats"], zeLine)["fg2Made"], 1);
+}
+
+// A game finished offline waits in the queue of saves; the sign-in synchronisation sends it,
+// puts its lines in the cache and then takes the server's copies of them. Members a later
+// version wrote on a cached line, or on a line of the queued entry itself, stay on the line.
+TEST_F(SyncLive, LineMembersSurviveTheQueuedSavesOfASignInSync) {
+    Device d(url());
+    const QString email = signUp(d);
+    const Seed ids;
+    scoutAndSync(d, ids);
+    server->stop();
+    ASSERT_EQ(d.finish().message, finish_text::savedOffline);
+    d.notifier().flushAndDrain();
+
+    Json file = Json::parse(readDataFile(d));
+    ASSERT_EQ(file["pendingSaves"].size(), 1u);
+    recordIn(file["cachedStats"], lineOf(ids.game, ids.ze))["plusMinus"] = -4;
+    recordIn(file["pendingSaves"][0]["stats"], lineOf(ids.game, ids.ana))["ritmo"] =
+        Json::parse(R"({"alto":true})");
+    file["loggedIn"] = false;
+    writeDataFile(d, file);
+    d.restartApp();
+    ASSERT_EQ(d.state().pendingSaves.size(), 1);
+
+    server->restart();
+    logIn(d, email);
+    d.sync();
+    ASSERT_TRUE(d.state().pendingSaves.isEmpty());
+    d.notifier().flushAndDrain();
+    Json written = Json::parse(readDataFile(d));
+    EXPECT_EQ(recordIn(written["cachedStats"], lineOf(ids.game, ids.ze))["plusMinus"], -4);
+    EXPECT_EQ(recordIn(written["cachedStats"], lineOf(ids.game, ids.ana))["ritmo"],
+              Json::parse(R"({"alto":true})"));
 }
 
 TEST_F(SyncLive, ASecondDeviceDownloadsTheSameData) {

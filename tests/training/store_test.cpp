@@ -220,5 +220,32 @@ TEST_F(TrainingLocalFile, AQuitTriesTheDraftOnceAndGivesItUp) {
     EXPECT_FALSE(store().isDraftOnDisk());
 }
 
+// A draft file is skipped only while it holds what the store wrote: a folder removed under the
+// application takes the draft with it, so the same draft is written again, and until it is the
+// draft is not on disk (a quit asks then).
+TEST_F(TrainingLocalFile, ADraftWhoseFileWentIsWrittenAgain) {
+    const Json draft{{"values", "saltos"}};
+    const QString path = store().draftStore().filePath();
+    const struct {
+        const char *name;
+        std::function<void()> writeAgain;
+    } ways[] = {
+        {"the form gives the same draft", [&] { runTask(store().writeDraft(draft)); }},
+        {"a quit with no form open", [&] { EXPECT_TRUE(store().flushDraftBlocking()); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        store().writeDraftNow(draft);
+        ASSERT_TRUE(store().isDraftOnDisk());
+        ASSERT_TRUE(QDir(store().draftStore().folder()).removeRecursively());
+        EXPECT_FALSE(store().isDraftOnDisk());
+        way.writeAgain();
+        EXPECT_TRUE(store().isDraftOnDisk());
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().toStdString(), draft.dump());
+    }
+}
+
 } // namespace
 } // namespace tessaly::test

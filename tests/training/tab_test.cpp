@@ -245,6 +245,101 @@ TEST_F(TrainingTabTest, HitsAreTappedUpToTheAttempts) {
     EXPECT_EQ(status(), QStringLiteral("1 lançamento"));
 }
 
+// In the narrowest windows the showcase of either kind stays inside the window: its notice
+// whole on its lines, both kinds' tabs reachable, each card and its "?" button within the
+// window's edges, and the control bar's texts whole or marked.
+TEST_F(TrainingTabTest, TheShowcaseFitsTheNarrowestWindows) {
+    const QString notice = QStringLiteral("Escolha o exercício para lançar as medidas do elenco.");
+    for (const int width : {300, 360})
+        for (const QString &kind : {QStringLiteral("quadra"), QStringLiteral("fisico")}) {
+            SCOPED_TRACE(width);
+            SCOPED_TRACE(kind.toStdString());
+            window->resize(width, 700);
+            settle();
+            if (QWidget *other = tab->findChild<QWidget *>(QStringLiteral("kindTab_") + kind))
+                QTest::mouseClick(other, Qt::LeftButton);
+            settle();
+            const auto inside = [&](QWidget *w) {
+                const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+                return r.left() >= 0 && r.right() < width;
+            };
+            for (const QString &k : {QStringLiteral("quadra"), QStringLiteral("fisico")}) {
+                QWidget *kindTab = tab->findChild<QWidget *>(QStringLiteral("kindTab_") + k);
+                ASSERT_TRUE(kindTab && kindTab->isVisible());
+                EXPECT_TRUE(inside(kindTab)) << k.toStdString();
+            }
+            int cards = 0;
+            for (QWidget *card : tab->findChildren<QWidget *>()) {
+                if (!card->objectName().startsWith(QStringLiteral("exerciseCard_")) ||
+                    !card->isVisible())
+                    continue;
+                ++cards;
+                EXPECT_TRUE(inside(card)) << card->objectName().toStdString();
+                for (QWidget *help : card->findChildren<QWidget *>()) {
+                    if (help->toolTip() == QStringLiteral("Como fazer")) {
+                        EXPECT_TRUE(inside(help)) << card->objectName().toStdString();
+                    }
+                }
+            }
+            EXPECT_GT(cards, 0);
+            AppText *info = nullptr;
+            for (AppText *t : tab->findChildren<AppText *>())
+                if (t->text() == notice && t->isVisible()) info = t;
+            ASSERT_TRUE(info);
+            EXPECT_TRUE(inside(info));
+            EXPECT_GE(info->height(), info->heightForWidth(info->width()));
+            EXPECT_EQ(info->shownLines(info->width()).join(u' '), notice);
+            EXPECT_EQ(textsCutWithoutTrace(window.get()).join(QLatin1Char('\n')).toStdString(), "");
+            // A wrapped text is as tall as its lines.
+            for (AppText *t : tab->findChildren<AppText *>()) {
+                if (t->isVisible() && t->hasHeightForWidth()) {
+                    EXPECT_GE(t->height(), t->heightForWidth(t->width()))
+                        << t->text().toStdString();
+                }
+            }
+            // The exercise's name has the room to be read.
+            QWidget *exercise = tab->findChild<QWidget *>(QStringLiteral("exerciseButton"));
+            ASSERT_TRUE(exercise && inside(exercise));
+            QStringList shown;
+            for (QWidget *w : exercise->findChildren<QWidget *>())
+                for (const FittedTextNote &n : fittedTextNotes(w)) shown << n.shown;
+            EXPECT_EQ(shown, QStringList({QStringLiteral("Escolher exercício")}));
+        }
+}
+
+// In the narrowest windows each athlete's row shows the name, above the fields when beside
+// them it would have no room, and keeps its fields inside the window.
+TEST_F(TrainingTabTest, EveryRowNamesItsAthleteInTheNarrowestWindows) {
+    for (const QString &exercise :
+         {QStringLiteral("qdr_lance_livre_30"), QStringLiteral("fis_peso")})
+        for (const int width : {300, 360}) {
+            SCOPED_TRACE(width);
+            SCOPED_TRACE(exercise.toStdString());
+            tab->selectExercise(exercise);
+            window->resize(width, 700);
+            settle();
+            const auto inside = [&](QWidget *w) {
+                const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+                return r.left() >= 0 && r.right() < width;
+            };
+            ASSERT_EQ(tab->rows().size(), 3);
+            for (training::MeasureRow *r : tab->rows()) {
+                EXPECT_TRUE(inside(r));
+                QWidget *field =
+                    r->pad() ? static_cast<QWidget *>(r->totalField()) : r->valueField();
+                ASSERT_TRUE(field && field->isVisible());
+                EXPECT_TRUE(inside(field));
+                (void)r->grab();
+                QStringList names;
+                for (AppText *t : r->findChildren<AppText *>())
+                    for (const FittedTextNote &n : fittedTextNotes(t))
+                        if (n.whole == r->player().displayName()) names << n.shown;
+                ASSERT_EQ(names.size(), 1);
+                EXPECT_EQ(names[0], r->player().displayName());
+            }
+        }
+}
+
 TEST_F(TrainingTabTest, ClubsOfOneFamilyReadApartInTheControlBarAtBothWidths) {
     const QString flamengo = QStringLiteral("CLUBE DE REGATAS FLAMENGO");
     const QString vasco = QStringLiteral("CLUBE DE REGATAS VASCO DA GAMA");

@@ -68,6 +68,11 @@ public:
         : m_preset(preset), m_size(size), m_check(std::move(check)), m_openedAt(openedAt) {}
 
     bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
+    // Whether any picture named from `prefix` may be wanted: a filter naming one picture of
+    // the set ("names-entry") keeps the set's shared set-up.
+    bool wantsSet(const QString &prefix) const {
+        return wants(prefix) || m_filter.startsWith(prefix);
+    }
 
     std::unique_ptr<AppWindow> window(QWidget *firstPage) const {
         auto window = std::make_unique<AppWindow>();
@@ -118,6 +123,7 @@ public:
     }
 
     QSize size() const { return m_size; }
+    AppThemePreset preset() const { return m_preset; }
     int written() const { return m_written; }
     int failures() const { return m_failures; }
 
@@ -194,6 +200,7 @@ inline void clearData(AppStateNotifier &n) {
 void shootReports(Shooter &shots);
 void shootGame(Shooter &shots, AppContext &context);
 void shootTrainingEntry(Shooter &shots, AppContext &context);
+void shootFolderTaken(Shooter &shots);
 void shootNames(Shooter &shots);
 
 // Every screen and dialog above, in the order the pictures take them.

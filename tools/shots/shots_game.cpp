@@ -11,12 +11,17 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace tessaly::shots {
 
 void shootGame(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("game-"))) return;
+    if (!shots.wantsSet(QStringLiteral("game-"))) return;
     AppStateNotifier &n = context.state();
     clearData(n);
     const qint64 lions = test::runTask(n.createTeam(QStringLiteral("Leões do Norte")));
@@ -43,13 +48,48 @@ void shootGame(Shooter &shots, AppContext &context) {
     window->pushPage(form);
     settle();
     shots.save(window.get(), QStringLiteral("game-new"));
+    // The form's end: the walkover card, the statistics card and the main button.
+    const auto toEnd = [&](bool end) {
+        if (auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("newGameScroll")))
+            scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
+        settle();
+    };
+    if (shots.wants(QStringLiteral("game-new-end"))) {
+        toEnd(true);
+        shots.save(window.get(), QStringLiteral("game-new-end"));
+        toEnd(false);
+    }
     if (shots.wants(QStringLiteral("game-new-walkover"))) {
         auto *walkover = form->findChild<QAbstractButton *>(QStringLiteral("walkoverSwitch"));
         walkover->click();
         form->findChild<QAbstractButton *>(QStringLiteral("mainButton"))->click();
         shots.save(window.get(), QStringLiteral("game-new-walkover"));
+        toEnd(true);
+        shots.save(window.get(), QStringLiteral("game-new-walkover-end"));
+        toEnd(false);
         walkover->click();
         dismissToast(*window);
+    }
+    // The opponent's suggestions open under the field as it is typed in: a list of its own
+    // window, drawn here over the form where it stands.
+    if (shots.wants(QStringLiteral("game-new-suggestions"))) {
+        if (auto *field = form->findChild<QLineEdit *>(QStringLiteral("opponentField"))) {
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("o"));
+            settle();
+            QImage picture = window->grab().toImage();
+            if (QCompleter *completer = form->findChild<QCompleter *>();
+                completer && completer->popup()->isVisible()) {
+                QPainter p(&picture);
+                p.drawPixmap(window->mapFromGlobal(completer->popup()->mapToGlobal(QPoint())),
+                             completer->popup()->grab());
+            }
+            shots.saveImage(picture, QStringLiteral("game-new-suggestions"));
+            if (QCompleter *completer = form->findChild<QCompleter *>())
+                completer->popup()->hide();
+            field->clear();
+            settle();
+        }
     }
     // Each dialog's task lives until the dialog is closed.
     if (shots.wants(QStringLiteral("game-stats-dialog"))) {

@@ -2,7 +2,7 @@
 // last letter, an opponent of 200 characters, athletes who share their names and one without
 // a shirt number. The scouting screen with its dialogs, scouting one team or both with
 // three-figure scores, the home's scout question, the new game's discard question and the
-// team report with its filters, chart and pickers.
+// team report with its filters, chart, games and pickers; the standings' leaders.
 #include "shots.h"
 
 #include "core/app_state/app_state_notifier.h"
@@ -20,6 +20,8 @@
 #include "presentation/scout/scout_lineup.h"
 #include "presentation/scout/scout_screen.h"
 #include "presentation/scout/scout_widgets.h"
+#include "presentation/standings/standings_leaders.h"
+#include "presentation/standings/standings_tab.h"
 #include "reports/report_season.h"
 #include "support/run_task.h"
 #include "support/test_context.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
@@ -133,6 +136,15 @@ void shootNamesScout(Shooter &shots, AppContext &context) {
         settle();
     };
     shots.save(window.get(), QStringLiteral("names-scout"));
+    if (shots.wants(QStringLiteral("names-card"))) {
+        const auto header = [&] {
+            QWidget *card = screen->findChild<QWidget *>(QStringLiteral("card_101"));
+            return card ? card->findChild<QWidget *>(QStringLiteral("cardHeader")) : nullptr;
+        };
+        tap(header());
+        shots.save(window.get(), QStringLiteral("names-card"));
+        tap(header());
+    }
     dialog(QStringLiteral("names-starters"), [&] { menu("menuStarters"); });
     dialog(QStringLiteral("names-roster"),
            [&] { tap(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton"))); });
@@ -225,6 +237,19 @@ void shootNamesScoreboards(Shooter &shots, AppContext &context) {
 }
 
 void shootNamesHome(Shooter &shots, AppContext &context) {
+    // The standings' leaders, each under the long name of the club.
+    if (shots.wants(QStringLiteral("names-standings"))) {
+        auto *home = new HomeScreen(context);
+        auto window = shots.window(home);
+        home->setView(home::HomeView::standings);
+        settle();
+        if (auto *tab = window->findChild<StandingsTab *>())
+            if (tab->leaders() && tab->scrollArea())
+                tab->scrollArea()->ensureWidgetVisible(tab->leaders(), 0, 0);
+        shots.save(window.get(), QStringLiteral("names-standings"));
+        window.reset();
+        settle();
+    }
     if (shots.wants(QStringLiteral("names-entry"))) {
         auto *home = new HomeScreen(context);
         auto window = shots.window(home);
@@ -264,6 +289,38 @@ void shootNamesReports(Shooter &shots, AppContext &context) {
             }
     }
     shots.save(window.get(), QStringLiteral("names-report-chart"));
+    // The games, newest first, with three-figure scores and games without scout among them.
+    if (shots.wants(QStringLiteral("names-report-games"))) {
+        AppStateNotifier &n = context.state();
+        const AppState kept = n.state();
+        AppState scores = kept;
+        QSet<qint64> unscouted;
+        for (qsizetype g = scores.games.size() - 12; g < scores.games.size(); g += 3) {
+            Game &game = scores.games[g];
+            if (game.status != QStringLiteral("finished")) continue;
+            game.ourScore = 100 + g % 9;
+            game.opponentScore = 98 + g % 7;
+            unscouted.insert(game.id);
+        }
+        QList<PlayerGameStats> lines;
+        for (const PlayerGameStats &line : std::as_const(scores.cachedStats))
+            if (!unscouted.contains(line.gameId)) lines.append(line);
+        scores.cachedStats = lines;
+        n.publish(scores);
+        settle();
+        if (ReportsTeamTab *tab = team->tab())
+            if (CollapsibleSection *games = tab->section(QStringLiteral("Jogos"))) {
+                if (!games->isExpanded()) games->header()->click();
+                settle();
+                if (QScrollArea *area = tab->scrollArea())
+                    area->verticalScrollBar()->setValue(
+                        std::min(area->verticalScrollBar()->maximum(),
+                                 games->mapTo(area->widget(), QPoint()).y()));
+            }
+        shots.save(window.get(), QStringLiteral("names-report-games"));
+        n.publish(kept);
+        settle();
+    }
     QObject ctx;
     if (shots.wants(QStringLiteral("names-filter-opponents"))) {
         QStringList opponents;
@@ -301,7 +358,7 @@ void shootNamesReports(Shooter &shots, AppContext &context) {
 } // namespace
 
 void shootNames(Shooter &shots) {
-    if (!shots.wants(QStringLiteral("names"))) return;
+    if (!shots.wantsSet(QStringLiteral("names"))) return;
     test::TestContext ctx(QStringLiteral("http://127.0.0.1:9"));
     AppStateNotifier &n = ctx.context->state();
     n.build();

@@ -5,6 +5,7 @@
 
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
+#include "presentation/app/already_open_notice.h"
 #include "presentation/app/quit_guard.h"
 #include "presentation/app/update_available_screen.h"
 #include "presentation/auth/auth_flow_screen.h"
@@ -150,6 +151,10 @@ void shootHome(Shooter &shots, AppContext &context) {
     if (shots.wants(QStringLiteral("home-synced"))) {
         home->setView(home::HomeView::dashboard);
         n.onLoggedIn(QStringLiteral("tecnica@clube.test"));
+        // Nothing answers here: the band is shown as a finished synchronisation leaves it.
+        AppState synced = n.state();
+        synced.syncStatus = SyncStatus{SyncPhase::done, 1.0, std::nullopt};
+        n.publish(synced);
         shots.save(window.get(), QStringLiteral("home-synced"));
     }
     window.reset();
@@ -229,6 +234,37 @@ void shootQuitGuard(Shooter &shots) {
     }
 }
 
+// The message of a launch that did not take its data folder, in its own window at the round's
+// width and as tall as the message: a long lock path in the way, and a Tessaly that did not
+// answer.
+void shootAlreadyOpen(Shooter &shots) {
+    const QString lockFile =
+        QStringLiteral("/home/treinadora-da-equipe-de-base-do-clube/.local/share/Tessaly/Tessaly/"
+                       "tessaly.lock");
+    FolderLock::Holder holder;
+    holder.pid = 48213;
+    holder.program = QStringLiteral("tessaly");
+    holder.running = true;
+    holder.sameProgram = true;
+    const struct {
+        const char *name;
+        QString message;
+    } notices[] = {
+        {"already-open-in-the-way",
+         AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, lockFile)},
+        {"already-open-unanswered", AlreadyOpenNotice::unansweredText(holder, lockFile)},
+    };
+    for (const auto &notice : notices) {
+        if (!shots.wants(QString::fromLatin1(notice.name))) continue;
+        const std::unique_ptr<AppWindow> window = AlreadyOpenNotice::show(notice.message);
+        window->setThemePreset(shots.preset());
+        window->resize(shots.size().width(), window->height());
+        settle();
+        shots.save(window.get(), QString::fromLatin1(notice.name));
+        closeModals(*window);
+    }
+}
+
 // A game in its third period, both teams scouted, two periods saved; then the same game
 // finished. The clock is the shooter's own, so the time-up dialog comes on demand.
 // A game in its third period, with starters, a substitution, opponent lines and events in
@@ -280,7 +316,7 @@ qint64 seedScoutGame(AppStateNotifier &n) {
 }
 
 void shootScout(Shooter &shots, AppContext &context) {
-    if (!shots.wants(QStringLiteral("scout"))) return;
+    if (!shots.wantsSet(QStringLiteral("scout"))) return;
     AppStateNotifier &n = context.state();
     const qint64 game = seedScoutGame(n);
 
@@ -574,9 +610,11 @@ void shootEveryScreen(Shooter &shots, AppContext &context) {
     shootHome(shots, context);
     shootSettings(shots, context);
     shootQuitGuard(shots);
+    shootAlreadyOpen(shots);
     shootScout(shots, context);
     shootGame(shots, context);
     shootTrainingEntry(shots, context);
+    shootFolderTaken(shots);
     shootTrainingReport(shots, context);
     shootStandings(shots, context);
     shootUpdate(shots);

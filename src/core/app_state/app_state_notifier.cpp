@@ -237,7 +237,7 @@ void AppStateNotifier::clockAdvanced() {
         m_failureNoticeDue.reset();
         if (isSaveFailing() && !m_failureAnnounced) {
             m_failureAnnounced = true;
-            emit saveFailureLasting();
+            emit saveFailureLasting(m_lastFailure);
         }
     }
     armWakeTimer();
@@ -255,7 +255,7 @@ void AppStateNotifier::armWakeTimer() {
     m_wakeTimer.start(int(std::clamp<qint64>(*next - m_timing.clockMs(), 0, 24 * 3600 * 1000)));
 }
 
-QFuture<bool> AppStateNotifier::writeCurrentNow() {
+QFuture<SaveOutcome> AppStateNotifier::writeCurrentNow() {
     m_debounceDue.reset();
     m_firstPendingSaveAt.reset();
     ++m_requestedVersion;
@@ -295,21 +295,21 @@ void AppStateNotifier::clearScoutTimerSource(const QObject *owner) {
     m_scoutTimerSource = nullptr;
 }
 
-QCoro::Task<bool> AppStateNotifier::_saveNow() {
+QCoro::Task<SaveOutcome> AppStateNotifier::_saveNow() {
     if (!m_loadEnded) {
         QCoro::Task<> loadEnd = whenLoaded();
         co_await loadEnd;
     }
     // Its caller installed work without requesting a save: the write now carries it.
     m_workVersion = m_requestedVersion + 1;
-    QFuture<bool> written = writeCurrentNow();
+    QFuture<SaveOutcome> written = writeCurrentNow();
     co_return co_await written;
 }
 
-QFuture<bool> AppStateNotifier::_enqueueWrite(AppState snapshot) {
-    auto waiter = std::make_shared<QPromise<bool>>();
+QFuture<SaveOutcome> AppStateNotifier::_enqueueWrite(AppState snapshot) {
+    auto waiter = std::make_shared<QPromise<SaveOutcome>>();
     waiter->start();
-    QFuture<bool> done = waiter->future();
+    QFuture<SaveOutcome> done = waiter->future();
     announceSaveStatus();
     const qint64 clock = snapshot.scoutTimerSeconds;
     if (!m_runningJob) {
@@ -332,7 +332,7 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
     // given up what could not be written.
     if (m_dataFileUnreadable || m_writingEnded) {
         for (const auto &waiter : write.waiters) {
-            waiter->addResult(false);
+            waiter->addResult(SaveOutcome{m_lastFailure});
             waiter->finish();
         }
         return;
@@ -343,7 +343,7 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
         m_onDisk->clock == write.clock) {
         m_writtenVersion = std::max(m_writtenVersion, write.version);
         for (const auto &waiter : write.waiters) {
-            waiter->addResult(true);
+            waiter->addResult(SaveOutcome{});
             waiter->finish();
         }
         announceSaveStatus();
@@ -359,12 +359,16 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
                 // Only this thread touches the text: the writes run one after another on it.
                 if (original && !original->isEmpty()) {
                     if (store.backupCorruptBlocking(*original).isEmpty())
-                        return WriteOutcome{false, QStringLiteral("não foi possível guardar a "
-                                                                  "cópia do arquivo original")};
+                        return WriteOutcome{false,
+                                            QStringLiteral("não foi possível guardar a "
+                                                           "cópia do arquivo original"),
+                                            store.failureCause()};
                     original->clear();
                 }
                 store.writeBlocking(snapshot.encode());
                 return WriteOutcome{true, {}};
+            } catch (const LocalStoreError &e) {
+                return WriteOutcome{false, QString::fromUtf8(e.what()), e.cause()};
             } catch (const std::exception &e) {
                 return WriteOutcome{false, QString::fromUtf8(e.what())};
             }
@@ -396,6 +400,7 @@ void AppStateNotifier::writeEnded(quint64 job, const WriteOutcome &outcome) {
             m_lastLoggedError = outcome.error;
             qWarning().noquote() << QStringLiteral("ERRO ao salvar estado local: ") + outcome.error;
         }
+        m_lastFailure = outcome.failure;
         if (!m_failingSince) {
             m_failingSince = now;
             m_failureNoticeDue = now + m_timing.failureNotice.count();
@@ -407,7 +412,7 @@ void AppStateNotifier::writeEnded(quint64 job, const WriteOutcome &outcome) {
         m_retryDue = now + pause;
     }
     for (const auto &waiter : ended.waiters) {
-        waiter->addResult(outcome.ok);
+        waiter->addResult(outcome.ok ? SaveOutcome{} : SaveOutcome{outcome.failure});
         waiter->finish();
     }
     if (m_waitingWrite) {

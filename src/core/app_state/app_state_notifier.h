@@ -271,8 +271,8 @@ protected:
                                                    qint64 opponentScore);
     QCoro::Task<FinishResult> _finalizeScoutlessGame(Game game, qint64 opponentPoints);
     // Queues a game to be sent without statistics (once per game id) and writes the file at
-    // once; false only when that write failed.
-    QCoro::Task<bool> _enqueueGamePush(Game game);
+    // once; not written only when that write failed.
+    QCoro::Task<SaveOutcome> _enqueueGamePush(Game game);
     // Publishes the cache with these lines; requests no save.
     void _mergeStatsIntoCache(const QList<PlayerGameStats> &lines);
     // Takes back a finish that could not be kept: the state it replaced when nothing was
@@ -325,8 +325,9 @@ signals:
     void loaded();
     // isStateOnDisk() or isWorkOnDisk() changed; onDisk is isStateOnDisk().
     void saveStatusChanged(bool onDisk);
-    // Writes have failed for SaveTiming::failureNotice: once until a write succeeds.
-    void saveFailureLasting();
+    // Writes have failed for SaveTiming::failureNotice: once until a write succeeds. The cause
+    // is the latest failure's.
+    void saveFailureLasting(tessaly::SaveFailure cause);
     // A write succeeded after saveFailureLasting.
     void saveRecovered();
 
@@ -347,12 +348,12 @@ protected:
 
     // Requests a debounced save; returns at once.
     void _save();
-    // Queues a write of the current state now; true once it is on disk, false when the
-    // write failed (logged). Before the first load has ended it waits for it.
-    QCoro::Task<bool> _saveNow();
+    // Queues a write of the current state now; written once it is on disk, else why not
+    // (logged). Before the first load has ended it waits for it.
+    QCoro::Task<SaveOutcome> _saveNow();
     // Queues one write of the given snapshot behind the running one, replacing (and taking
     // the waiters of) a write queued earlier that has not started.
-    QFuture<bool> _enqueueWrite(AppState snapshot);
+    QFuture<SaveOutcome> _enqueueWrite(AppState snapshot);
 
     // Removes these games and everything that belongs to them, and publishes the result
     // without requesting a save.
@@ -373,7 +374,7 @@ private:
     void finishLoad(LoadOutcome outcome);
     void _installLifecycleFlusher();
     void onApplicationStateChanged(Qt::ApplicationState appState);
-    QFuture<bool> writeCurrentNow();
+    QFuture<SaveOutcome> writeCurrentNow();
     // The write a debounced save asks for.
     void writeDebounced();
     // The state as a write stores it: the current one with the live scouting clock.
@@ -386,12 +387,13 @@ private:
         // What the snapshot holds: the state installed as m_stateVersion, with this clock.
         quint64 stateVersion = 0;
         qint64 clock = 0;
-        QList<std::shared_ptr<QPromise<bool>>> waiters;
+        QList<std::shared_ptr<QPromise<SaveOutcome>>> waiters;
     };
     QueuedWrite queuedWriteOfNow(quint64 version) const;
     struct WriteOutcome {
         bool ok = false;
         QString error;
+        SaveFailure failure = SaveFailure::disk;
     };
     void startWrite(QueuedWrite write);
     void writeEnded(quint64 job, const WriteOutcome &outcome);
@@ -449,6 +451,7 @@ private:
     std::optional<QueuedWrite> m_waitingWrite;
 
     std::optional<qint64> m_failingSince;
+    SaveFailure m_lastFailure = SaveFailure::disk;
     int m_failedRetries = 0;
     bool m_failureAnnounced = false;
     QString m_lastLoggedError;

@@ -132,9 +132,11 @@ void AppStateNotifier::_mergeStatsIntoCache(const QList<PlayerGameStats> &lines)
 QCoro::Task<FinishResult> AppStateNotifier::_finalizeGameLocally(Game game, qint64 ourScore,
                                                                  qint64 opponentScore) {
     setState(applyGameFinished(m_state, game.id, ourScore, opponentScore));
-    QCoro::Task<bool> saving = _saveNow();
-    const bool written = co_await saving;
-    co_return FinishResult{true, written ? finish_text::saved : finish_text::savedButNotCached};
+    QCoro::Task<SaveOutcome> saving = _saveNow();
+    const SaveOutcome written = co_await saving;
+    if (written.failure)
+        co_return FinishResult{true, finish_text::savedButNotCachedFor(*written.failure)};
+    co_return FinishResult{true, finish_text::saved};
 }
 
 void AppStateNotifier::undoFinish(const AppState &remembered, quint64 finishedVersion,
@@ -156,11 +158,11 @@ QCoro::Task<FinishResult> AppStateNotifier::_saveGameOffline(FinishPlan plan, Ga
     s.pendingSaves.append(entry);
     setState(std::move(s));
     const quint64 finishedVersion = m_stateVersion;
-    QCoro::Task<bool> saving = _saveNow();
-    const bool written = co_await saving;
-    if (written) co_return FinishResult{true, finish_text::savedOffline};
+    QCoro::Task<SaveOutcome> saving = _saveNow();
+    const SaveOutcome written = co_await saving;
+    if (!written.failure) co_return FinishResult{true, finish_text::savedOffline};
     if (self) undoFinish(remembered, finishedVersion, undo);
-    co_return FinishResult{false, finish_text::offlineNotWritten};
+    co_return FinishResult{false, finish_text::offlineNotWrittenFor(*written.failure)};
 }
 
 QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
@@ -171,10 +173,10 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
     const Game finished = game.copyWith(QStringLiteral("finished"), 0, opponentPoints);
     setState(applyGameFinished(m_state, game.id, 0, opponentPoints));
     const quint64 finishedVersion = m_stateVersion;
-    QCoro::Task<bool> saving = _saveNow();
-    if (!co_await saving) {
+    QCoro::Task<SaveOutcome> saving = _saveNow();
+    if (const SaveOutcome written = co_await saving; written.failure) {
         if (self) undoFinish(remembered, finishedVersion, undo);
-        co_return FinishResult{false, finish_text::scoutlessNotWritten};
+        co_return FinishResult{false, finish_text::scoutlessNotWrittenFor(*written.failure)};
     }
     if (!self) co_return FinishResult{};
 
@@ -194,28 +196,29 @@ QCoro::Task<FinishResult> AppStateNotifier::_finalizeScoutlessGame(Game game,
         co_return FinishResult{true, finish_text::saved};
     case Outcome::unauthenticated: {
         undoFinish(remembered, finishedVersion, undo);
-        QCoro::Task<bool> restoring = _saveNow();
+        QCoro::Task<SaveOutcome> restoring = _saveNow();
         co_await restoring;
         co_return FinishResult{false, finish_text::sessionExpired};
     }
     case Outcome::failed:
         break;
     }
-    QCoro::Task<bool> queueing = _enqueueGamePush(finished);
-    if (co_await queueing) co_return FinishResult{true, finish_text::scoutlessQueued};
+    QCoro::Task<SaveOutcome> queueing = _enqueueGamePush(finished);
+    const SaveOutcome queued = co_await queueing;
+    if (!queued.failure) co_return FinishResult{true, finish_text::scoutlessQueued};
     // Neither on the server nor in the data file's queue: the user must not hear that it will
     // be sent. The entry stays queued in memory, so a later save or synchronisation of this
     // session still carries it.
-    co_return FinishResult{false, finish_text::scoutlessNotWritten};
+    co_return FinishResult{false, finish_text::scoutlessNotWrittenFor(*queued.failure)};
 }
 
-QCoro::Task<bool> AppStateNotifier::_enqueueGamePush(Game game) {
+QCoro::Task<SaveOutcome> AppStateNotifier::_enqueueGamePush(Game game) {
     for (const Json &entry : m_state.pendingGamePushes)
-        if (pendingPushGameId(entry) == game.id) co_return true;
+        if (pendingPushGameId(entry) == game.id) co_return SaveOutcome{};
     AppState s = m_state;
     s.pendingGamePushes.append(game.toJson());
     setState(std::move(s));
-    QCoro::Task<bool> saving = _saveNow();
+    QCoro::Task<SaveOutcome> saving = _saveNow();
     co_return co_await saving;
 }
 

@@ -89,7 +89,7 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
     setState(std::move(s));
 
     QPointer<AppStateNotifier> self(this);
-    QCoro::Task<bool> written = _saveNow();
+    QCoro::Task<SaveOutcome> written = _saveNow();
     co_await written;
     if (!self) co_return std::pair(true, kWalkoverQueued);
 
@@ -109,12 +109,13 @@ AppStateNotifier::createWalkoverGame(QString competition, DateTime date, QString
 
     // Kept for the next synchronisation whatever stopped the sending; an expired session
     // too, or the merge after signing in again would drop a result the server never got.
-    QCoro::Task<bool> queueing = _enqueueGamePush(game);
-    const bool queued = co_await queueing;
+    QCoro::Task<SaveOutcome> queueing = _enqueueGamePush(game);
+    const SaveOutcome queued = co_await queueing;
     if (!self) co_return std::pair(true, kWalkoverQueued);
     if (sessionExpired) throw UnauthenticatedException();
     // Neither sent nor in the data file: saying it will be sent would be untrue.
-    if (!queued) co_return std::pair(false, finish_text::scoutlessNotWritten);
+    if (queued.failure)
+        co_return std::pair(false, finish_text::scoutlessNotWrittenFor(*queued.failure));
     co_return std::pair(true, kWalkoverQueued);
 }
 

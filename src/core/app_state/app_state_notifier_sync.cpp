@@ -5,6 +5,7 @@
 #include "core/server/realtime_sync.h"
 #include "core/server/server_data_service.h"
 #include "core/utils/fire_and_forget.h"
+#include "domain/record_reading.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -51,7 +52,9 @@ std::optional<QueuedSave> readQueuedSave(const Json &entry) {
     try {
         for (const Json &map : *stats) {
             if (!map.is_object()) return std::nullopt;
-            PlayerGameStats line = PlayerGameStats::fromJson(map);
+            // The members a later version wrote into the queued line stay with it in the cache.
+            PlayerGameStats line = record_reading::readPlayerGameStats(
+                JsonRef(map), nullptr, record_reading::Unknown::kept);
             line.gameId = gameId;
             save.lines.append(line);
         }
@@ -375,7 +378,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingSaves() {
     AppState s = m_state;
     s.pendingSaves = applyQueuePass(m_state.pendingSaves, passList, outcomes);
     setState(std::move(s));
-    QCoro::Task<bool> saving = _saveNow();
+    QCoro::Task<SaveOutcome> saving = _saveNow();
     co_await saving;
     co_return sent;
 }
@@ -423,7 +426,7 @@ QCoro::Task<int> AppStateNotifier::syncPendingGamePushes() {
     AppState s = m_state;
     s.pendingGamePushes = applyQueuePass(m_state.pendingGamePushes, passList, outcomes);
     setState(std::move(s));
-    QCoro::Task<bool> saving = _saveNow();
+    QCoro::Task<SaveOutcome> saving = _saveNow();
     co_await saving;
     co_return sent;
 }

@@ -104,13 +104,24 @@ QString statsCacheKey(qint64 gameId, qint64 playerId) {
 QList<PlayerGameStats> mergeStatsIntoCache(const QList<PlayerGameStats> &cached,
                                            const QList<PlayerGameStats> &lines) {
     if (lines.isEmpty()) return cached;
-    QSet<QString> replaced;
-    for (const PlayerGameStats &line : lines) replaced.insert(statsCacheKey(line));
+    QHash<QString, const UnknownMembers *> replaced;
+    for (const PlayerGameStats &line : lines) replaced.insert(statsCacheKey(line), nullptr);
     QList<PlayerGameStats> merged;
     merged.reserve(cached.size() + lines.size());
-    for (const PlayerGameStats &line : cached)
-        if (!replaced.contains(statsCacheKey(line))) merged.append(line);
-    merged.append(lines);
+    for (const PlayerGameStats &line : cached) {
+        const auto it = replaced.find(statsCacheKey(line));
+        if (it == replaced.end())
+            merged.append(line);
+        else if (!line.unknownMembers.isEmpty())
+            *it = &line.unknownMembers;
+    }
+    for (const PlayerGameStats &line : lines) {
+        merged.append(line);
+        // A later version's members of the line it replaces stay with it; where the new line
+        // holds a member of the same name, its value is the newer one.
+        if (const UnknownMembers *kept = replaced.value(statsCacheKey(line)))
+            merged.last().unknownMembers = kept->joinedWith(line.unknownMembers);
+    }
     return merged;
 }
 

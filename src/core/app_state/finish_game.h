@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_state/app_state.h"
+#include "core/app_state/save_failure.h"
 
 #include <QHash>
 #include <QList>
@@ -32,10 +33,21 @@ inline const QString savedButNotCached =
     QStringLiteral(", mas não foi possível gravar o cache deste aparelho.");
 inline const QString savedOffline =
     QStringLiteral("Jogo salvo localmente. Será enviado ao servidor quando você reconectar.");
-inline const QString offlineNotWritten =
-    QStringLiteral("Não foi possível gravar o jogo neste aparelho. Libere espaço e tente de novo.");
 inline const QString scoutlessNotWritten =
     QStringLiteral("Não foi possível gravar o jogo neste aparelho.");
+inline const QString freeSpaceAdvice = QStringLiteral("Libere espaço e tente de novo.");
+inline const QString offlineNotWritten = scoutlessNotWritten + u' ' + freeSpaceAdvice;
+
+// The same sentences with the cause of the write that failed: a taken folder is no full disk.
+inline QString savedButNotCachedFor(SaveFailure cause) {
+    return saveFailureText(cause, savedButNotCached);
+}
+inline QString offlineNotWrittenFor(SaveFailure cause) {
+    return saveFailureText(cause, scoutlessNotWritten, freeSpaceAdvice);
+}
+inline QString scoutlessNotWrittenFor(SaveFailure cause) {
+    return saveFailureText(cause, scoutlessNotWritten);
+}
 inline const QString scoutlessQueued =
     QStringLiteral("Jogo salvo. Será enviado ao servidor quando houver conexão.");
 inline const QString snapshotTeamDescription = QStringLiteral("Adversário salvo automaticamente");
@@ -51,7 +63,8 @@ inline QString statsCacheKey(const PlayerGameStats &line) {
 }
 
 // The cache with these lines added: a cached line with the key of a new one gives way, and
-// the new lines follow the rest in their order.
+// the new lines follow the rest in their order. A new line keeps the unknown members of the
+// line it replaces, with its own value for a member of the same name, and its own.
 QList<PlayerGameStats> mergeStatsIntoCache(const QList<PlayerGameStats> &cached,
                                            const QList<PlayerGameStats> &lines);
 

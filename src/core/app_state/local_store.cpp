@@ -288,12 +288,25 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
     return std::nullopt;
 }
 
+void LocalStore::refused(GateAnswer answer, const std::string &what) const {
+    throw LocalStoreError(what, answer == GateAnswer::takenForGood ? SaveFailure::folderTaken
+                                                                   : SaveFailure::disk);
+}
+
+SaveFailure LocalStore::failureCause() const {
+    return m_writeGate && m_writeGate() == GateAnswer::takenForGood ? SaveFailure::folderTaken
+                                                                    : SaveFailure::disk;
+}
+
 void LocalStore::writeBlocking(const QByteArray &utf8) const {
     const QString path = filePath();
-    if (m_writeGate && !m_writeGate())
-        throw LocalStoreError(
-            ("a pasta de dados não está reservada para este Tessaly; nada foi gravado em " + path)
-                .toStdString());
+    if (m_writeGate) {
+        if (const GateAnswer answer = m_writeGate(); answer != GateAnswer::open)
+            refused(answer, ("a pasta de dados não está reservada para este Tessaly; nada foi "
+                             "gravado em " +
+                             path)
+                                .toStdString());
+    }
     const QString temporary = path + u'.' + QString::number(nowMicros()) + QStringLiteral(".tmp");
     try {
         // A folder that cannot be made shows in the next step with the system's reason.
@@ -301,11 +314,13 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
         writeFileThrough(temporary, utf8, path);
         // Writing a large file takes a while, and the folder may have been taken meanwhile:
         // the gate is asked again at the last moment before the file is replaced.
-        if (!mayWrite())
-            throw LocalStoreError(("a pasta de dados deixou de estar reservada para este Tessaly "
-                                   "durante a gravação; nada foi gravado em " +
-                                   path)
-                                      .toStdString());
+        if (m_writeGate) {
+            if (const GateAnswer answer = m_writeGate(); answer != GateAnswer::open)
+                refused(answer, ("a pasta de dados deixou de estar reservada para este Tessaly "
+                                 "durante a gravação; nada foi gravado em " +
+                                 path)
+                                    .toStdString());
+        }
         if (m_rename)
             m_rename(temporary, path);
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_state/save_failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,10 +12,16 @@
 
 namespace tessaly {
 
-// The error of the step of LocalStore::writeBlocking that failed, naming the system's reason.
+// The error of the step of LocalStore::writeBlocking that failed, naming the system's reason,
+// and why it failed as the coach is told it.
 class LocalStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit LocalStoreError(const std::string &what, SaveFailure cause = SaveFailure::disk)
+        : std::runtime_error(what), m_cause(cause) {}
+    SaveFailure cause() const { return m_cause; }
+
+private:
+    SaveFailure m_cause;
 };
 
 // The file is there but cannot be read (no permission, an I/O error, a folder in its place):
@@ -38,9 +46,12 @@ public:
     using RenameFunction = std::function<void(const QString &from, const QString &to)>;
     // Takes the text read; throws when it cannot use it (a partial or damaged file).
     using Accept = std::function<void(const QByteArray &utf8)>;
+    // What the folder's gate answers right before a write: go ahead; not now (this process
+    // does not hold the folder yet); or never again in this run (another process took it).
+    enum class GateAnswer { open, notNow, takenForGood };
     // Asked right before every write, on the writing thread: whether this process may replace
     // files in the folder now (it holds the folder, see SingleInstance).
-    using WriteGate = std::function<bool()>;
+    using WriteGate = std::function<GateAnswer()>;
 
     LocalStore(QString folder, QString fileName);
     // The store of fileName in the application support folder (QStandardPaths'
@@ -70,9 +81,10 @@ public:
     // Throws LocalStoreError after removing its own temporary file; the old file stays.
     // Once the new file is in place the folder is synced and stale temporary siblings go.
     // A gate that refuses makes it throw before anything is touched; the gate is asked again
-    // right before the rename, and a refusal there removes the temporary file and throws. Without a gate the
-    // folder is made with its parents; with one only the last level is, since a data folder
-    // that went away is made again only by whoever takes its lock.
+    // right before the rename, and a refusal there removes the temporary file and throws. A
+    // gate that says the folder was taken makes the error's cause SaveFailure::folderTaken.
+    // Without a gate the folder is made with its parents; with one only the last level is,
+    // since a data folder that went away is made again only by whoever takes its lock.
     void writeBlocking(const QByteArray &utf8) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one nor another
     // writer's (a name found taken moves on to the next); the same text as the newest copy is
@@ -101,9 +113,14 @@ public:
     // store makes in the folder asks it: the file, its copies, its siblings, its removal.
     void setWriteGate(WriteGate gate) { m_writeGate = std::move(gate); }
     const WriteGate &writeGate() const { return m_writeGate; }
+    // Why a change that this store could not make failed, as far as the gate tells: the folder
+    // taken when it says so now (that lasts for the run), the disk otherwise. Asks the gate.
+    SaveFailure failureCause() const;
 
 private:
-    bool mayWrite() const { return !m_writeGate || m_writeGate(); }
+    bool mayWrite() const { return !m_writeGate || m_writeGate() == GateAnswer::open; }
+    // Throws the error of a gate that refused: `what` names the step, the answer the cause.
+    [[noreturn]] void refused(GateAnswer answer, const std::string &what) const;
     qint64 nowMicros() const;
     // The folder, before a write that the gate let through.
     void makeFolder() const;

@@ -6,7 +6,10 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <optional>
+
 #if defined(Q_OS_UNIX)
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -80,10 +83,11 @@ struct LockLines {
     QByteArray boot;
 };
 
-LockLines linesIn(int fd) {
+// None when the file cannot be read.
+std::optional<LockLines> linesIn(int fd) {
     char buffer[4096];
     const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-    if (got <= 0) return {};
+    if (got < 0) return std::nullopt;
     const QList<QByteArray> lines = QByteArray(buffer, qsizetype(got)).split('\n');
     LockLines out;
     bool ok = false;
@@ -100,62 +104,164 @@ bool sameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The lines name another machine: its host name, or its machine id when two machines share a
-// host name. A machine says nothing of another machine's processes.
+// The lines name another machine. The machine id decides where the file and this system both
+// have one: a host name changes with networks and renames, and two machines may share one.
+// A machine says nothing of another machine's processes.
 bool writtenElsewhere(const LockLines &lines) {
-    if (!lines.host.isEmpty() && lines.host != QSysInfo::machineHostName().toUtf8()) return true;
-    return !lines.machine.isEmpty() && lines.machine != QSysInfo::machineUniqueId();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!lines.machine.isEmpty() && !machine.isEmpty()) return lines.machine != machine;
+    return !lines.host.isEmpty() && lines.host != QSysInfo::machineHostName().toUtf8();
+}
+
+// The machine restarted since the lines were written: they hold a boot id of this system's
+// form (on Linux a UUID) other than this boot's. Anything else in that line proves nothing.
+bool bootedSince(const QByteArray &line) {
+    const QByteArray now = QSysInfo::bootUniqueId();
+    if (now.isEmpty() || line.size() != now.size() || line == now) return false;
+    const auto kind = [](char c) {
+        if (c == '-') return 0;
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0 ? 1 : 2;
+    };
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (kind(line.at(i)) != kind(now.at(i))) return false;
+    return true;
+}
+
+// `pid` has ended and waits to be reaped: it still answers kill(pid, 0), but runs nothing.
+bool endedUnreaped(pid_t pid) {
+#if defined(Q_OS_LINUX)
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[512];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0) return false;
+    // "<pid> (<name>) <state> ...": the name may hold anything, parentheses included.
+    const QByteArray stat(buffer, qsizetype(got));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size()) return false;
+    const char state = stat.at(close + 2);
+    return state == 'Z' || state == 'X';
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+// Whether the process the lines name runs on this machine now, running the program they name.
+// `running` is the program that runs as that id, empty when this system does not tell.
+bool namedProcessRuns(const LockLines &lines, const QString &running) {
+    if (lines.pid <= 0 || lines.pid > qint64(std::numeric_limits<pid_t>::max())) return false;
+    const auto pid = pid_t(lines.pid);
+    // Only a take judges a lock found in place, and a process that has not taken the lock
+    // cannot be its holder: the file was left by an earlier process with the same id (one
+    // that always gets the same id, as the first processes of a container or sandbox do).
+    if (pid == ::getpid()) return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    if (endedUnreaped(pid)) return false;
+    // The id has been given to another program since (QLockFile's own rule).
+    return running.isEmpty() || lines.program.isEmpty() || running.toUtf8() == lines.program;
+}
+
+FolderLock::Holder holderNamedIn(const LockLines &lines) {
+    FolderLock::Holder holder;
+    holder.pid = lines.pid;
+    const bool validId = lines.pid > 0 && lines.pid <= qint64(std::numeric_limits<pid_t>::max());
+    const QString running = validId ? programOf(lines.pid) : QString();
+    holder.running = namedProcessRuns(lines, running);
+    holder.program =
+        holder.running && !running.isEmpty() ? running : QString::fromUtf8(lines.program);
+    holder.sameProgram =
+        holder.running && !holder.program.isEmpty() && holder.program == ownProgramName();
+    return holder;
 }
 
 // Whether a lock of this machine, whose native lock nobody holds, was left by a process that
 // no longer runs. A live process is never judged ended: it may be a holder on a file system
 // without native locks, or one whose native lock was lost.
-bool leftByEndedProcess(const LockLines &lines, const struct stat &opened) {
+bool leftByEndedProcess(const LockLines &lines, const FolderLock::Holder &holder,
+                        const struct stat &opened) {
     if (lines.pid <= 0) {
         // A file without its content yet may be one that another launch has just made and not
         // written yet: only an old one was left by a crash.
         return ::time(nullptr) - opened.st_mtime > 10;
     }
     // The process ids of an earlier boot say nothing of the processes that run now.
-    if (!lines.boot.isEmpty() && !QSysInfo::bootUniqueId().isEmpty() &&
-        lines.boot != QSysInfo::bootUniqueId())
-        return true;
-    if (lines.pid > qint64(std::numeric_limits<pid_t>::max())) return true;
-    if (::kill(pid_t(lines.pid), 0) != 0 && errno == ESRCH) return true;
-    // The id has been given to another program since (QLockFile's own rule).
-    const QString running = programOf(lines.pid);
-    return !running.isEmpty() && !lines.program.isEmpty() && running.toUtf8() != lines.program;
+    return bootedSince(lines.boot) || !holder.running;
 }
 
-enum class Existing { held, removed, unusable };
+FolderLock::InTheWay inTheWayOf(mode_t mode) {
+    if (S_ISDIR(mode)) return FolderLock::InTheWay::folder;
+    if (S_ISLNK(mode)) return FolderLock::InTheWay::link;
+    return FolderLock::InTheWay::special;
+}
+
+enum class Existing { held, removed, inTheWay, unusable };
+
+// What a judge learnt of the file it found.
+struct Judged {
+    QString otherMachine;
+    FolderLock::Holder holder;
+    FolderLock::InTheWay inTheWay = FolderLock::InTheWay::nothing;
+};
 
 // A lock file that is already there: held, or stale (removed here, so that the caller may take
-// the folder), or nothing that can be judged. `otherMachine` receives the host of a lock
-// written on another machine.
-Existing judgeExisting(const QByteArray &native, QString &otherMachine) {
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Existing::removed : Existing::unusable;
+// the folder), or something else that is in the way, or nothing that can be judged.
+Existing judgeExisting(const QByteArray &native, Judged &judged) {
+    // Looked at before it is opened: a link is not followed (a dangling one would read as no
+    // file at all), and a pipe is not opened, which would wait for a writer.
+    struct stat seen;
+    if (::lstat(native.constData(), &seen) != 0)
+        return errno == ENOENT ? Existing::removed : Existing::unusable;
+    if (!S_ISREG(seen.st_mode)) {
+        judged.inTheWay = inTheWayOf(seen.st_mode);
+        return Existing::inTheWay;
+    }
+    // Neither following nor waiting here either: the path may change after the look.
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return Existing::removed;
+        if (errno == ELOOP) {
+            judged.inTheWay = FolderLock::InTheWay::link;
+            return Existing::inTheWay;
+        }
+        if (errno == EACCES || errno == EPERM) {
+            judged.inTheWay = FolderLock::InTheWay::unreadable;
+            return Existing::inTheWay;
+        }
+        return Existing::unusable;
+    }
     struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (::fstat(fd, &opened) != 0) {
         ::close(fd);
         return Existing::unusable;
     }
+    const std::optional<LockLines> read = S_ISREG(opened.st_mode) ? linesIn(fd) : std::nullopt;
+    if (!read) {
+        judged.inTheWay =
+            S_ISREG(opened.st_mode) ? FolderLock::InTheWay::unreadable : inTheWayOf(opened.st_mode);
+        ::close(fd);
+        return Existing::inTheWay;
+    }
+    const LockLines &lines = *read;
     const bool nativeFree = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     // Without native locks on this file system (an error other than "held"), the lines decide.
     const bool nativeHeld = !nativeFree && errno == EWOULDBLOCK;
-    const LockLines lines = linesIn(fd);
     if (writtenElsewhere(lines)) {
-        otherMachine = QString::fromUtf8(lines.host.isEmpty() ? lines.machine : lines.host);
+        judged.otherMachine = QString::fromUtf8(lines.host.isEmpty() ? lines.machine : lines.host);
         ::close(fd);
         return Existing::held;
     }
-    if (nativeHeld || !leftByEndedProcess(lines, opened)) {
+    judged.holder = holderNamedIn(lines);
+    if (nativeHeld || !leftByEndedProcess(lines, judged.holder, opened)) {
         ::close(fd);
         return Existing::held;
     }
     // Removed only while the path still names the file judged, never a lock made meanwhile.
     struct stat now;
-    if (::stat(native.constData(), &now) == 0 && sameFile(now, opened))
+    if (::lstat(native.constData(), &now) == 0 && sameFile(now, opened))
         ::unlink(native.constData());
     ::close(fd);
     return Existing::removed;
@@ -180,6 +286,8 @@ bool FolderLock::isTaken() const { return m_fd >= 0; }
 FolderLock::Take FolderLock::tryTake(Found found) {
     if (m_fd >= 0) return Take::taken;
     m_otherMachine.clear();
+    m_holder = Holder();
+    m_inTheWay = InTheWay::nothing;
     const QByteArray native = QFile::encodeName(m_path);
     // A stale lock is removed and the creation tried again; a few rounds are enough even when
     // other launches remove and create at the same time.
@@ -188,9 +296,16 @@ FolderLock::Take FolderLock::tryTake(Found found) {
         if (fd < 0) {
             if (errno != EEXIST) return Take::failed;
             if (found == Found::keep) return Take::heldElsewhere;
-            switch (judgeExisting(native, m_otherMachine)) {
+            Judged judged;
+            const Existing existing = judgeExisting(native, judged);
+            m_otherMachine = judged.otherMachine;
+            m_holder = judged.holder;
+            m_inTheWay = judged.inTheWay;
+            switch (existing) {
             case Existing::held:
                 return Take::heldElsewhere;
+            case Existing::inTheWay:
+                return Take::blocked;
             case Existing::unusable:
                 return Take::failed;
             case Existing::removed:
@@ -247,7 +362,8 @@ FolderLock::OnDisk FolderLock::check() const {
     }
     if (quint64(info.st_dev) != m_device || quint64(info.st_ino) != m_inode)
         return OnDisk::replaced;
-    return linesIn(m_fd).pid == qint64(::getpid()) ? OnDisk::held : OnDisk::replaced;
+    const std::optional<LockLines> lines = linesIn(m_fd);
+    return lines && lines->pid == qint64(::getpid()) ? OnDisk::held : OnDisk::replaced;
 }
 
 void FolderLock::abandon() {
@@ -273,6 +389,8 @@ bool FolderLock::isTaken() const { return m_lock && m_lock->isLocked(); }
 FolderLock::Take FolderLock::tryTake(Found found) {
     if (isTaken()) return Take::taken;
     m_otherMachine.clear();
+    m_holder = Holder();
+    m_inTheWay = InTheWay::nothing;
     if (found == Found::keep && QFileInfo::exists(m_path)) return Take::heldElsewhere;
     auto lock = std::make_unique<QLockFile>(m_path);
     // Held for the whole run: only a holder that has ended makes the lock stale.
@@ -288,6 +406,8 @@ FolderLock::Take FolderLock::tryTake(Found found) {
     if (lock->getLockInfo(&pid, &host, &program) && !host.isEmpty() &&
         host != QSysInfo::machineHostName())
         m_otherMachine = host;
+    m_holder.pid = pid;
+    m_holder.program = program;
     return Take::heldElsewhere;
 }
 

@@ -72,6 +72,16 @@ QString SingleInstance::otherMachine() const {
     return m_otherMachine;
 }
 
+FolderLock::Holder SingleInstance::holder() const {
+    QMutexLocker locker(&m_mutex);
+    return m_holder;
+}
+
+FolderLock::InTheWay SingleInstance::inTheWay() const {
+    QMutexLocker locker(&m_mutex);
+    return m_inTheWay;
+}
+
 QString SingleInstance::lockFilePath() const {
     return QDir(m_folder).filePath(QLatin1String(kLockFileName));
 }
@@ -86,6 +96,8 @@ SingleInstance::Take SingleInstance::tryLockFile() {
     const Take take =
         lock->tryTake(m_everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
     m_otherMachine = lock->otherMachine();
+    m_holder = lock->holder();
+    m_inTheWay = lock->inTheWay();
     if (take == Take::taken) {
         m_lock = std::move(lock);
         m_everHeld = true;
@@ -131,6 +143,14 @@ SingleInstance::Outcome SingleInstance::acquire() {
             listen();
             m_watchTimer.start();
             return Outcome::acquired;
+        }
+        if (take == Take::blocked) {
+            // Running without the lock would promise saves that no retry can make while it
+            // stands there, and a second launch would start beside this one.
+            qWarning().noquote() << QStringLiteral("AVISO: algo que não é a trava está no "
+                                                   "lugar dela: ") +
+                                        lockFilePath();
+            return Outcome::blocked;
         }
         if (take == Take::failed) {
             // No lock file could be made, so no other process holds the folder now. Refusing to
@@ -216,7 +236,9 @@ void SingleInstance::watchLock() {
 bool SingleInstance::mayWrite() { return takeIfFree() == Take::taken; }
 
 void SingleInstance::retryTaking() {
-    if (takeIfFree() != Take::failed) m_retryTimer.stop();
+    // What stands in the lock's way may go, as a full folder may get room.
+    const Take take = takeIfFree();
+    if (take == Take::taken || take == Take::heldElsewhere) m_retryTimer.stop();
 }
 
 void SingleInstance::listen() {

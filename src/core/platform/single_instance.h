@@ -28,6 +28,9 @@ namespace tessaly {
 // The holder listens on a local socket named after the folder from the moment it takes the
 // lock; a later launch asks it there to bring its window to the front and waits for the answer.
 //
+// Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
+// read) is nobody's lock, and no lock can be made there: the launch stops and says so.
+//
 // A folder that cannot take the lock file at launch (full, read-only) lets the application
 // start, so the coach can still read the data; it then keeps trying to take the lock, on a timer
 // and before each write, and writes nothing until it holds it. When another process took the
@@ -46,8 +49,13 @@ public:
         acquired,
         // Another process holds the folder and has brought its window to the front.
         handedOver,
-        // Another process holds the folder but did not answer.
+        // Another process holds the folder but did not answer (holder() names it when it runs
+        // on this machine).
         unreachable,
+        // Something that is not a lock file stands where the folder's lock goes (inTheWay()
+        // says what): nothing can hold the folder until it goes, and nothing was read or
+        // written.
+        blocked,
         // The folder's lock was written on another machine (otherMachine() names it): the
         // launch cannot ask it, nor tell whether it still runs.
         heldOnOtherMachine,
@@ -86,6 +94,10 @@ public:
     void setLostListener(std::function<void()> listener) override;
     // After heldOnOtherMachine: the host name written in the lock file.
     QString otherMachine() const;
+    // After unreachable: the process the lock names, as the last look found it.
+    FolderLock::Holder holder() const;
+    // After blocked: what stands where the lock goes.
+    FolderLock::InTheWay inTheWay() const;
     QString lockFilePath() const;
 
     // True while this process holds the folder and its lock file on disk is still its own;
@@ -129,6 +141,8 @@ private:
     bool m_lost = false;
     bool m_everHeld = false;
     QString m_otherMachine;
+    FolderLock::Holder m_holder;
+    FolderLock::InTheWay m_inTheWay = FolderLock::InTheWay::nothing;
     std::function<void()> m_lostListener;
     QTimer m_retryTimer;
     QTimer m_watchTimer;

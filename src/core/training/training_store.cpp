@@ -194,9 +194,10 @@ std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
 TrainingStoreClosedException::TrainingStoreClosedException()
     : AppException(QStringLiteral("Os treinos deste aparelho foram fechados.")) {}
 
-TrainingLocalWriteException::TrainingLocalWriteException()
+TrainingLocalWriteException::TrainingLocalWriteException(SaveFailure cause)
     : AppException(QStringLiteral(
-          "A medição foi excluída no servidor, mas este aparelho não pôde ser atualizado.")) {}
+          "A medição foi excluída no servidor, mas este aparelho não pôde ser atualizado.")),
+      m_cause(cause) {}
 
 TrainingStore::TrainingStore(QString folder, ServerConfig config, QNetworkAccessManager *network,
                              AuthService *auth, QObject *parent)
@@ -261,7 +262,8 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                                           "por cima dele");
                 if (write && uncopied)
                     throw LocalStoreError("o arquivo de treinos está danificado e não foi possível "
-                                          "guardar uma cópia dele; nada é gravado por cima dele");
+                                          "guardar uma cópia dele; nada é gravado por cima dele",
+                                          m_store.failureCause());
                 if (write) {
                     markUnreadableEntries(file);
                     // What cannot be read is written back in another form (a number beyond
@@ -269,7 +271,8 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                     // was is kept first.
                     if (damaged && m_store.backupCorruptBlocking(text).isEmpty())
                         throw LocalStoreError("não foi possível guardar a cópia do arquivo de "
-                                              "treinos");
+                                              "treinos",
+                                              m_store.failureCause());
                     m_store.writeBlocking(QByteArray::fromStdString(file.dump()));
                 }
                 return nullptr;
@@ -509,8 +512,8 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
                 if (entry.is_object() && removeMeasure(entry, id)) write = true;
         });
         co_await cleanup;
-    } catch (const LocalStoreError &) {
-        throw TrainingLocalWriteException();
+    } catch (const LocalStoreError &e) {
+        throw TrainingLocalWriteException(e.cause());
     }
 }
 
@@ -810,166 +813,6 @@ QCoro::Task<void> TrainingStore::removeAccountEntries(QString email) {
         if (write) *it = std::move(kept);
     });
     co_await step;
-}
-
-std::optional<QByteArray> TrainingStore::readDraftBlocking() {
-    if (m_draftUnreadable) return std::nullopt;
-    try {
-        std::optional<QByteArray> bytes = m_draftStore.readBlocking();
-        if (!bytes) {
-            // Bytes that are not UTF-8 read as no draft: the next draft would replace them.
-            QByteArray uncopied = m_draftStore.keepUnreadableText(m_draftStore.filePath());
-            if (!uncopied.isEmpty()) m_draftUncopied = std::move(uncopied);
-            return bytes;
-        }
-        if (bytes->trimmed().isEmpty()) return bytes;
-        const Json parsed =
-            parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
-        if (!parsed.is_object() && m_draftStore.backupCorruptBlocking(*bytes).isEmpty())
-            m_draftUncopied = *bytes;
-        return bytes;
-    } catch (const LocalStoreUnreadableError &e) {
-        qWarning().noquote() << "ERRO ao ler o rascunho de treino, nada será gravado por cima:"
-                             << e.what();
-        m_draftUnreadable = true;
-        return std::nullopt;
-    }
-}
-
-void TrainingStore::keepDamagedDraftFirst() {
-    if (m_draftUnreadable)
-        throw LocalStoreError(
-            "o rascunho de treino não pôde ser lido; nada é gravado por cima dele");
-    if (m_draftUncopied.isEmpty()) return;
-    if (m_draftStore.backupCorruptBlocking(m_draftUncopied).isEmpty())
-        throw LocalStoreError("o rascunho de treino está danificado e não foi possível guardar "
-                              "uma cópia dele; nada é gravado por cima dele");
-    m_draftUncopied.clear();
-}
-
-void TrainingStore::writeDraftBlocking(const QByteArray &bytes) {
-    // A quit asks the form, the store and the tab in turn for the same draft: the file already
-    // holds it after the first.
-    if (m_draftOnDisk && *m_draftOnDisk == bytes) return;
-    keepDamagedDraftFirst();
-    m_draftOnDisk.reset();
-    m_draftStore.writeBlocking(bytes);
-    m_draftOnDisk = bytes;
-}
-
-bool TrainingStore::removeDraftBlocking() {
-    try {
-        keepDamagedDraftFirst();
-    } catch (const LocalStoreError &) {
-        return false;
-    }
-    m_draftOnDisk.reset();
-    return m_draftStore.removeBlocking();
-}
-
-QCoro::Task<bool> TrainingStore::filesReadable() {
-    const QPointer<TrainingStore> self(this);
-    QFuture<void> reading = QtConcurrent::run(&m_worker, [this] { readDraftBlocking(); });
-    co_await reading;
-    if (!self) co_return false;
-    QCoro::Task<void> step = queue([](Json &, bool &) {});
-    co_await step;
-    if (!self) co_return false;
-    co_return !m_fileUnreadable && !m_draftUnreadable;
-}
-
-QCoro::Task<Json> TrainingStore::readDraft() {
-    const QPointer<TrainingStore> self(this);
-    QFuture<Json> reading = QtConcurrent::run(&m_worker, [this]() -> Json {
-        const auto bytes = readDraftBlocking();
-        if (!bytes || bytes->trimmed().isEmpty()) return nullptr;
-        Json parsed =
-            parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
-        return parsed.is_object() ? parsed : Json(nullptr);
-    });
-    Json draft = co_await reading;
-    if (draft.is_object()) co_return draft;
-    if (!self) throw TrainingStoreClosedException();
-    auto fallback = std::make_shared<Json>(Json::object());
-    QCoro::Task<void> step = queue([fallback](Json &file, bool &) {
-        const auto it = file.find("draft");
-        if (it != file.end() && it->is_object()) *fallback = *it;
-    });
-    co_await step;
-    co_return *fallback;
-}
-
-QCoro::Task<void> TrainingStore::writeDraft(Json draft) {
-    const qint64 mine = ++*m_latestDraft;
-    if (m_draftWritingEnded) {
-        noteDraftOutcome(mine, draft, false);
-        co_return;
-    }
-    // A screen going away starts this write and does not wait for it; the store itself may be
-    // gone by the time it ends (the worker finishes it first, see the destructor).
-    const QPointer<TrainingStore> self(this);
-    QFuture<std::exception_ptr> writing = QtConcurrent::run(
-        &m_worker,
-        [this, latest = m_latestDraft, mine,
-         bytes = QByteArray::fromStdString(draft.dump())]() -> std::exception_ptr {
-            // A newer draft is queued behind this one and says everything this one would.
-            if (latest->load() != mine) return nullptr;
-            try {
-                writeDraftBlocking(bytes);
-                return nullptr;
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-    const std::exception_ptr error = co_await writing;
-    if (self) self->noteDraftOutcome(mine, draft, !error);
-    if (error) std::rethrow_exception(error);
-}
-
-void TrainingStore::writeDraftNow(const Json &draft) {
-    const qint64 mine = ++*m_latestDraft;
-    m_worker.waitForDone();
-    if (m_draftWritingEnded) {
-        noteDraftOutcome(mine, draft, false);
-        return;
-    }
-    try {
-        writeDraftBlocking(QByteArray::fromStdString(draft.dump()));
-    } catch (...) {
-        noteDraftOutcome(mine, draft, false);
-        throw;
-    }
-    noteDraftOutcome(mine, draft, true);
-}
-
-void TrainingStore::noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written) {
-    // A write skipped or ended after a newer draft was given says nothing about the newest.
-    if (m_latestDraft->load() != draftNumber) return;
-    if (written)
-        m_unwrittenDraft.reset();
-    else
-        m_unwrittenDraft = draft;
-}
-
-void TrainingStore::endDraftWriting() {
-    m_worker.waitForDone();
-    m_draftWritingEnded = true;
-}
-
-bool TrainingStore::flushDraftBlocking() {
-    if (m_draftWritingEnded) return isDraftOnDisk();
-    const qint64 before = m_latestDraft->load();
-    emit draftFlushRequested();
-    // The form has just tried its newest draft: one try of it is enough.
-    if (m_unwrittenDraft && m_latestDraft->load() == before) {
-        const Json draft = *m_unwrittenDraft;
-        try {
-            writeDraftNow(draft);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "ERRO ao salvar rascunho de treino: " << e.what();
-        }
-    }
-    return isDraftOnDisk();
 }
 
 } // namespace tessaly

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
@@ -38,10 +39,14 @@ struct TrainingLocal {
     QSet<qint64> pendingIds;
 };
 
-// The server deleted the measure but this machine's copy could not be rewritten.
+// The server deleted the measure but this machine's copy could not be rewritten, for `cause`.
 class TrainingLocalWriteException final : public AppException {
 public:
-    TrainingLocalWriteException();
+    explicit TrainingLocalWriteException(SaveFailure cause);
+    SaveFailure cause() const { return m_cause; }
+
+private:
+    SaveFailure m_cause;
 };
 
 // The store went away while the operation was on its way.
@@ -135,11 +140,13 @@ public:
     // For quitting: waits for queued work and writes the draft on the calling thread.
     void writeDraftNow(const Json &draft);
     // False while the newest draft given to writeDraft or writeDraftNow has failed to reach
-    // the disk (a folder that became read-only, a full disk) and no newer one has reached it.
-    bool isDraftOnDisk() const { return !m_unwrittenDraft.has_value(); }
+    // the disk (a folder that became read-only, a full disk) and no newer one has reached it,
+    // and while the draft file no longer holds the draft this store wrote last (the folder was
+    // removed under the application).
+    bool isDraftOnDisk() const;
     // For quitting: asks the open entry form to write its draft now (draftFlushRequested),
-    // or, without a form to ask, writes again a draft that had failed; whether the draft is on
-    // disk.
+    // or, without a form to ask, writes again a draft that had failed or whose file has gone;
+    // whether the draft is on disk.
     bool flushDraftBlocking();
     // For a quit that has made its last try and gives up the draft it could not write: no
     // draft is written again in this run.
@@ -174,6 +181,10 @@ private:
     // LocalStoreError says why nothing may replace it.
     void keepDamagedDraftFirst();
     void writeDraftBlocking(const QByteArray &bytes);
+    // Whether the draft file holds these bytes now.
+    bool draftFileHolds(const QByteArray &bytes) const;
+    std::optional<QByteArray> lastDraftWritten() const;
+    void setLastDraftWritten(std::optional<QByteArray> bytes);
     bool removeDraftBlocking();
     void noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written);
     QCoro::Task<void> acquireNetwork();
@@ -216,8 +227,9 @@ private:
     // Only the worker, or the UI thread once the worker is idle, touches it.
     QByteArray m_draftUncopied;
     bool m_draftWritingEnded = false;
-    // The bytes the draft file holds since this store's last write of it; none when unknown.
-    // Touched only by the draft's writes, which run one at a time.
+    // The bytes this store last wrote to the draft file; none when unknown. Set only by the
+    // draft's writes, which run one at a time, and read by isDraftOnDisk on the UI thread.
+    mutable QMutex m_draftOnDiskMutex;
     std::optional<QByteArray> m_draftOnDisk;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;

@@ -4,19 +4,60 @@
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_window.h"
 
+#include <QEvent>
 #include <QPointer>
+
+#include <utility>
 
 namespace tessaly {
 namespace {
 
+// Keeps the window at least as tall as its dialog needs at the window's width: the message
+// names a file or a process, often by a long path, and a window cut short would hide the very
+// thing the coach is told about. A least height, not a fixed one, so a window manager is never
+// fought; the window opens at exactly that height.
+class WindowFitsDialog final : public QObject {
+public:
+    WindowFitsDialog(AppWindow *window, AppModalRoute *route)
+        : QObject(route), m_window(window), m_route(route) {
+        window->installEventFilter(this);
+        if (route->dialog()) route->dialog()->installEventFilter(this);
+        fit();
+        if (window->height() != window->minimumHeight())
+            window->resize(window->width(), window->minimumHeight());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const bool resized = watched == m_window && event->type() == QEvent::Resize;
+        // Once the event is done: a window resized while it handles its own resize may not
+        // tell its dialog.
+        if ((resized || event->type() == QEvent::LayoutRequest) && !std::exchange(m_due, true))
+            QMetaObject::invokeMethod(this, &WindowFitsDialog::fitNow, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fitNow() {
+        m_due = false;
+        fit();
+    }
+    void fit() {
+        if (!m_window || !m_route || m_route->isClosing()) return;
+        const int need = m_route->hostHeightForWhole(m_window->width());
+        if (need > 0 && m_window->minimumHeight() != need) m_window->setMinimumHeight(need);
+    }
+
+    QPointer<AppWindow> m_window;
+    QPointer<AppModalRoute> m_route;
+    bool m_due = false;
+};
+
 QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
-    const QWidget *host = window.data();
-    auto builder = [host, message](const AppModal<bool> &modal) {
+    // The dialog takes the width its message wraps to in the window, whatever that width is.
+    auto builder = [message](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("alreadyOpenDialog"));
-        auto *title = new AppModalTitle(QStringLiteral("Tessaly"));
-        followModalBodyWidth(title, host);
-        dialog->setTitle(title);
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Tessaly")));
         dialog->setContentText(message);
         auto *ok = new AppFilledButton(QStringLiteral("OK"));
         ok->setObjectName(QStringLiteral("alreadyOpenOk"));
@@ -25,6 +66,9 @@ QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
         return dialog;
     };
     auto asking = showAppModal<bool>(window, builder);
+    // The dialog is open by now: the task runs until its first wait.
+    if (window && !window->openModals().isEmpty())
+        new WindowFitsDialog(window, window->openModals().last());
     co_await asking;
     // Any answer (the button, the close button, Escape, the veil) ends the launch.
     if (window) window->close();
@@ -42,6 +86,53 @@ QString AlreadyOpenNotice::otherMachineText(const QString &machine, const QStrin
            QStringLiteral("”. Feche o Tessaly nesse computador e abra de novo aqui. Se "
                           "esse computador não usa mais esta pasta, apague o arquivo ") +
            lockFile + QStringLiteral(" e abra o Tessaly de novo.");
+}
+
+QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
+                                          const QString &lockFile) {
+    const QString lockLine = QStringLiteral(" Arquivo de trava da pasta de dados:\n") + lockFile;
+    const QString pid = QString::number(holder.pid);
+    if (holder.running && holder.sameProgram)
+        return QStringLiteral("O Tessaly já está aberto (processo ") + pid + QStringLiteral(", “") +
+               holder.program +
+               QStringLiteral("”), mas não respondeu. Use a janela que já está aberta ou feche-a "
+                              "antes de abrir de novo. Se nenhuma janela aparecer, encerre o "
+                              "processo ") +
+               pid + u'.' + lockLine;
+    if (holder.running)
+        return QStringLiteral("A pasta de dados do Tessaly está em uso pelo processo ") + pid +
+               QStringLiteral(" (“") + holder.program +
+               QStringLiteral("”), que não respondeu. Feche esse programa e abra o Tessaly de "
+                              "novo.") +
+               lockLine;
+    return QStringLiteral("A pasta de dados do Tessaly está em uso por um processo que não "
+                          "respondeu e que não pôde ser identificado neste computador. Feche o "
+                          "Tessaly que usa esta pasta e abra de novo.") +
+           lockLine;
+}
+
+QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString &lockFile) {
+    QString thing;
+    switch (what) {
+    case FolderLock::InTheWay::folder:
+        thing = QStringLiteral("uma pasta");
+        break;
+    case FolderLock::InTheWay::link:
+        thing = QStringLiteral("um atalho (link simbólico)");
+        break;
+    case FolderLock::InTheWay::special:
+        thing = QStringLiteral("um arquivo especial (como um pipe)");
+        break;
+    case FolderLock::InTheWay::unreadable:
+    case FolderLock::InTheWay::nothing:
+        thing = QStringLiteral("um arquivo que não pode ser lido");
+        break;
+    }
+    return QStringLiteral("O Tessaly não pode abrir a pasta de dados, porque no lugar do arquivo "
+                          "de trava dela há ") +
+           thing + QStringLiteral(":\n") + lockFile +
+           QStringLiteral("\nApague ou renomeie esse item e abra o Tessaly de novo. Nenhum dado "
+                          "foi lido nem alterado.");
 }
 
 std::unique_ptr<AppWindow> AlreadyOpenNotice::show(const QString &message) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/folder_lock.h"
+
 #include <QString>
 
 #include <memory>
@@ -8,15 +10,23 @@ namespace tessaly {
 
 class AppWindow;
 
-// The message of a launch that found its data folder held by another Tessaly that did not
-// answer, or by one on another machine. No window of the application exists then, so the kit's
-// dialog is shown over a small window of its own; the window closes with the dialog.
+// The message of a launch that did not take its data folder: another Tessaly holds it and did
+// not answer, or one on another machine does, or something else stands where the folder's lock
+// goes. No window of the application exists then, so the kit's dialog is shown over a small
+// window of its own, as tall as the whole message needs at its width; the window closes with
+// the dialog.
 class AlreadyOpenNotice {
 public:
     static QString text();
     // The folder's lock names another machine: which one, and the file that would free the
     // folder once that machine no longer uses it.
     static QString otherMachineText(const QString &machine, const QString &lockFile);
+    // A holder on this machine that did not answer: which process, and the lock file. Only a
+    // process running this program is called a Tessaly.
+    static QString unansweredText(const FolderLock::Holder &holder, const QString &lockFile);
+    // Something that is not a lock file stands where the lock goes: what and where, and that
+    // nothing was read or written.
+    static QString inTheWayText(FolderLock::InTheWay what, const QString &lockFile);
 
     // Shows the window and its dialog with `message`; the window is the caller's.
     static std::unique_ptr<AppWindow> show(const QString &message = text());

@@ -41,12 +41,16 @@ int runApplication(AppRunOptions options) {
     case SingleInstance::Outcome::handedOver:
         return 0;
     case SingleInstance::Outcome::unreachable:
-    case SingleInstance::Outcome::heldOnOtherMachine: {
-        const QString message =
-            outcome == SingleInstance::Outcome::unreachable
-                ? AlreadyOpenNotice::text()
-                : AlreadyOpenNotice::otherMachineText(
-                      instance.otherMachine(), QDir::toNativeSeparators(instance.lockFilePath()));
+    case SingleInstance::Outcome::heldOnOtherMachine:
+    case SingleInstance::Outcome::blocked: {
+        const QString lockFile = QDir::toNativeSeparators(instance.lockFilePath());
+        QString message;
+        if (outcome == SingleInstance::Outcome::unreachable)
+            message = AlreadyOpenNotice::unansweredText(instance.holder(), lockFile);
+        else if (outcome == SingleInstance::Outcome::heldOnOtherMachine)
+            message = AlreadyOpenNotice::otherMachineText(instance.otherMachine(), lockFile);
+        else
+            message = AlreadyOpenNotice::inTheWayText(instance.inTheWay(), lockFile);
         qWarning().noquote() << message;
         const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show(message);
         QObject::connect(&quitSignals, &QuitSignals::quitRequested, notice.get(),

@@ -29,12 +29,17 @@ QString QuitGuard::stillFailingText() {
     return QStringLiteral("Ainda não foi possível salvar os dados no disco.");
 }
 
+QString QuitGuard::folderTakenTitle() { return QStringLiteral("Fechar esta janela?"); }
+
+QString QuitGuard::folderTakenText() {
+    return QStringLiteral("Esta janela não salva mais: outro Tessaly abriu a mesma pasta de "
+                          "dados. O que foi feito aqui fica só nesta janela e se perde quando "
+                          "ela fechar. Continue no outro Tessaly.");
+}
+
 QString QuitGuard::cannotSaveText() const {
     const QString lost = QStringLiteral(" Se sair agora, as últimas alterações serão perdidas.");
-    if (m_context.dataFolderLost())
-        return QStringLiteral("Outro Tessaly abriu a mesma pasta de dados, e este não grava mais "
-                              "nada nela.") +
-               lost;
+    if (m_context.dataFolderLost()) return folderTakenText();
     const Written written = onDisk();
     const bool dataBlocked = !written.state && m_context.state().isDataFileUnreadable();
     const bool draftBlocked = !written.draft && m_context.training().isDraftFileUnreadable();
@@ -109,18 +114,22 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
     for (;;) {
         const QString cannotSave = cannotSaveText();
         const QWidget *window = m_window;
-        auto builder = [window, cannotSave](const AppModal<Choice> &modal) {
+        // A window whose folder another Tessaly took asks in the words of its band: nothing of
+        // it can be saved, so the choice is only to close it or to stay.
+        const bool folderTaken = m_context.dataFolderLost();
+        auto builder = [window, cannotSave, folderTaken](const AppModal<Choice> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("quitGuardDialog"));
             // Its close button, Escape and the veil all mean staying.
-            auto *title = new AppModalTitle(titleText());
+            auto *title = new AppModalTitle(folderTaken ? folderTakenTitle() : titleText());
             followModalBodyWidth(title, window);
             dialog->setTitle(title);
             dialog->setContentText(cannotSave.isEmpty() ? bodyText() : cannotSave);
             auto *stay = new AppTextButton(QStringLiteral("Ficar"));
             stay->setObjectName(QStringLiteral("quitGuardStay"));
             stay->setOnTap([modal] { modal.close(Choice::stay); });
-            auto *quit = new AppDangerButton(QStringLiteral("Sair mesmo assim"),
+            auto *quit = new AppDangerButton(folderTaken ? QStringLiteral("Fechar")
+                                                         : QStringLiteral("Sair mesmo assim"),
                                              [modal] { modal.close(Choice::quitAnyway); });
             quit->setObjectName(QStringLiteral("quitGuardQuit"));
             dialog->addAction(stay);
@@ -146,7 +155,10 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
             break;
         }
         if (everythingOnDisk()) break;
-        showAppToast(m_window, stillFailingText(), {.durationMs = 4000, .kind = AppToastKind::bad});
+        // A folder taken meanwhile is no disk that refused: the question asked next says so.
+        if (!m_context.dataFolderLost())
+            showAppToast(m_window, stillFailingText(),
+                         {.durationMs = 4000, .kind = AppToastKind::bad});
     }
     m_asking = false;
     m_quitChosen = true;

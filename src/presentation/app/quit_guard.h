@@ -16,7 +16,8 @@ class AppContext;
 // became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
 // again, to quit anyway and lose the latest changes, or to stay. Where no try can succeed in
 // this run (a file that could not be read at start, a folder another application took), the
-// dialog says why and offers no try.
+// dialog says why and offers no try. For a folder another application took it is the window's
+// only question at close: the screens leave theirs to it.
 //
 // A quit that nobody can answer (a log-out or shutdown ends the process with a signal) goes
 // through writeBeforeForcedQuit instead.
@@ -42,6 +43,9 @@ public:
     static QString titleText();
     static QString bodyText();
     static QString stillFailingText();
+    // The one question of a window whose data folder another Tessaly took, in its band's words.
+    static QString folderTakenTitle();
+    static QString folderTakenText();
     // What cannot be written in this run whatever the coach does, named in place of bodyText:
     // the files that could not be read at start (nothing is written over them), or the whole
     // folder once another application took it. Empty when trying again may succeed.

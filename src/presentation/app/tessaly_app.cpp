@@ -60,8 +60,8 @@ TessalyApp::TessalyApp(AppContext &context, Options options)
     // A disk that keeps refusing the data is told once, without blocking the work at hand,
     // and so is its recovery. A folder taken by another Tessaly is no passing refusal: its band
     // says so, and no toast promises a save this run will not make.
-    connect(&notifier, &AppStateNotifier::saveFailureLasting, this, [this] {
-        if (m_context.dataFolderLost()) {
+    connect(&notifier, &AppStateNotifier::saveFailureLasting, this, [this](SaveFailure cause) {
+        if (cause == SaveFailure::folderTaken) {
             tellFolderTaken();
             return;
         }
@@ -142,11 +142,7 @@ QString TessalyApp::saveFailureText() {
 
 QString TessalyApp::saveRecoveredText() { return QStringLiteral("Dados salvos no disco."); }
 
-QString TessalyApp::folderTakenText() {
-    return QStringLiteral("Esta janela não salva mais: outro Tessaly abriu a mesma pasta de "
-                          "dados. O que for feito aqui fica só nesta janela. Feche-a e continue "
-                          "no outro Tessaly.");
-}
+QString TessalyApp::folderTakenText() { return tessaly::folderTakenText(); }
 
 void TessalyApp::tellFolderTaken() {
     // A toast of the disk's refusal, shown a moment before, promises what will not happen.

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -50,6 +51,66 @@ QLineEdit *innerField(const QString &hint, int maxLength) {
     return edit;
 }
 
+namespace {
+
+class SuggestionRow final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override {
+        return QSize(option.rect.width(), 36);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const AppTokens &t = AppTokensOf::tokens();
+        const QRectF row = QRectF(option.rect).adjusted(0, 1, 0, -1);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (option.state & QStyle::State_Selected)
+            fillRoundedRect(*p, row, 8, t.accentSoft);
+        else if (option.state & QStyle::State_MouseOver)
+            fillRoundedRect(*p, row, 8, t.subtleFill);
+        p->setPen(t.text);
+        paintFittedText(*p, paintedWidget(*p), row.adjusted(12, 0, -12, 0),
+                        index.data(Qt::DisplayRole).toString(), appSansFont(14, 500),
+                        Qt::AlignVCenter | Qt::AlignLeft, TextFitMode::middle);
+        p->restore();
+    }
+};
+
+} // namespace
+
+SuggestionList::SuggestionList(QWidget *parent) : QListView(parent) {
+    setFrameShape(QFrame::NoFrame);
+    // The box's hairline and a little room inside it are drawn around the rows.
+    setViewportMargins(5, 5, 5, 5);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    useOwnRows();
+}
+
+void SuggestionList::useOwnRows() {
+    if (!dynamic_cast<SuggestionRow *>(itemDelegate())) setItemDelegate(new SuggestionRow(this));
+}
+
+bool SuggestionList::event(QEvent *event) {
+    if (event->type() != QEvent::Paint) return QListView::event(event);
+    const AppTokens &t = AppTokensOf::tokens();
+    QPainter p(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.fillRect(rect(), t.card);
+    p.setPen(QPen(t.border, 1.0));
+    p.drawRect(box);
+    return true;
+}
+
+QSizePolicy wrappingCardPolicy() {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
 HoverBorderCard::HoverBorderCard(double radius, QWidget *parent)
     : AppTappable(parent), m_radius(radius), m_anim(new QVariantAnimation(this)) {
     m_anim->setDuration(150);
@@ -60,7 +121,7 @@ HoverBorderCard::HoverBorderCard(double radius, QWidget *parent)
         m_hover = v.toDouble();
         update();
     });
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(wrappingCardPolicy());
 }
 
 void HoverBorderCard::setTappable(bool tappable) {

@@ -3,6 +3,8 @@
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_text.h"
 
+#include <QListView>
+#include <QSizePolicy>
 #include <QTimer>
 
 #include <optional>
@@ -24,6 +26,24 @@ void markError(QLineEdit *edit, AppText *error, const std::optional<QString> &me
 
 // A card whose outline turns to the accent while the pointer is over it (when it can be
 // tapped).
+// The opponent suggestions under the field: a card-coloured box with a hairline, one dense
+// row per club, a name too long for its row cut in its middle (the end tells clubs of one
+// league apart) with the whole name in the row's tooltip.
+class SuggestionList final : public QListView {
+public:
+    explicit SuggestionList(QWidget *parent = nullptr);
+    // Draws the rows as above; a completer given the list puts its own delegate in, so this
+    // comes after `QCompleter::setPopup`.
+    void useOwnRows();
+
+protected:
+    bool event(QEvent *event) override;
+};
+
+// A card of the form: as tall as its texts wrap to at the width it gets, no taller (the form's
+// column ends in a stretch that takes what is left).
+QSizePolicy wrappingCardPolicy();
+
 class HoverBorderCard final : public AppTappable {
 public:
     explicit HoverBorderCard(double radius, QWidget *parent = nullptr);

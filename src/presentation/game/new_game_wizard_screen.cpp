@@ -134,7 +134,7 @@ QWidget *NewGameWizardScreen::fieldCard(const QString &label, QWidget *child,
     if (labelTrailing) row->addWidget(labelTrailing, 0, Qt::AlignVCenter);
     l->addLayout(row);
     l->addWidget(child);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    card->setSizePolicy(game::wrappingCardPolicy());
     return card;
 }
 
@@ -232,6 +232,9 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(6);
     m_completer->setWidget(m_opponentField);
+    auto *list = new game::SuggestionList();
+    m_completer->setPopup(list);
+    list->useOwnRows();
     m_completer->popup()->setObjectName(QStringLiteral("opponentSuggestions"));
     m_completer->popup()->setMaximumWidth(360);
     m_completer->popup()->setMaximumHeight(200);
@@ -426,21 +429,22 @@ QWidget *NewGameWizardScreen::buildWalkoverCard() {
     m_scoreField->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_scoreField));
     sl->addWidget(m_scoreField, 1, 0);
-    auto *hint = new AppText(
+    m_scoreHint = new AppText(
         QStringLiteral("Placar de quem venceu. A FIBA usa 20; sua liga pode usar outro."),
         AppTextRole::bodySmall, AppColor::textMuted);
-    sl->addWidget(hint, 1, 1);
+    m_scoreHint->setObjectName(QStringLiteral("walkoverScoreHint"));
     sl->setColumnStretch(1, 1);
     m_scoreError = new AppText(QString(), AppTextRole::bodySmall, AppColor::danger);
     m_scoreError->setObjectName(QStringLiteral("walkoverScoreError"));
     m_scoreError->hide();
-    sl->addWidget(m_scoreError, 2, 0, 1, 2);
+    sl->addWidget(m_scoreError, 3, 0, 1, 2);
+    placeScoreHint();
     connect(m_scoreField, &QLineEdit::textEdited, this, [this](const QString &text) {
         game::markError(m_scoreField, m_scoreError, game::validateWalkoverScore(text));
     });
     dl->addWidget(m_scoreRow);
     l->addWidget(m_walkoverDetails);
-    m_walkoverCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_walkoverCard->setSizePolicy(game::wrappingCardPolicy());
     return m_walkoverCard;
 }
 
@@ -459,8 +463,26 @@ void NewGameWizardScreen::placeDateCards() {
     }
 }
 
+// The hint stands beside the score field where it has room for a few words a line, and
+// under it in a narrow window, where beside it would be a column of single words.
+void NewGameWizardScreen::placeScoreHint() {
+    constexpr int kLeastHintWidth = 170;
+    // The form's width less its margins, the card's insets, the field and the gap.
+    const int beside = std::min(620, width() - 40) - 32 - 132 - 12;
+    const bool under = beside < kLeastHintWidth;
+    auto *grid = static_cast<QGridLayout *>(m_scoreRow->layout());
+    if (under == m_scoreHintUnder && grid->indexOf(m_scoreHint) >= 0) return;
+    m_scoreHintUnder = under;
+    grid->removeWidget(m_scoreHint);
+    if (under)
+        grid->addWidget(m_scoreHint, 2, 0, 1, 2);
+    else
+        grid->addWidget(m_scoreHint, 1, 1);
+}
+
 void NewGameWizardScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    placeScoreHint();
     const bool wide = isWideLayout(this);
     if (wide != m_wideCards) {
         m_wideCards = wide;

@@ -79,6 +79,7 @@ private:
     void renderStatsCard();
     void renderMainButton();
     void placeDateCards();
+    void placeScoreHint();
     void setSaving(bool saving);
     void setOpponent(const QString &text);
     void refreshCompletions();
@@ -165,6 +166,8 @@ private:
     QWidget *m_scoreRow = nullptr;
     QLineEdit *m_scoreField = nullptr;
     AppText *m_scoreError = nullptr;
+    AppText *m_scoreHint = nullptr;
+    bool m_scoreHintUnder = false;
     game::HoverBorderCard *m_statsCard = nullptr;
     AppText *m_statsSummary = nullptr;
     game::GradientButton *m_mainButton = nullptr;

@@ -183,7 +183,10 @@ struct PictureLook {
     QString removeLabel;
     QString avatarName;
     QString removeName;
-    QString saveFailure;
+    // What the message line says when the picture could not be written: what was not saved,
+    // and the advice for a disk that refused.
+    QString notSaved;
+    QString diskAdvice;
 };
 
 class PictureEdit final : public std::enable_shared_from_this<PictureEdit> {
@@ -257,20 +260,20 @@ public:
 
     // The path the dialog ends with, writing a new picture through `save` first; none with
     // the message shown when the write failed. A second save reuses the written file.
-    using Save = std::function<QCoro::Task<std::optional<QString>>(QByteArray)>;
+    using Save = std::function<QCoro::Task<PictureSave>(QByteArray)>;
     QCoro::Task<std::optional<std::optional<QString>>> commit(Save save) {
         if (m_newBytes) {
             const QByteArray bytes = *m_newBytes;
-            QCoro::Task<std::optional<QString>> saving = save(bytes);
-            const std::optional<QString> path = co_await saving;
-            if (!path) {
-                setMessage(m_look.saveFailure);
+            QCoro::Task<PictureSave> saving = save(bytes);
+            const PictureSave saved = co_await saving;
+            if (!saved.path) {
+                setMessage(saveFailureText(saved.failure, m_look.notSaved, m_look.diskAdvice));
                 co_return std::nullopt;
             }
             // Only the picture that was written is replaced by its file.
             if (m_newBytes == bytes) {
                 m_newBytes.reset();
-                m_storedPath = path;
+                m_storedPath = saved.path;
             }
         }
         std::optional<std::optional<QString>> result = m_storedPath;
@@ -428,7 +431,8 @@ PictureLook teamLogoLook(double side, const QString &placeholder) {
             QStringLiteral("Remover logo"),
             QStringLiteral("logoAvatar"),
             QStringLiteral("removeLogo"),
-            QStringLiteral("Não foi possível salvar a logo. Tente novamente.")};
+            QStringLiteral("Não foi possível salvar a logo."),
+            QStringLiteral("Tente novamente.")};
 }
 
 } // namespace
@@ -482,12 +486,14 @@ QCoro::Task<> HomeScreen::showCreateTeamDialog() {
         // The logo goes to the team just created, whatever is selected by the time it exists.
         const qint64 teamId = co_await creating;
         if (!self || !created.logo) co_return std::nullopt;
-        QCoro::Task<std::optional<QString>> saving =
+        QCoro::Task<PictureSave> saving =
             self->saveImageBytes(*created.logo, teamLogoFileName(teamId, nowMillis()));
-        const std::optional<QString> path = co_await saving;
+        const PictureSave saved = co_await saving;
         if (!self) co_return std::nullopt;
-        if (!path) co_return QStringLiteral("Time criado, mas não foi possível salvar a logo.");
-        QCoro::Task<> setting = self->m_context.state().setTeamLogo(teamId, *path);
+        if (!saved.path)
+            co_return saveFailureText(
+                saved.failure, QStringLiteral("Time criado, mas não foi possível salvar a logo."));
+        QCoro::Task<> setting = self->m_context.state().setTeamLogo(teamId, *saved.path);
         co_await setting;
         co_return std::nullopt;
     };
@@ -760,7 +766,8 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
             PictureLook{104, placeholder, true, QStringLiteral("Foto do atleta"),
                         QStringLiteral("Remover foto"), QStringLiteral("photoAvatar"),
                         QStringLiteral("removePhoto"),
-                        QStringLiteral("Não foi possível salvar a foto. Tente novamente.")},
+                        QStringLiteral("Não foi possível salvar a foto."),
+                        QStringLiteral("Tente novamente.")},
             storedAvatar);
         const auto [nickname, number, position] = addPlayerFields(l, player);
         picture->addMessage(l);

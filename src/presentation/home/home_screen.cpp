@@ -21,6 +21,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/placeholder_page.h"
@@ -40,6 +41,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include <qcoro/qcorosignal.h>
 
@@ -109,18 +112,39 @@ HomeScreen::PictureFilePicker systemPictureFilePicker() {
     };
 }
 
-// One choice of the scout entry dialog.
+// One choice of the scout entry dialog: its title over its line, each wrapping in a narrow
+// dialog, the choice as tall as they need.
 class ScoutEntryChoice final : public AppTappable {
 public:
     ScoutEntryChoice(char32_t icon, const QString &title, const QString &subtitle,
                      std::function<void()> onTap, bool primary)
-        : m_icon(icon), m_title(title), m_subtitle(subtitle), m_primary(primary) {
+        : m_icon(icon), m_primary(primary) {
         setOnTap(std::move(onTap));
         setAccessibleName(title);
-        setMinimumHeight(70);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *column = new QVBoxLayout(this);
+        // The icon's square (15 + 40 + 12) at the left, the chevron (12 + 20 + 15) at the right.
+        column->setContentsMargins(67, 14, 47, 14);
+        column->setSpacing(1);
+        column->addStretch(1);
+        for (auto [text, style, color] :
+             {std::tuple{title, AppTextStyle{}.withSize(15).withWeight(700), AppColor::text},
+              std::tuple{subtitle, AppTextStyle{}.withSize(12), AppColor::textMuted}}) {
+            auto *label = new AppText(text, style, color);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(label);
+        }
+        column->addStretch(1);
+        // A column asks the layout for the height of a width, bounded by the least height.
+        setMinimumHeight(kLeastHeight);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
-    QSize sizeHint() const override { return QSize(360, 70); }
+    QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
+    QSize minimumSizeHint() const override { return QSize(120, kLeastHeight); }
+    int heightForWidth(int width) const override {
+        return std::max(kLeastHeight, layout()->totalHeightForWidth(width));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -134,28 +158,13 @@ protected:
         const QRectF square(15, (height() - 40) / 2.0, 40, 40);
         fillRoundedRect(p, square, 13, m_primary ? t.accent : t.surfaceContainer);
         paintGlyph(p, square, m_icon, 22, m_primary ? QColor(255, 255, 255) : t.textMuted);
-        const double textX = square.right() + 12;
-        const double textW = width() - textX - 12 - 20 - 15;
-        const QFont titleFont = appSansFont(15, 700);
-        const QFont subFont = appSansFont(12);
-        const QFontMetricsF tf(titleFont), sf(subFont);
-        const double total = tf.height() + sf.height();
-        const double y0 = (height() - total) / 2.0;
-        p.setFont(titleFont);
-        p.setPen(t.text);
-        paintFittedText(p, this, QRectF(textX, y0, textW, tf.height()), m_title, titleFont,
-                        Qt::AlignLeft | Qt::AlignVCenter);
-        p.setPen(t.textMuted);
-        paintFittedText(p, this, QRectF(textX, y0 + tf.height(), textW, sf.height()), m_subtitle,
-                        subFont, Qt::AlignLeft | Qt::AlignVCenter);
         paintGlyph(p, QRectF(width() - 15 - 20, (height() - 20) / 2.0, 20, 20), glyph::chevronRight,
                    20, t.textMuted);
     }
 
 private:
+    static constexpr int kLeastHeight = 70;
     char32_t m_icon;
-    QString m_title;
-    QString m_subtitle;
     bool m_primary;
 };
 
@@ -181,8 +190,7 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_background);
-    // The banner is placed by hand (placeBanner): above the shell bar while games wait to be
-    // sent, over the top of the view while a synchronisation runs or has just finished.
+    // The banner is placed by hand (placeBanner), in a row above the shell bar.
     m_banner = new SyncBanner(
         [self] {
             if (self) self->requestSync();
@@ -195,14 +203,11 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
 }
 
 void HomeScreen::placeBanner() {
-    const bool shown = !m_banner->isHidden();
-    const SyncBannerLook look = m_banner->form().look;
-    // A passing form would push the page down and pull it back a moment later, under the
-    // pointer of a coach about to click: it floats over the view instead.
-    const bool passing = look == SyncBannerLook::running || look == SyncBannerLook::success;
-    const int height = shown ? m_banner->sizeHint().height() : 0;
-    m_column->setContentsMargins(0, shown && !passing ? height : 0, 0, 0);
-    m_banner->setGeometry(0, passing ? m_bar->height() : 0, width(), height);
+    // Every form holds a row of its own above the shell bar: laid over the view, a passing
+    // one hid the greeting and whatever else the view shows at its top.
+    const int height = m_banner->isHidden() ? 0 : m_banner->sizeHint().height();
+    m_column->setContentsMargins(0, height, 0, 0);
+    m_banner->setGeometry(0, 0, width(), height);
     m_banner->raise();
 }
 
@@ -377,15 +382,17 @@ QCoro::Task<> HomeScreen::pickTeam() {
     m_context.state().selectTeam(*chosen);
 }
 
-QCoro::Task<std::optional<QString>> HomeScreen::saveImageBytes(QByteArray bytes,
-                                                               QString fileName) const {
+QCoro::Task<home::PictureSave> HomeScreen::saveImageBytes(QByteArray bytes,
+                                                          QString fileName) const {
     const QString folder = m_context.dataFolder();
-    QFuture<std::optional<QString>> writing =
+    QFuture<home::PictureSave> writing =
         QtConcurrent::run([bytes, fileName, folder, gate = m_context.writeGate()] {
-            return saveImageBytesToDisk(bytes, fileName, folder, gate);
+            home::PictureSave saved;
+            saved.path = saveImageBytesToDisk(bytes, fileName, folder, gate, &saved.failure);
+            return saved;
         });
-    const std::optional<QString> path = co_await writing;
-    co_return path;
+    const home::PictureSave saved = co_await writing;
+    co_return saved;
 }
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "core/navigation/app_nav_dest.h"
 #include "presentation/home/home_actions.h"
 #include "presentation/home/logic/home_rules.h"
+#include "presentation/home/logic/picture_store.h"
 #include "presentation/home/picture_choice.h"
 
 #include <QPointer>
@@ -62,8 +63,8 @@ public:
 
     // Saves picture bytes under the images folder of the data folder.
     // Writes a picture into the data folder on a worker thread (the write ends with a flush
-    // to the disk); the stored path, or none on failure.
-    QCoro::Task<std::optional<QString>> saveImageBytes(QByteArray bytes, QString fileName) const;
+    // to the disk); the stored path, or why there is none.
+    QCoro::Task<home::PictureSave> saveImageBytes(QByteArray bytes, QString fileName) const;
 
     // How a picture file is chosen: by default the system's file-open dialog; yields the
     // chosen path or none.

@@ -418,11 +418,19 @@ QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double hori
                        dark ? rgba(0, 0, 0, 0.55) : rgba(120, 130, 150, 0.18));
 }
 
+QRectF hoopSceneBasket(QSizeF size) {
+    const double w = size.width(), h = size.height();
+    // The board, and the net hanging under it to 0.565 of the height.
+    return QRectF(w * 0.07, h * 0.16, w * 0.22, h * 0.405);
+}
+
 QImage hoopScene(QSize size, bool dark, quint32 seed) {
-    // Looking up at the basket against the lights of the roof.
+    // Looking up at the basket against the lights of the roof. The basket hangs to the left,
+    // clear of the column of a screen centred over the picture.
     QImage img = arenaScene(size, dark, ArenaView::centreCourt, 7, 0.8, seed);
     auto [p, w, h] = ScenePainter(img);
-    const QRectF board(w * 0.36, h * 0.16, w * 0.28, h * 0.27);
+    const QRectF basket = hoopSceneBasket(QSizeF(w, h));
+    const QRectF board(basket.left(), basket.top(), basket.width(), h * 0.27);
     // Glass: a faint fill, a white frame and the shooter's square.
     p.fillRect(board, dark ? rgba(180, 200, 240, 0.07) : rgba(255, 255, 255, 0.35));
     const double frame = std::max(2.0, w * 0.006);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -13,6 +14,8 @@ namespace tessaly::art {
 enum class ArenaView { centreCourt, halfCourt };
 QImage arenaScene(QSize size, bool dark, ArenaView view, int lights, double horizon, quint32 seed);
 QImage hoopScene(QSize size, bool dark, quint32 seed);
+// Where the basket (board, rim and net) lies in a hoop scene of `size`.
+QRectF hoopSceneBasket(QSizeF size);
 QImage courtTopScene(QSize size, bool dark, bool paintTint, quint32 seed);
 QImage ballScene(QSize size, bool dark, quint32 seed);
 QImage tacticsScene(QSize size, bool dark, quint32 seed);

@@ -115,19 +115,31 @@ QRect AppModalRoute::dialogRect() const {
         h = std::max(0, std::min(h, height() * 9 / 10));
         return QRect((width() - w) / 2, height() - h, w, h);
     }
+    const QSize whole = centredSize(width());
+    const int h = std::max(0, std::min(whole.height(), height() - 2 * kHostMarginV));
+    return QRect((width() - whole.width()) / 2, (height() - h) / 2, whole.width(), h);
+}
+
+QSize AppModalRoute::centredSize(int hostWidth) const {
+    if (!m_dialog) return {};
+    const QSize hint = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
     // A dialog that caps its own width is centred at that width, not at the width its
     // unwrapped texts would like. In a window narrower than the dialog's least width it
     // keeps that width, and its height is the one of that width: the height of a narrower
     // one would leave a band of nothing above the buttons.
-    // A body is 92 % of the window less the insets (modalBodyWidth): a narrow window gives its
-    // dialog that much, even where it leaves less than the usual margin beside it.
-    const int room = std::max(width() - 2 * kHostMarginH, int(0.92 * width()));
+    // A body of the usual width (`modalBodyWidth`, 92 % of the window less the insets) fits
+    // it too: below 400 px that takes a little of the margin.
+    const int room = std::max(hostWidth - 2 * kHostMarginH, int(0.92 * hostWidth));
     const int w = std::max(m_dialog->minimumWidth(),
                            std::min({hint.width(), m_dialog->maximumWidth(), room}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
     if (h <= 0) h = hint.height();
-    h = std::max(0, std::min(h, height() - 2 * kHostMarginV));
-    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    return QSize(w, h);
+}
+
+int AppModalRoute::hostHeightForWhole(int hostWidth) const {
+    if (!m_dialog) return 0;
+    return centredSize(hostWidth).height() + 2 * kHostMarginV;
 }
 
 void AppModalRoute::layoutDialog() {
@@ -519,6 +531,10 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
     label->setNamedText(text, 0, kNamedTitleLines);
+    // It wraps anywhere, as the dialog's least width says: a word wider than the dialog (a path)
+    // must not make the layout lay the boxes out for a wider dialog than the one shown, which
+    // gave the text less than its height.
+    label->setMinimumWidth(1);
     setContent(label, insets, false);
 }
 
@@ -637,32 +653,79 @@ void AppModalCloseButton::paintEvent(QPaintEvent *) {
 
 // ---- AppModalTitle ----
 
+namespace {
+constexpr int kCloseGap = 12;
+constexpr int kSubtitleGap = 5;
+} // namespace
+
 AppModalTitle::AppModalTitle(const NamedText &title, std::optional<NamedText> subtitle,
                              std::function<void()> onClose, QWidget *parent)
     : QWidget(parent), m_close(new AppModalCloseButton(std::move(onClose), this)) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *column = new QVBoxLayout();
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     const AppTheme &theme = currentAppTheme();
     m_title = new AppText(title.whole(), theme.text(AppTextRole::titleLarge).withLineHeight(1.15),
                           AppColor::text, this);
     // A title with a name takes two lines; a sentence (a subtitle that explains) keeps its own
     // lines and gives its names one more.
     m_title->setNamedText(title, kNamedTitleLines, 1);
-    column->addWidget(m_title);
     if (subtitle) {
-        column->addSpacing(5);
         const AppTextStyle subStyle =
             theme.text(AppTextRole::bodySmall).withSize(13).withWeight(400).withLineHeight(1.5);
         m_subtitle = new AppText(subtitle->whole(), subStyle, AppColor::textMuted, this);
         m_subtitle->setNamedText(*subtitle, kNamedTitleLines, 1);
-        column->addWidget(m_subtitle);
     }
-    row->addLayout(column, 1);
-    row->addWidget(m_close, 0, Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+AppModalTitle::Laid AppModalTitle::layFor(int width) const {
+    const int close = m_close->sizeHint().width();
+    const int beside = std::max(1, width - kCloseGap - close);
+    Laid laid;
+    laid.title = QRect(0, 0, beside, m_title->heightForWidth(beside));
+    laid.height = std::max(laid.title.height(), close);
+    if (!m_subtitle) return laid;
+    const int top = laid.title.height() + kSubtitleGap;
+    laid.subtitle = QRect(0, top, beside, m_subtitle->heightForWidth(beside));
+    const double line =
+        m_subtitle->textStyle().size * m_subtitle->textStyle().lineHeight.value_or(1);
+    const int under = m_subtitle->heightForWidth(std::max(1, width));
+    if (laid.subtitle.height() >= 2.5 * line && under < laid.subtitle.height())
+        laid.subtitle = QRect(0, std::max(top, close + kSubtitleGap), width, under);
+    laid.height = std::max(laid.height, laid.subtitle.bottom() + 1);
+    return laid;
+}
+
+QSize AppModalTitle::sizeHint() const {
+    int width = m_title->sizeHint().width();
+    if (m_subtitle) width = std::max(width, m_subtitle->sizeHint().width());
+    width += kCloseGap + m_close->sizeHint().width();
+    return QSize(width, heightForWidth(width));
+}
+
+QSize AppModalTitle::minimumSizeHint() const {
+    int width = m_title->minimumSizeHint().width();
+    if (m_subtitle) width = std::max(width, m_subtitle->minimumSizeHint().width());
+    return QSize(width + kCloseGap + m_close->sizeHint().width(), m_close->sizeHint().height());
+}
+
+int AppModalTitle::heightForWidth(int width) const { return layFor(width).height; }
+
+void AppModalTitle::resizeEvent(QResizeEvent *) {
+    const Laid laid = layFor(width());
+    m_title->setGeometry(laid.title);
+    if (m_subtitle) m_subtitle->setGeometry(laid.subtitle);
+    const QSize close = m_close->sizeHint();
+    m_close->setGeometry(width() - close.width(), 0, close.width(), close.height());
+}
+
+bool AppModalTitle::event(QEvent *event) {
+    // A text that changed asks its parent for room again.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        resizeEvent(nullptr);
+    }
+    return QWidget::event(event);
 }
 
 // ---- AppModalRow ----

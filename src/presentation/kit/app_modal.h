@@ -45,6 +45,9 @@ public:
     // Dialogs opened later have larger numbers; they lie above earlier ones.
     quint64 openingOrder() const { return m_order; }
     bool isClosing() const { return m_closing; }
+    // The height a host `hostWidth` wide needs to show a centred dialog whole, margins
+    // included: a window of its own, such as a launch's message, takes it.
+    int hostHeightForWhole(int hostWidth) const;
 
     // Closes with a value (an empty `std::any` is "closed without a value"). The result
     // reaches the caller on the next turn of the event loop; the exit animation runs on.
@@ -66,6 +69,8 @@ protected:
 
 private:
     void layoutDialog();
+    // The width of a centred dialog in a host `hostWidth` wide, and its height at that width.
+    QSize centredSize(int hostWidth) const;
     QRect dialogRect() const;
     double progress() const; // the animation value, 0 closed .. 1 open
     void tick();
@@ -247,7 +252,9 @@ protected:
 
 // The title row of a dialog: title (dialog title style) with an optional muted subtitle,
 // and the close button at the right. A title or subtitle with a name in it (a club, a
-// person) takes at most two lines, the name cut in its middle.
+// person) takes at most two lines, the name cut in its middle. A subtitle that would take
+// three lines or more beside the close button runs under it when that saves a line (a
+// sentence in a narrow window).
 class AppModalTitle final : public QWidget {
     Q_OBJECT
 public:
@@ -256,8 +263,23 @@ public:
     AppModalCloseButton *closeButton() const { return m_close; }
     AppText *titleText() const { return m_title; }
     AppText *subtitleText() const { return m_subtitle; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    struct Laid {
+        QRect title;
+        QRect subtitle;
+        int height = 0;
+    };
+    Laid layFor(int width) const;
+
     AppModalCloseButton *m_close;
     AppText *m_title;
     AppText *m_subtitle = nullptr;

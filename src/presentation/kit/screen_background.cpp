@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaly {
@@ -353,9 +354,23 @@ void ScreenBackground::setTopBar(QWidget *bar) {
     update();
 }
 
+void ScreenBackground::setTopBand(QWidget *band) {
+    m_topBand = band;
+    update();
+}
+
+ScreenBackground *ScreenBackground::of(const QWidget *widget) {
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *bg = qobject_cast<ScreenBackground *>(w)) return bg;
+    return nullptr;
+}
+
 double ScreenBackground::topInset() const {
-    if (!m_topBar || !m_topBar->isVisible() || !isAncestorOf(m_topBar)) return 0;
-    return m_topBar->mapTo(this, QPoint(0, m_topBar->height())).y();
+    double inset = 0;
+    for (const QPointer<QWidget> &bar : {m_topBar, m_topBand})
+        if (bar && bar->isVisible() && isAncestorOf(bar))
+            inset = std::max<double>(inset, bar->mapTo(this, QPoint(0, bar->height())).y());
+    return inset;
 }
 
 QString ScreenBackground::currentKey() const {

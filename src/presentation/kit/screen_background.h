@@ -113,6 +113,11 @@ public:
     // An opaque bar laid over the top of the backdrop: the photograph is placed in the room
     // below it, so what it shows near its top is not hidden behind the bar.
     void setTopBar(QWidget *bar);
+    // An opaque band of the content under the bar (a view's own header): while it is shown,
+    // the photograph is placed below it too, so that it does not peek out under the band.
+    void setTopBand(QWidget *band);
+    // The backdrop `widget` is laid over, if any.
+    static ScreenBackground *of(const QWidget *widget);
     // Whether the picture on show is the finished one for the current size and theme.
     bool isComposed() const;
 
@@ -129,6 +134,7 @@ private:
     AppScreenBg m_bg;
     QPointer<QWidget> m_child;
     QPointer<QWidget> m_topBar;
+    QPointer<QWidget> m_topBand;
     QPixmap m_cache;
     QString m_cacheKey;
     QString m_cacheLook;

@@ -19,12 +19,17 @@
 #include "presentation/scout/sumula_export.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
 
 namespace tessaly {
 namespace {
@@ -104,12 +109,46 @@ QColor toneColor(scout::CellTone tone) {
     }
 }
 
+QFont statsHeaderFont() { return appSansFont(10, 700, 0.6); }
+
+// What a table's columns need, measured once for all of its lines so that they line up: each
+// statistic its heading or its widest figure; the athlete, with the number, the widest of the
+// names in their shortest form before a cut ("C. Gonçalves"), which is as far as a name
+// gives way before the statistics give up their room.
+struct StatsTableMeasure {
+    QList<double> least;
+    double nameNeed = 0;
+
+    StatsTableMeasure(const QList<StatKey> &columns, const QList<scout::StatsLine> &lines) {
+        const QFontMetricsF header(statsHeaderFont());
+        const QFontMetricsF cell(appSansFont(13, 700));
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            double widest = header.horizontalAdvance(scout::summaryColumnLabel(columns[i]));
+            for (const scout::StatsLine &line : lines)
+                if (i < line.cells.size())
+                    widest = std::max(widest, cell.horizontalAdvance(line.cells[i].text));
+            least.append(std::ceil(widest) + 4);
+        }
+        const QFontMetricsF name(appSansFont(13, 600));
+        for (const scout::StatsLine &line : lines) {
+            const QStringList forms = personNameForms(line.name);
+            const QString shortest = forms.isEmpty() ? line.name : forms.last();
+            nameNeed = std::max(nameNeed, std::ceil(name.horizontalAdvance(shortest)) + 31);
+        }
+    }
+    // The widths in a line `lineWidth` wide, inside its 8 px on each side.
+    scout::StatsColumnWidths widthsFor(double lineWidth) const {
+        return scout::statsColumnWidths(lineWidth - 16, nameNeed, least);
+    }
+};
+
 // One painted line of a table (or its header when `line` is none).
 class StatsLineView final : public QWidget {
 public:
     StatsLineView(QList<StatKey> columns, std::optional<scout::StatsLine> line,
-                  PersonNameList *names = nullptr)
-        : m_columns(std::move(columns)), m_line(std::move(line)), m_names(names) {
+                  std::shared_ptr<const StatsTableMeasure> measure, PersonNameList *names = nullptr)
+        : m_columns(std::move(columns)), m_line(std::move(line)), m_measure(std::move(measure)),
+          m_names(names) {
         setObjectName(m_line ? QStringLiteral("statsLine") : QStringLiteral("statsHeader"));
         setFixedHeight(m_line ? 36 + (m_line->substitutionLabel ? 14 : 0) : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -137,19 +176,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, width(), height() - (m_line ? 4 : 0));
         if (m_line) fillRoundedRect(p, box, 11, t.subtleFill);
-        const double inner = box.width() - 16;
-        const double flexUnit = inner / (24 + 10.0 * m_columns.size());
-        const double nameW = 24 * flexUnit;
+        const scout::StatsColumnWidths widths = m_measure->widthsFor(width());
         double x = 8;
         if (!m_line) {
-            p.setFont(headerFont());
+            p.setFont(statsHeaderFont());
             p.setPen(t.textMuted);
-            p.drawText(QRectF(x, 0, nameW, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(x, 0, widths.name, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("ATLETA"));
             const QList<QRectF> labels = headerLabelRects();
             for (qsizetype i = 0; i < m_columns.size(); ++i)
                 paintFittedText(p, this, labels[i].adjusted(-0.5, 0, 0.5, 0),
-                                scout::summaryColumnLabel(m_columns[i]), headerFont(),
+                                scout::summaryColumnLabel(m_columns[i]), statsHeaderFont(),
                                 Qt::AlignCenter);
             return;
         }
@@ -174,20 +211,22 @@ protected:
             paintPersonName(p, this, QRectF(x + 28, top + lineH, nameTextW, 14),
                             *m_line->substitutionLabel, f, Qt::AlignLeft | Qt::AlignVCenter);
         }
-        x += nameW;
-        for (const scout::StatsCell &cell : m_line->cells) {
+        x += widths.name;
+        for (qsizetype i = 0; i < m_line->cells.size() && i < widths.columns.size(); ++i) {
+            const scout::StatsCell &cell = m_line->cells[i];
             p.setFont(appSansFont(13, cell.weight));
             p.setPen(toneColor(cell.tone));
-            p.drawText(QRectF(x, top, 10 * flexUnit, lineH), Qt::AlignCenter, cell.text);
-            x += 10 * flexUnit;
+            p.drawText(QRectF(x, top, widths.columns[i], lineH), Qt::AlignCenter, cell.text);
+            x += widths.columns[i];
         }
     }
 
     void resizeEvent(QResizeEvent *) override {
         // The help icon follows its column's label, in columns wide enough for both.
         const QList<QRectF> labels = headerLabelRects();
+        const scout::StatsColumnWidths widths = m_measure->widthsFor(width());
         for (qsizetype i = 0; i < m_help.size(); ++i) {
-            const bool fits = columnWidth() >= 46;
+            const bool fits = widths.columns.value(i) >= 46;
             m_help[i]->setVisible(fits);
             if (fits)
                 m_help[i]->setGeometry(int(labels[i].right() + kHelpGap),
@@ -198,16 +237,15 @@ protected:
 private:
     static constexpr int kHelpSize = 12;
     static constexpr int kHelpGap = 2;
-    static QFont headerFont() { return appSansFont(10, 700, 0.6); }
-    double columnWidth() const { return 10 * (width() - 16) / (24 + 10.0 * m_columns.size()); }
     // Where each column's heading is drawn: centred with its help icon when that fits.
     QList<QRectF> headerLabelRects() const {
         QList<QRectF> out;
-        const double colW = columnWidth();
-        const double nameW = 2.4 * colW;
-        const QFontMetricsF fm(headerFont());
-        double x = 8 + nameW;
-        for (StatKey k : m_columns) {
+        const scout::StatsColumnWidths widths = m_measure->widthsFor(width());
+        const QFontMetricsF fm(statsHeaderFont());
+        double x = 8 + widths.name;
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            const StatKey k = m_columns[i];
+            const double colW = widths.columns.value(i);
             if (colW >= 46) {
                 const double labelW = std::min(fm.horizontalAdvance(scout::summaryColumnLabel(k)),
                                                colW - kHelpSize - kHelpGap);
@@ -222,13 +260,11 @@ private:
     }
 
     // The name's width: the name column less the number's 26-px slot and the gaps.
-    double nameRoom() const {
-        const double flexUnit = (width() - 16) / (24 + 10.0 * m_columns.size());
-        return std::max(0.0, 24 * flexUnit - 30);
-    }
+    double nameRoom() const { return std::max(0.0, m_measure->widthsFor(width()).name - 30); }
 
     QList<StatKey> m_columns;
     std::optional<scout::StatsLine> m_line;
+    std::shared_ptr<const StatsTableMeasure> m_measure;
     QList<StatHelpIcon *> m_help;
     QPointer<PersonNameList> m_names;
 };
@@ -262,7 +298,8 @@ protected:
     }
 };
 
-QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> &columns) {
+QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> &columns,
+                       const QList<scout::StatsLine> &companions) {
     auto *shell = new CardShell();
     shell->setObjectName(section.isOpponent ? QStringLiteral("opponentSection")
                                             : QStringLiteral("ownSection"));
@@ -286,7 +323,8 @@ QWidget *sectionWidget(const scout::StatsSection &section, const QList<StatKey> 
     total->setWordWrap(false);
     header->addWidget(total, 0, Qt::AlignVCenter);
     l->addLayout(header);
-    auto *table = new scout::StatsTableView(columns, section.lines, std::nullopt, AppColor::text);
+    auto *table =
+        new scout::StatsTableView(columns, section.lines, std::nullopt, AppColor::text, companions);
     auto *inner = new QHBoxLayout();
     inner->setContentsMargins(10, 0, 10, 0);
     inner->addWidget(table);
@@ -322,10 +360,22 @@ public:
             setGraphicsEffect(fade);
         }
     }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
+    // A line that wraps makes the entry taller. A column lays a fixed-height entry out at its
+    // hint's height, so the hint is the height of the width the entry has once laid out.
+    QSize sizeHint() const override {
+        const QSize natural = layout()->sizeHint();
+        if (!testAttribute(Qt::WA_Resized)) return natural;
+        return QSize(natural.width(), layout()->totalHeightForWidth(width()));
+    }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override {
+        if (event->oldSize().width() != width()) updateGeometry();
+        AppTappable::resizeEvent(event);
+    }
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this, 0.5);
         fillRoundedRect(p, box, 14, t.subtleFill);
@@ -526,15 +576,20 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(12, 12, 12, 12);
         l->setSpacing(12);
-        l->addWidget(sectionWidget(model->ours, model->columns));
-        if (model->opponent) l->addWidget(sectionWidget(*model->opponent, model->columns));
+        const QList<scout::StatsLine> theirs =
+            model->opponent ? model->opponent->lines : QList<scout::StatsLine>();
+        l->addWidget(sectionWidget(model->ours, model->columns, theirs));
+        if (model->opponent)
+            l->addWidget(sectionWidget(*model->opponent, model->columns, model->ours.lines));
         auto *scroll = new AppScrollArea(body);
         // Title and actions take about 150 px of the dialog's height.
         scroll->setMaximumHeight(std::max(120, maxHeight - 150));
-        // 24 px from the window's edges, at most 440 wide, while it is open.
+        // 24 px from the window's edges, at most 440 wide, while it is open; in a window under
+        // 600 px as wide as the other dialogs there (92 % of it), for the athletes' names.
         auto *frame = new QWidget();
         followWindowWidth(frame, context, [](double windowWidth) {
-            return std::max(200, std::min(440, int(windowWidth) - 48));
+            return std::max(200, std::min(440, std::max(int(windowWidth) - 48,
+                                                         int(0.92 * windowWidth))));
         });
         auto *fl = new QVBoxLayout(frame);
         fl->setContentsMargins(0, 0, 0, 0);
@@ -568,7 +623,8 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
 namespace scout {
 
 StatsTableView::StatsTableView(const QList<StatKey> &columns, const QList<StatsLine> &lines,
-                               std::optional<QString> label, AppColor labelColor, QWidget *parent)
+                               std::optional<QString> label, AppColor labelColor,
+                               const QList<StatsLine> &companions, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("statsTable"));
     auto *l = new QVBoxLayout(this);
@@ -585,9 +641,11 @@ StatsTableView::StatsTableView(const QList<StatKey> &columns, const QList<StatsL
         t->setContentsMargins(8, 2, 8, 6);
         l->addWidget(t);
     }
-    l->addWidget(new StatsLineView(columns, std::nullopt));
+    const auto measure = std::make_shared<const StatsTableMeasure>(columns, lines + companions);
+    l->addWidget(new StatsLineView(columns, std::nullopt, measure));
     auto *names = new PersonNameList(this);
-    for (const StatsLine &line : lines) l->addWidget(new StatsLineView(columns, line, names));
+    for (const StatsLine &line : lines)
+        l->addWidget(new StatsLineView(columns, line, measure, names));
 }
 
 SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget *parent)
@@ -648,11 +706,11 @@ SavedPeriodCard::SavedPeriodCard(SavedPeriodCardModel model, bool wide, QWidget 
                                          m_model.opponentEnabled
                                              ? std::optional<QString>(m_model.teamName)
                                              : std::nullopt,
-                                         AppColor::accentText),
+                                         AppColor::accentText, m_model.theirs),
                       1, Qt::AlignTop);
     if (m_model.opponentEnabled)
         tables->addWidget(new StatsTableView(m_model.columns, m_model.theirs, m_model.opponentName,
-                                             AppColor::warn),
+                                             AppColor::warn, m_model.ours),
                           1, Qt::AlignTop);
     m_body->hide();
     l->addWidget(m_body);

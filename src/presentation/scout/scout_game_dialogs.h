@@ -51,12 +51,15 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
 
 namespace scout {
 
-// One statistics table: optional team label, column headers and a line per player.
+// One statistics table: optional team label, column headers and a line per player. Its
+// columns are measured with the lines of `companions` too (the other team's table beside or
+// under it), so that the two tables' columns line up.
 class StatsTableView final : public QWidget {
     Q_OBJECT
 public:
     StatsTableView(const QList<StatKey> &columns, const QList<StatsLine> &lines,
-                   std::optional<QString> label, AppColor labelColor, QWidget *parent = nullptr);
+                   std::optional<QString> label, AppColor labelColor,
+                   const QList<StatsLine> &companions = {}, QWidget *parent = nullptr);
 };
 
 // The card of a saved period: lock, title and score in a header that opens and closes the

@@ -586,7 +586,19 @@ void Scoreboard::applySizes() {
     const double want = m_content.wide ? 320 : 180;
     const double centre = std::max(120.0, std::min(want, available - 2 * crest - 20));
     m_centre->setFixedWidth(int(centre));
-    const bool namesUnder = (available - centre - 20) / 2 < kLeastNameColumn;
+    const double column = (available - centre - 20) / 2;
+    bool namesUnder = column < kLeastNameColumn;
+    if (!namesUnder && !m_content.wide) {
+        // Under the row each name has half of it: a name that is whole there on its two
+        // lines and not in its crest's column goes under, or a wider window would show less.
+        const QFont font = appFont(crestNameStyle(kLeastNameSize));
+        const auto whole = [&](double room) {
+            for (const QString &name : {m_content.ourName, m_content.opponentName})
+                if (wrappedLineCount(name.trimmed().toUpper(), font, room, true) > 2) return false;
+            return true;
+        };
+        namesUnder = !whole(column) && whole((available - 10) / 2);
+    }
     m_ourCrest->setNameShown(!namesUnder);
     m_opponentCrest->setNameShown(!namesUnder);
     m_names->setVisible(namesUnder);

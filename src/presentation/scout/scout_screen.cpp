@@ -509,8 +509,10 @@ void ScoutScreen::showEvent(QShowEvent *event) {
 // Closing the window while a game is being scouted goes through the same confirmation as
 // the back button, and then ends the application.
 bool ScoutScreen::eventFilter(QObject *watched, QEvent *event) {
+    // A window whose data folder another Tessaly took cannot keep the game for the home card
+    // this question points to: the window's own question at close tells what is lost.
     if (watched == m_watchedWindow && event->type() == QEvent::Close && !m_closing &&
-        !m_quitConfirmed && needsExitConfirmation()) {
+        !m_quitConfirmed && needsExitConfirmation() && !m_context.dataFolderLost()) {
         AppWindow *w = AppWindow::of(this);
         if (w && w->topPage() == this) {
             event->ignore();

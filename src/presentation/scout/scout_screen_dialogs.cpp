@@ -385,10 +385,17 @@ QCoro::Task<> ScoutScreen::addHomePlayer() {
 QCoro::Task<> ScoutScreen::promptOpponentStats() {
     if (m_view.opponentEnabled || m_view.finished) co_return;
     QPointer<ScoutScreen> self(this);
-    auto ask = askToConfirm(
-        this, QStringLiteral("twoTeamPrompt"), QStringLiteral("Marcar os dois times?"),
-        QStringLiteral("Você passa a registrar as estatísticas do adversário na coluna ao lado."),
-        QStringLiteral("Cancelar"), QStringLiteral("Ativar"), false);
+    // A body narrower than 900 px shows one team at a time, under the bar that switches them:
+    // there is no column beside ours to point to.
+    const QString text =
+        width() >= 900
+            ? QStringLiteral(
+                  "Você passa a registrar as estatísticas do adversário na coluna ao lado.")
+            : QStringLiteral("Você passa a registrar as estatísticas do adversário também: "
+                             "alterne entre os times na barra acima da lista.");
+    auto ask =
+        askToConfirm(this, QStringLiteral("twoTeamPrompt"), QStringLiteral("Marcar os dois times?"),
+                     text, QStringLiteral("Cancelar"), QStringLiteral("Ativar"), false);
     const bool yes = co_await ask;
     if (!self || !yes) co_return;
     const qint64 gameId = self->m_selectedGameId;

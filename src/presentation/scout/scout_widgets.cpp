@@ -423,13 +423,17 @@ QWidget *sectionHeader(char32_t icon, const QString &caption, QWidget *trailing,
     l->addWidget(new AppIcon(icon, 17, AppColor::accentText), 0, Qt::AlignVCenter);
     l->addSpacing(7);
     auto *label = new AppText(caption, blockLabel(), AppColor::accentText);
+    label->setObjectName(QStringLiteral("sectionCaption"));
     label->setWordWrap(false);
     l->addWidget(label, 0, Qt::AlignVCenter);
-    l->addSpacing(10);
     if (trailing) {
+        // The column heads are centred in their cells' width, which leaves them room enough
+        // from the caption: in a narrow card the caption takes that gap rather than lose
+        // letters.
         l->addStretch(1);
         l->addWidget(trailing, 0, Qt::AlignVCenter);
     } else {
+        l->addSpacing(10);
         l->addWidget(new Hairline(), 1, Qt::AlignVCenter);
     }
     return box;
@@ -486,7 +490,11 @@ PlayerStatsContent::PlayerStatsContent(const QList<StatKey> &enabledStats,
             const ScoutRowKind &look = scoutRows().at(row);
             auto *label = new AppText(look.label, AppTextStyle{}.withSize(14).withWeight(600),
                                       AppColor::text);
+            label->setObjectName(QStringLiteral("shotLabel"));
             label->setWordWrap(false);
+            // "Arremesso de 2" and "de 3" differ only at their end, and a wrong row scores
+            // wrong points: a narrow card cuts their middle.
+            setTextFitMode(label, TextFitMode::middle);
             rl->addWidget(label, 0, Qt::AlignVCenter);
             rl->addSpacing(4);
             rl->addWidget(new StatHelpIcon(look.statKey, 13), 0, Qt::AlignVCenter);

@@ -391,12 +391,19 @@ protected:
         p.setPen(t.text);
         paintPersonName(p, this, QRectF(nameX, cy - 20, nameW, 20), l.name,
                         standings::pixelFont(14, 700), Qt::AlignLeft | Qt::AlignVCenter, m_names);
+        // The games are a count, never cut; the club gives way from its middle, keeping the
+        // end that tells clubs of one family apart.
         const QString team = l.teamName.trimmed();
-        const QString sub = (team.isEmpty() ? QStringLiteral("SEM TIME") : team.toUpper()) +
-                            QStringLiteral(" · ") + standingsGamesText(l.games);
-        standings::drawElidedText(p, QRectF(nameX, cy + 2, nameW, 16), sub,
-                                  standings::pixelFont(11, 500), t.textMuted,
-                                  Qt::AlignLeft | Qt::AlignVCenter);
+        const QString club = team.isEmpty() ? QStringLiteral("SEM TIME") : team.toUpper();
+        const QString games = QStringLiteral(" · ") + standingsGamesText(l.games);
+        const QFont subFont = standings::pixelFont(11, 500);
+        const QFontMetricsF sub(subFont);
+        const double clubRoom = std::max(0.0, nameW - sub.horizontalAdvance(games));
+        const double clubW = sub.horizontalAdvance(standings::drawElidedText(
+            p, QRectF(nameX, cy + 2, clubRoom, 16), club, subFont, t.textMuted,
+            Qt::AlignLeft | Qt::AlignVCenter, TextFitMode::middle));
+        standings::drawElidedText(p, QRectF(nameX + clubW, cy + 2, nameW - clubW, 16), games,
+                                  subFont, t.textMuted, Qt::AlignLeft | Qt::AlignVCenter);
     }
 
 private:

@@ -27,10 +27,10 @@ void drawFittedText(QPainter &p, const QRectF &box, const QString &text, QFont f
     noteFittedText(paintedWidget(p), text, text, box, QFontMetricsF(font).horizontalAdvance(text));
 }
 
-void drawElidedText(QPainter &p, const QRectF &box, const QString &text, const QFont &font,
-                    const QColor &color, Qt::Alignment align, TextFitMode mode) {
+QString drawElidedText(QPainter &p, const QRectF &box, const QString &text, const QFont &font,
+                       const QColor &color, Qt::Alignment align, TextFitMode mode) {
     p.setPen(color);
-    paintFittedText(p, paintedWidget(p), box, text, font, align, mode);
+    return paintFittedText(p, paintedWidget(p), box, text, font, align, mode);
 }
 
 QFont pixelFont(double size, int weight, double letterSpacing, bool tabular) {

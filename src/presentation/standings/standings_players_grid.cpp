@@ -102,10 +102,11 @@ void paintPlayersRows(StandingsGrid &grid, const PlayersGridContent &content) {
         noteFittedText(paintedWidget(p), l.name, shown, nameBox,
                        QFontMetricsF(nameFont).horizontalAdvance(shown));
         const QString team = l.teamName.trimmed();
+        // Clubs of one family differ at their end.
         standings::drawElidedText(p, QRectF(box.left(), cy + 1, textW, 16),
                                   team.isEmpty() ? QStringLiteral("SEM TIME") : team.toUpper(),
                                   standings::pixelFont(11, 500), t.textMuted,
-                                  Qt::AlignLeft | Qt::AlignVCenter);
+                                  Qt::AlignLeft | Qt::AlignVCenter, TextFitMode::middle);
         paintGlyph(p, QRectF(box.right() - 17, cy - 8.5, 17, 17), glyph::chevronRight, 17,
                    t.textMuted);
     };

@@ -18,6 +18,7 @@
 #include "presentation/kit/filter_chips.h"
 #include "presentation/kit/image_decode_cache.h"
 #include "presentation/kit/local_file_image_io.h"
+#include "presentation/kit/screen_background.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/kit/wrap_layout.h"
 #include "presentation/standings/standings_leaders.h"
@@ -140,6 +141,12 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), t.card2);
         p.fillRect(QRectF(0, height() - 1, width(), 1), t.border);
+    }
+    // The backdrop's picture goes below the band: what it shows at its top (the light
+    // themes' scoreboard) would otherwise peek out in a dark strip under it.
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        if (ScreenBackground *backdrop = ScreenBackground::of(this)) backdrop->setTopBand(this);
     }
 };
 

@@ -257,12 +257,12 @@ QCoro::Task<void> TrainingReport::confirmarExclusaoMedicao(TrainingPlayerSeries 
     const auto reload = m_in.onReload;
     AppToastOptions bad;
     bad.kind = AppToastKind::bad;
-    bool localWriteFailed = false;
+    std::optional<SaveFailure> localWriteFailed;
     try {
         auto deleting = store.deleteMeasure(point.id);
         co_await deleting;
-    } catch (const TrainingLocalWriteException &) {
-        localWriteFailed = true;
+    } catch (const TrainingLocalWriteException &e) {
+        localWriteFailed = e.cause();
     } catch (const UnauthenticatedException &) {
         if (self)
             showAppToast(this,
@@ -295,9 +295,11 @@ QCoro::Task<void> TrainingReport::confirmarExclusaoMedicao(TrainingPlayerSeries 
         AppToastOptions warn;
         warn.kind = AppToastKind::warn;
         showAppToast(this,
-                     QStringLiteral("A medição foi excluída no servidor, mas não consegui "
-                                    "atualizar este aparelho. Libere espaço — ela some daqui na "
-                                    "próxima sincronização."),
+                     saveFailureText(*localWriteFailed,
+                                     QStringLiteral("A medição foi excluída no servidor, mas não "
+                                                    "consegui atualizar este aparelho."),
+                                     QStringLiteral("Libere espaço — ela some daqui na próxima "
+                                                    "sincronização.")),
                      warn);
         co_return;
     }

@@ -377,24 +377,27 @@ QCoro::Task<void> TrainingTab::save() {
     m_draftTimer->stop();
     m_saving = true;
     refresh();
-    bool written = false;
+    std::optional<SaveFailure> failure;
     try {
         QCoro::Task<void> appending = m_context.training().appendSaved(entries, cleared);
         co_await appending;
-        written = true;
+    } catch (const LocalStoreError &e) {
+        failure = e.cause();
+        qDebug().noquote() << "ERRO ao salvar treino: " << e.what();
     } catch (const std::exception &e) {
+        failure = SaveFailure::disk;
         qDebug().noquote() << "ERRO ao salvar treino: " << e.what();
     }
     if (!self) co_return;
     m_saving = false;
-    if (!written) {
+    if (failure) {
         // The typed values stay in the form; the draft keeps them on disk if the disk takes it.
         persistNow();
         refresh();
-        toast(
-            QStringLiteral("Não foi possível salvar o treino neste aparelho. Libere espaço e tente "
-                           "de novo."),
-            TrainingToastKind::bad);
+        toast(saveFailureText(*failure,
+                              QStringLiteral("Não foi possível salvar o treino neste aparelho."),
+                              QStringLiteral("Libere espaço e tente de novo.")),
+              TrainingToastKind::bad);
         emit saveFinished();
         co_return;
     }

@@ -39,6 +39,60 @@ namespace tessaly {
 using namespace training;
 namespace tf = trainingform;
 
+namespace {
+
+// The control bar's row. The exercise button takes the width the other controls leave; when
+// that would be too little to read an exercise's name, it takes a row of its own under them.
+class TrainingControlRows final : public QWidget {
+public:
+    TrainingControlRows(QWidget *exercise, int spacing) : m_exercise(exercise) {
+        auto *rows = new QVBoxLayout(this);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(spacing);
+        m_top = new QHBoxLayout();
+        m_top->setSpacing(spacing);
+        rows->addLayout(m_top);
+        m_below = new QHBoxLayout();
+        m_below->setSpacing(0);
+        rows->addLayout(m_below);
+    }
+    QHBoxLayout *top() const { return m_top; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        int others = 0;
+        int count = 0;
+        for (int i = 0; i < m_top->count(); ++i)
+            if (QWidget *w = m_top->itemAt(i)->widget(); w && w != m_exercise) {
+                others += m_top->itemAt(i)->sizeHint().width();
+                ++count;
+            }
+        const bool below = width() - others - count * m_top->spacing() < kLeastExerciseRoom;
+        if (below == m_isBelow) return;
+        m_isBelow = below;
+        if (below) {
+            m_top->removeWidget(m_exercise);
+            // The team's button stays at the start, the others at the end.
+            m_top->insertStretch(1, 1);
+            m_below->addWidget(m_exercise, 1);
+        } else {
+            m_below->removeWidget(m_exercise);
+            delete m_top->takeAt(1);
+            m_top->insertWidget(1, m_exercise, 1);
+        }
+    }
+
+private:
+    static constexpr int kLeastExerciseRoom = 160;
+    QWidget *m_exercise;
+    QHBoxLayout *m_top;
+    QHBoxLayout *m_below;
+    bool m_isBelow = false;
+};
+
+} // namespace
+
 QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
                                       const std::optional<TrainingExercise> &exercise, bool wide) {
     auto *bar = new Box();
@@ -49,19 +103,18 @@ QWidget *TrainingTab::buildControlBar(const std::optional<Team> &team,
     band->setContentsMargins(wide ? 20 : 14, wide ? 12 : 10, wide ? 20 : 14, wide ? 12 : 10);
     band->setSpacing(0);
     // The band spans the window; its controls keep to the column of the rows below them.
-    auto *controls = new QWidget();
+    QWidget *exerciseButton = buildExerciseButton(exercise, wide);
+    auto *controls = new TrainingControlRows(exerciseButton, wide ? 10 : 6);
     controls->setMaximumWidth(kShellMaxWidth);
     band->addStretch(1);
     band->addWidget(controls, 1000);
     band->addStretch(1);
-    auto *l = new QHBoxLayout(controls);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(wide ? 10 : 6);
+    QHBoxLayout *l = controls->top();
     QPointer<TrainingTab> self(this);
 
     l->addWidget(buildTeamButton(team ? team->displayName() : QString(), wide));
 
-    l->addWidget(buildExerciseButton(exercise, wide), 1);
+    l->addWidget(exerciseButton, 1);
 
     if (exercise && exercise->hasComoFazer()) {
         const TrainingExercise copy = *exercise;
@@ -94,6 +147,9 @@ QWidget *TrainingTab::buildTeamButton(const QString &teamName, bool wide) {
     teamButton->setAccessibleName(teamName);
     teamButton->setFixedHeight(44);
     teamButton->setMaximumWidth(wide ? 230 : 150);
+    // Only the name gives way; without it the button is as wide as its crest and arrow.
+    if (!wide)
+        teamButton->setSizePolicy(QSizePolicy::Fixed, teamButton->sizePolicy().verticalPolicy());
     auto *tl = new QHBoxLayout(teamButton);
     tl->setContentsMargins(9, 0, 8, 0);
     tl->setSpacing(wide ? 8 : 2);
@@ -143,6 +199,8 @@ QWidget *TrainingTab::buildDateButton(bool wide) {
     dateButton->setObjectName(QStringLiteral("dateButton"));
     dateButton->setLook(AppColor::subtleFill, AppColor::border, 1, 12);
     dateButton->setFixedHeight(44);
+    // A date is never cut.
+    dateButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *dl = new QHBoxLayout(dateButton);
     dl->setContentsMargins(10, 0, 12, 0);
     dl->setSpacing(6);
@@ -289,6 +347,8 @@ QWidget *TrainingTab::buildExerciseCard(const TrainingExercise &e, int count) {
     col->addWidget(tabLabel(tf::exerciseSubtitle(e), textStyleOf(12), AppColor::textMuted, 2));
     col->addWidget(tabLabel(tf::countLine(count), textStyleOf(12, 600),
                             count > 0 ? AppColor::secondary : AppColor::textMuted));
+    // Beside a taller card of its row, the texts stay together at the top.
+    col->addStretch(1);
     row->addLayout(col, 1);
     if (e.hasComoFazer()) {
         const TrainingExercise copy = e;
@@ -322,6 +382,7 @@ QWidget *TrainingTab::buildCreateShotCard() {
     col->addWidget(tabLabel(QStringLiteral("Você dá o nome; o aproveitamento sai de tentados e "
                                            "convertidos, como nos outros."),
                             textStyleOf(12), AppColor::textMuted, 2));
+    col->addStretch(1);
     row->addLayout(col, 1);
     create->setOnTap([self] {
         if (self) detach(self->criarExercicio());

@@ -79,6 +79,14 @@ AppTappable *tabIconButton(char32_t glyphCode, const QString &tooltip, int size,
     return b;
 }
 
+TapBox::TapBox() {
+    // A button's policy would keep the box as wide and as tall as its texts on one line: it
+    // narrows to what its layout can take and is as tall as its wrapped texts need.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
 void TapBox::setLook(std::optional<AppColor> fill, std::optional<AppColor> border,
                      double borderWidth, double radius) {
     m_look = BoxLook{fill, border, borderWidth, radius};

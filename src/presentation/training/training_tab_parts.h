@@ -33,7 +33,7 @@ AppTappable *tabIconButton(char32_t glyphCode, const QString &tooltip, int size,
 // A tappable rounded box holding a layout; border and fill by token.
 class TapBox final : public AppTappable {
 public:
-    TapBox() = default;
+    TapBox();
     void setLook(std::optional<AppColor> fill, std::optional<AppColor> border, double borderWidth,
                  double radius);
     QSize sizeHint() const override;

@@ -288,12 +288,16 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     m_card->setFill(AppColor::surfaceContainer);
     m_card->setRadius(14);
     outer->addWidget(m_card);
-    auto *row = new QHBoxLayout(m_card);
-    row->setContentsMargins(10, 8, 10, 8);
+    m_lines = new QVBoxLayout(m_card);
+    m_lines->setContentsMargins(kCardMargin, 8, kCardMargin, 8);
+    m_lines->setSpacing(8);
+    auto *row = new QHBoxLayout();
     row->setSpacing(0);
+    m_lines->addLayout(row);
+    m_top = row;
 
     auto *badge = new Box(m_card);
-    badge->setFixedSize(32, 32);
+    badge->setFixedSize(kBadge, kBadge);
     badge->setFill(AppColor::subtleFill);
     badge->setBorder(AppColor::border);
     badge->setRadius(10);
@@ -307,7 +311,7 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     number->setAlignment(Qt::AlignCenter);
     badgeLayout->addWidget(number);
     row->addWidget(badge);
-    row->addSpacing(10);
+    row->addSpacing(kNameGap);
     const AppTextStyle nameStyle = textStyleOf(14, 600);
     auto *nameText = new AppText(name, nameStyle, AppColor::text, m_card);
     nameText->setWordWrap(false);
@@ -316,10 +320,15 @@ MeasureRow::MeasureRow(const MeasureRowModel &model, QWidget *parent)
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(nameText, 1, Qt::AlignVCenter);
 
+    m_controls = new QWidget(m_card);
+    auto *controls = new QHBoxLayout(m_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(0);
     if (!model.isHits)
-        addValueField(row, model, name);
+        addValueField(controls, model, name);
     else
-        addHitsFields(row, model, name);
+        addHitsFields(controls, model, name);
+    row->addWidget(m_controls);
 
     m_errorLine = new QWidget(this);
     auto *errorRow = new QHBoxLayout(m_errorLine);
@@ -381,6 +390,26 @@ void MeasureRow::addHitsFields(QHBoxLayout *row, const MeasureRowModel &model,
     connect(m_total, &NumberField::edited, this,
             [cb = model.onTotalChanged](const QString &t) { cb(t); });
     row->addWidget(m_total);
+}
+
+// The fields go under the name when beside them it would have too little room to be read.
+void MeasureRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int nameRoom =
+        width() - 2 * kCardMargin - kBadge - kNameGap - m_controls->sizeHint().width();
+    const bool below = nameRoom < kLeastNameRoom;
+    if (below == m_controlsBelow) return;
+    m_controlsBelow = below;
+    if (below) {
+        m_top->removeWidget(m_controls);
+        auto *line = new QHBoxLayout();
+        line->addStretch(1);
+        line->addWidget(m_controls);
+        m_lines->addLayout(line);
+    } else {
+        delete m_lines->takeAt(1);
+        m_top->addWidget(m_controls);
+    }
 }
 
 void MeasureRow::setNameList(PersonNameList *names) {

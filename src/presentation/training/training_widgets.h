@@ -16,6 +16,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QTimer;
 
 namespace tessaly {
@@ -204,13 +205,23 @@ public:
     // The athlete's name is told apart from the other names of `names` (the rows of a form).
     void setNameList(PersonNameList *names);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int kCardMargin = 10, kBadge = 32, kNameGap = 10;
+    // Narrower than this beside the fields, the name takes its own line above them.
+    static constexpr int kLeastNameRoom = 90;
     void addValueField(QHBoxLayout *row, const MeasureRowModel &model, const QString &name);
     void addHitsFields(QHBoxLayout *row, const MeasureRowModel &model, const QString &name);
 
     Player m_player;
     bool m_hits;
+    bool m_controlsBelow = false;
     Box *m_card = nullptr;
+    QVBoxLayout *m_lines = nullptr;
+    QHBoxLayout *m_top = nullptr;
+    QWidget *m_controls = nullptr;
     NumberField *m_value = nullptr;
     NumberField *m_total = nullptr;
     TapPad *m_pad = nullptr;

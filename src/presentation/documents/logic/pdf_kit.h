@@ -88,12 +88,14 @@ QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, doub
 // in, and fill the content width; a text that does not fit its column wraps onto more lines of
 // its row. When the columns cannot fit side by side even wrapped, they are split into groups
 // drawn one under the other, each repeating the first `keyColumns` columns. The header row
-// repeats on every page (one too tall to leave room for a few lines under it is cut over pages
-// like a tall row instead); a row taller than a page goes on under it on the next, and no page
-// keeps fewer than three rows of a table that has more, when the rows' heights allow it: the
-// page where a tall row ends holds two rows after it, its last lines going on to the next page
-// with them when they would not fit. The note, when there is one, is printed under the last
-// group on the page of its last rows.
+// repeats on every page (one too tall for three rows under it on the table's first page, below
+// its heading, is drawn once and cut over pages like a tall row instead); a row taller than a
+// page goes on under it on the next, and no page keeps fewer than three rows of a table that has
+// more, when the rows' heights allow it: the page where a tall row ends holds two rows after it,
+// its last lines going on to the next page with them when they would not fit. The note, when
+// there is one, is printed under the last group on the page of its last rows; when the last row
+// is alone on its page, its last lines go on with the note. Nothing is drawn past the bottom
+// margin, unless one line is taller than the page.
 struct PdfTable {
     QStringList header;
     QList<QStringList> rows;

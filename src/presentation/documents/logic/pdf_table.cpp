@@ -202,8 +202,9 @@ struct PdfTableRow {
     double padTop = kCellPadY;
     double padBottom = kCellPadY;
     double height = 0;
-    // A piece of a row too tall for a page: its cells are written from the top, so the text
-    // reads on from the bottom of one page to the top of the next.
+    // A piece of a row too tall for a page, or a header drawn once, cut over pages like one:
+    // its cells are written from the top, so the text reads on from the bottom of one page to
+    // the top of the next.
     bool piece = false;
     bool note = false;
 
@@ -325,14 +326,19 @@ struct TablePaging {
     }
 
     // How many of the rows from `next` a page holds below `y`, cutting the row it ends in
-    // when that row is tall. At least one: a page always takes some of the table.
-    qsizetype onPage(qsizetype next, double y) {
+    // when that row is tall. At least one where the page's rows start (`top`): a page always
+    // takes some of the table. Below what the page holds already (the headings above the
+    // table), none when not even a line of the next row fits: nothing goes past the margin.
+    qsizetype onPage(qsizetype next, double y, double top) {
         qsizetype fit = 0;
         while (next + fit < body.size() && y + body[next + fit].height <= bottom + 0.01)
             y += body[next + fit++].height;
         if (next + fit >= body.size()) return fit;
         const PdfTableRow &row = body[next + fit];
         const double room = bottom - y;
+        if (fit == 0 && y > top + 0.01 &&
+            room + 0.01 < row.padTop + row.padBottom + row.metrics->height())
+            return 0;
         // A row no page holds starts here when a few of its lines fit, and goes on under the
         // header of the next page; nothing is drawn past the bottom margin, unless one line
         // is taller than the whole page.
@@ -356,19 +362,21 @@ struct TablePaging {
         if (rowEnd - (next + fit) >= kKeptRows) return fit;
         const qsizetype keep = body[next].piece ? 1 : std::min(fit, kKeptRows);
         qsizetype kept = std::max(rowEnd - next - kKeptRows, keep);
+        if (next + kept < rowEnd || rowEnd == body.size()) return kept;
         // Rows too tall to leave kKeptRows on each page: the last one at least goes with the
-        // note.
-        if (next + kept >= rowEnd && rowEnd < body.size() && rowEnd - next >= 2)
-            kept = rowEnd - next - 1;
-        return kept;
+        // note; and when it is the page's only row (the end of a tall row, or a row that took
+        // the page), its last lines go.
+        if (rowEnd - next >= 2) return rowEnd - next - 1;
+        if (const auto keeps = linesKept(next, body.size() - 1)) cut(next, *keeps);
+        return 1;
     }
 
     // A page that goes on with the end of a tall row is short of whole rows anyway. The page
     // where that row ends holds kKeptRows - 1 rows after it (all that follow, when fewer do)
     // and leaves kKeptRows for the table's last page; when it cannot, the row leaves its last
     // few lines to the next page, which holds them with the next kKeptRows - 1 rows, or with
-    // all the rows and the note when too few would be left after those. None when the rows'
-    // heights allow neither.
+    // all the rows and the note when too few would be left after those. None when no row
+    // follows, or when the rows' heights allow neither.
     std::optional<qsizetype> keptAfterPiece(qsizetype next, qsizetype fit) {
         const qsizetype after = rowEnd - next - 1;
         if (after < 1) return std::nullopt;
@@ -376,29 +384,43 @@ struct TablePaging {
         if (rows >= kKeptRows - 1) return rows + 1;
         const qsizetype with =
             after - (kKeptRows - 1) >= kKeptRows ? next + kKeptRows - 1 : body.size() - 1;
-        if (const auto keeps = pieceKeeps(next, with)) {
+        if (const auto keeps = linesKept(next, with)) {
             cut(next, *keeps);
             return 1;
         }
         return std::nullopt;
     }
 
-    // The lines that the piece at `at` keeps on its page so that its last few lines go on
-    // with the rows after it up to `last` (the note, when it is the last); none when even one
-    // line does not fit with them.
-    std::optional<qsizetype> pieceKeeps(qsizetype at, qsizetype last) const {
-        const PdfTableRow &piece = body[at];
+    // The lines that the row at `at` keeps on its page so that its last few lines go on with
+    // the rows after it up to `last` (the note, when it is the last); none when even one line
+    // does not fit with them.
+    std::optional<qsizetype> linesKept(qsizetype at, qsizetype last) const {
+        const PdfTableRow &row = body[at];
         double rest = 0;
         for (qsizetype i = at + 1; i <= last; ++i) rest += body[i].height;
-        const double room = std::floor((pageRoom - rest - piece.padTop - piece.padBottom + 0.01) /
-                                       piece.metrics->height());
+        const double room = std::floor((pageRoom - rest - row.padTop - row.padBottom + 0.01) /
+                                       row.metrics->height());
         if (room < 1) return std::nullopt;
         const qsizetype keeps =
-            piece.mostLines() - std::min(qsizetype(std::min(room, 1e6)), kKeptRows);
+            row.mostLines() - std::min(qsizetype(std::min(room, 1e6)), kKeptRows);
         if (keeps < 1) return std::nullopt;
         return keeps;
     }
 };
+
+// Whether the header is repeated on every page: when a page holds it under the headings kept
+// with the table, with the rows the table's first page must hold under it (the first
+// kKeptRows, a tall one by its first few lines, or a short table whole, note and all). A taller
+// header opens the table once, cut over pages like a tall row, so that no page holds it over
+// one or two rows; but one no taller than the headings is not what crowds the first page, and
+// still opens every page.
+bool repeatsHeader(const QList<PdfTableRow> &body, qsizetype rowEnd, double header, double flowRoom,
+                   double headings) {
+    double under = 0;
+    for (qsizetype i = 0; i < body.size() && (i < kKeptRows || rowEnd <= kKeptRows); ++i)
+        under += TablePaging::fewLines(body[i]);
+    return header <= headings || headings + header + under <= flowRoom + 0.01;
+}
 
 } // namespace
 
@@ -433,13 +455,7 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     if (layout.footer)
         body.append(makeRow(*layout.footer, layout.footerFont, layout.footerMetrics,
                             QColor(0xF5, 0xF5, 0xF5), Qt::black));
-    // A header that leaves a page no room for a few lines under it is not repeated: it opens
-    // the table once, cut over pages like a tall row, so that every page takes some rows.
-    const double flowRoom = bottom() - m_pageTop;
-    const bool repeatHeader =
-        header.height + tableRowHeight(kKeptRows, layout.bodyMetrics.height()) <= flowRoom + 0.01;
-    if (!repeatHeader) body.prepend(header);
-    const qsizetype rowEnd = body.size();
+    qsizetype rowEnd = body.size();
     if (withNote && !layout.noteLines.isEmpty()) {
         PdfTableRow note{{layout.noteLines},
                          &layout.noteFont,
@@ -451,6 +467,15 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         note.note = true;
         note.measure();
         body.append(note);
+    }
+    const double flowRoom = bottom() - m_pageTop;
+    double headings = 0;
+    for (const PendingHeading &h : m_pending) headings += h.height();
+    const bool repeatHeader = repeatsHeader(body, rowEnd, header.height, flowRoom, headings);
+    if (!repeatHeader) {
+        body.prepend(header);
+        body.first().piece = true;
+        ++rowEnd;
     }
 
     const auto draw = [&](const PdfTableRow &row) {
@@ -468,9 +493,15 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     placeBlock(first);
     qsizetype next = 0;
     while (true) {
+        const qsizetype fit =
+            next < body.size() ? paging.onPage(next, m_y + headerHeight, m_pageTop + headerHeight)
+                               : 0;
+        // Not even a line under the headings: the table starts on the next page.
+        if (fit == 0 && next < body.size()) {
+            newPageOfFlow();
+            continue;
+        }
         if (repeatHeader) draw(header);
-        if (next >= body.size()) break;
-        const qsizetype fit = paging.onPage(next, m_y);
         for (qsizetype i = 0; i < fit; ++i) draw(body[next + i]);
         next += fit;
         if (next >= body.size()) break;

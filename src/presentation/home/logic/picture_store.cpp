@@ -82,7 +82,7 @@ QByteArray cropToPng(const QImage &picture, const QRectF &area, int maxSide) {
 
 std::optional<QString> saveImageBytesToDisk(const QByteArray &bytes, const QString &fileName,
                                             const QString &supportFolder,
-                                            const LocalStore::WriteGate &gate) {
+                                            const LocalStore::WriteGate &gate, SaveFailure *cause) {
     if (supportFolder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) ||
         fileName.contains(QLatin1Char('\\')))
         return std::nullopt;
@@ -90,7 +90,8 @@ std::optional<QString> saveImageBytesToDisk(const QByteArray &bytes, const QStri
     store.setWriteGate(gate);
     try {
         store.writeBlocking(bytes);
-    } catch (const LocalStoreError &) {
+    } catch (const LocalStoreError &e) {
+        if (cause != nullptr) *cause = e.cause();
         return std::nullopt;
     }
     return store.filePath();

@@ -44,10 +44,18 @@ QByteArray cropToPng(const QImage &picture, const QRectF &area,
 
 // Writes the bytes as "<supportFolder>/images/<fileName>", creating the folder, replacing a
 // file of that name and flushing it; the path (with forward slashes added), or none on any
-// failure, a gate that refuses included. The file appears whole or not at all. `gate` is the
-// data folder's write gate (AppContext::writeGate).
+// failure, a gate that refuses included, with its cause in `cause` when given. The file appears
+// whole or not at all. `gate` is the data folder's write gate (AppContext::writeGate).
 std::optional<QString> saveImageBytesToDisk(const QByteArray &bytes, const QString &fileName,
                                             const QString &supportFolder,
-                                            const LocalStore::WriteGate &gate);
+                                            const LocalStore::WriteGate &gate,
+                                            SaveFailure *cause = nullptr);
+
+// A picture's file as written, or why it was not.
+struct PictureSave {
+    std::optional<QString> path;
+    // Without a path: why, for the words of the failure.
+    SaveFailure failure = SaveFailure::disk;
+};
 
 } // namespace tessaly::home

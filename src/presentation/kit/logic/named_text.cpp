@@ -49,7 +49,9 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
         line.setLineWidth(width);
         ++lines;
         const int end = line.textStart() + line.textLength();
-        if (end > 0 && end < laid.size()) {
+        // A line that ends in a blank split no word, whatever the finder makes of the marks
+        // around it ("0 × 0" is one unit to it, not to the layout).
+        if (end > 0 && end < laid.size() && !laid.at(end - 1).isSpace()) {
             breaks.setPosition(end);
             if (!breaks.isAtBoundary()) broken = true;
         }

@@ -226,13 +226,15 @@ QList<ChartPointLabel> chartPointLabelsFor(const QList<std::pair<QString, DateTi
     return out;
 }
 
-QString teamReportSubtitle(const QString &teamName, qsizetype games,
-                           const ReportsFilterState &filter) {
-    return teamName.toUpper() + QStringLiteral(" · ") + contagemDeJogos(games) +
-           QStringLiteral(" · ") +
-           (filter.competition && !filter.competition->isEmpty()
-                ? *filter.competition
-                : QStringLiteral("todos os campeonatos"));
+NamedText teamReportSubtitle(const QString &teamName, qsizetype games,
+                             const ReportsFilterState &filter) {
+    NamedText text = NamedText::ofName(teamName.toUpper());
+    text.with(QStringLiteral(" · ") + contagemDeJogos(games) + QStringLiteral(" · "));
+    if (filter.competition && !filter.competition->isEmpty())
+        text.withName(*filter.competition);
+    else
+        text.with(QStringLiteral("todos os campeonatos"));
+    return text;
 }
 
 QList<StatKey> metricsFromNames(const QStringList &names, const QList<StatKey> &defaults) {

@@ -6,6 +6,7 @@
 #include "core/server/server_data_state.h"
 #include "domain/models.h"
 #include "presentation/kit/logic/chart_geometry.h"
+#include "presentation/kit/logic/named_text.h"
 #include "presentation/reports/logic/report_stats.h"
 #include "presentation/reports/logic/reports_filter_state.h"
 
@@ -82,9 +83,10 @@ QString teamGameDetails(const Game &game, const QList<PlayerGameStats> &lines,
 // games span years.
 QList<ChartPointLabel> chartPointLabelsFor(const QList<std::pair<QString, DateTime>> &games);
 
-// The subtitle of the team report's header: "LEÕES · 3 jogos · todos os campeonatos".
-QString teamReportSubtitle(const QString &teamName, qsizetype games,
-                           const ReportsFilterState &filter);
+// The subtitle of the team report's header: "LEÕES · 3 jogos · todos os campeonatos", the
+// team's and the competition's names being what may lose words when too long for its lines.
+NamedText teamReportSubtitle(const QString &teamName, qsizetype games,
+                             const ReportsFilterState &filter);
 
 // Metrics stored by name: the known ones, or the given defaults when none is known.
 QList<StatKey> metricsFromNames(const QStringList &names, const QList<StatKey> &defaults);

@@ -573,8 +573,11 @@ ReportsPlayerTab::ReportsPlayerTab(const ServerDataState &data, const PlayerRepo
 
 QWidget *ReportsPlayerTab::buildHeader(const Team &team, const Player *player, int scoutedGames) {
     auto *band = new QWidget();
-    auto *row = new QHBoxLayout(band);
+    auto *column = new QVBoxLayout(band);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout();
     row->setSpacing(0);
+    column->addLayout(row);
     if (m_in.canGoBack) {
         row->addWidget(new ReportBackSquare(m_in.onBack, false), 0, Qt::AlignVCenter);
         row->addSpacing(12);
@@ -591,10 +594,12 @@ QWidget *ReportsPlayerTab::buildHeader(const Team &team, const Player *player, i
     row->addSpacing(12);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
+    m_titles = titles;
     m_title = new AppText(
         player ? capitalizeWords(player->nickname) : team.name.toUpper(),
         currentAppTheme().text(AppTextRole::headlineSmall).withSize(24).withLineHeight(1.1));
     m_title->setWordWrap(false);
+    setTextFitMode(m_title, player ? TextFitMode::person : TextFitMode::middle);
     titles->addWidget(m_title);
     QString subtitle;
     if (!player) {
@@ -621,10 +626,31 @@ QWidget *ReportsPlayerTab::buildHeader(const Team &team, const Player *player, i
     m_pickPlayer = swap;
     row->addWidget(swap, 0, Qt::AlignVCenter);
     row->addSpacing(12);
-    row->addWidget(
-        new TrocarBotao(QString(), glyph::groups, QStringLiteral("Trocar time"), m_in.onPickTeam),
-        0, Qt::AlignVCenter);
+    m_pickTeam =
+        new TrocarBotao(QString(), glyph::groups, QStringLiteral("Trocar time"), m_in.onPickTeam);
+    row->addWidget(m_pickTeam, 0, Qt::AlignVCenter);
     return band;
+}
+
+// When the titles would be left too narrow a column between the crest and the buttons, they
+// take the band's whole width under them, the name on up to two lines.
+void ReportsPlayerTab::fitHeader() {
+    if (!m_header || !m_title) return;
+    auto *column = static_cast<QVBoxLayout *>(m_header->layout());
+    const QMargins margins = column->contentsMargins();
+    const int besides = (m_in.canGoBack ? 38 + 12 : 0) + 48 + 12 + 12 +
+                        m_pickPlayer->sizeHint().width() + 12 + m_pickTeam->sizeHint().width();
+    const bool stacked = width() - margins.left() - margins.right() - besides < kNarrowTitles;
+    if (stacked == m_stacked) return;
+    m_stacked = stacked;
+    QBoxLayout *from = stacked ? static_cast<QBoxLayout *>(m_titles) : column;
+    QBoxLayout *to = stacked ? static_cast<QBoxLayout *>(column) : m_titles;
+    for (AppText *text : {m_title, m_subtitle}) {
+        from->removeWidget(text);
+        to->addWidget(text);
+    }
+    m_title->setWordWrap(stacked);
+    m_title->setMaxLines(stacked ? 2 : 0);
 }
 
 void ReportsPlayerTab::buildContent(QVBoxLayout *col) {
@@ -927,6 +953,9 @@ void ReportsPlayerTab::resizeEvent(QResizeEvent *event) {
     applyPadding();
 }
 
-void ReportsPlayerTab::applyPadding() { applyReportPadding(width(), m_header, m_body); }
+void ReportsPlayerTab::applyPadding() {
+    applyReportPadding(width(), m_header, m_body);
+    fitHeader();
+}
 
 } // namespace tessaly

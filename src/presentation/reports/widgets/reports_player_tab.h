@@ -71,6 +71,7 @@ public:
     RadarChart *radar() const { return findChild<RadarChart *>(); }
     ReportEmptyArt *emptyArt() const { return m_empty; }
     QAbstractButton *pickPlayerButton() const { return m_pickPlayer; }
+    QAbstractButton *pickTeamButton() const { return m_pickTeam; }
     QHash<QString, bool> sectionStates() const;
     QScrollArea *scrollArea() const { return m_scroll; }
 
@@ -84,6 +85,7 @@ private:
     QWidget *buildCharts();
     QWidget *buildGames();
     void applyPadding();
+    void fitHeader();
 
     ServerDataState m_data;
     PlayerReportModel m_model;
@@ -92,12 +94,17 @@ private:
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
+    // Narrower than this, the titles beside the crest go under the header's row.
+    static constexpr int kNarrowTitles = 160;
+    QVBoxLayout *m_titles = nullptr;
+    bool m_stacked = false;
     AppText *m_title = nullptr;
     AppText *m_subtitle = nullptr;
     QWidget *m_summary = nullptr;
     QList<ReportStatCard *> m_cards;
     ReportEmptyArt *m_empty = nullptr;
     QAbstractButton *m_pickPlayer = nullptr;
+    QAbstractButton *m_pickTeam = nullptr;
 };
 
 } // namespace tessaly

@@ -9,6 +9,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/app_window.h"
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
 #include "presentation/reports/logic/report_kit_logic.h"
@@ -77,12 +78,19 @@ public:
         setToolTip(text());
         setOnTap(std::move(onTap));
     }
+    void setCompact(bool compact) {
+        if (compact == m_compact) return;
+        m_compact = compact;
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override {
         if (m_compact) return QSize(44, 44);
         const QFontMetricsF fm(appSansFont(13, 700));
         return QSize(14 + 18 + 6 + static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 14,
                      40);
     }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -539,8 +547,11 @@ QWidget *ReportsTeamTab::buildCharts() {
 QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
     auto *band = new QWidget();
     band->setObjectName(QStringLiteral("ReportHeaderBand"));
-    auto *row = new QHBoxLayout(band);
+    auto *column = new QVBoxLayout(band);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout();
     row->setSpacing(0);
+    column->addLayout(row);
     if (m_in.canGoBack) {
         row->addWidget(new ReportBackSquare(m_in.onBack, true), 0, Qt::AlignVCenter);
         row->addSpacing(12);
@@ -549,27 +560,52 @@ QWidget *ReportsTeamTab::buildHeader(const Team &team, qsizetype games) {
         team.name.trimmed().isEmpty() ? QStringLiteral("?") : team.name.trimmed().left(1).toUpper();
     row->addWidget(new ReportCrest(monogram, m_in.teamLogo), 0, Qt::AlignVCenter);
     row->addSpacing(12);
-    auto *titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    auto *title = new AppText(
+    m_titles = new QVBoxLayout();
+    m_titles->setSpacing(2);
+    m_title = new AppText(
         QStringLiteral("Relatório do time"),
         currentAppTheme().text(AppTextRole::headlineSmall).withSize(24).withLineHeight(1.1));
-    title->setWordWrap(false);
-    titles->addWidget(title);
+    m_title->setObjectName(QStringLiteral("ReportHeaderText"));
+    m_title->setWordWrap(false);
+    m_titles->addWidget(m_title);
     m_subtitle = new AppText(
-        teamReportSubtitle(team.name, games, m_in.filter),
+        QString(),
         currentAppTheme().text(AppTextRole::bodySmall).withSize(12).withLineHeight(1.35));
+    m_subtitle->setObjectName(QStringLiteral("ReportHeaderText"));
+    m_subtitle->setNamedText(teamReportSubtitle(team.name, games, m_in.filter), 2);
     m_subtitle->setFixedColor(withOpacity(AppTokensOf::tokens().text, 0.78));
     m_subtitle->setMaxLines(2);
-    titles->addWidget(m_subtitle);
-    row->addLayout(titles, 1);
+    m_titles->addWidget(m_subtitle);
+    row->addLayout(m_titles, 1);
     row->addSpacing(8);
-    const QWidget *top = window();
-    const bool wide = AppLayout::isWide(top && top != this ? top->width() : 1280);
-    auto *sw = new TrocarTimeButton(!wide, m_in.onPickTeam);
+    auto *sw = new TrocarTimeButton(!isWideLayout(this), m_in.onPickTeam);
     m_switch = sw;
     row->addWidget(sw, 0, Qt::AlignVCenter);
     return band;
+}
+
+// On a narrow window the switch is an icon, and when the titles would be left too narrow a
+// column beside the crest, the subtitle takes the band's whole width under them and the
+// title may take a second line, so that the team's name keeps its words.
+void ReportsTeamTab::fitHeader() {
+    if (!m_header) return;
+    static_cast<TrocarTimeButton *>(m_switch)->setCompact(!isWideLayout(this));
+    auto *column = static_cast<QVBoxLayout *>(m_header->layout());
+    const QMargins margins = column->contentsMargins();
+    const int band = width() - margins.left() - margins.right();
+    const int besides = (m_in.canGoBack ? 38 + 12 : 0) + 48 + 12 + 8 + m_switch->sizeHint().width();
+    const bool stacked = band - besides < kNarrowTitles;
+    if (stacked == m_stacked) return;
+    m_stacked = stacked;
+    if (stacked) {
+        m_titles->removeWidget(m_subtitle);
+        column->addWidget(m_subtitle);
+    } else {
+        column->removeWidget(m_subtitle);
+        m_titles->addWidget(m_subtitle);
+    }
+    m_title->setWordWrap(stacked);
+    m_title->setMaxLines(stacked ? 2 : 0);
 }
 
 std::function<void()> ReportsTeamTab::opensPlayer(qint64 playerId) const {
@@ -645,6 +681,9 @@ void ReportsTeamTab::resizeEvent(QResizeEvent *event) {
     applyPadding();
 }
 
-void ReportsTeamTab::applyPadding() { applyReportPadding(width(), m_header, m_body); }
+void ReportsTeamTab::applyPadding() {
+    applyReportPadding(width(), m_header, m_body);
+    fitHeader();
+}
 
 } // namespace tessaly

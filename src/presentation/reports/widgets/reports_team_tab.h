@@ -135,6 +135,7 @@ private:
     void addSections(QVBoxLayout *col, const Team &team);
     QWidget *buildCharts();
     QWidget *buildHeader(const Team &team, qsizetype games);
+    void fitHeader();
     QWidget *buildHighlights(const TeamReportModel &model);
     QWidget *buildGames(const TeamReportModel &model);
     void applyPadding();
@@ -143,6 +144,11 @@ private:
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
+    // Narrower than this, the titles beside the crest leave the subtitle under them.
+    static constexpr int kNarrowTitles = 220;
+    QVBoxLayout *m_titles = nullptr;
+    bool m_stacked = false;
+    AppText *m_title = nullptr;
     AppText *m_subtitle = nullptr;
     QList<ReportStatCard *> m_cards;
     QList<QAbstractButton *> m_athletes;

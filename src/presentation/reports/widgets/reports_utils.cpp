@@ -236,42 +236,28 @@ ReportGameRowCard::ReportGameRowCard(const QString &title, const QString &score,
     if (onTap) setOnTap(std::move(onTap));
     m_content = new QWidget(this);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *row = new QHBoxLayout(m_content);
-    row->setContentsMargins(13, 13, 13, 13);
-    row->setSpacing(0);
-    row->addWidget(new ResultSeal(result, 32), 0, Qt::AlignVCenter);
-    row->addSpacing(11);
-    auto *mid = new QVBoxLayout();
-    mid->setSpacing(2);
-    auto *first = new QHBoxLayout();
-    first->setSpacing(0);
-    auto *titleText =
-        new AppText(title, currentAppTheme().text(AppTextRole::titleMedium).withSize(17));
-    titleText->setWordWrap(false);
-    titleText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    first->addWidget(titleText, 0);
-    if (badge) {
-        first->addSpacing(6);
-        m_badge = new GameBadge(badge->label, badge->color, badge->outlined);
-        first->addWidget(m_badge, 0, Qt::AlignVCenter);
-    }
-    first->addStretch(1);
-    mid->addLayout(first);
+    m_seal = new ResultSeal(result, kSeal, m_content);
+    m_title = new AppText(title, currentAppTheme().text(AppTextRole::titleMedium).withSize(17),
+                          AppColor::text, m_content);
+    m_title->setWordWrap(false);
+    // Clubs often share their first words; the end of the name tells them apart.
+    setTextFitMode(m_title, TextFitMode::middle);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (badge) m_badge = new GameBadge(badge->label, badge->color, badge->outlined, m_content);
     const bool noDetails = details.isEmpty();
-    m_details = new AppText(
-        dateText + QStringLiteral(" · ") + (noDetails ? QStringLiteral("—") : details),
-        currentAppTheme().text(AppTextRole::bodySmall).withSize(12), AppColor::textMuted);
+    m_details =
+        new AppText(dateText + QStringLiteral(" · ") + (noDetails ? QStringLiteral("—") : details),
+                    currentAppTheme().text(AppTextRole::bodySmall).withSize(12),
+                    AppColor::textMuted, m_content);
     m_details->setMaxLines(2);
     if (noDetails) m_details->setFixedColor(withOpacity(AppTokensOf::tokens().textMuted, 0.7));
-    mid->addWidget(m_details);
-    row->addLayout(mid, 1);
-    row->addSpacing(8);
-    auto *scoreText =
-        new AppText(score, currentAppTheme().text(AppTextRole::titleMedium).withSize(19));
-    scoreText->setWordWrap(false);
-    row->addWidget(scoreText, 0, Qt::AlignVCenter);
-    row->addSpacing(4);
-    row->addWidget(new AppIcon(glyph::chevronRight, 20, AppColor::textMuted), 0, Qt::AlignVCenter);
+    // A score is never cut: the name gives way.
+    m_score = new AppText(score, currentAppTheme().text(AppTextRole::titleMedium).withSize(19),
+                          AppColor::text, m_content);
+    m_score->setWordWrap(false);
+    m_score->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_chevron = new AppIcon(glyph::chevronRight, kChevron, AppColor::textMuted, m_content);
+    layOut(false);
     if (dimmed) {
         auto *fx = new QGraphicsOpacityEffect(m_content);
         fx->setOpacity(0.6);
@@ -280,6 +266,53 @@ ReportGameRowCard::ReportGameRowCard(const QString &title, const QString &score,
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+}
+
+// Side by side: the seal, the name over the date and details, the score and the chevron. In a
+// narrow card the name would be left a sliver beside the score, so the seal, the score and
+// the chevron head the card and the name and the details take its whole width under them.
+void ReportGameRowCard::layOut(bool stacked) {
+    m_stacked = stacked;
+    delete m_content->layout();
+    // The badge beside the name, or ahead of the date in a stacked card.
+    auto *badgeLine = new QHBoxLayout();
+    badgeLine->setSpacing(6);
+    if (!stacked) {
+        auto *row = new QHBoxLayout(m_content);
+        row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        row->setSpacing(0);
+        row->addWidget(m_seal, 0, Qt::AlignVCenter);
+        row->addSpacing(kSealGap);
+        auto *mid = new QVBoxLayout();
+        mid->setSpacing(2);
+        badgeLine->addWidget(m_title);
+        if (m_badge) badgeLine->addWidget(m_badge, 0, Qt::AlignVCenter);
+        badgeLine->addStretch(1);
+        mid->addLayout(badgeLine);
+        mid->addWidget(m_details);
+        row->addLayout(mid, 1);
+        row->addSpacing(kScoreGap);
+        row->addWidget(m_score, 0, Qt::AlignVCenter);
+        row->addSpacing(kChevronGap);
+        row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+        return;
+    }
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(2);
+    auto *head = new QHBoxLayout();
+    head->setSpacing(0);
+    head->addWidget(m_seal, 0, Qt::AlignVCenter);
+    head->addSpacing(kSealGap);
+    head->addWidget(m_score, 0, Qt::AlignVCenter);
+    head->addStretch(1);
+    head->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    column->addLayout(head);
+    column->addSpacing(6);
+    column->addWidget(m_title);
+    if (m_badge) badgeLine->addWidget(m_badge, 0, Qt::AlignTop);
+    badgeLine->addWidget(m_details, 1);
+    column->addLayout(badgeLine);
 }
 
 QString ReportGameRowCard::detailsText() const { return m_details->text(); }
@@ -293,11 +326,26 @@ QSize ReportGameRowCard::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-QSize ReportGameRowCard::minimumSizeHint() const { return QSize(200, heightForWidth(200)); }
+QSize ReportGameRowCard::minimumSizeHint() const {
+    // What the stacked card needs, whichever way it is laid out now: a wider minimum would
+    // keep it from ever being narrow enough to stack.
+    const int w =
+        2 * kPadding + kSeal + kSealGap + m_score->sizeHint().width() + kChevronGap + kChevron;
+    return QSize(w, heightForWidth(w));
+}
+
+void ReportGameRowCard::resizeEvent(QResizeEvent *event) {
+    AppTappable::resizeEvent(event);
+    const bool stacked = width() < kStackedBelow;
+    if (stacked != m_stacked) {
+        layOut(stacked);
+        updateGeometry();
+    }
+    m_content->setGeometry(0, 0, width(), height() - 8);
+}
 
 void ReportGameRowCard::paintEvent(QPaintEvent *) {
     const AppTokens &t = AppTokensOf::tokens();
-    m_content->setGeometry(0, 0, width(), height() - 8);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_dimmed) p.setOpacity(0.6);

@@ -28,6 +28,7 @@ class QVBoxLayout;
 
 namespace tessaly {
 
+class AppIcon;
 class AppText;
 
 // The chips of the filters in force, with "Limpar tudo" after them.
@@ -169,13 +170,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int kPadding = 13, kSeal = 32, kSealGap = 11, kScoreGap = 8, kChevronGap = 4,
+                         kChevron = 20;
+    // Narrower than this, a card heads itself with its result and score.
+    static constexpr int kStackedBelow = 420;
+    void layOut(bool stacked);
+
     QString m_titleText;
     bool m_dimmed;
+    bool m_stacked = false;
+    QWidget *m_content;
+    ResultSeal *m_seal = nullptr;
+    AppText *m_title = nullptr;
     GameBadge *m_badge = nullptr;
     AppText *m_details = nullptr;
-    QWidget *m_content;
+    AppText *m_score = nullptr;
+    AppIcon *m_chevron = nullptr;
 };
 
 // A vertical scroll area whose content fades out at the top and bottom edges.

@@ -413,4 +413,19 @@ std::optional<SavedPeriodCardModel> buildSavedPeriodCard(const AppState &s, qint
     return m;
 }
 
+StatsColumnWidths statsColumnWidths(double inner, double nameNeed, const QList<double> &least) {
+    const double unit = std::max(0.0, inner) / (24 + 10.0 * least.size());
+    StatsColumnWidths widths;
+    widths.name = 24 * unit;
+    double spare = 0;
+    for (const double l : least) spare += std::max(0.0, 10 * unit - l);
+    const double take = std::clamp(nameNeed - widths.name, 0.0, spare);
+    for (const double l : least) {
+        const double own = std::max(0.0, 10 * unit - l);
+        widths.columns.append(10 * unit - (spare > 0 ? own * take / spare : 0));
+    }
+    widths.name += take;
+    return widths;
+}
+
 } // namespace tessaly::scout

@@ -57,6 +57,15 @@ QList<Player> playersForGameSummary(const AppState &state, qint64 gameId);
 // Own players of one period: the five on court when it began, then those who came in.
 QList<Player> playersForPeriod(const AppState &state, qint64 gameId, qint64 period);
 
+// The widths of a statistics table's columns in `inner` pixels: the athlete's and the
+// statistics' in the ratio 24 to 10 each, except that when the athlete's column is narrower
+// than `nameNeed`, the statistics give it what they hold beyond their `least` widths.
+struct StatsColumnWidths {
+    double name = 0;
+    QList<double> columns;
+};
+StatsColumnWidths statsColumnWidths(double inner, double nameNeed, const QList<double> &least);
+
 struct StatsSection {
     NamedText title; // the club and "· Jogo inteiro": the club is what may be cut
     qint64 total = 0;

@@ -1,0 +1,302 @@
+// What a launch of the real application finds where its data folder's lock goes, each made on
+// purpose: a lock left by a process that can no longer hold the folder is taken, whatever its id
+// names now; anything else is left as it is, and the coach is told which file is in the way, or
+// which process holds the folder. Every launch does one or the other within the test's limit,
+// waiting on nothing that may never come.
+#include "app/app_processes.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSysInfo>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace tessaly::test {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+QByteArray appProgram() {
+    return QFileInfo(QStringLiteral(TESSALY_APP_BINARY)).fileName().toUtf8();
+}
+
+// A lock of this machine's id and boot naming `pid`, `program` and `host`.
+QByteArray lockOfThisMachine(qint64 pid, const QByteArray &program, const QByteArray &host,
+                             const QByteArray &boot = QSysInfo::bootUniqueId()) {
+    return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' +
+           QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+}
+
+QByteArray thisHost() { return QSysInfo::machineHostName().toUtf8(); }
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The kind and identity of what stands at `path`, its link not followed.
+QByteArray whatIsAt(const QString &path) {
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return "nothing";
+    return QByteArray::number(info.st_mode) + '@' + QByteArray::number(quint64(info.st_ino));
+}
+
+// The state letter of a process in /proc ('Z' for one that ended and waits to be reaped).
+char stateOf(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+}
+
+// A child of this test that has ended and that nobody reaps while the guard stands.
+class Zombie {
+public:
+    Zombie() : m_pid(::fork()) {
+        if (m_pid == 0) ::_exit(0);
+        siginfo_t info{};
+        // Waits for its end, and leaves it unreaped.
+        if (m_pid > 0) ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT);
+    }
+    ~Zombie() {
+        if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    }
+    Zombie(const Zombie &) = delete;
+    Zombie &operator=(const Zombie &) = delete;
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid;
+};
+
+// How `unshare` makes a pid namespace of its own here: as root, or as another user through a
+// user namespace of its own; none where the system offers neither.
+std::optional<QStringList> ownPidNamespace() {
+    for (const QStringList &options :
+         {QStringList{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")},
+          QStringList{QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"),
+                      QStringLiteral("--mount-proc")}}) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), options + QStringList{QStringLiteral("true")});
+        if (probe.waitForFinished(kStartMs) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return options;
+    }
+    return std::nullopt;
+}
+
+bool ownTree(const QString &root, uid_t user) {
+    bool owned = ::lchown(QFile::encodeName(root).constData(), user, user) == 0;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        owned = ::lchown(QFile::encodeName(it.next()).constData(), user, user) == 0 && owned;
+    return owned;
+}
+
+bool answersFor(const QString &folder) {
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstance::serverNameFor(folder));
+    return socket.waitForConnected(200);
+}
+
+TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
+    enum class Launch {
+        plain,
+        // Through a shell that writes its own id in the lock and then becomes the application,
+        // which keeps that id.
+        ownIdWritten,
+        // As the first process of a pid namespace of its own: the same id at every launch.
+        ownPidNamespace,
+        // Without root's right to read every file, where the test runs as root.
+        withoutRoot,
+    };
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const Zombie zombie;
+    ASSERT_GT(zombie.pid(), 0);
+    ASSERT_EQ(stateOf(zombie.pid()), 'Z');
+    const bool root = ::geteuid() == 0;
+    const qint64 gone = 2147480000;
+
+    const struct {
+        const char *name;
+        Launch launch;
+        // Makes what the launch finds at the path, in the home given; false when it cannot.
+        std::function<bool(const Home &home)> make;
+        // Empty: the folder is taken. Otherwise the words the coach is told.
+        QByteArray told;
+        // Only the machine id tells that the lock is this machine's.
+        bool byMachineId = false;
+    } cases[] = {
+        {"the launch's own id", Launch::ownIdWritten, {}, {}},
+        {"the launch's own id in a pid namespace of its own",
+         Launch::ownPidNamespace,
+         [](const Home &home) {
+             return writeBytes(home.lockPath(), lockOfThisMachine(1, appProgram(), thisHost()));
+         },
+         {}},
+        {"a process that ended and was not reaped",
+         Launch::plain,
+         [&zombie](const Home &home) {
+             return writeBytes(home.lockPath(),
+                               lockOfThisMachine(zombie.pid(), appProgram(), thisHost()));
+         },
+         {}},
+        {"this machine under the host name it had",
+         Launch::plain,
+         [gone](const Home &home) {
+             return writeBytes(home.lockPath(),
+                               lockOfThisMachine(gone, appProgram(), "nome-antigo"));
+         },
+         {},
+         true},
+        {"a live process and a boot line that is no boot id", Launch::plain,
+         [&sleeper](const Home &home) {
+             return writeBytes(home.lockPath(), lockOfThisMachine(sleeper.processId(), "sleep",
+                                                                  thisHost(), "boot-anterior"));
+         },
+         "está em uso pelo processo " + QByteArray::number(sleeper.processId()) +
+             " (“sleep”), que não respondeu"},
+        {"a folder", Launch::plain, [](const Home &home) { return QDir().mkdir(home.lockPath()); },
+         "no lugar do arquivo de trava dela há uma pasta"},
+        {"a file that cannot be read", Launch::withoutRoot,
+         [root, gone](const Home &home) {
+             return (!root || ownTree(home.dir.path(), kNobody)) &&
+                    writeBytes(home.lockPath(),
+                               lockOfThisMachine(gone, appProgram(), thisHost())) &&
+                    QFile::setPermissions(home.lockPath(), QFileDevice::Permissions());
+         },
+         "no lugar do arquivo de trava dela há um arquivo que não pode ser lido"},
+        {"a link that leads nowhere", Launch::plain,
+         [](const Home &home) {
+             return QFile::link(home.dir.filePath(QStringLiteral("nada")), home.lockPath());
+         },
+         "no lugar do arquivo de trava dela há um atalho (link simbólico)"},
+        {"a link to a stale lock", Launch::plain,
+         [gone](const Home &home) {
+             const QString target = home.dir.filePath(QStringLiteral("outra.lock"));
+             return writeBytes(target, lockOfThisMachine(gone, appProgram(), thisHost())) &&
+                    QFile::link(target, home.lockPath());
+         },
+         "no lugar do arquivo de trava dela há um atalho (link simbólico)"},
+        {"a named pipe", Launch::plain,
+         [](const Home &home) {
+             return ::mkfifo(QFile::encodeName(home.lockPath()).constData(), 0600) == 0;
+         },
+         "no lugar do arquivo de trava dela há um arquivo especial (como um pipe)"},
+    };
+    // One case; a fault it meets ends that case only.
+    const auto check = [&](const auto &c) {
+        const std::optional<QStringList> pidNamespace =
+            c.launch == Launch::ownPidNamespace ? ownPidNamespace() : std::nullopt;
+        if (c.launch == Launch::ownPidNamespace && !pidNamespace) {
+            std::printf("skipped: no pid namespace of its own (unshare -p -f --mount-proc)\n");
+            return;
+        }
+        if (c.byMachineId && QSysInfo::machineUniqueId().isEmpty()) {
+            std::printf("skipped: this system has no machine id\n");
+            return;
+        }
+        Home home;
+        ASSERT_TRUE(!c.make || c.make(home)) << std::strerror(errno);
+        const QMap<QString, QByteArray> before = home.snapshot();
+        const QByteArray found = whatIsAt(home.lockPath());
+
+        std::unique_ptr<QProcess> launch;
+        qint64 holder = 0;
+        switch (c.launch) {
+        case Launch::plain:
+            launch = home.launch();
+            holder = launch->processId();
+            break;
+        case Launch::ownIdWritten:
+            launch = home.launchProgram(
+                QStringLiteral("sh"), {},
+                {QStringLiteral("-c"),
+                 QStringLiteral("printf '%s\\n%s\\n%s\\n%s\\n%s\\n' \"$$\" \"$5\" \"$2\" \"$3\" "
+                                "\"$4\" > \"$1\" && exec \"$0\""),
+                 QStringLiteral(TESSALY_APP_BINARY), home.lockPath(), QString::fromUtf8(thisHost()),
+                 QString::fromUtf8(QSysInfo::machineUniqueId()),
+                 QString::fromUtf8(QSysInfo::bootUniqueId()), QString::fromUtf8(appProgram())});
+            holder = launch->processId();
+            break;
+        case Launch::ownPidNamespace:
+            launch =
+                home.launchProgram(QStringLiteral("unshare"), {},
+                                   *pidNamespace + QStringList{QStringLiteral("--kill-child"),
+                                                               QStringLiteral(TESSALY_APP_BINARY)});
+            holder = 1;
+            break;
+        case Launch::withoutRoot:
+            launch = home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), {}, {}, [root] {
+                if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                             ::setuid(kNobody) != 0))
+                    ::_exit(127);
+            });
+            holder = launch->processId();
+            break;
+        }
+        QByteArray errors;
+        const auto read = [&] { errors += launch->readAllStandardError(); };
+
+        if (c.told.isEmpty()) {
+            // Until it holds the folder, or says why it does not.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    read();
+                    return home.lockHolder() == holder || errors.contains("trava") ||
+                           launch->state() == QProcess::NotRunning;
+                },
+                kStartMs))
+                << errors.toStdString();
+            ASSERT_EQ(home.lockHolder(), holder) << errors.toStdString();
+            EXPECT_TRUE(home.waitUntilHeld());
+            read();
+            EXPECT_FALSE(errors.contains("já está aberto")) << errors.toStdString();
+            // Ended with it, the one in a namespace of its own included (--kill-child).
+            stop(*launch);
+            return;
+        }
+
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                read();
+                return errors.contains(c.told) || launch->state() == QProcess::NotRunning;
+            },
+            kStartMs));
+        EXPECT_TRUE(errors.contains(c.told)) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QFile::encodeName(home.lockPath()))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("serão salvos")) << errors.toStdString();
+        // It waits for the coach to read it, having opened and written nothing, and left what
+        // it found as it was.
+        EXPECT_EQ(launch->state(), QProcess::Running);
+        EXPECT_FALSE(answersFor(home.folder));
+        stop(*launch);
+        EXPECT_EQ(home.snapshot(), before);
+        EXPECT_EQ(whatIsAt(home.lockPath()), found);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+    sleeper.kill();
+    sleeper.waitForFinished();
+}
+
+} // namespace
+} // namespace tessaly::test
