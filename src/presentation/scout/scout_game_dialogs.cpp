@@ -588,8 +588,8 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         // 600 px as wide as the other dialogs there (92 % of it), for the athletes' names.
         auto *frame = new QWidget();
         followWindowWidth(frame, context, [](double windowWidth) {
-            return std::max(200, std::min(440, std::max(int(windowWidth) - 48,
-                                                         int(0.92 * windowWidth))));
+            return std::max(
+                200, std::min(440, std::max(int(windowWidth) - 48, int(0.92 * windowWidth))));
         });
         auto *fl = new QVBoxLayout(frame);
         fl->setContentsMargins(0, 0, 0, 0);
