@@ -25,46 +25,6 @@ struct Round {
     bool openedWide = false;
 };
 
-// Faults of screens that are being mended apart, skipped until that work lands: the screens
-// ("|" between names, "*" ending a name's start) and a piece of the fault's text.
-struct KnownFault {
-    const char *screens;
-    const char *fault;
-};
-const KnownFault kKnownFaults[] = {
-    // The scouting menu's rows do not grow for a second line of their subtitles.
-    {"scout-menu|scout-finished-menu", "'menuSubtitle'"},
-    // The new game's form: rows that wrap keep a one-line height.
-    {"game-*|names-discard", "\"Estatísticas deste jogo\""},
-    {"game-*|names-discard", "\"Jogo decidido por W.O.\""},
-    {"game-*|names-discard", "'statsSummary'"},
-    {"game-*|names-discard", "'walkoverSubtitle'"},
-    {"game-new-walkover", "\"Placar de quem venceu."},
-    // The team report's header: "Trocar time" runs past its button.
-    {"report-team-*|names-*", "\"Trocar time\""},
-    // The reports' game list: a row wider than the window.
-    {"report-team-*|report-kit", "'ReportGameRowCard'"},
-    // The player report's header keeps no letter of the athlete's name.
-    {"report-player-*", "shows nothing of \"Ana"},
-    // The standings table at 300 px: team names cut to "…S".
-    {"standings-*", "'standingsGrid'"},
-    // The training tab and the training report's notice and table.
-    {"training|training-entry-*", ""},
-    {"training-report-team-failure", "\"Não consegui carregar os treinos\""},
-    {"training-report-team-failure", "\"Não encontrei sua credencial"},
-    {"training-report-team-end", "QWidget \"Carla\""},
-};
-
-bool isKnown(const QString &screen, const QString &fault) {
-    for (const KnownFault &k : kKnownFaults) {
-        if (!fault.contains(QString::fromUtf8(k.fault))) continue;
-        for (const QString &name : QString::fromUtf8(k.screens).split(u'|'))
-            if (name.endsWith(u'*') ? screen.startsWith(name.chopped(1)) : screen == name)
-                return true;
-    }
-    return false;
-}
-
 class ScreenWalk : public ::testing::TestWithParam<Round> {};
 
 TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
@@ -86,16 +46,11 @@ TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
             if (!appWindow || !appWindow->hasOpenModal()) return;
             checked = appWindow->openModals().last();
         }
-        const auto unknownFaults = [&] {
-            QStringList out;
-            for (const QString &fault : test::screenFitFaults(checked))
-                if (!isKnown(name, fault)) out << fault;
-            return out;
-        };
-        QStringList found = unknownFaults();
+        QStringList found = test::screenFitFaults(checked);
         // A layout that is still being settled gets the time it takes.
         if (!found.isEmpty())
-            (void)QTest::qWaitFor([&] { return (found = unknownFaults()).isEmpty(); }, 1000);
+            (void)QTest::qWaitFor(
+                [&] { return (found = test::screenFitFaults(checked)).isEmpty(); }, 1000);
         for (const QString &fault : std::as_const(found))
             faults << QStringLiteral("%1 (%2, %3 px%4): %5")
                           .arg(name, appThemePresetName(round.theme))

@@ -138,6 +138,23 @@ double AppText::lineBox(const QFontMetricsF &fm) const {
     return fm.ascent() + fm.descent();
 }
 
+namespace {
+
+// The width a line of `text` takes when laid out as AppText lays it out.
+double laidWidthOf(const QString &text, const QFont &font) {
+    QTextLayout line(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    QTextLine only = line.createLine();
+    if (only.isValid()) only.setLineWidth(1e7);
+    line.endLayout();
+    return only.isValid() ? only.naturalTextWidth() : 0.0;
+}
+
+} // namespace
+
 AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *elidedOut) const {
     const QFont f = font();
     const QFontMetricsF fm(f);
@@ -155,8 +172,21 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         // Only a paint fits with the list: a size asked for another width must not move the
         // names of the list's other members.
         PersonNameList *list = elidedOut ? personNameListOf(this) : nullptr;
-        text = list ? list->shownFor(this, m_text, f, width)
-                    : fitText(m_text, f, width, textFitModeOf(this)).shown;
+        if (list) {
+            text = list->shownFor(this, m_text, f, width);
+        } else {
+            text = fitText(m_text, f, width, textFitModeOf(this)).shown;
+            // The fit measures with the font's metrics, the line is laid out by shaping, and
+            // the two can differ by a fraction of a pixel: a text that fits by one and not by
+            // the other is fitted again in the room the line leaves.
+            double room = width;
+            for (int i = 0; i < 3 && fm.horizontalAdvance(text) > width - 2; ++i) {
+                const double over = laidWidthOf(text, f) - width;
+                if (over <= 0.01) break;
+                room -= over + 0.01;
+                text = fitText(m_text, f, room, textFitModeOf(this)).shown;
+            }
+        }
     }
     layout.setText(text);
     layout.setFont(f);
