@@ -6,6 +6,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "support/screen_fit_check.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -397,4 +398,82 @@ TEST_F(Modal, BottomSheetStandsOnTheBottomEdgeAndYieldsItsValue) {
     EXPECT_TRUE(window->hasOpenModal());
     QTest::mouseClick(pick, Qt::LeftButton);
     EXPECT_EQ(resultOf(std::move(again)), std::optional<std::optional<int>>(5));
+}
+
+// A dialog open while the window narrows lays itself out again: whatever it is (a question,
+// a dialog whose body follows the window, a sheet), opened in a wide window and the window
+// then narrowed to the narrowest widths, it fits the window and cuts none of its texts.
+TEST_F(Modal, DialogsOpenWhileTheWindowNarrowsLayThemselvesOutAgain) {
+    const QString club = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A");
+    // A title narrower than the dialog, and a text with a word longer than a line (a path).
+    const auto question = [&](const AppModal<int> &modal) {
+        auto *dialog = new AppAlertDialog();
+        auto *title = new AppModalTitle(QStringLiteral("Descartar o jogo em andamento?"),
+                                        NamedText(QStringLiteral("Contra ")).withName(club));
+        followModalBodyWidth(title, home, 200);
+        dialog->setTitle(title);
+        dialog->setContentText(
+            NamedText(QStringLiteral("O scout contra "))
+                .withName(club)
+                .with(QStringLiteral(
+                    " será descartado; o arquivo /home/treinadora/.local/share/Tessaly/"
+                    "quorvel_data.json guarda o resto.")));
+        dialog->addAction(new AppTextButton(QStringLiteral("Cancelar")));
+        dialog->addAction(
+            new AppDangerButton(QStringLiteral("Descartar e criar"), [modal] { modal.close(1); }));
+        return dialog;
+    };
+    const auto followingBody = [&](const AppModal<int> &modal) {
+        auto *dialog = new AppAlertDialog();
+        dialog->setTitle(new AppModalTitle(QStringLiteral("Scout em andamento"),
+                                           NamedText::ofName(club + QStringLiteral(" × ") + club)));
+        auto *body = new QWidget();
+        followModalBodyWidth(body, home, 430);
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        for (const char *label : {"Continuar este scout", "Começar um novo jogo"})
+            l->addWidget(new AppModalRow(glyph::play, QString::fromUtf8(label),
+                                         QStringLiteral("Volta exatamente onde você parou"), false,
+                                         true, [modal] { modal.close(2); }));
+        dialog->setContent(body);
+        return dialog;
+    };
+    const auto sheet = [&](const AppModal<int> &modal) {
+        auto *body = new QWidget();
+        auto *l = new QVBoxLayout(body);
+        l->addWidget(
+            new AppText(club + QStringLiteral(" · quarto 1 · 0 × 0"), AppTextRole::titleLarge));
+        l->addWidget(new AppModalRow(glyph::groups, club, std::nullopt, true, false,
+                                     [modal] { modal.close(3); }));
+        return body;
+    };
+    const struct {
+        const char *what;
+        std::function<QCoro::Task<std::optional<int>>()> open;
+    } dialogs[] = {
+        {"question", [&] { return showAppModal<int>(home, question); }},
+        {"body following the window", [&] { return showAppModal<int>(home, followingBody); }},
+        {"sheet", [&] { return showAppBottomSheet<int>(home, sheet); }},
+    };
+    for (const auto &d : dialogs) {
+        for (const int narrow : {300, 360}) {
+            SCOPED_TRACE(std::string(d.what) + " narrowed to " + std::to_string(narrow));
+            window->resize(1280, 800);
+            settle();
+            auto task = d.open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasOpenModal(); }));
+            QWidget *dialog = window->openModals().last()->dialog();
+            window->resize(narrow, 700);
+            QStringList faults;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                faults = test::screenFitFaults(window.get());
+                return faults.isEmpty() && dialog->width() <= narrow;
+            })) << faults.join(QLatin1Char('\n')).toStdString();
+            const QRect box(dialog->mapTo(window.get(), QPoint()), dialog->size());
+            EXPECT_TRUE(window->rect().contains(box));
+            window->openModals().last()->dismiss();
+            ASSERT_TRUE(noDialogOpen());
+            (void)resultOf(std::move(task));
+        }
+    }
 }

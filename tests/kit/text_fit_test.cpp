@@ -1,4 +1,5 @@
 #include "kit/kit_fixture.h"
+#include "support/screen_fit_check.h"
 #include "support/text_fit_check.h"
 
 #include "presentation/kit/app_buttons.h"
@@ -78,6 +79,66 @@ TEST_F(TextFit, EveryRoomGetsTheWholeTextOrACutThatFitsAndKeepsItsSide) {
             }
         }
     }
+}
+
+// Labels that differ only in a figure or a letter at their end keep that end at every room
+// where more than "…" fits, even where the caller asked for the end to be cut: the cut goes
+// into the middle ("Arrem…de 2"), between words where they fit.
+TEST_F(TextFit, LabelsThatDifferOnlyAtTheEndKeepTheirEnds) {
+    const QFont font = appSansFont(14, 600);
+    const QFontMetricsF fm(font);
+    const std::pair<QString, QString> pairs[] = {
+        {QStringLiteral("Arremesso de 2"), QStringLiteral("Arremesso de 3")},
+        {QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A"),
+         QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B")},
+        {QStringLiteral("Quarto 1"), QStringLiteral("Quarto 4")},
+    };
+    for (const auto &[a, b] : pairs) {
+        const QString lastWord = a.split(u' ').last();
+        for (double room = fm.horizontalAdvance(kEllipsis + lastWord);
+             room < fm.horizontalAdvance(a); room += 1) {
+            SCOPED_TRACE(a.toStdString() + " in " + std::to_string(room));
+            const FittedText fitA = fitText(a, font, room);
+            const FittedText fitB = fitText(b, font, room);
+            EXPECT_TRUE(fitA.cut);
+            EXPECT_LE(fm.horizontalAdvance(fitA.shown), room);
+            const QString tail = fitA.shown.mid(fitA.shown.indexOf(kEllipsis) + 1);
+            EXPECT_TRUE(a.endsWith(tail) && tail.size() >= lastWord.size())
+                << fitA.shown.toStdString();
+            EXPECT_NE(fitA.shown, fitB.shown);
+        }
+    }
+    const QString arremesso = QStringLiteral("Arrem…de 2");
+    EXPECT_EQ(fitText(QStringLiteral("Arremesso de 2"), font, fm.horizontalAdvance(arremesso) + 0.5)
+                  .shown,
+              arremesso);
+    // A text whose end is a word goes on losing its end.
+    EXPECT_TRUE(
+        fitText(QStringLiteral("Lance livre convertido"), font, 90).shown.endsWith(kEllipsis));
+
+    // The kit's one-line text shows it so, with the whole label for its tooltip.
+    auto *row = new QWidget(home);
+    auto *l = new QHBoxLayout(row);
+    AppText *texts[2];
+    for (int i = 0; i < 2; ++i) {
+        texts[i] = new AppText(i == 0 ? QStringLiteral("Arremesso de 2")
+                                      : QStringLiteral("Arremesso de 3"),
+                               AppTextRole::bodyMedium);
+        texts[i]->setWordWrap(false);
+        const QFontMetricsF own(texts[i]->font());
+        texts[i]->setFixedWidth(int(own.horizontalAdvance(arremesso)) + 2);
+        l->addWidget(texts[i]);
+    }
+    row->show();
+    settle();
+    (void)row->grab();
+    QStringList fitted;
+    for (AppText *t : texts)
+        for (const FittedTextNote &n : fittedTextNotes(t)) fitted << n.shown;
+    ASSERT_EQ(fitted.size(), 2);
+    EXPECT_TRUE(fitted[0].endsWith(QStringLiteral("de 2"))) << fitted[0].toStdString();
+    EXPECT_TRUE(fitted[1].endsWith(QStringLiteral("de 3"))) << fitted[1].toStdString();
+    EXPECT_EQ(textsCutWithoutTrace(row).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(TextFit, ClubsThatShareTheirStartStayApartWhenCutInTheMiddle) {
@@ -332,4 +393,24 @@ TEST_F(TextFit, NamesThatWouldReadAlikeAreBothFittedAnew) {
         {300, fm.horizontalAdvance(QStringLiteral("C. Gonçalves"))});
     EXPECT_EQ(twice[0].shown.toStdString(), "C. Gonçalves");
     EXPECT_EQ(twice[1].shown.toStdString(), "C. Gonçalves");
+}
+
+// A line box tighter than its font still shows every glyph whole: capitals with accents
+// above the first line, descenders below the last.
+TEST_F(TextFit, TightLinesKeepAccentsAndDescendersWhole) {
+    auto *column = new QWidget(home);
+    auto *l = new QVBoxLayout(column);
+    const AppTextStyle tight =
+        currentAppTheme().text(AppTextRole::displayMedium).withSize(32).withLineHeight(1.0);
+    for (const QString &text : {QStringLiteral("LEÕES DO NORTE"), QStringLiteral("ÂNGULO ÉPICO"),
+                                QStringLiteral("jogging gaja")}) {
+        auto *t = new AppText(text, tight);
+        t->setMaxLines(2);
+        l->addWidget(t);
+    }
+    l->addStretch(1);
+    column->setFixedSize(220, 400);
+    column->show();
+    settle();
+    EXPECT_EQ(test::screenFitFaults(window.get()).join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -33,6 +33,22 @@ double distanceToBox(QPointF p, const QRectF &box) {
 
 } // namespace
 
+// However small the chart, its axis labels stay inside its box.
+TEST(RadarLayout, AxisLabelsStayInsideTheChart) {
+    for (double side : {280.0, 240.0, 200.0, 150.0, 120.0}) {
+        for (int k = 3; k <= 8; ++k) {
+            SCOPED_TRACE(testing::Message() << side << " px, " << k << " axes");
+            const RadarFrame frame = radarFrame(QSizeF(side, side), k);
+            ASSERT_GT(frame.radius, 0);
+            for (const QRectF &box : axisLabelBoxes(frame))
+                EXPECT_TRUE(QRectF(0, 0, side, side).contains(box))
+                    << box.left() << "," << box.top();
+        }
+    }
+    // At the chart's usual size the ring keeps its proportion.
+    EXPECT_DOUBLE_EQ(radarFrame(QSizeF(240, 240), 6).radius, 120 - 34);
+}
+
 TEST(RadarLayout, RingLabelsKeepClearOfTheOutlineTheDotsAndTheAxisLabels) {
     QRandomGenerator random(50);
     for (double side : {280.0, 200.0, 150.0}) {

@@ -47,36 +47,39 @@ QString middleCutFault(const QString &whole, const QString &shown) {
     return {};
 }
 
+QStringList textCutFaults(const QWidget *w) {
+    QStringList faults;
+    const QRectF inside = QRectF(w->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const FittedTextNote &n : fittedTextNotes(w)) {
+        // A person's name may also show one of its shortened forms ("C. Gonçalves").
+        const bool traced = n.shown == n.whole || n.shown.contains(kEllipsis) ||
+                            personNameForms(n.whole).contains(n.shown);
+        if (!traced) faults << QStringLiteral("cut without …: ") + describe(w, n);
+        if (n.shownWidth > n.room.width() + 0.5)
+            faults << QStringLiteral("wider than its room: ") + describe(w, n);
+        const double l = n.room.left(), r = n.room.left() + std::min(n.room.width(), n.shownWidth);
+        if (!n.shown.isEmpty() && (l < inside.left() || r > inside.right()))
+            faults << QStringLiteral("outside its widget: ") + describe(w, n);
+        if (n.shown != n.whole && !w->toolTip().contains(n.whole) &&
+            !w->accessibleDescription().contains(n.whole))
+            faults << QStringLiteral("cut with no whole text to read: ") + describe(w, n);
+    }
+    if (auto *label = qobject_cast<const QLabel *>(w); label && !label->wordWrap() &&
+                                                       label->textFormat() != Qt::RichText &&
+                                                       label->pixmap().isNull()) {
+        const double need = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+        const QRect room = label->contentsRect();
+        if (!label->text().contains(QLatin1Char('\n')) && need > room.width() + 0.5)
+            faults << QStringLiteral("label cut: \"%1\"").arg(label->text());
+    }
+    return faults;
+}
+
 QStringList textsCutWithoutTrace(QWidget *root) {
     // Rendering sends each widget its paint event, which is when texts are fitted.
     (void)root->grab();
     QStringList faults;
-    for (QWidget *w : shownWidgets(root)) {
-        const QRectF inside = QRectF(w->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-        for (const FittedTextNote &n : fittedTextNotes(w)) {
-            // A person's name may also show one of its shortened forms ("C. Gonçalves").
-            const bool traced = n.shown == n.whole || n.shown.contains(kEllipsis) ||
-                                personNameForms(n.whole).contains(n.shown);
-            if (!traced) faults << QStringLiteral("cut without …: ") + describe(w, n);
-            if (n.shownWidth > n.room.width() + 0.5)
-                faults << QStringLiteral("wider than its room: ") + describe(w, n);
-            const double l = n.room.left(),
-                         r = n.room.left() + std::min(n.room.width(), n.shownWidth);
-            if (!n.shown.isEmpty() && (l < inside.left() || r > inside.right()))
-                faults << QStringLiteral("outside its widget: ") + describe(w, n);
-            if (n.shown != n.whole && !w->toolTip().contains(n.whole) &&
-                !w->accessibleDescription().contains(n.whole))
-                faults << QStringLiteral("cut with no whole text to read: ") + describe(w, n);
-        }
-        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() &&
-                                                     label->textFormat() != Qt::RichText &&
-                                                     label->pixmap().isNull()) {
-            const double need = QFontMetricsF(label->font()).horizontalAdvance(label->text());
-            const QRect room = label->contentsRect();
-            if (!label->text().contains(QLatin1Char('\n')) && need > room.width() + 0.5)
-                faults << QStringLiteral("label cut: \"%1\"").arg(label->text());
-        }
-    }
+    for (QWidget *w : shownWidgets(root)) faults << textCutFaults(w);
     return faults;
 }
 

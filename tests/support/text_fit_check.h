@@ -13,6 +13,9 @@ namespace tessaly::test {
 // its text. Empty when all is well.
 QStringList textsCutWithoutTrace(QWidget *root);
 
+// The same for one widget, as its last paint fitted its texts.
+QStringList textCutFaults(const QWidget *widget);
+
 // What is wrong with `shown` as `whole` cut once in its middle between whole words: a "…"
 // with a word of `whole` ending before it and one starting after it, and no comma or dash
 // left against it. Empty when it is such a cut or `whole` itself.

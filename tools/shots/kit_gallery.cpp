@@ -9,14 +9,15 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/screen_background.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -29,13 +30,23 @@ AppText *heading(const QString &text) {
     return new AppText(text, currentAppTheme().text(AppTextRole::titleSmall), AppColor::textMuted);
 }
 
+// Controls side by side, running on below where the window is narrow.
 QWidget *row(std::initializer_list<QWidget *> widgets) {
     auto *box = new QWidget();
-    auto *l = new QHBoxLayout(box);
+    auto *l = new WrapLayout(box, 10, 10);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
     for (QWidget *w : widgets) l->addWidget(w);
-    l->addStretch(1);
+    return box;
+}
+
+QWidget *field(const QString &caption, QWidget *input) {
+    auto *box = new QWidget();
+    box->setFixedWidth(124);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(new AppFieldLabel(caption));
+    l->addWidget(input);
     return box;
 }
 
@@ -76,9 +87,6 @@ QWidget *makeKitGalleryPage() {
                       new AppIconButton(glyph::edit, QStringLiteral("Editar"))}));
 
     b->addWidget(heading(QStringLiteral("Campos")));
-    auto *fields = new QGridLayout();
-    fields->setHorizontalSpacing(14);
-    fields->setVerticalSpacing(0);
     auto *name = new QLineEdit();
     name->setPlaceholderText(QStringLiteral("Ex.: Leões do Norte"));
     auto *filled = new QLineEdit(QStringLiteral("Tigres"));
@@ -86,15 +94,10 @@ QWidget *makeKitGalleryPage() {
     wrong->setProperty(kAppErrorProperty, true);
     auto *combo = new QComboBox();
     combo->addItems({QStringLiteral("Armador"), QStringLiteral("Ala"), QStringLiteral("Pivô")});
-    fields->addWidget(new AppFieldLabel(QStringLiteral("Nome do time")), 0, 0);
-    fields->addWidget(name, 1, 0);
-    fields->addWidget(new AppFieldLabel(QStringLiteral("Adversário")), 0, 1);
-    fields->addWidget(filled, 1, 1);
-    fields->addWidget(new AppFieldLabel(QStringLiteral("Camisa")), 0, 2);
-    fields->addWidget(wrong, 1, 2);
-    fields->addWidget(new AppFieldLabel(QStringLiteral("Posição")), 0, 3);
-    fields->addWidget(combo, 1, 3);
-    b->addLayout(fields);
+    b->addWidget(row({field(QStringLiteral("Nome do time"), name),
+                      field(QStringLiteral("Adversário"), filled),
+                      field(QStringLiteral("Camisa"), wrong),
+                      field(QStringLiteral("Posição"), combo)}));
 
     auto *check = new QCheckBox(QStringLiteral("Lembrar de mim"));
     check->setChecked(true);
@@ -114,14 +117,17 @@ QWidget *makeKitGalleryPage() {
 
     auto *tabs = new QTabBar();
     tabs->addTab(QStringLiteral("Resumo"));
-    tabs->addTab(QStringLiteral("Arremessos"));
     tabs->addTab(QStringLiteral("Defesa"));
+    // In a narrow window the tabs share the bar and cut their labels.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    b->addWidget(tabs);
     auto *card = new AppCard();
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(16, 14, 16, 16);
     c->setSpacing(8);
-    c->addWidget(tabs);
     c->addWidget(new AppText(QStringLiteral("LEÕES × TIGRES · quarto 3 · 45 × 40"),
                              AppTextRole::titleMedium));
     c->addWidget(new AppModalRow(glyph::play, QStringLiteral("Continuar este scout"),
@@ -132,7 +138,9 @@ QWidget *makeKitGalleryPage() {
     b->addWidget(card);
     b->addStretch(1);
 
-    column->addWidget(body, 1);
+    QScrollArea *scroll = verticalScrollArea();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
     return new ScreenBackground(AppScreenBg::home, content);
 }
 
@@ -163,7 +171,7 @@ void openGalleryDialog(QWidget *context) {
         l->addSpacing(6);
         l->addWidget(new AppModalRow(glyph::settings, QStringLiteral("Manter estatísticas"),
                                      std::nullopt, true, false, [] {}));
-        body->setFixedWidth(static_cast<int>(modalBodyWidth(context, 440)));
+        followModalBodyWidth(body, context);
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.dismiss(); });

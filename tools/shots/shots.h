@@ -19,23 +19,53 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessaly::shots {
+
+// How a round waits for its screens: pictures give each one a moment of wall time more, as
+// a person would see it; a check of the screens waits only for the event it needs.
+enum class ShotsPace { pictures, check };
+
+inline ShotsPace &shotsPace() {
+    static ShotsPace pace = ShotsPace::pictures;
+    return pace;
+}
 
 inline void settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
-    QTest::qWait(30);
+    if (shotsPace() == ShotsPace::pictures) QTest::qWait(30);
     QApplication::processEvents();
 }
 
-// One window size and theme, and where its pictures go.
+// Waits for the dialog just asked for: a picture gives its entrance a quarter of a second; a
+// check waits until the window holds an open dialog.
+inline void awaitDialog(const AppWindow &window) {
+    if (shotsPace() == ShotsPace::pictures) {
+        QTest::qWait(250);
+        return;
+    }
+    if (!QTest::qWaitFor([&] { return window.hasOpenModal(); }, 5000))
+        qWarning() << "shots: no dialog opened";
+    settle();
+}
+
+// One window size and theme, and where its pictures go; or, with a check, what is done with
+// each screen instead of its picture.
 class Shooter {
 public:
+    using Check = std::function<void(QWidget *window, const QString &name)>;
+
     Shooter(QString dir, QString filter, AppThemePreset preset, QSize size)
         : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
+    // With `openedAt`, each screen is built in a window of that size, which is brought to
+    // `size` for the check and back afterwards: the screen has to lay itself out again.
+    Shooter(Check check, AppThemePreset preset, QSize size,
+            std::optional<QSize> openedAt = std::nullopt)
+        : m_preset(preset), m_size(size), m_check(std::move(check)), m_openedAt(openedAt) {}
 
     bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
     // Whether any picture named from `prefix` may be wanted: a filter naming one picture of
@@ -47,7 +77,7 @@ public:
     std::unique_ptr<AppWindow> window(QWidget *firstPage) const {
         auto window = std::make_unique<AppWindow>();
         window->setThemePreset(m_preset);
-        window->resize(m_size);
+        window->resize(m_openedAt.value_or(m_size));
         window->setFirstPage(firstPage);
         window->show();
         settle();
@@ -57,6 +87,10 @@ public:
     void save(QWidget *window, const QString &name) {
         if (!wants(name)) return;
         settle();
+        if (m_check) {
+            check(window, name);
+            return;
+        }
         // Backdrops are composed on a worker: wait for the finished pictures.
         const bool composed = QTest::qWaitFor(
             [window] {
@@ -79,7 +113,7 @@ public:
     }
 
     void saveImage(const QImage &image, const QString &name) {
-        if (!wants(name)) return;
+        if (!wants(name) || m_check) return;
         const QString path = QStringLiteral("%1/%2-%3-%4x%5.png")
                                  .arg(m_dir, name, appThemePresetName(m_preset))
                                  .arg(m_size.width())
@@ -94,10 +128,26 @@ public:
     int failures() const { return m_failures; }
 
 private:
+    // A check looks at layouts and texts, which do not wait for the backdrops' pictures.
+    void check(QWidget *window, const QString &name) {
+        if (m_openedAt) {
+            window->resize(m_size);
+            settle();
+        }
+        m_check(window, name);
+        if (m_openedAt) {
+            window->resize(*m_openedAt);
+            settle();
+        }
+        ++m_written;
+    }
+
     QString m_dir;
     QString m_filter;
     AppThemePreset m_preset;
     QSize m_size;
+    Check m_check;
+    std::optional<QSize> m_openedAt;
     int m_written = 0;
     int m_failures = 0;
 };
@@ -129,7 +179,7 @@ inline void shootDialog(Shooter &shots, AppWindow &window, const QString &name,
                         const std::function<void()> &open) {
     if (!shots.wants(name)) return;
     open();
-    QTest::qWait(250);
+    awaitDialog(window);
     shots.save(&window, name);
     closeModals(window);
 }
@@ -152,5 +202,8 @@ void shootGame(Shooter &shots, AppContext &context);
 void shootTrainingEntry(Shooter &shots, AppContext &context);
 void shootFolderTaken(Shooter &shots);
 void shootNames(Shooter &shots);
+
+// Every screen and dialog above, in the order the pictures take them.
+void shootEveryScreen(Shooter &shots, AppContext &context);
 
 } // namespace tessaly::shots

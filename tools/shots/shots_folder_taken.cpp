@@ -25,12 +25,12 @@ public:
 };
 
 // Lets every message through but the save failures the pictures stage on purpose.
-QtMessageHandler g_passedOn = nullptr;
-void quietStagedFailures(QtMsgType type, const QMessageLogContext &where, const QString &text) {
+QtMessageHandler g_folderTakenPassedOn = nullptr;
+void quietFolderTakenFailures(QtMsgType type, const QMessageLogContext &where, const QString &text) {
     if (text.startsWith(QStringLiteral("ERRO ao salvar")) ||
         text.startsWith(QStringLiteral("ERRO em treino")))
         return;
-    if (g_passedOn) g_passedOn(type, where, text);
+    if (g_folderTakenPassedOn) g_folderTakenPassedOn(type, where, text);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ void shootFolderTaken(Shooter &shots) {
     AppStateNotifier &n = context.state();
     n.build();
     test::runTask(n.whenLoaded());
-    g_passedOn = qInstallMessageHandler(quietStagedFailures);
+    g_folderTakenPassedOn = qInstallMessageHandler(quietFolderTakenFailures);
     AppState s = n.state();
     s.teams = {Team{1, QStringLiteral("Leões do Norte"), std::nullopt}};
     s.players = {Player{10, 1, QStringLiteral("ana souza"), 7, std::nullopt},
@@ -81,8 +81,8 @@ void shootFolderTaken(Shooter &shots) {
         context.training().endDraftWriting();
     }
     settle();
-    qInstallMessageHandler(g_passedOn);
-    g_passedOn = nullptr;
+    qInstallMessageHandler(g_folderTakenPassedOn);
+    g_folderTakenPassedOn = nullptr;
 }
 
 } // namespace tessaly::shots

@@ -152,7 +152,7 @@ void shootNamesScout(Shooter &shots, AppContext &context) {
         tap(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton")));
         if (QWidget *roster = openDialog(*window, QStringLiteral("opponentRosterDialog")))
             tap(roster->findChild<QWidget *>(QStringLiteral("rosterLeft")));
-        QTest::qWait(250);
+        awaitDialog(*window);
     });
     dialog(QStringLiteral("names-substitution"), [&] {
         if (QWidget *card = screen->findChild<QWidget *>(QStringLiteral("card_%1").arg(kUnnumbered)))
@@ -255,7 +255,7 @@ void shootNamesHome(Shooter &shots, AppContext &context) {
         auto window = shots.window(home);
         auto task = home->openScout();
         Q_UNUSED(task);
-        QTest::qWait(250);
+        awaitDialog(*window);
         shots.save(window.get(), QStringLiteral("names-entry"));
         closeModals(*window);
     }
@@ -269,7 +269,7 @@ void shootNamesHome(Shooter &shots, AppContext &context) {
             settle();
         }
         tap(form->findChild<QWidget *>(QStringLiteral("mainButton")));
-        QTest::qWait(250);
+        awaitDialog(*window);
         shots.save(window.get(), QStringLiteral("names-discard"));
         closeModals(*window);
     }
@@ -329,7 +329,7 @@ void shootNamesReports(Shooter &shots, AppContext &context) {
         QCoro::connect(pickReportOption(team, QString(), QStringLiteral("Todos os adversários"),
                                         opponents, QStringLiteral("Adversário")),
                        &ctx, [](auto) {});
-        QTest::qWait(250);
+        awaitDialog(*window);
         shots.save(window.get(), QStringLiteral("names-filter-opponents"));
         closeModals(*window);
     }
@@ -338,7 +338,7 @@ void shootNamesReports(Shooter &shots, AppContext &context) {
         for (const Player &p : context.state().state().players)
             if (p.teamId == kClubA) players.append(p);
         QCoro::connect(showPlayerPicker(team, players, 101, {}), &ctx, [](auto) {});
-        QTest::qWait(250);
+        awaitDialog(*window);
         shots.save(window.get(), QStringLiteral("names-athlete-picker"));
         closeModals(*window);
     }

@@ -11,6 +11,7 @@
 #include "presentation/reports/reports_screen.h"
 #include "presentation/reports/team_report_screen.h"
 #include "presentation/kit/multi_metric_chart.h"
+#include "presentation/kit/wrap_layout.h"
 #include "presentation/reports/widgets/report_stat_detail.h"
 #include "presentation/reports/widgets/reports_filters.h"
 #include "presentation/reports/widgets/reports_player_tab.h"
@@ -103,14 +104,15 @@ QWidget *kitPage() {
     f.lastGames = 5;
     f.competition = "Liga Regional";
     f.opponent = "TIGRES";
-    auto *crestRow = new QHBoxLayout();
+    // Side by side, running on below in a narrow window.
+    auto *crests = new QWidget();
+    auto *crestRow = new WrapLayout(crests, 10, 10);
     crestRow->addWidget(new ReportCrest("L"));
     for (const QString r : {"Vitória", "Derrota", "Empate", ""})
         crestRow->addWidget(new ResultSeal(r));
     crestRow->addWidget(new GameBadge("W.O.", AppTokensOf::tokens().textMuted, true));
     crestRow->addWidget(new GameBadge("Não jogou", AppTokensOf::tokens().warn, false));
-    crestRow->addStretch(1);
-    col->addLayout(crestRow);
+    col->addWidget(crests);
     col->addWidget(new ReportActionBar({new ReportActionButton(glyph::filterList, "Filtros", [] {}),
                                         new ReportActionButton(glyph::pictureAsPdf, "PDF", [] {}),
                                         new ReportActionButton(glyph::refresh, "Atualizar", [] {}),

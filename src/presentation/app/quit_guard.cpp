@@ -112,17 +112,17 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
     QPointer<QuitGuard> self(this);
     m_asking = true;
     for (;;) {
-        const int bodyWidth = int(modalBodyWidth(m_window, 440));
         const QString cannotSave = cannotSaveText();
+        const QWidget *window = m_window;
         // A window whose folder another Tessaly took asks in the words of its band: nothing of
         // it can be saved, so the choice is only to close it or to stay.
         const bool folderTaken = m_context.dataFolderLost();
-        auto builder = [bodyWidth, cannotSave, folderTaken](const AppModal<Choice> &modal) {
+        auto builder = [window, cannotSave, folderTaken](const AppModal<Choice> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("quitGuardDialog"));
             // Its close button, Escape and the veil all mean staying.
             auto *title = new AppModalTitle(folderTaken ? folderTakenTitle() : titleText());
-            title->setFixedWidth(bodyWidth);
+            followModalBodyWidth(title, window);
             dialog->setTitle(title);
             dialog->setContentText(cannotSave.isEmpty() ? bodyText() : cannotSave);
             auto *stay = new AppTextButton(QStringLiteral("Ficar"));

@@ -93,12 +93,12 @@ QCoro::Task<> TessalyApp::tellUnreadableFiles() {
     if (dataReadable && trainingReadable) co_return;
     const QString text =
         unreadableFilesText(m_context.dataFolder(), !dataReadable, !trainingReadable);
-    const int bodyWidth = int(modalBodyWidth(m_window.get(), 440));
-    auto builder = [bodyWidth, text](const AppModal<bool> &modal) {
+    const QWidget *window = m_window.get();
+    auto builder = [window, text](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("unreadableFilesDialog"));
         auto *title = new AppModalTitle(unreadableFilesTitle());
-        title->setFixedWidth(bodyWidth);
+        followModalBodyWidth(title, window);
         dialog->setTitle(title);
         dialog->setContentText(text);
         auto *understood = new AppFilledButton(QStringLiteral("Entendi"));

@@ -776,8 +776,7 @@ QCoro::Task<> NewGameWizardScreen::openStatsDialog() {
 QCoro::Task<bool> NewGameWizardScreen::confirmDiscard(QList<Game> games) {
     const QString title = game::discardPromptTitle(int(games.size()));
     const NamedText body = game::discardPromptBody(games);
-    const int width = int(modalBodyWidth(this));
-    auto builder = [title, body, width](const AppModal<bool> &modal) {
+    auto builder = [this, title, body](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("discardDialog"));
         dialog->setTitle(new AppModalTitle(title));
@@ -787,7 +786,7 @@ QCoro::Task<bool> NewGameWizardScreen::confirmDiscard(QList<Game> games) {
         // However many games and however long their names, the question stays in view.
         text->setNamedText(body, 0, 2);
         text->setObjectName(QStringLiteral("discardBody"));
-        text->setFixedWidth(width);
+        followModalBodyWidth(text, this);
         dialog->setContent(text);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setObjectName(QStringLiteral("discardCancel"));

@@ -135,14 +135,15 @@ QWidget *centred(QWidget *w) {
 
 // A title as wide as the body below it: a long subtitle wraps instead of widening the
 // dialog past its fields.
-AppModalTitle *fixedTitle(int width, const QString &title, const QString &subtitle) {
+AppModalTitle *fixedTitle(const QWidget *context, double max, const QString &title,
+                          const QString &subtitle) {
     auto *heading = new AppModalTitle(title, subtitle);
-    heading->setFixedWidth(width);
+    followModalBodyWidth(heading, context, max);
     return heading;
 }
 
-QVBoxLayout *dialogBody(QWidget *body, int width) {
-    body->setFixedWidth(width);
+QVBoxLayout *dialogBody(QWidget *body, const QWidget *context, double max) {
+    followModalBodyWidth(body, context, max);
     auto *l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -335,12 +336,11 @@ private:
 
 QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, QString subtitle,
                                                std::optional<QString> notice) {
-    const int bodyWidth = int(modalBodyWidth(context, 440));
-    auto builder = [title, subtitle, notice, bodyWidth](const AppModal<bool> &modal) {
+    auto builder = [title, subtitle, notice, context](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("deleteConfirm"));
         auto *titleBox = new AppModalTitle(title, subtitle);
-        titleBox->setFixedWidth(bodyWidth);
+        followModalBodyWidth(titleBox, context);
         dialog->setTitle(titleBox);
         if (notice) {
             class Notice final : public QWidget {
@@ -352,7 +352,7 @@ QCoro::Task<std::optional<bool>> confirmDelete(QWidget *context, QString title, 
                 }
             };
             auto *box = new Notice();
-            box->setFixedWidth(bodyWidth);
+            followModalBodyWidth(box, context);
             auto *row = new QHBoxLayout(box);
             row->setContentsMargins(13, 13, 13, 13);
             row->setSpacing(10);
@@ -441,16 +441,17 @@ PictureLook teamLogoLook(double side, const QString &placeholder) {
 
 QCoro::Task<> HomeScreen::showCreateTeamDialog() {
     QPointer<HomeScreen> self(this);
-    const int bodyWidth = int(modalBodyWidth(this, 440));
+    const QWidget *dialogHost = this;
+    const double bodyMax = 440;
     PictureFilePicker picker = m_filePicker;
-    auto builder = [bodyWidth, picker](const AppModal<CreateTeamResult> &modal) {
+    auto builder = [dialogHost, bodyMax, picker](const AppModal<CreateTeamResult> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("createTeamDialog"));
         dialog->setTitle(
-            fixedTitle(bodyWidth, QStringLiteral("Novo time"),
+            fixedTitle(dialogHost, bodyMax, QStringLiteral("Novo time"),
                        QStringLiteral("A logo e o nome aparecem no placar e nos relatórios.")));
         auto *body = new QWidget();
-        QVBoxLayout *l = dialogBody(body, bodyWidth);
+        QVBoxLayout *l = dialogBody(body, dialogHost, bodyMax);
         auto picture = PictureEdit::build(l, dialog, picker, teamLogoLook(96, QStringLiteral("?")),
                                           std::nullopt);
         Field name = addField(l, QStringLiteral("Nome do time"), QStringLiteral("teamName"));
@@ -507,16 +508,17 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
     const AppState shown = state();
     const std::optional<QString> storedLogo = storedEntry(shown.teamLogos, team.id);
     const qsizetype gamesCount = teamGamesCount(shown, team.id);
-    const int bodyWidth = int(modalBodyWidth(this, 440));
+    const QWidget *dialogHost = this;
+    const double bodyMax = 440;
     PictureFilePicker picker = m_filePicker;
-    auto builder = [self, team, storedLogo, gamesCount, bodyWidth,
+    auto builder = [self, team, storedLogo, gamesCount, dialogHost, bodyMax,
                     picker](const AppModal<TeamEditResult> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("editTeamDialog"));
-        dialog->setTitle(fixedTitle(bodyWidth, QStringLiteral("Editar time"),
+        dialog->setTitle(fixedTitle(dialogHost, bodyMax, QStringLiteral("Editar time"),
                                     QStringLiteral("Toque no escudo para trocar a logo.")));
         auto *body = new QWidget();
-        QVBoxLayout *l = dialogBody(body, bodyWidth);
+        QVBoxLayout *l = dialogBody(body, dialogHost, bodyMax);
         auto picture = PictureEdit::build(l, dialog, picker,
                                           teamLogoLook(112, crestLetter(team.name)), storedLogo);
         Field name =
@@ -608,17 +610,18 @@ QCoro::Task<> HomeScreen::handleTeamEdit(Team team) {
 QCoro::Task<> HomeScreen::addPlayerToTeam(qint64 teamId) {
     QPointer<HomeScreen> self(this);
     const QList<qint64> used = usedJerseyNumbers(state(), teamId);
-    const int bodyWidth = int(modalBodyWidth(this, kPlayerDialogWidth));
+    const QWidget *dialogHost = this;
+    const double bodyMax = kPlayerDialogWidth;
     using Entries = QMap<QString, QString>;
-    auto builder = [used, bodyWidth](const AppModal<Entries> &modal) {
+    auto builder = [used, dialogHost, bodyMax](const AppModal<Entries> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("addPlayerDialog"));
         dialog->setTitle(fixedTitle(
-            bodyWidth, QStringLiteral("Novo atleta"),
+            dialogHost, bodyMax, QStringLiteral("Novo atleta"),
             QStringLiteral(
                 "O número da camisa é obrigatório — sem ele o atleta não aparece no scout.")));
         auto *body = new QWidget();
-        QVBoxLayout *l = dialogBody(body, bodyWidth);
+        QVBoxLayout *l = dialogBody(body, dialogHost, bodyMax);
         Field nickname =
             addField(l, QStringLiteral("Apelido (opcional)"), QStringLiteral("nickname"), {},
                      QStringLiteral("Como o atleta aparece nos relatórios."));
@@ -744,16 +747,17 @@ QCoro::Task<> HomeScreen::openPlayer(Player player) {
     const AppState shown = state();
     const std::optional<QString> storedAvatar = storedEntry(shown.playerAvatars, player.id);
     const QList<qint64> used = usedJerseyNumbers(shown, player.teamId, player.id);
-    const int bodyWidth = int(modalBodyWidth(this, kPlayerDialogWidth));
+    const QWidget *dialogHost = this;
+    const double bodyMax = kPlayerDialogWidth;
     PictureFilePicker picker = m_filePicker;
-    auto builder = [self, player, storedAvatar, used, bodyWidth,
+    auto builder = [self, player, storedAvatar, used, dialogHost, bodyMax,
                     picker](const AppModal<PlayerEditResult> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("editPlayerDialog"));
-        dialog->setTitle(fixedTitle(bodyWidth, QStringLiteral("Editar atleta"),
+        dialog->setTitle(fixedTitle(dialogHost, bodyMax, QStringLiteral("Editar atleta"),
                                     QStringLiteral("Toque na foto para trocar.")));
         auto *body = new QWidget();
-        QVBoxLayout *l = dialogBody(body, bodyWidth);
+        QVBoxLayout *l = dialogBody(body, dialogHost, bodyMax);
         const QString placeholder =
             player.jerseyNumber ? QStringLiteral("#") + QString::number(*player.jerseyNumber)
                                 : QStringLiteral("?");

@@ -343,13 +343,12 @@ QCoro::Task<> HomeScreen::openScout() {
 
 QCoro::Task<std::optional<bool>> HomeScreen::showScoutEntryDialog(Game game) {
     const NamedText summary = scoutEntrySummary(state(), game);
-    const int bodyWidth = int(modalBodyWidth(this, 430));
-    auto builder = [summary, bodyWidth](const AppModal<bool> &modal) {
+    auto builder = [this, summary](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("scoutEntryDialog"));
         dialog->setTitle(new AppModalTitle(QStringLiteral("Scout em andamento"), summary));
         auto *body = new QWidget();
-        body->setFixedWidth(bodyWidth);
+        followModalBodyWidth(body, this, 430);
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);

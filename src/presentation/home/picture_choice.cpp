@@ -27,13 +27,12 @@
 namespace tessaly::home {
 
 QCoro::Task<std::optional<QString>> showPhotoSourceDialog(QWidget *context, QString title) {
-    const int bodyWidth = int(modalBodyWidth(context, 440));
-    auto builder = [title, bodyWidth](const AppModal<QString> &modal) {
+    auto builder = [title, context](const AppModal<QString> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("photoSourceDialog"));
         dialog->setTitle(new AppModalTitle(title, QStringLiteral("De onde vem a imagem?")));
         auto *body = new QWidget();
-        body->setFixedWidth(bodyWidth);
+        followModalBodyWidth(body, context);
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(7);
@@ -96,6 +95,17 @@ CropView::CropView(const QByteArray &bytes, bool isCircle, double side, QWidget 
         self->update();
         emit self->decoded(!self->m_picture.isNull());
     });
+}
+
+void CropView::setSide(double side) {
+    if (side == m_side || side <= 0) return;
+    const double k = side / m_side;
+    m_side = side;
+    m_scale *= k;
+    m_minScale *= k;
+    m_origin *= k;
+    setFixedSize(int(side), int(side));
+    update();
 }
 
 QRectF CropView::cropArea() const {
@@ -179,13 +189,17 @@ QCoro::Task<std::optional<QByteArray>>
 showAvatarCropDialog(QWidget *context, QByteArray initialBytes, bool isCircle) {
     const double windowWidth = context && context->window() ? context->window()->width() : 800;
     const double side = cropSide(windowWidth);
-    auto builder = [initialBytes, isCircle, side](const AppModal<QByteArray> &modal) {
+    auto builder = [initialBytes, isCircle, side, context](const AppModal<QByteArray> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("cropDialog"));
         dialog->setTitle(new AppModalTitle(isCircle ? QStringLiteral("Ajustar foto")
                                                     : QStringLiteral("Ajustar logo")));
         auto *view = new CropView(initialBytes, isCircle, side);
         view->setObjectName(QStringLiteral("cropView"));
+        // The square follows the window's width while the dialog is open.
+        followWindowWidth(
+            view, context, [](double width) { return int(cropSide(width)); },
+            [view](int width) { view->setSide(width); });
         dialog->setContent(view, QMargins(22, 0, 22, 20), false);
         auto cropping = std::make_shared<bool>(false);
         QObject::connect(view, &CropView::cropped, view, [modal, cropping](const QByteArray &png) {

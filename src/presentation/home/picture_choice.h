@@ -36,6 +36,9 @@ public:
     double scale() const { return m_scale; }
     // Starts cropping; `cropped` follows with the PNG (empty when it failed).
     void crop();
+    // Another side for the square (the window changed width): the picture keeps the part of
+    // it under the crop area.
+    void setSide(double side);
     QSize sizeHint() const override { return QSize(int(m_side), int(m_side)); }
 
 signals:

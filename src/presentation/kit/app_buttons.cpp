@@ -26,6 +26,10 @@ AppTappable::AppTappable(QWidget *parent) : QAbstractButton(parent), m_ink(new A
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // A tap surface (a row, a tile, a chip) narrows with the room it is given and fits its
+    // texts there, where a button would keep the width of its whole texts and run past a
+    // narrow window. The kit's push buttons keep their labels' width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onTap) m_onTap();
     });

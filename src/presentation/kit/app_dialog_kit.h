@@ -7,6 +7,8 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace tessaly {
@@ -15,5 +17,17 @@ namespace tessaly {
 // side insets; never negative.
 double modalBodyWidth(double windowWidth, double max = 440);
 double modalBodyWidth(const QWidget *context, double max = 440);
+
+// Makes `body` as wide as a dialog body in the window of `context`, now and each time that
+// window changes width, so that a dialog open while the window is resized lays itself out
+// again. `relayout`, when given, hears each new width (rows laid out for a width, a picked
+// number of columns); the first width it hears is the one `body` starts with.
+void followModalBodyWidth(QWidget *body, const QWidget *context, double max = 440,
+                          std::function<void(int)> relayout = {});
+
+// The same with the width `widthFor` gives for the window's width (a dialog's own rule).
+void followWindowWidth(QWidget *body, const QWidget *context,
+                       std::function<int(double windowWidth)> widthFor,
+                       std::function<void(int)> relayout = {});
 
 } // namespace tessaly

@@ -451,6 +451,16 @@ private:
     QList<QLayoutItem *> m_items;
 };
 
+// A box of the dialog (title, content, actions) as the dialog's column holds it. The dialog
+// chooses its own width; a long word in a text (a file's path) breaks where it must and does
+// not make the column ask the box for its height at a width wider than the dialog, which
+// would leave the text the height of fewer lines than it takes.
+class DialogBoxItem final : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+    QSize minimumSize() const override { return QSize(0, QWidgetItem::minimumSize().height()); }
+};
+
 } // namespace
 
 AppAlertDialog::AppAlertDialog(QWidget *parent)
@@ -467,11 +477,11 @@ AppAlertDialog::AppAlertDialog(QWidget *parent)
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
         box->hide();
-        m_layout->addWidget(box);
+        m_layout->addItem(new DialogBoxItem(box));
     }
     m_actions->setContentsMargins(22, 0, 22, 20);
     m_actionsBox->hide();
-    m_layout->addWidget(m_actionsBox);
+    m_layout->addItem(new DialogBoxItem(m_actionsBox));
 }
 
 void AppAlertDialog::setTitle(QWidget *title, QMargins insets) {
@@ -481,7 +491,7 @@ void AppAlertDialog::setTitle(QWidget *title, QMargins insets) {
         delete item;
     }
     l->setContentsMargins(insets);
-    l->addWidget(title);
+    addWidthCappedWidget(l, title);
     m_titleBox->show();
 }
 
@@ -512,7 +522,7 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
         m_contentExtra = insets.left() + insets.right();
         m_scrolls = false;
         l->setContentsMargins(insets);
-        l->addWidget(content);
+        addWidthCappedWidget(l, content);
     }
     m_contentBox->show();
 }

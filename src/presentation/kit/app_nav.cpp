@@ -1,6 +1,7 @@
 #include "presentation/kit/app_nav.h"
 
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
 
@@ -48,7 +49,8 @@ QCoro::Task<std::optional<AppNavDest>> showAppNavSheet(QWidget *context, AppNavD
                                               dest == current, false,
                                               [modal, dest] { modal.close(dest); }));
         }
-        list->setFixedWidth(static_cast<int>(appModalBodyWidth(context)));
+        followWindowWidth(list, context,
+                          [](double windowWidth) { return int(appModalBodyWidth(windowWidth)); });
         dialog->setContent(list, QMargins(22, 0, 22, 20), true);
         auto *close = new AppTextButton(QStringLiteral("Fechar"));
         close->setOnTap([modal] { modal.dismiss(); });

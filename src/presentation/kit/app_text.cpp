@@ -138,6 +138,23 @@ double AppText::lineBox(const QFontMetricsF &fm) const {
     return fm.ascent() + fm.descent();
 }
 
+namespace {
+
+// The width a line of `text` takes when laid out as AppText lays it out.
+double laidWidthOf(const QString &text, const QFont &font) {
+    QTextLayout line(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    QTextLine only = line.createLine();
+    if (only.isValid()) only.setLineWidth(1e7);
+    line.endLayout();
+    return only.isValid() ? only.naturalTextWidth() : 0.0;
+}
+
+} // namespace
+
 AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *elidedOut) const {
     const QFont f = font();
     const QFontMetricsF fm(f);
@@ -155,8 +172,21 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         // Only a paint fits with the list: a size asked for another width must not move the
         // names of the list's other members.
         PersonNameList *list = elidedOut ? personNameListOf(this) : nullptr;
-        text = list ? list->shownFor(this, m_text, f, width)
-                    : fitText(m_text, f, width, textFitModeOf(this)).shown;
+        if (list) {
+            text = list->shownFor(this, m_text, f, width);
+        } else {
+            text = fitText(m_text, f, width, textFitModeOf(this)).shown;
+            // The fit measures with the font's metrics, the line is laid out by shaping, and
+            // the two can differ by a fraction of a pixel: a text that fits by one and not by
+            // the other is fitted again in the room the line leaves.
+            double room = width;
+            for (int i = 0; i < 3 && fm.horizontalAdvance(text) > width - 2; ++i) {
+                const double over = laidWidthOf(text, f) - width;
+                if (over <= 0.01) break;
+                room -= over + 0.01;
+                text = fitText(m_text, f, room, textFitModeOf(this)).shown;
+            }
+        }
     }
     layout.setText(text);
     layout.setFont(f);
@@ -229,6 +259,20 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         }
     }
     laid.height = std::max(1, lines) * box;
+    if (lines > 0 && box < fm.ascent() + fm.descent()) {
+        // A line box tighter than the font: capitals with accents ("LEÕES") can rise above
+        // the first line's box and a descender sink below the last. The text takes the room
+        // its glyphs take, so that no glyph is cut by the widget's edge.
+        const QTextLine first = layout.lineAt(0);
+        const QRectF top = fm.tightBoundingRect(text.mid(first.textStart(), first.textLength()));
+        laid.inkAbove = std::max(0.0, -(baseline + top.top()));
+        const QTextLine last = layout.lineAt(lines - 1);
+        const QString lastText = elidedOut && !elidedOut->isEmpty()
+                                     ? *elidedOut
+                                     : text.mid(last.textStart(), last.textLength());
+        const double sinks = baseline + fm.tightBoundingRect(lastText).bottom() - box;
+        laid.height += laid.inkAbove + std::max(0.0, sinks);
+    }
     return laid;
 }
 
@@ -269,11 +313,15 @@ QSize AppText::minimumSizeHint() const {
     const int oneLine = static_cast<int>(std::ceil(lineBox(fm)));
     if (!m_wrap)
         return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
-    // As narrow as the longest word; as short as one line, since layouts that wrap text
-    // ask heightForWidth for the real height (a tall minimum would stretch scroll areas).
+    // As narrow as the longest word, up to four ems: a longer word (a club's, a file's path)
+    // breaks where it must, and a layout asks for the lines' height at the width the text
+    // really gets, not at the width of that word. As short as one line, since layouts that
+    // wrap text ask heightForWidth for the real height (a tall minimum would stretch scroll
+    // areas).
     double longest = 0;
     for (const QString &word : wordsOf(m_text))
         longest = std::max(longest, fm.horizontalAdvance(word));
+    longest = std::min(longest, 4 * fm.horizontalAdvance(QLatin1Char('M')));
     return QSize(std::min(static_cast<int>(std::ceil(longest)) + 1, sizeHint().width()), oneLine);
 }
 
@@ -319,6 +367,7 @@ void AppText::paintEvent(QPaintEvent *) {
         yOffset = (height() - laid.height) / 2;
     else if (m_alignment & Qt::AlignBottom)
         yOffset = height() - laid.height;
+    yOffset += laid.inkAbove;
     p.setPen(resolvedColor());
 
     const QFontMetricsF fm(font());

@@ -50,6 +50,7 @@ public:
     QColor resolvedColor() const;
 
     void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
     // Wrapping is on by default; without it the text stays on one line and is elided.
     void setWordWrap(bool wrap);
     // Lines beyond the limit are cut and the last one ends with an ellipsis (0: no limit).
@@ -70,6 +71,7 @@ private:
     struct Laid {
         double height = 0;
         double naturalWidth = 0;
+        double inkAbove = 0; // room above the first line's box for glyphs that rise past it
     };
     Laid layoutFor(double width, QTextLayout &layout, QString *elidedOut) const;
     QString namedTextFor(double width) const;

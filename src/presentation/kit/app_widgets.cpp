@@ -5,6 +5,7 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QEvent>
 #include <QPainter>
@@ -203,6 +204,30 @@ bool AppScrollArea::eventFilter(QObject *watched, QEvent *event) {
         (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         placeViewport();
     return QScrollArea::eventFilter(watched, event);
+}
+
+namespace {
+
+class WidthCappedItem final : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+    int heightForWidth(int width) const override {
+        return QWidgetItem::heightForWidth(std::min(width, widget()->maximumWidth()));
+    }
+};
+
+} // namespace
+
+void addWidthCappedWidget(QBoxLayout *layout, QWidget *widget, int stretch,
+                          Qt::Alignment alignment) {
+    // The layout takes the widget as its child as addWidget does, then holds our item.
+    layout->addWidget(widget, stretch, alignment);
+    const int at = layout->indexOf(widget);
+    delete layout->takeAt(at);
+    auto *item = new WidthCappedItem(widget);
+    item->setAlignment(alignment);
+    layout->insertItem(at, item);
+    layout->setStretch(at, stretch);
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+class QBoxLayout;
 class QTimer;
 
 namespace tessaly {
@@ -96,6 +97,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// Adds `widget` to `layout` so that the layout asks its height at no more than its maximum
+// width. Qt asks a widget of fixed or capped width for its height at the layout's whole
+// width: a text in it that wraps at the narrower width it really gets would be given the
+// height of fewer lines, and its last ones cut off.
+void addWidthCappedWidget(QBoxLayout *layout, QWidget *widget, int stretch = 0,
+                          Qt::Alignment alignment = {});
 
 // A frameless page scroll area that fits its content to its width and scrolls only up and
 // down; its viewport paints nothing, so what is behind shows through.

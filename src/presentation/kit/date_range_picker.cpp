@@ -2,6 +2,7 @@
 
 #include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
@@ -25,8 +26,8 @@ constexpr char32_t kYearOn = 0xEAC9;
 // A day of the month grid.
 class DayCell final : public AppTappable {
 public:
-    DayCell(QDate day, QWidget *parent = nullptr) : AppTappable(parent), m_day(day) {
-        setFixedSize(40, 40);
+    DayCell(QDate day, int size, QWidget *parent = nullptr) : AppTappable(parent), m_day(day) {
+        setFixedSize(size, size);
         setText(QString::number(day.day()));
         setAccessibleName(day.toString(QStringLiteral("dd/MM/yyyy")));
     }
@@ -70,7 +71,8 @@ private:
 } // namespace
 
 CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> initial,
-                                               AppModal<ReportDateRange> modal, QWidget *parent)
+                                               AppModal<ReportDateRange> modal,
+                                               const QWidget *context, QWidget *parent)
     : AppAlertDialog(parent), m_modal(modal) {
     setObjectName(QStringLiteral("CompactDateRangeDialog"));
     if (initial) {
@@ -81,7 +83,6 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
     m_month = QDate(anchor.year(), anchor.month(), 1);
 
     auto *body = new QWidget();
-    body->setFixedWidth(280);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
@@ -108,7 +109,6 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
         new AppText(QString(), currentAppTheme().text(AppTextRole::titleSmall).withWeight(700));
     m_title->setWordWrap(false);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFixedWidth(160);
     titleRow->addStretch(1);
     titleRow->addWidget(prevYear);
     titleRow->addWidget(prev);
@@ -124,12 +124,11 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
             new AppText(QString::fromLatin1(d), currentAppTheme().text(AppTextRole::labelMedium),
                         AppColor::textMuted);
         c->setAlignment(Qt::AlignCenter);
-        c->setFixedSize(40, 24);
+        m_weekdays.append(c);
         head->addWidget(c);
     }
     col->addLayout(head);
     m_grid = new QWidget();
-    m_grid->setFixedSize(280, 240);
     col->addWidget(m_grid);
     m_caption =
         new AppText(QString(), currentAppTheme().text(AppTextRole::bodySmall).withWeight(600),
@@ -162,6 +161,15 @@ CompactDateRangeDialog::CompactDateRangeDialog(std::optional<ReportDateRange> in
     addAction(m_clear);
     addAction(m_cancel);
     addAction(m_ok);
+    followModalBodyWidth(body, context, 280 + 44, [this](int width) { setCalendarWidth(width); });
+}
+
+void CompactDateRangeDialog::setCalendarWidth(int width) {
+    m_cell = std::min(40, width / 7);
+    // The month's title takes what the four steps leave.
+    m_title->setFixedWidth(std::max(0, 7 * m_cell - 4 * 30));
+    for (AppText *day : std::as_const(m_weekdays)) day->setFixedSize(m_cell, 24);
+    m_grid->setFixedSize(7 * m_cell, 6 * m_cell);
     refresh();
 }
 
@@ -213,8 +221,8 @@ void CompactDateRangeDialog::refresh() {
             const std::optional<int> d = monthGridDay(m_month, r, c);
             if (!d) continue;
             const QDate day(m_month.year(), m_month.month(), *d);
-            auto *cell = new DayCell(day, m_grid);
-            cell->move(c * 40, r * 40);
+            auto *cell = new DayCell(day, m_cell, m_grid);
+            cell->move(c * m_cell, r * m_cell);
             cell->setLook(m_selection.isStart(day) || m_selection.isEnd(day),
                           m_selection.inRange(day), day == today);
             connect(cell, &QAbstractButton::clicked, this, [this, day] { tapDay(day); });
@@ -229,8 +237,8 @@ void CompactDateRangeDialog::refresh() {
 
 QCoro::Task<std::optional<ReportDateRange>>
 showCompactDateRangePicker(QWidget *context, std::optional<ReportDateRange> initial) {
-    auto builder = [initial](AppModal<ReportDateRange> modal) -> QWidget * {
-        return new CompactDateRangeDialog(initial, modal);
+    auto builder = [initial, context](AppModal<ReportDateRange> modal) -> QWidget * {
+        return new CompactDateRangeDialog(initial, modal, context);
     };
     auto task = showAppModal<ReportDateRange>(context, builder);
     std::optional<ReportDateRange> result = co_await task;

@@ -31,8 +31,10 @@ showCompactDateRangePicker(QWidget *context, std::optional<ReportDateRange> init
 class CompactDateRangeDialog final : public AppAlertDialog {
     Q_OBJECT
 public:
+    // The calendar is as wide as a dialog body in the window of `context`, 280 at most, its
+    // days in seven equal columns; it follows the window while open.
     CompactDateRangeDialog(std::optional<ReportDateRange> initial, AppModal<ReportDateRange> modal,
-                           QWidget *parent = nullptr);
+                           const QWidget *context = nullptr, QWidget *parent = nullptr);
     const DateRangeSelection &selection() const { return m_selection; }
     QDate displayedMonth() const { return m_month; }
     void tapDay(QDate day);
@@ -50,6 +52,7 @@ public:
 
 private:
     void refresh();
+    void setCalendarWidth(int width);
     DateRangeSelection m_selection;
     QDate m_month;
     AppModal<ReportDateRange> m_modal;
@@ -59,6 +62,8 @@ private:
     AppButton *m_ok;
     AppButton *m_clear;
     AppButton *m_cancel;
+    QList<AppText *> m_weekdays;
+    int m_cell = 40;
 };
 
 } // namespace tessaly

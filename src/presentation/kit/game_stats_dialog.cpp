@@ -10,6 +10,7 @@
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_widgets.h"
 #include "presentation/kit/logic/recorded_stats.h"
+#include "presentation/kit/wrap_layout.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -95,25 +96,37 @@ protected:
 
 QWidget *statsSectionHeader(char32_t icon, const QString &title, std::function<void()> onSelectAll,
                             std::function<void()> onClear, const QString &name) {
+    // The heading, and its two actions beside it or, in a narrow window, under it.
     auto *row = new QWidget();
     row->setObjectName(name);
-    auto *l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
-    l->addWidget(new AppIcon(icon, 16, AppColor::textMuted), 0, Qt::AlignVCenter);
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    row->setSizePolicy(wraps);
+    auto *runs = new WrapLayout(row, 8, 4);
+    auto *heading = new QWidget();
+    auto *h = new QHBoxLayout(heading);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new AppIcon(icon, 16, AppColor::textMuted), 0, Qt::AlignVCenter);
     auto *text = new AppText(title.toUpper(),
                              AppTextStyle{}.withSize(12).withWeight(800).withLetterSpacing(1.2),
                              AppColor::textMuted);
     text->setWordWrap(false);
-    l->addWidget(text, 1, Qt::AlignVCenter);
+    h->addWidget(text, 1, Qt::AlignVCenter);
+    runs->addWidget(heading);
+    auto *actions = new QWidget();
+    auto *a = new QHBoxLayout(actions);
+    a->setContentsMargins(0, 0, 0, 0);
+    a->setSpacing(8);
     auto *all = new CompactTextButton(QStringLiteral("Marcar tudo"));
     all->setObjectName(QStringLiteral("selectAll"));
     all->setOnTap(std::move(onSelectAll));
     auto *clear = new CompactTextButton(QStringLiteral("Limpar"));
     clear->setObjectName(QStringLiteral("clear"));
     clear->setOnTap(std::move(onClear));
-    l->addWidget(all, 0, Qt::AlignVCenter);
-    l->addWidget(clear, 0, Qt::AlignVCenter);
+    a->addWidget(all, 0, Qt::AlignVCenter);
+    a->addWidget(clear, 0, Qt::AlignVCenter);
+    runs->addWidget(actions);
     return row;
 }
 
@@ -223,6 +236,12 @@ StatToggleTile *GameStatsBody::tileFor(StatKey key, bool quarter) const {
     return nullptr;
 }
 
+void GameStatsBody::setColumns(int columns) {
+    if (columns == m_columns) return;
+    m_columns = columns;
+    rebuild();
+}
+
 void GameStatsBody::selectAllPlayer() {
     for (StatKey k : playerStatChoices())
         if (!m_choice.player.contains(k)) m_choice.player.append(k);
@@ -323,20 +342,24 @@ QCoro::Task<std::optional<GameStatsChoice>> showGameStatsDialog(QWidget *context
                                                                 QList<StatKey> player,
                                                                 QList<StatKey> quarter) {
     AppStateNotifier *notifier = &app.state();
-    const QWidget *window = context ? context->window() : nullptr;
-    const double windowWidth = window ? window->width() : 1280;
-    const int columns = statDialogColumns(windowWidth);
-    const int bodyWidth = int(std::max(0.0, std::min(496.0, windowWidth - 124)));
-    auto builder = [player, quarter, columns, bodyWidth,
-                    notifier](const AppModal<GameStatsChoice> &modal) {
+    auto builder = [player, quarter, context, notifier](const AppModal<GameStatsChoice> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("gameStatsDialog"));
         dialog->setTitle(new AppModalTitle(
             QStringLiteral("Estatísticas do jogo"),
             QStringLiteral(
                 "Desmarque o que você não usa — some da tela de marcação e dos resumos.")));
-        auto *body = new GameStatsBody(GameStatsChoice{player, quarter}, columns);
-        body->setFixedWidth(bodyWidth);
+        auto *body = new GameStatsBody(GameStatsChoice{player, quarter}, 1);
+        // The body and its columns follow the window's width while the dialog is open.
+        followWindowWidth(
+            body, context,
+            [](double windowWidth) {
+                return int(std::max(0.0, std::min(496.0, windowWidth - 124)));
+            },
+            [body, context](int) {
+                const QWidget *window = context ? context->window() : nullptr;
+                body->setColumns(statDialogColumns(window ? window->width() : 1280));
+            });
         dialog->setContent(body);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setObjectName(QStringLiteral("statsCancel"));

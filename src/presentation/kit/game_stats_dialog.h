@@ -59,6 +59,8 @@ class GameStatsBody final : public QWidget {
     Q_OBJECT
 public:
     GameStatsBody(GameStatsChoice start, int columns, QWidget *parent = nullptr);
+    // The tiles in `columns` columns from now on (the window changed width).
+    void setColumns(int columns);
     const GameStatsChoice &choice() const { return m_choice; }
     QList<StatToggleTile *> playerTiles() const { return m_playerTiles; }
     QList<StatToggleTile *> quarterTiles() const { return m_quarterTiles; }

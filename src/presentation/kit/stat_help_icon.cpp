@@ -15,15 +15,14 @@ namespace tessaly {
 namespace {
 
 QCoro::Task<> showHelpDialog(QWidget *context, StatDefinition definition) {
-    const int bodyWidth = int(modalBodyWidth(context, 440));
-    auto builder = [definition, bodyWidth](const AppModal<bool> &modal) {
+    auto builder = [definition, context](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("statHelpDialog"));
         auto *title = new AppModalTitle(definition.name);
-        title->setFixedWidth(bodyWidth);
+        followModalBodyWidth(title, context);
         dialog->setTitle(title, QMargins(22, 20, 22, 14));
         auto *content = new QWidget();
-        content->setFixedWidth(bodyWidth);
+        followModalBodyWidth(content, context);
         auto *l = new QVBoxLayout(content);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(12);

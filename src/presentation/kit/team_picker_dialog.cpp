@@ -62,6 +62,8 @@ AppChoiceChip::AppChoiceChip(const QString &label, bool selected, std::function<
     setAccessibleName(label);
     setCheckable(false);
     setOnTap(std::move(onTap));
+    // A button will not go below its hint; a chip shrinks with its row and cuts its label.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void AppChoiceChip::setSelected(bool selected) {
@@ -361,11 +363,9 @@ QCoro::Task<std::optional<qint64>> showTeamPickerDialog(QWidget *context, AppCon
     input.initialTeamId = initialTeamId;
     input.forReport = forReport;
     const QWidget *window = context ? context->window() : nullptr;
-    const double windowWidth = window ? window->width() : 1280;
     input.maxHeight = (window ? window->height() : 800) * 0.62;
-    const int bodyWidth = int(std::min<double>(kBodyWidth, std::max(0.0, 0.92 * windowWidth - 44)));
     AppStateNotifier *notifier = &app.state();
-    auto builder = [input, bodyWidth, forReport, notifier](const AppModal<qint64> &modal) {
+    auto builder = [input, context, forReport, notifier](const AppModal<qint64> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("teamPickerDialog"));
         dialog->setTitle(new AppModalTitle(forReport ? QStringLiteral("Time do relatório")
@@ -375,7 +375,7 @@ QCoro::Task<std::optional<qint64>> showTeamPickerDialog(QWidget *context, AppCon
         auto *body = new detail::TeamPickerBody(
             input, [modal](qint64 id) { modal.close(id); },
             [notifier](qint64 id) { notifier->toggleFavoriteTeam(id); });
-        body->setFixedWidth(bodyWidth);
+        followModalBodyWidth(body, context, kBodyWidth + 44);
         dialog->setContent(body, QMargins(22, 0, 22, 12), false);
         auto *close = new AppTextButton(QStringLiteral("Fechar"));
         close->setObjectName(QStringLiteral("teamPickerClose"));

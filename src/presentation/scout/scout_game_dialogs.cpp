@@ -68,13 +68,12 @@ QCoro::Task<bool> askYesNo(QWidget *context, QString name, QString title,
                            std::optional<QString> subtitle, QWidget *content, QString noLabel,
                            QString yesLabel, bool dismissible) {
     QPointer<QWidget> body(content);
-    const int width = int(modalBodyWidth(context));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(name);
         dialog->setTitle(new AppModalTitle(title, subtitle));
         if (body) {
-            body->setFixedWidth(width);
+            followModalBodyWidth(body, context);
             dialog->setContent(body);
         }
         auto *no = new AppTextButton(noLabel);
@@ -485,14 +484,13 @@ QCoro::Task<> showSumulaOffer(QWidget *context, AppContext &app, qint64 gameId) 
         scout::sumulaOfferText(finished, finished && scout::isGameQueued(state, gameId));
     const NamedText notice =
         scout::sumulaOfferNotice(data->team.name.toUpper(), data->game.opponent.toUpper());
-    const int width = int(modalBodyWidth(context));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("sumulaOffer"));
         dialog->setTitle(new AppModalTitle(text.title, text.subtitle));
         QWidget *box = noticeBox(glyph::checkCircle, 26, AppColor::success, AppColor::successSoft,
                                  AppColor::success, notice, QStringLiteral("sumulaNotice"));
-        box->setFixedWidth(width);
+        followModalBodyWidth(box, context);
         dialog->setContent(box);
         auto *later = new AppTextButton(QStringLiteral("Agora não"));
         later->setObjectName(QStringLiteral("sumulaLater"));
@@ -518,13 +516,12 @@ QCoro::Task<std::optional<ScoutMenuAction>> showScoutMenu(QWidget *context, Scou
                                      ? QStringLiteral("Jogo encerrado: nada mais é salvo")
                                      : QStringLiteral("Período já salvo: nada mais é salvo");
     const bool startersOpen = !s.lineupLocked && !s.finished;
-    const int width = int(std::min(420.0, modalBodyWidth(context, 420)));
     auto builder = [=](const AppModal<ScoutMenuAction> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("scoutMenu"));
         dialog->setTitle(new AppModalTitle(QStringLiteral("Ações do scout")));
         auto *body = new QWidget();
-        body->setFixedWidth(width);
+        followModalBodyWidth(body, context, 420);
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
@@ -568,12 +565,7 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
     if (!model) co_return;
     const QWidget *host = AppWindow::of(context);
     if (!host && context) host = context->window();
-    const int windowWidth = host ? host->width() : 480;
     const int windowHeight = host ? host->height() : 800;
-    // 24 px from the window's edges, at most 440 wide; in a window under 600 px as wide as the
-    // other dialogs there (92 % of it), for the athletes' names.
-    const int width =
-        std::max(200, std::min(440, std::max(windowWidth - 48, int(0.92 * windowWidth))));
     const int maxHeight = int(std::min(0.85 * windowHeight, 800.0));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -592,8 +584,13 @@ QCoro::Task<> showGameSummary(QWidget *context, AppContext &app, qint64 gameId,
         auto *scroll = new AppScrollArea(body);
         // Title and actions take about 150 px of the dialog's height.
         scroll->setMaximumHeight(std::max(120, maxHeight - 150));
+        // 24 px from the window's edges, at most 440 wide, while it is open; in a window under
+        // 600 px as wide as the other dialogs there (92 % of it), for the athletes' names.
         auto *frame = new QWidget();
-        frame->setFixedWidth(width);
+        followWindowWidth(frame, context, [](double windowWidth) {
+            return std::max(
+                200, std::min(440, std::max(int(windowWidth) - 48, int(0.92 * windowWidth))));
+        });
         auto *fl = new QVBoxLayout(frame);
         fl->setContentsMargins(0, 0, 0, 0);
         fl->setSpacing(0);

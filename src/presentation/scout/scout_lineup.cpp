@@ -138,12 +138,21 @@ QVBoxLayout *startersColumn(QWidget *body) {
     return l;
 }
 
-// Sets the dialog's title `width` wide and gives an empty body `bodyWidth` wide.
-QWidget *fixedWidthBody(AppAlertDialog *dialog, AppModalTitle *title, int width, int bodyWidth) {
-    title->setFixedWidth(width);
+// How wide a piece of a dialog is: a rule that sizes it, and follows the window where the
+// width is the window's.
+using WidthRule = std::function<void(QWidget *)>;
+
+// A dialog body's width in the window of `context` (see modalBodyWidth), while it is open.
+WidthRule bodyWidthIn(const QWidget *context, double max = 440) {
+    return [context, max](QWidget *w) { followModalBodyWidth(w, context, max); };
+}
+
+// Sets the dialog's title and an empty body as wide as `width` says.
+QWidget *fixedWidthBody(AppAlertDialog *dialog, AppModalTitle *title, const WidthRule &width) {
+    width(title);
     dialog->setTitle(title);
     auto *body = new QWidget();
-    body->setFixedWidth(bodyWidth);
+    width(body);
     return body;
 }
 
@@ -161,9 +170,9 @@ void endStartersDialog(AppAlertDialog *dialog, QWidget *body, AppFilledButton *c
     dialog->addAction(cancel);
 }
 
-QWidget *optionList(const QList<QWidget *> &options, int width) {
+QWidget *optionList(const QList<QWidget *> &options, const WidthRule &width) {
     auto *list = new QWidget();
-    list->setFixedWidth(width);
+    width(list);
     auto *l = new QVBoxLayout(list);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
@@ -246,7 +255,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
             std::any_of(teamPlayers.cbegin(), teamPlayers.cend(),
                         [&](const Player &p) { return p.id == id; }))
             selection->append(id);
-    const int width = int(modalBodyWidth(context));
+    const WidthRule width = bodyWidthIn(context);
     using Result = QList<qint64>;
     auto builder = [selection, teamPlayers, exitOnCancel, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -255,7 +264,7 @@ QCoro::Task<std::optional<QList<qint64>>> showStartersDialog(QWidget *context,
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra"), std::nullopt,
                                         exitOnCancel ? std::function<void()>([] {})
                                                      : std::function<void()>());
-        QWidget *body = fixedWidthBody(dialog, title, width, width);
+        QWidget *body = fixedWidthBody(dialog, title, width);
         QVBoxLayout *l = startersColumn(body);
         auto *row = new QHBoxLayout();
         auto *count = new CountBox();
@@ -295,13 +304,13 @@ template <typename Fill>
 QCoro::Task<std::optional<SheetChoice>>
 showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCancel, Fill fill) {
     const bool wide = isWideLayout(context);
-    const int width = int(modalBodyWidth(context));
+    const WidthRule width = bodyWidthIn(context);
     if (wide) {
         auto builder = [=](const AppModal<SheetChoice> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("substitutionSheet"));
             auto *t = new AppModalTitle(title, text);
-            QWidget *body = fixedWidthBody(dialog, t, width, width);
+            QWidget *body = fixedWidthBody(dialog, t, width);
             auto *l = new QVBoxLayout(body);
             l->setContentsMargins(0, 0, 0, 0);
             fill(l, modal, width);
@@ -332,7 +341,7 @@ showChoiceSheet(QWidget *context, NamedText title, NamedText text, bool withCanc
         auto *line = new AppText(text.whole(), AppTextStyle{}.withSize(12.5), AppColor::textMuted);
         line->setNamedText(text, 2, 1);
         l->addWidget(line);
-        fill(l, modal, sheetWidth - 40);
+        fill(l, modal, [sheetWidth](QWidget *w) { w->setFixedWidth(sheetWidth - 40); });
         if (withCancel) {
             auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
             cancel->setOnTap([modal] { modal.dismiss(); });
@@ -369,7 +378,8 @@ QCoro::Task<SheetChoice> showSubstitutionSheet(QWidget *context, Player outgoing
         text.with(QStringLiteral("Quem entra no lugar de "))
             .withName(name)
             .with(QStringLiteral("? As estatísticas já marcadas ficam com quem saiu."));
-    auto fill = [bench](QVBoxLayout *l, const AppModal<SheetChoice> &modal, int width) {
+    auto fill = [bench](QVBoxLayout *l, const AppModal<SheetChoice> &modal,
+                        const WidthRule &width) {
         if (bench.isEmpty()) {
             auto *add = new AppFilledButton(QStringLiteral("Cadastrar atleta agora"));
             add->setObjectName(QStringLiteral("addPlayerNow"));
@@ -401,7 +411,8 @@ QCoro::Task<SheetChoice> showOpponentSubstitutionSheet(QWidget *context, Opponen
                          QString::number(outgoing.jerseyNumber) +
                          QStringLiteral("? As estatísticas já marcadas ficam com quem saiu.");
     const bool wide = isWideLayout(context);
-    auto fill = [candidates](QVBoxLayout *l, const AppModal<SheetChoice> &modal, int width) {
+    auto fill = [candidates](QVBoxLayout *l, const AppModal<SheetChoice> &modal,
+                             const WidthRule &width) {
         QList<QWidget *> options;
         for (const OpponentPlayer &p : candidates) {
             auto *option =
@@ -435,14 +446,19 @@ struct PlayerEntry {
 QCoro::Task<bool> showAddPlayerForm(QWidget *context, QString title, QString nameHint,
                                     std::function<QCoro::Task<>(PlayerEntry)> add,
                                     QString failureLog) {
-    const int width = 280;
+    // 280 wide, or a narrow window's body.
+    const WidthRule width = [context](QWidget *w) {
+        followWindowWidth(w, context, [](double windowWidth) {
+            return std::min(280, int(modalBodyWidth(windowWidth)));
+        });
+    };
     auto done = std::make_shared<bool>(false);
     QPointer<QWidget> guard(context);
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("addPlayerForm"));
         auto *t = new AppModalTitle(title);
-        QWidget *body = fixedWidthBody(dialog, t, width, width);
+        QWidget *body = fixedWidthBody(dialog, t, width);
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
@@ -545,12 +561,11 @@ QCoro::Task<bool> showAddOpponentPlayerDialog(QWidget *context, AppStateNotifier
 QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
                                NamedText text, QString cancelLabel, QString confirmLabel,
                                bool danger) {
-    const int width = int(modalBodyWidth(context, 440));
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(objectName);
         auto *t = new AppModalTitle(title);
-        t->setFixedWidth(width);
+        followModalBodyWidth(t, context);
         dialog->setTitle(t);
         dialog->setContentText(text);
         auto *cancel = new AppTextButton(cancelLabel);
@@ -608,10 +623,10 @@ struct RosterDialogParts {
     AppText *countLine = nullptr;
 };
 
-RosterDialogParts buildRosterBody(AppAlertDialog *dialog, int width) {
+RosterDialogParts buildRosterBody(AppAlertDialog *dialog, const WidthRule &width) {
     RosterDialogParts parts;
     auto *body = new QWidget();
-    body->setFixedWidth(width);
+    width(body);
     auto *l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(10);
@@ -721,9 +736,17 @@ QCoro::Task<> addRosterPlayer(AppStateNotifier &notifier, qint64 gameId, qint64 
 QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNotifier &notifier,
                                                     qint64 gameId, bool activating,
                                                     QString opponentName, QString teamName) {
-    const int width = int(modalBodyWidth(context));
     QPointer<QWidget> guard(context);
     auto builder = [=, &notifier](const AppModal<RosterOutcome> &modal) {
+        // The chips' rows are as wide as the body, laid out again when the window changes.
+        auto chipsWidth = std::make_shared<int>(int(modalBodyWidth(context)));
+        auto relayChips = std::make_shared<std::function<void()>>();
+        const WidthRule width = [context, chipsWidth, relayChips](QWidget *w) {
+            followModalBodyWidth(w, context, 440, [chipsWidth, relayChips](int bodyWidth) {
+                *chipsWidth = bodyWidth;
+                if (*relayChips) (*relayChips)();
+            });
+        };
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("opponentRosterDialog"));
         auto *t = new AppModalTitle(
@@ -731,7 +754,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
             QStringLiteral(
                 "Cadastre pelo menos 5 atletas. O número é obrigatório; o nome é opcional."),
             [modal] { modal.close(RosterOutcome::cancelled); });
-        t->setFixedWidth(width);
+        followModalBodyWidth(t, context);
         dialog->setTitle(t);
         const RosterDialogParts parts = buildRosterBody(dialog, width);
 
@@ -753,8 +776,8 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
 
         auto busy = std::make_shared<bool>(false);
         auto refresh = [=, &notifier] {
-            const int n =
-                layOutNumberChips(parts.chipRows, notifier.state().opponentPlayers, gameId, width);
+            const int n = layOutNumberChips(parts.chipRows, notifier.state().opponentPlayers,
+                                            gameId, *chipsWidth);
             parts.chips->setVisible(n > 0);
             // Five is the least a roster needs, not a limit: past it the line counts alone.
             parts.countLine->setText(
@@ -766,6 +789,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
             parts.addButton->setEnabled(!*busy);
         };
         refresh();
+        *relayChips = refresh;
         QObject::connect(&notifier, &AppStateNotifier::stateChanged, dialog, refresh);
         QPointer<QWidget> dialogGuard(dialog);
         auto addPlayer = [=, &notifier] {
@@ -797,7 +821,7 @@ QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNo
 QCoro::Task<std::optional<QList<qint64>>>
 showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
     auto selection = std::make_shared<QList<qint64>>();
-    const int width = int(modalBodyWidth(context));
+    const WidthRule width = bodyWidthIn(context);
     using Result = QList<qint64>;
     auto builder = [selection, players, width](const AppModal<Result> &modal) {
         auto *dialog = new AppAlertDialog();
@@ -805,7 +829,7 @@ showOpponentStartersDialog(QWidget *context, QList<OpponentPlayer> players) {
         auto *title = new AppModalTitle(QStringLiteral("Quem está em quadra (adversário)"));
         // Only "Cancelar" or five players end this dialog: a close control would do nothing.
         title->closeButton()->hide();
-        QWidget *body = fixedWidthBody(dialog, title, width, width);
+        QWidget *body = fixedWidthBody(dialog, title, width);
         QVBoxLayout *l = startersColumn(body);
         auto *confirm = new AppFilledButton(QStringLiteral("Confirmar (0/5)"));
         confirm->setObjectName(QStringLiteral("confirmOpponentStarters"));

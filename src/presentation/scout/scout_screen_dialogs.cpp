@@ -215,13 +215,13 @@ QString ScoutScreen::exitDialogText(bool onDisk) {
 
 QCoro::Task<bool> ScoutScreen::confirmExit() {
     QPointer<ScoutScreen> self(this);
-    const int bodyWidth = int(modalBodyWidth(this, 440));
+    const QWidget *screen = this;
     AppStateNotifier *notifier = &m_notifier;
-    auto builder = [bodyWidth, notifier](const AppModal<bool> &modal) {
+    auto builder = [screen, notifier](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("exitScoutDialog"));
         auto *title = new AppModalTitle(QStringLiteral("Sair do scout?"));
-        title->setFixedWidth(bodyWidth);
+        followModalBodyWidth(title, screen);
         dialog->setTitle(title);
         // Says whether the game is on disk as it is now, and follows the disk while it is open.
         // Both sentences stand in one stack, which keeps the height of the longer, so the
@@ -272,12 +272,12 @@ QCoro::Task<> ScoutScreen::confirmReset(qint64 playerId) {
     const QString name = player->displayName();
     const QString periodText = scout::periodLabel(m_view.period);
     QPointer<ScoutScreen> self(this);
-    const int bodyWidth = int(modalBodyWidth(this, 440));
-    auto builder = [name, periodText, bodyWidth](const AppModal<bool> &modal) {
+    const QWidget *screen = this;
+    auto builder = [name, periodText, screen](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("resetPlayerDialog"));
         auto *title = new AppModalTitle(resetTitle(name));
-        title->setFixedWidth(bodyWidth);
+        followModalBodyWidth(title, screen);
         dialog->setTitle(title);
         dialog->setContentText(resetText(name, periodText));
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));

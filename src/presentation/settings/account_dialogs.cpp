@@ -6,6 +6,7 @@
 #include "core/server/server_data_service.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
@@ -26,17 +27,24 @@ namespace tessaly::settings {
 
 // ---- Change password ----
 
+void followAccountDialogWidth(QWidget *widget, const QWidget *screen) {
+    followWindowWidth(widget, screen, [](double windowWidth) {
+        return int(settingsModalBodyWidth(windowWidth, 440));
+    });
+}
+
 ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
-                                           AppModal<PasswordDialogOutcome> modal, double bodyWidth)
+                                           AppModal<PasswordDialogOutcome> modal,
+                                           const QWidget *screen)
     : m_context(context), m_modal(modal) {
     m_heading = new AppModalTitle(QStringLiteral("Trocar senha"),
                                   QStringLiteral("Você sai das outras sessões ao salvar."),
                                   [this] { closeUnlessBusy(); });
-    m_heading->setFixedWidth(int(bodyWidth));
+    followAccountDialogWidth(m_heading, screen);
     setTitle(m_heading);
 
     auto *body = new QWidget();
-    body->setFixedWidth(int(bodyWidth));
+    followAccountDialogWidth(body, screen);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -149,17 +157,17 @@ void DangerTextButton::paintEvent(QPaintEvent *) {
 
 // ---- Delete account ----
 
-DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, double bodyWidth) {
+DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, const QWidget *screen) {
     auto *heading = new AppModalTitle(
         QStringLiteral("Excluir a conta?"),
         QStringLiteral("Isso é irreversível. Tudo abaixo é apagado permanentemente:"),
         [modal] { modal.close(false); });
-    heading->setFixedWidth(int(bodyWidth));
+    followAccountDialogWidth(heading, screen);
     setTitle(heading);
 
     const AppTheme &theme = currentAppTheme();
     auto *body = new QWidget();
-    body->setFixedWidth(int(bodyWidth));
+    followAccountDialogWidth(body, screen);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

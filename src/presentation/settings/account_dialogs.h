@@ -23,13 +23,19 @@ class NoticeLine;
 // How the change-password dialog ended (closing it without a value is a cancel too).
 enum class PasswordDialogOutcome { cancelled, changed, sessionExpired };
 
+// Makes `widget` as wide as the body of a settings dialog in the window of `screen`, now and
+// while the window changes width.
+void followAccountDialogWidth(QWidget *widget, const QWidget *screen);
+
 // The change-password dialog: three password fields, the error line and the save. While the
 // request runs nothing in it closes it.
 class ChangePasswordDialog final : public AppAlertDialog {
     Q_OBJECT
 public:
+    // The dialog's body is as wide as the settings' dialogs in the window of `screen`, while
+    // it is open.
     ChangePasswordDialog(AppContext &context, AppModal<PasswordDialogOutcome> modal,
-                         double bodyWidth);
+                         const QWidget *screen);
 
     AuthField *currentField() const { return m_current; }
     AuthField *newField() const { return m_new; }
@@ -76,7 +82,7 @@ protected:
 class DeleteAccountDialog final : public AppAlertDialog {
     Q_OBJECT
 public:
-    DeleteAccountDialog(AppModal<bool> modal, double bodyWidth);
+    DeleteAccountDialog(AppModal<bool> modal, const QWidget *screen);
     QLineEdit *confirmationField() const { return m_field; }
     DangerTextButton *deleteButton() const { return m_delete; }
     AppButton *cancelButton() const { return m_cancel; }

@@ -30,12 +30,6 @@ using settings::PasswordDialogOutcome;
 
 namespace {
 
-double accountDialogWidth(const QWidget *screen) {
-    const QWidget *host = AppWindow::of(screen);
-    if (!host) host = screen->window();
-    return settings::settingsModalBodyWidth(host->width(), 440);
-}
-
 // The session is gone: say so and go back to the login, which follows the state.
 QCoro::Task<> endExpiredSession(AppContext *context, QPointer<QWidget> screen) {
     if (screen)
@@ -76,9 +70,9 @@ QCoro::Task<> forgetDeletedAccount(AppContext *context, QStringList pictures,
 QCoro::Task<> SettingsScreen::_changePassword() {
     QPointer<SettingsScreen> self(this);
     AppContext *context = &m_context;
-    const double width = accountDialogWidth(this);
-    auto builder = [context, width](const AppModal<PasswordDialogOutcome> &modal) -> QWidget * {
-        return new ChangePasswordDialog(*context, modal, width);
+    const QWidget *screen = this;
+    auto builder = [context, screen](const AppModal<PasswordDialogOutcome> &modal) -> QWidget * {
+        return new ChangePasswordDialog(*context, modal, screen);
     };
     // Tasks are named before they are awaited: GCC 12 destroys the temporaries of a co_await
     // expression twice.
@@ -98,15 +92,15 @@ QCoro::Task<> SettingsScreen::_changePassword() {
 QCoro::Task<> SettingsScreen::_disconnect() {
     QPointer<SettingsScreen> self(this);
     AppContext *context = &m_context;
-    const double width = accountDialogWidth(this);
-    auto builder = [width](const AppModal<bool> &modal) -> QWidget * {
+    const QWidget *screen = this;
+    auto builder = [screen](const AppModal<bool> &modal) -> QWidget * {
         auto *dialog = new AppAlertDialog();
         auto *heading = new AppModalTitle(
             QStringLiteral("Desconectar?"),
             QStringLiteral(
                 "Você volta para a tela de login. Seus dados continuam salvos na conta."),
             [modal] { modal.close(false); });
-        heading->setFixedWidth(int(width));
+        settings::followAccountDialogWidth(heading, screen);
         dialog->setTitle(heading);
         auto *cancel = new AppTextButton(QStringLiteral("Cancelar"));
         cancel->setOnTap([modal] { modal.close(false); });
@@ -126,9 +120,9 @@ QCoro::Task<> SettingsScreen::_disconnect() {
 QCoro::Task<> SettingsScreen::_confirmDeleteAccount() {
     QPointer<SettingsScreen> self(this);
     AppContext *context = &m_context;
-    const double width = accountDialogWidth(this);
-    auto builder = [width](const AppModal<bool> &modal) -> QWidget * {
-        return new DeleteAccountDialog(modal, width);
+    const QWidget *screen = this;
+    auto builder = [screen](const AppModal<bool> &modal) -> QWidget * {
+        return new DeleteAccountDialog(modal, screen);
     };
     QCoro::Task<std::optional<bool>> dialog = showAppModal<bool>(this, builder, true);
     const std::optional<bool> confirmed = co_await dialog;

@@ -6,6 +6,7 @@
 #include "core/update/update_check.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fade_up.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_nav.h"
@@ -284,14 +285,16 @@ QList<SettingsRow *> SettingsScreen::visibleRowsOf(const QString &sectionTitle) 
 }
 
 void SettingsScreen::showLegalDialog(const QString &text, const QString &title) {
-    const double width = settings::settingsModalBodyWidth(
-        AppWindow::of(this) ? AppWindow::of(this)->width() : this->window()->width(), 520);
-    auto builder = [text, title, width](const AppModal<bool> &modal) -> QWidget * {
+    const QWidget *screen = this;
+    auto builder = [text, title, screen](const AppModal<bool> &modal) -> QWidget * {
+        const auto bodyWidth = [](double windowWidth) {
+            return int(settings::settingsModalBodyWidth(windowWidth, 520));
+        };
         auto *dialog = new AppAlertDialog();
         auto *heading =
             new AppModalTitle(title, QStringLiteral("Última atualização: Março de 2026"),
                               [modal] { modal.dismiss(); });
-        heading->setFixedWidth(int(width));
+        followWindowWidth(heading, screen, bodyWidth);
         dialog->setTitle(heading);
         // Line breaks of the text are hard breaks inside one paragraph of the layout.
         QString laidOut = text;
@@ -301,11 +304,12 @@ void SettingsScreen::showLegalDialog(const QString &text, const QString &title) 
             currentAppTheme().text(AppTextRole::bodyMedium).withSize(13).withLineHeight(1.75),
             AppColor::textMuted);
         body->setObjectName(QStringLiteral("legalText"));
-        body->setFixedWidth(int(width));
+        followWindowWidth(body, screen, bodyWidth);
         auto *scroll = new AppScrollArea(body);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setMaximumHeight(300);
-        scroll->setFixedWidth(int(width) + 16);
+        followWindowWidth(scroll, screen,
+                          [bodyWidth](double windowWidth) { return bodyWidth(windowWidth) + 16; });
         dialog->setContent(scroll, QMargins(22, 0, 22, 20), false);
         auto *close = new AppFilledButton(QStringLiteral("Fechar"));
         close->setOnTap([modal] { modal.close(true); });

@@ -111,6 +111,11 @@ SettingsRow::SettingsRow(RowLook look, QWidget *parent)
         row->addWidget(m_trailing, 0, Qt::AlignVCenter);
     }
     if (look.title) setAccessibleName(*look.title);
+    // A row narrows with its card, its texts cut or wrapped, where a button would keep the
+    // width of its whole texts and run past the window; it is as tall as its lines then are.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QString SettingsRow::title() const { return m_title ? m_title->text() : accessibleName(); }

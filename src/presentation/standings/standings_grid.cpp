@@ -179,6 +179,11 @@ void StandingsGrid::paintEvent(QPaintEvent *event) {
         p.restore();
     };
     const double shift = g.frozen ? -m_offset : 0;
+    // A column scrolled wholly out of the block is not painted, so it leaves no text behind.
+    const auto onShow = [&](int c) {
+        const double x = numLeft + c * g.colWidth + shift;
+        return !g.frozen || (x + g.colWidth > numLeft && x < numLeft + g.viewport);
+    };
     const int first = std::max(0, int((dirty.top() - g.headerHeight) / (g.rowHeight + 1)) - 1);
     const int last =
         std::min(m_rows - 1, int((dirty.bottom() - g.headerHeight) / (g.rowHeight + 1)) + 1);
@@ -192,7 +197,7 @@ void StandingsGrid::paintEvent(QPaintEvent *event) {
         if (paintLeftCell) paintLeftCell(p, QRectF(left, top, g.leftWidth, g.rowHeight), r);
         paintNumeric([&] {
             for (int c = 0; c < g.columns; ++c)
-                if (paintValueCell)
+                if (paintValueCell && onShow(c))
                     paintValueCell(
                         p, QRectF(numLeft + c * g.colWidth + shift, top, g.colWidth, g.rowHeight),
                         r, c);
@@ -204,7 +209,7 @@ void StandingsGrid::paintEvent(QPaintEvent *event) {
     if (paintLeftHeader) paintLeftHeader(p, QRectF(left, headerTop, g.leftWidth, g.headerHeight));
     paintNumeric([&] {
         for (int c = 0; c < g.columns; ++c)
-            if (paintHeaderCell)
+            if (paintHeaderCell && onShow(c))
                 paintHeaderCell(
                     p,
                     QRectF(numLeft + c * g.colWidth + shift, headerTop, g.colWidth, g.headerHeight),

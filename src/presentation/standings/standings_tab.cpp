@@ -568,9 +568,9 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
             break;
         }
     const bool showDraws = m_data->hasDraws();
-    const double bodyWidth = modalBodyWidth(this, 440);
+    const QWidget *screen = this;
     auto task =
-        showAppModal<bool>(this, [row, own, showDraws, bodyWidth](const AppModal<bool> &modal) {
+        showAppModal<bool>(this, [row, own, showDraws, screen](const AppModal<bool> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("campaignDialog"));
             dialog->setTitle(new AppModalTitle(
@@ -586,17 +586,11 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
             tiles << std::pair{QStringLiteral("Pontos pró"), QString::number(row.pointsFor)}
                   << std::pair{QStringLiteral("Pontos contra"), QString::number(row.pointsAgainst)}
                   << std::pair{QStringLiteral("Saldo"), standingsSigned(row.difference())};
-            dialog->setMaximumWidth(int(bodyWidth) + 44);
-            // The tiles leave the scroll bar its own strip, so that no value runs under it.
-            const double gridWidth =
-                bodyWidth - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
             auto *grid = new QWidget();
-            grid->setFixedWidth(int(gridWidth));
             auto *layout = new QGridLayout(grid);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(8);
-            const int cols = std::max(1, int(std::floor((gridWidth + 8) / 112)));
-            for (int c = 0; c < cols; ++c) layout->setColumnStretch(c, 1);
+            QList<QWidget *> cards;
             for (int i = 0; i < tiles.size(); ++i) {
                 auto *tile = new AppCard();
                 tile->setFillRole(AppColor::subtleFill);
@@ -607,8 +601,27 @@ QCoro::Task<> StandingsTab::_showTeamCampaign(StandingsRow row,
                 column->addWidget(
                     new AppText(tiles[i].first, AppTextRole::labelMedium, AppColor::textMuted));
                 column->addWidget(new AppText(tiles[i].second, AppTextRole::headlineSmall));
-                layout->addWidget(tile, i / cols, i % cols);
+                cards.append(tile);
             }
+            // The tiles leave the scroll bar its own strip, so that no value runs under it; as
+            // many columns of at least 104 px as the body holds, again when the window changes.
+            const int strip = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+            followWindowWidth(
+                grid, screen,
+                [strip](double windowWidth) {
+                    return std::max(0, int(modalBodyWidth(windowWidth, 440)) - strip);
+                },
+                [layout, cards](int gridWidth) {
+                    for (QWidget *card : cards) layout->removeWidget(card);
+                    const int cols = std::max(1, int(std::floor((gridWidth + 8) / 112.0)));
+                    for (int c = 0; c < layout->columnCount(); ++c)
+                        layout->setColumnStretch(c, c < cols ? 1 : 0);
+                    for (int i = 0; i < cards.size(); ++i)
+                        layout->addWidget(cards[i], i / cols, i % cols);
+                });
+            followWindowWidth(dialog, screen, [](double windowWidth) {
+                return std::max(280, int(modalBodyWidth(windowWidth, 440)) + 44);
+            });
             dialog->setContent(grid);
             auto *close = new AppTextButton(QStringLiteral("Fechar"));
             close->setOnTap([modal] { modal.close(false); });

@@ -370,7 +370,10 @@ QList<double> TrainingMeasuresTable::computeWidths(double available) {
     }
     QList<double> widths = natural;
     if (sum > available) {
-        if (!widths.isEmpty() && widths[0] > 0.42 * available) widths[0] = 0.42 * available;
+        // The athletes keep 42 % and the other columns scroll; a narrow window gives them up to
+        // 128 px of it, so the heading and a name stay readable beside one scrolled column.
+        const double cap = std::max(0.42 * available, std::min(128.0, 0.56 * available));
+        if (!widths.isEmpty() && widths[0] > cap) widths[0] = cap;
     } else if (n > 0) {
         for (double &w : widths) w += (available - sum) / n;
     }

@@ -46,6 +46,66 @@ trainingPeriodOf(const std::optional<std::pair<DateTime, DateTime>> &period) {
 
 namespace {
 
+// The notice's buttons side by side, one under the other where the row would not fit: a
+// narrow window keeps every label whole. Placed by hand, so its height can follow its width.
+class NoticeActions final : public QWidget {
+public:
+    NoticeActions() {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QWidget *button) {
+        button->setParent(this);
+        m_buttons.append(button);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        int row = 0, stacked = 0;
+        for (const QWidget *b : m_buttons) {
+            row = std::max(row, b->sizeHint().height());
+            stacked += b->sizeHint().height() + (stacked > 0 ? kGap : 0);
+        }
+        return fitsInRow(width) ? row : stacked;
+    }
+    QSize sizeHint() const override { return QSize(rowWidth(), heightForWidth(rowWidth())); }
+    QSize minimumSizeHint() const override {
+        int widest = 0;
+        for (const QWidget *b : m_buttons) widest = std::max(widest, b->minimumSizeHint().width());
+        return QSize(widest, heightForWidth(widest));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        const bool row = fitsInRow(width());
+        int x = (width() - rowWidth()) / 2, y = 0;
+        for (QWidget *b : std::as_const(m_buttons)) {
+            const QSize hint = b->sizeHint();
+            const int w = std::min(hint.width(), width());
+            if (row) {
+                b->setGeometry(x, 0, w, hint.height());
+                x += w + kGap;
+            } else {
+                b->setGeometry((width() - w) / 2, y, w, hint.height());
+                y += hint.height() + kGap;
+            }
+        }
+    }
+
+private:
+    static constexpr int kGap = 8;
+    int rowWidth() const {
+        int w = 0;
+        for (const QWidget *b : m_buttons) w += b->sizeHint().width() + (w > 0 ? kGap : 0);
+        return w;
+    }
+    bool fitsInRow(int width) const { return rowWidth() <= width; }
+
+    QList<QWidget *> m_buttons;
+};
+
 struct FailureTexts {
     char32_t icon;
     QString card;
@@ -132,7 +192,10 @@ TrainingReportSection::TrainingReportSection(AppContext &context, qint64 teamId,
     setObjectName(QStringLiteral("TrainingReportSection"));
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
-    m_root->setAlignment(Qt::AlignTop);
+    // Held at the top by a stretch under it, not by the layout's alignment: an aligned layout
+    // is never taller than its height at its preferred width, which cut a notice's lines short
+    // in a narrow window.
+    m_root->addStretch(1);
     const AppState &state = m_context.state().state();
     m_teamsSeen = state.teams;
     m_playersSeen = state.players;
@@ -194,7 +257,6 @@ QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const 
     card->setBorder(AppColor::border);
     card->setRadius(20);
     card->setMaximumWidth(420);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *l = new QVBoxLayout(card);
     l->setContentsMargins(24, 24, 24, 24);
     l->setSpacing(8);
@@ -226,7 +288,6 @@ QWidget *TrainingReportSection::buildNotice(std::optional<char32_t> icon, const 
     ol->addStretch();
     ol->addWidget(card, 1, Qt::AlignTop);
     ol->addStretch();
-    outer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return outer;
 }
 
@@ -252,21 +313,18 @@ QWidget *TrainingReportSection::placeholderBody(bool hasTeam) {
             QStringLiteral("Registre um treino para acompanhar a evolução do elenco."),
             m_onLaunch ? new AmberButton(m_onLaunch) : nullptr);
     const auto texts = failureTexts(m_failure);
-    auto *actions = new QWidget();
-    auto *al = new QHBoxLayout(actions);
-    al->setContentsMargins(0, 0, 0, 0);
-    al->setSpacing(8);
+    auto *actions = new NoticeActions();
     auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
     again->setObjectName(QStringLiteral("retryLoad"));
     again->setLeadingGlyph(glyph::refresh, 18);
     again->setEnabled(!m_loading);
     again->setOnTap(retryAction());
-    al->addWidget(again);
+    actions->add(again);
     if (m_onLaunch) {
         auto *launch = new AppTextButton(QStringLiteral("Lançar"));
         launch->setLeadingGlyph(glyph::editNote, 18);
         launch->setOnTap(m_onLaunch);
-        al->addWidget(launch);
+        actions->add(launch);
     }
     return buildNotice(texts.icon, QStringLiteral("Não consegui carregar os treinos"), texts.card,
                        actions);
@@ -349,7 +407,7 @@ void TrainingReportSection::render() {
             m_report = nullptr;
         }
         m_body = body;
-        m_root->addWidget(body);
+        m_root->insertWidget(m_root->count() - 1, body);
         body->show();
         return;
     }
@@ -364,7 +422,7 @@ void TrainingReportSection::render() {
         m_report->setInputs(std::move(in));
     } else {
         m_report = new TrainingReport(m_context, std::move(in));
-        m_root->addWidget(m_report);
+        m_root->insertWidget(m_root->count() - 1, m_report);
         m_report->show();
     }
 }

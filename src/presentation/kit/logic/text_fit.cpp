@@ -59,7 +59,8 @@ FittedText cutAtLetters(const QString &text, const QFontMetricsF &fm, double roo
     // The most letters kept for which the cut text still fits (the width grows with them).
     const auto shownFor = [&](int kept) {
         if (mode == TextFitMode::end) return joinCut(text, bounds, kept, 0);
-        int tail = kept / 2;
+        // The end is the larger half: with room for one letter, it is the end's ("…2").
+        int tail = (kept + 1) / 2;
         int head = kept - tail;
         // The end keeps its last word whole when the start can give up the letters: the
         // word is what tells "…FLAMENGO" from "…VASCO DA GAMA".
@@ -70,7 +71,7 @@ FittedText cutAtLetters(const QString &text, const QFontMetricsF &fm, double roo
             ++tail;
         }
         if (start > 0 && start < letters && !text.at(bounds[start - 1]).isSpace()) {
-            tail = kept / 2;
+            tail = (kept + 1) / 2;
             head = kept - tail;
         }
         return joinCut(text, bounds, head, tail);
@@ -123,10 +124,25 @@ FittedText cutToFit(const QString &text, const QFontMetricsF &fm, double room, T
     return cutAtLetters(text, fm, room, mode);
 }
 
+// A figure or a letter or two at the end ("Arremesso de 2", "Vila Nova A", "Quarto 3") is
+// what tells a label from its neighbours: cut at its end, they would all read the same.
+bool endsInDistinguishingMark(const QString &text) {
+    const QStringList words = wordsOf(text);
+    if (words.size() < 2) return false;
+    int letters = 0;
+    int digits = 0;
+    for (const QChar c : words.last()) {
+        if (c.isLetter()) ++letters;
+        if (c.isDigit()) ++digits;
+    }
+    return letters + digits > 0 && letters <= 2;
+}
+
 } // namespace
 
 FittedText fitText(const QString &text, const QFont &font, double room, TextFitMode mode) {
     if (mode == TextFitMode::person) return fitPersonName(text, font, room);
+    if (mode == TextFitMode::end && endsInDistinguishingMark(text)) mode = TextFitMode::middle;
     const QFontMetricsF fm(font);
     if (fm.horizontalAdvance(text) <= room) return {text, false};
     if (fm.horizontalAdvance(kEllipsis) > room) return {QString(), true};

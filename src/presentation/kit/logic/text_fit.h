@@ -22,8 +22,10 @@ struct FittedText {
 // cut with "…" at the end or in the middle. A middle cut falls between whole words, as many
 // as fit, the end's the larger half ("ASSOCIAÇÃO ATLÉTICA…NOVA B"); at a letter boundary
 // only when not even the first and last words fit. A comma or a dash before or after the
-// "…" goes with the cut. The shown text is never wider than `room`; when not even "…" fits,
-// nothing is shown.
+// "…" goes with the cut. A text that ends in a figure or a letter or two ("Arremesso de 2",
+// "VILA NOVA A") is cut in the middle even when asked for its end ("Arrem…de 2"): that end is
+// what tells it from the labels beside it. The shown text is never wider than `room`; when
+// not even "…" fits, nothing is shown.
 FittedText fitText(const QString &text, const QFont &font, double room,
                    TextFitMode mode = TextFitMode::end);
 

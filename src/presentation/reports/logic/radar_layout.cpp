@@ -14,7 +14,10 @@ QPointF RadarFrame::at(int axis, double r) const {
 
 RadarFrame radarFrame(QSizeF size, int axes) {
     const double s = std::min(size.width(), size.height());
-    return {QPointF(size.width() / 2, size.height() / 2), s / 2 - 34 * s / 240, axes};
+    // The axis labels stand 17 beyond the outer ring: in a small chart the ring draws in
+    // further, so that a label (up to about 28 px wide) stays inside the chart's box.
+    const double margin = std::max(34 * s / 240, kRadarLabelMargin);
+    return {QPointF(size.width() / 2, size.height() / 2), s / 2 - margin, axes};
 }
 
 QStringList radarRingLabels() {

@@ -21,6 +21,10 @@ struct RadarFrame {
     QPointF at(int axis, double r) const;
 };
 
+// The least room between the outer ring and the chart's edge: the axis labels' distance from
+// the ring (17) and half of the widest label.
+constexpr double kRadarLabelMargin = 32;
+
 // The frame in a box of `size`; a radius of 0 or less means nothing is drawn.
 RadarFrame radarFrame(QSizeF size, int axes);
 

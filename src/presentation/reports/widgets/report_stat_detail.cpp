@@ -3,6 +3,7 @@
 #include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_modal.h"
@@ -111,8 +112,8 @@ void openGameDetail(QWidget *context, const QString &opponentName,
         dialog->setObjectName(QStringLiteral("GameDetailDialog"));
         dialog->setTitle(new AppModalTitle(title, subtitle));
         auto *body = new QWidget();
-        body->setMinimumWidth(320);
-        body->setMaximumWidth(430);
+        // 430 at most, and no wider than a narrow window's dialog, while it is open.
+        followModalBodyWidth(body, context, 430 + 44);
         auto *col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
@@ -364,8 +365,14 @@ showReportMetricsConfigDialog(QWidget *context, QList<StatKey> available, QList<
             col->addSpacing(4);
         }
         auto *scroll = new FadingScrollArea(content);
-        scroll->setMaximumWidth(480);
-        scroll->setMinimumWidth(std::min(360, static_cast<int>(appModalBodyWidth(context))));
+        // As wide as its rows ask, 480 at most, and never wider than the window's dialog:
+        // narrower than 360 only in a narrow window, while it is open.
+        followWindowWidth(
+            scroll, context,
+            [](double windowWidth) {
+                return std::min(360, static_cast<int>(appModalBodyWidth(windowWidth)));
+            },
+            [scroll](int) { scroll->setMaximumWidth(480); });
         dialog->setContent(scroll, QMargins(22, 0, 22, 20), false);
         auto *cancel = new AppButton(QStringLiteral("Cancelar"), AppButtonVariant::text);
         QObject::connect(cancel, &QAbstractButton::clicked, cancel, [modal] { modal.dismiss(); });

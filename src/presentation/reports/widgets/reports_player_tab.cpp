@@ -4,6 +4,7 @@
 #include "core/utils/playtime_calculator.h"
 #include "domain/text.h"
 #include "presentation/kit/app_buttons.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_modal.h"
@@ -183,6 +184,13 @@ public:
         }
     }
 
+    // The grid's columns decide the avatar's size: the tile follows when they change.
+    void setRadius(int radius) {
+        if (radius == m_radius) return;
+        m_radius = radius;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this, 0.5);
@@ -262,7 +270,7 @@ public:
         setSearch(QString());
     }
     void setSearch(const QString &search) {
-        for (QWidget *tile : std::as_const(m_tiles)) tile->deleteLater();
+        for (PlayerTile *tile : std::as_const(m_tiles)) tile->deleteLater();
         m_tiles.clear();
         // The names are told apart among the tiles shown.
         delete m_names;
@@ -309,14 +317,16 @@ private:
         const int cols = columnsFor(w);
         const int tw = (w - (cols - 1) * 8) / cols;
         const int th = static_cast<int>(tw / (cols == 6 ? 0.72 : 0.78));
-        for (int i = 0; i < m_tiles.size(); ++i)
+        for (int i = 0; i < m_tiles.size(); ++i) {
+            m_tiles[i]->setRadius(radius());
             m_tiles[i]->setGeometry((i % cols) * (tw + 8), (i / cols) * (th + 8), tw, th);
+        }
     }
     QList<Player> m_players;
     std::optional<qint64> m_current;
     QHash<qint64, QString> m_avatars;
     std::function<void(qint64)> m_onPick;
-    QList<QWidget *> m_tiles;
+    QList<PlayerTile *> m_tiles;
     AppText *m_empty;
     PersonNameList *m_names = nullptr;
 };
@@ -489,12 +499,14 @@ QCoro::Task<std::optional<qint64>> showPlayerPicker(QWidget *context, QList<Play
                          [grid](const QString &t) { grid->setSearch(t); });
         auto *scroll = new ReportScrollArea(grid);
         col->addWidget(scroll);
-        if (screen.width() < 600) {
-            body->setMaximumHeight(static_cast<int>(screen.height() * 0.55));
-        } else {
-            body->setFixedWidth(720);
-            body->setMaximumHeight(static_cast<int>(std::max(screen.height() * 0.6, 420.0)));
-        }
+        // 720 wide from a 600 px window, else the dialog's width less its insets; again
+        // when the window changes width.
+        followWindowWidth(body, context, [](double windowWidth) {
+            return windowWidth < 600 ? std::max(0, int(0.92 * windowWidth) - 32) : 720;
+        });
+        body->setMaximumHeight(screen.width() < 600
+                                   ? static_cast<int>(screen.height() * 0.55)
+                                   : static_cast<int>(std::max(screen.height() * 0.6, 420.0)));
         dialog->setContent(body, QMargins(16, 16, 16, 0), false);
         auto *close = new AppButton(QStringLiteral("Fechar"), AppButtonVariant::text);
         QObject::connect(close, &QAbstractButton::clicked, close, [modal] { modal.dismiss(); });

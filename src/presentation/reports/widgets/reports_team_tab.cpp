@@ -154,6 +154,8 @@ private:
 };
 
 // One highlight: icon box, title over athlete, value and chevron.
+// A highlight: its statistic's title with the athlete under it and the value at the right;
+// in a row too narrow for the title beside the value, the value goes under the athlete.
 class HighlightRow final : public AppTappable {
 public:
     HighlightRow(const HighlightData &h, PersonNameList *athletes, std::function<void()> onTap,
@@ -162,16 +164,30 @@ public:
         setText(h.title);
         setAccessibleName(h.title);
         setOnTap(std::move(onTap));
-        setFixedHeight(50);
-        athletes->add(this, h.athleteLine, [this] { return textWidth(); });
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        athletes->add(this, h.athleteLine, [this] { return textWidth(width()); });
     }
-    QSize sizeHint() const override { return QSize(400, 50); }
+    QSize sizeHint() const override {
+        return QSize(400, testAttribute(Qt::WA_Resized) ? heightForWidth(width()) : kRowHeight);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return stacked(width) ? kStackedHeight : kRowHeight;
+    }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override {
+        AppTappable::resizeEvent(event);
+        if (event->oldSize().width() != width()) updateGeometry();
+    }
+
     void paintEvent(QPaintEvent *) override {
         auto [t, p, box] = WidgetPainter(this);
         paintInk(p, box, 12, t.text);
-        const QRectF icon(0, (height() - 34) / 2.0, 34, 34);
+        const bool stack = stacked(width());
+        const QRectF icon(0, stack ? 8 : (height() - 34) / 2.0, 34, 34);
         fillRoundedRect(p, icon, 11, m_h.standout ? t.accentSoft : t.subtleFill);
         paintGlyph(p, icon, highlightGlyph(iconForStat(m_h.statKey)), 18,
                    m_h.standout ? t.accentText : t.textMuted);
@@ -179,31 +195,49 @@ protected:
         const QFontMetricsF vfm(vf);
         const double valueW = vfm.horizontalAdvance(m_h.valueText);
         const double right = width() - 19 - 8;
-        p.setFont(vf);
-        p.setPen(t.text);
-        p.drawText(QPointF(right - valueW, height() / 2.0 + (vfm.ascent() - vfm.descent()) / 2),
-                   m_h.valueText);
         paintGlyph(p, QRectF(width() - 19, (height() - 19) / 2.0, 19, 19), glyph::chevronRight, 19,
                    t.textMuted);
         const double x = kTextX;
-        const double w = textWidth();
+        const double w = textWidth(width());
         const QFont tf = appSansFont(13, 700), af = appSansFont(12, 400);
         const QFontMetricsF tfm(tf), afm(af);
-        const double top = (height() - tfm.height() - afm.height()) / 2;
-        paintTextAt(p, x, top, m_h.title, tf, t.text, w);
+        const double top = stack ? 6 : (height() - tfm.height() - afm.height()) / 2;
+        p.setFont(tf);
+        p.setPen(t.text);
+        // The statistics of one list share their first words ("Mais rebotes ofensivos",
+        // "… defensivos"): a cut keeps their ends.
+        paintFittedTextAt(p, this, QPointF(x, top + tfm.ascent()), w, m_h.title, tf,
+                          TextFitMode::middle);
         p.setPen(t.textMuted);
         paintPersonName(p, this, QRectF(x, top + tfm.height(), std::max(0.0, w), afm.height()),
                         m_h.athleteLine, af, Qt::AlignLeft | Qt::AlignTop, m_athletes);
+        p.setFont(vf);
+        p.setPen(t.text);
+        const double valueX = stack ? x : right - valueW;
+        const double valueMid =
+            stack ? top + tfm.height() + afm.height() + 2 + vfm.height() / 2 : height() / 2.0;
+        paintFittedTextAt(p, this, QPointF(valueX, valueMid + (vfm.ascent() - vfm.descent()) / 2),
+                          right - valueX, m_h.valueText, vf);
     }
 
 private:
     static constexpr double kTextX = 34 + 11;
+    static constexpr int kRowHeight = 50;
+    static constexpr int kStackedHeight = 82;
     static QFont valueFont() {
         return appFont(currentAppTheme().text(AppTextRole::titleMedium).withSize(19));
     }
-    double textWidth() const {
-        const double valueW = QFontMetricsF(valueFont()).horizontalAdvance(m_h.valueText);
-        return width() - 19 - 8 - valueW - 11 - kTextX;
+    double valueWidth() const {
+        return QFontMetricsF(valueFont()).horizontalAdvance(m_h.valueText);
+    }
+    // Whether the title fits beside the value in a row `width` wide.
+    bool stacked(int width) const {
+        const double beside = width - 19 - 8 - valueWidth() - 11 - kTextX;
+        return beside < QFontMetricsF(appSansFont(13, 700)).horizontalAdvance(m_h.title);
+    }
+    double textWidth(int width) const {
+        const double right = width - 19 - 8;
+        return stacked(width) ? right - kTextX : right - valueWidth() - 11 - kTextX;
     }
     HighlightData m_h;
     QPointer<PersonNameList> m_athletes;
