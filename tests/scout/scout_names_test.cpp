@@ -146,7 +146,7 @@ protected:
 
 // Whatever of `root` shows `club` on its own (crests, the team switch, table headings): cut
 // between words if cut at all. Lists what is wrong. The team switch's tabs in a window of
-// 300 or 360 px hold not one whole word of the club beside the points (about 60 px): there
+// 300 or 360 px hold not one whole word of the club beside the points (about 70 px): there
 // the club is cut between letters, as any text whose room takes no word.
 QStringList clubCutFaults(QWidget *root, const QString &club, bool tabsHoldWords) {
     QStringList faults = textsCutWithoutTrace(root);
@@ -535,5 +535,39 @@ TEST_F(ScoutNamesTest, TheTablesGiveTheAthletesTheRoomTheFiguresSpare) {
             window->popToFirst();
             settle();
         }
+    }
+}
+
+// The team switch of a 300 px window: the name takes the tab but its
+// points, so a short club reads whole and a long one keeps the end that tells it apart.
+TEST(ScoutTeamSwitch, ANarrowTabGivesTheClubAllButItsPoints) {
+    const struct {
+        const char *ours;
+        const char *theirs;
+        qint64 ourPoints, theirPoints;
+        const char *theirShown;
+    } cases[] = {
+        {"LEÕES DO NORTE", "TIGRES", 2, 0, "TIGRES"},
+        {"LEÕES DO NORTE", "TIGRES", 104, 99, "TIGRES"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA A", "ASSOCIAÇÃO ATLÉTICA VILA NOVA B", 0, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ours) + " " + std::to_string(c.ourPoints));
+        TeamSwitch tabs(false, QString::fromUtf8(c.ours), QString::fromUtf8(c.theirs), c.ourPoints,
+                        c.theirPoints, {});
+        tabs.resize(256, 52);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        tabs.repaint();
+        const QList<FittedTextNote> notes = fittedTextNotes(&tabs);
+        ASSERT_EQ(notes.size(), 2);
+        if (c.theirShown) {
+            EXPECT_EQ(notes[1].shown.toStdString(), c.theirShown);
+        }
+        // Two clubs of one family keep the letter that tells them apart.
+        EXPECT_EQ(notes[0].shown.back(), notes[0].whole.back());
+        EXPECT_EQ(notes[1].shown.back(), notes[1].whole.back());
+        EXPECT_NE(notes[0].shown, notes[1].shown);
+        for (const FittedTextNote &n : notes) EXPECT_LE(n.shownWidth, n.room.width() + 0.5);
     }
 }

@@ -765,18 +765,22 @@ void TeamSwitch::paintEvent(QPaintEvent *) {
         }
         QColor text = selected ? QColor(Qt::white) : t.textMuted;
         QFont name = appSansFont(11.5, 800, 0.6);
+        const QFont pointsFont = appFont(kNarrow(22));
+        const QString shownPoints = QString::number(m_points[side]);
+        // The name takes all the tab but the points it shows and a gap before them, so a
+        // short club stays whole in a narrow window.
+        const double pointsWidth = QFontMetricsF(pointsFont).horizontalAdvance(shownPoints);
         p.setFont(name);
         p.setPen(text);
-        const QRectF nameBox = tab.adjusted(14, 0, -60, 0);
+        const QRectF nameBox = tab.adjusted(14, 0, -(14 + pointsWidth + 12), 0);
         // Team names: cut in the middle, where clubs of one family differ least.
         paintFittedText(p, this, nameBox, m_names[side], name, Qt::AlignVCenter | Qt::AlignLeft,
                         TextFitMode::middle);
         QColor points = text;
         if (!selected) points.setAlphaF(0.7);
-        p.setFont(appFont(kNarrow(22)));
+        p.setFont(pointsFont);
         p.setPen(points);
-        p.drawText(tab.adjusted(0, 0, -14, 0), Qt::AlignVCenter | Qt::AlignRight,
-                   QString::number(m_points[side]));
+        p.drawText(tab.adjusted(0, 0, -14, 0), Qt::AlignVCenter | Qt::AlignRight, shownPoints);
     }
 }
 
