@@ -13,6 +13,7 @@
 #include "presentation/scout/scout_screen.h"
 #include "support/state_samples.h"
 #include "support/text_fit_check.h"
+#include "support/window_helpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -510,17 +511,6 @@ TEST_F(NewGameForm, TeamPickerWithoutTeamsShowsNothing) {
 
 } // namespace
 
-namespace {
-// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
-bool laidWhole(QWidget *w, QWidget *top) {
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
-        if (p == top) return true;
-    }
-    return false;
-}
-} // namespace
-
 // In the narrowest windows every text of the form that wraps has the height of its lines and
 // lies within its card, in both of the walkover card's states: "Estatísticas deste jogo" and
 // its summary, "Um dos times não completou 5 atletas.", the walkover's outcome and the score's
@@ -541,7 +531,7 @@ TEST_F(NewGameForm, EveryTextOfTheFormTakesTheLinesItWrapsTo) {
                 if (!t->isVisibleTo(body) || !t->hasHeightForWidth()) continue;
                 SCOPED_TRACE(t->text().toStdString());
                 EXPECT_GE(t->height(), t->heightForWidth(t->width()));
-                EXPECT_TRUE(laidWhole(t, body));
+                EXPECT_TRUE(liesWhole(t, body));
                 EXPECT_EQ(t->shownLines(t->width()).join(u' '), t->text());
                 if (t->shownLines(t->width()).size() > 1) ++wrapped;
             }

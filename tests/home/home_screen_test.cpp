@@ -556,17 +556,6 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogKeepsItsWidthWithLongClubNames) {
     }
 }
 
-namespace {
-// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
-bool shownWhole(QWidget *w, QWidget *top) {
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
-        if (p == top) return true;
-    }
-    return false;
-}
-} // namespace
-
 // "Scout em andamento" between two clubs that differ in their last letter, from the narrowest
 // window to a wide one: the clubs keep the letter that tells them apart and, where the dialog
 // is wide, take the summary's second line before losing a word's letters; the two choices lie
@@ -590,7 +579,7 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogFitsFromTheNarrowestWindow) {
         home->goTo(AppNavDest::scout);
         QWidget *entry = dialog(QStringLiteral("scoutEntryDialog"));
         ASSERT_NE(entry, nullptr);
-        EXPECT_TRUE(shownWhole(entry, window.get()));
+        EXPECT_TRUE(liesWhole(entry, window.get()));
         AppText *summary = entry->findChild<AppModalTitle *>()->subtitleText();
         ASSERT_NE(summary, nullptr);
         summary->repaint();
@@ -610,11 +599,11 @@ TEST_F(HomeScreenTest, TheScoutEntryDialogFitsFromTheNarrowestWindow) {
         for (const QString &name : {QStringLiteral("continueScout"), QStringLiteral("newScout")}) {
             QWidget *choice = child(entry, name);
             ASSERT_NE(choice, nullptr);
-            EXPECT_TRUE(shownWhole(choice, entry)) << name.toStdString();
+            EXPECT_TRUE(liesWhole(choice, entry)) << name.toStdString();
             const QList<AppText *> texts = choice->findChildren<AppText *>();
             ASSERT_EQ(texts.size(), 2);
             for (AppText *t : texts) {
-                EXPECT_TRUE(shownWhole(t, choice)) << t->text().toStdString();
+                EXPECT_TRUE(liesWhole(t, choice)) << t->text().toStdString();
                 EXPECT_GE(t->height(), t->heightForWidth(t->width())) << t->text().toStdString();
                 EXPECT_EQ(t->shownLines(t->width()).join(u' '), t->text());
             }

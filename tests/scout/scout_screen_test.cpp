@@ -881,17 +881,6 @@ TEST_F(ScoutScreenTest, LongClubNamesAndTheBarLabelsAreNeverCutWithoutATrace) {
     }
 }
 
-namespace {
-// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
-bool seenWhole(QWidget *w, QWidget *top) {
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
-        if (p == top) return true;
-    }
-    return false;
-}
-} // namespace
-
 // The scouting menu in narrow windows: an entry whose line wraps grows for it, so every
 // word of its title and line shows within the entry, and every entry within the dialog.
 TEST_F(ScoutMenuTest, MenuEntriesGrowForTheirWrappedLines) {
@@ -910,7 +899,7 @@ TEST_F(ScoutMenuTest, MenuEntriesGrowForTheirWrappedLines) {
              {"menuSavePeriod", "menuSummary", "menuStarters", "menuStats", "menuSumula"}) {
             QWidget *entry = menu->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(entry, nullptr) << name;
-            EXPECT_TRUE(seenWhole(entry, menu)) << name;
+            EXPECT_TRUE(liesWhole(entry, menu)) << name;
             for (AppText *text : entry->findChildren<AppText *>()) {
                 SCOPED_TRACE(text->text().toStdString());
                 const QRect r(text->mapTo(entry, QPoint()), text->size());

@@ -73,6 +73,14 @@ bool waitNoDialogOpen(AppWindow &window, int timeoutMs) {
         timeoutMs);
 }
 
+bool liesWhole(const QWidget *w, const QWidget *top) {
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint()), w->size()))) return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+
 QString currentToastText(AppWindow &window) {
     AppToast *toast = currentAppToast(&window);
     return toast ? toast->message() : QString();

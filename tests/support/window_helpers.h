@@ -55,6 +55,9 @@ QWidget *waitForDialog(AppWindow &window, const QString &name, int timeoutMs = 2
 // Whether every dialog of the window has closed in time.
 bool waitNoDialogOpen(AppWindow &window, int timeoutMs = 10000);
 
+// Whether `w` lies within each of its parents up to `top`: nothing of it is clipped away.
+bool liesWhole(const QWidget *w, const QWidget *top);
+
 // The dialog on top, as the type it is expected to be.
 template <typename T>
 T *topDialogOf(AppWindow &window) {
