@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <cstdio>
@@ -183,6 +184,32 @@ inline void shootDialog(Shooter &shots, AppWindow &window, const QString &name,
     shots.save(&window, name);
     closeModals(window);
 }
+
+// While it lives, the messages starting with one of `prefixes` (the failures a picture stages
+// on purpose) are dropped; every other message goes where it went before.
+class QuietStagedFailures {
+public:
+    explicit QuietStagedFailures(QStringList prefixes) {
+        s_prefixes = std::move(prefixes);
+        s_passedOn = qInstallMessageHandler(&QuietStagedFailures::handle);
+    }
+    ~QuietStagedFailures() {
+        qInstallMessageHandler(s_passedOn);
+        s_passedOn = nullptr;
+        s_prefixes.clear();
+    }
+    QuietStagedFailures(const QuietStagedFailures &) = delete;
+    QuietStagedFailures &operator=(const QuietStagedFailures &) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &where, const QString &text) {
+        for (const QString &prefix : std::as_const(s_prefixes))
+            if (text.startsWith(prefix)) return;
+        if (s_passedOn) s_passedOn(type, where, text);
+    }
+    static inline QtMessageHandler s_passedOn = nullptr;
+    static inline QStringList s_prefixes;
+};
 
 // Empties the round's data folder of teams, athletes and games, so an area's pictures start
 // from what it builds itself.

@@ -24,15 +24,6 @@ public:
     bool lostForGood() const override { return true; }
 };
 
-// Lets every message through but the save failures the pictures stage on purpose.
-QtMessageHandler g_folderTakenPassedOn = nullptr;
-void quietFolderTakenFailures(QtMsgType type, const QMessageLogContext &where, const QString &text) {
-    if (text.startsWith(QStringLiteral("ERRO ao salvar")) ||
-        text.startsWith(QStringLiteral("ERRO em treino")))
-        return;
-    if (g_folderTakenPassedOn) g_folderTakenPassedOn(type, where, text);
-}
-
 } // namespace
 
 void shootFolderTaken(Shooter &shots) {
@@ -45,7 +36,8 @@ void shootFolderTaken(Shooter &shots) {
     AppStateNotifier &n = context.state();
     n.build();
     test::runTask(n.whenLoaded());
-    g_folderTakenPassedOn = qInstallMessageHandler(quietFolderTakenFailures);
+    const QuietStagedFailures quiet(
+        {QStringLiteral("ERRO ao salvar"), QStringLiteral("ERRO em treino")});
     AppState s = n.state();
     s.teams = {Team{1, QStringLiteral("Leões do Norte"), std::nullopt}};
     s.players = {Player{10, 1, QStringLiteral("ana souza"), 7, std::nullopt},
@@ -81,8 +73,6 @@ void shootFolderTaken(Shooter &shots) {
         context.training().endDraftWriting();
     }
     settle();
-    qInstallMessageHandler(g_folderTakenPassedOn);
-    g_folderTakenPassedOn = nullptr;
 }
 
 } // namespace tessaly::shots

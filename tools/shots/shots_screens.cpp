@@ -186,15 +186,6 @@ void shootSettings(Shooter &shots, AppContext &context) {
     }
 }
 
-// Lets every message through but the save failures a picture stages on purpose.
-QtMessageHandler g_passedOn = nullptr;
-void quietStagedSaveFailure(QtMsgType type, const QMessageLogContext &where, const QString &text) {
-    if (text.startsWith(QStringLiteral("ERRO ao salvar estado local: ")) ||
-        text.startsWith(QStringLiteral("ERRO ao ler dados locais")))
-        return;
-    if (g_passedOn) g_passedOn(type, where, text);
-}
-
 // The question asked when the window closes while the data file cannot be replaced (a folder
 // stands where it goes): after the data file was read, the disk is to blame and a try is
 // offered; when it stood there at start, the file could not be read and no try can succeed.
@@ -212,7 +203,8 @@ void shootQuitGuard(Shooter &shots) {
             QFile::remove(file);
             QDir().mkpath(file + QStringLiteral("/ocupado"));
         };
-        g_passedOn = qInstallMessageHandler(quietStagedSaveFailure);
+        const QuietStagedFailures quiet({QStringLiteral("ERRO ao salvar estado local: "),
+                                         QStringLiteral("ERRO ao ler dados locais")});
         if (atStart) block();
         n.build();
         test::runTask(n.whenLoaded());
@@ -229,8 +221,6 @@ void shootQuitGuard(Shooter &shots) {
             QDir(file).removeRecursively();
             n.flushAndDrain();
         }
-        qInstallMessageHandler(g_passedOn);
-        g_passedOn = nullptr;
     }
 }
 
