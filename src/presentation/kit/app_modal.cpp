@@ -1,7 +1,9 @@
 #include "presentation/kit/app_modal.h"
 
 #include "core/theme/app_icons.h"
+#include "presentation/kit/app_actions_layout.h"
 #include "presentation/kit/app_animations.h"
+#include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_ink.h"
 #include "presentation/kit/app_paint.h"
@@ -35,6 +37,10 @@ constexpr const char *kSurfaceRadius = "appSurfaceRadius";
 // Names take two lines at most: a club's name must not push a dialog's choices off the
 // window, and its middle is what two clubs of one league share.
 constexpr int kNamedTitleLines = 2;
+
+// A dialog of the usual width in a window `windowWidth` wide: a body of `modalBodyWidth` with
+// the insets beside it.
+int usualDialogWidth(double windowWidth) { return int(modalBodyWidth(windowWidth)) + 44; }
 
 QList<BoxShadow> dialogShadows() {
     const AppTheme &theme = currentAppTheme();
@@ -129,7 +135,7 @@ QSize AppModalRoute::centredSize(int hostWidth) const {
     // one would leave a band of nothing above the buttons.
     // A body of the usual width (`modalBodyWidth`, 92 % of the window less the insets) fits
     // it too: below 400 px that takes a little of the margin.
-    const int room = std::max(hostWidth - 2 * kHostMarginH, int(0.92 * hostWidth));
+    const int room = std::max(hostWidth - 2 * kHostMarginH, usualDialogWidth(hostWidth));
     const int w = std::max(m_dialog->minimumWidth(),
                            std::min({hint.width(), m_dialog->maximumWidth(), room}));
     int h = m_dialog->hasHeightForWidth() ? m_dialog->heightForWidth(w) : hint.height();
@@ -361,96 +367,6 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 
 namespace {
 
-// The dialog's actions: in a row at the right, 8 apart, or, when the row does not fit the
-// dialog's width, stacked across its width, the last one on top, 4 apart.
-class ActionsLayout final : public QLayout {
-public:
-    explicit ActionsLayout(QWidget *parent) : QLayout(parent) {}
-    ~ActionsLayout() override {
-        while (QLayoutItem *item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem *item) override {
-        m_items.append(item);
-        invalidate();
-    }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override {
-        if (index < 0 || index >= m_items.size()) return nullptr;
-        QLayoutItem *item = m_items.takeAt(index);
-        invalidate();
-        return item;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override {
-        const QMargins m = contentsMargins();
-        return QSize(rowWidth(), rowHeight()) + QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-    QSize minimumSize() const override {
-        const QMargins m = contentsMargins();
-        int widest = 0;
-        for (const QLayoutItem *item : shown()) widest = std::max(widest, item->sizeHint().width());
-        return QSize(widest + m.left() + m.right(), rowHeight() + m.top() + m.bottom());
-    }
-    void setGeometry(const QRect &rect) override {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-
-private:
-    static constexpr int kRowGap = 8;
-    static constexpr int kStackGap = 4;
-
-    QList<QLayoutItem *> shown() const {
-        QList<QLayoutItem *> out;
-        for (QLayoutItem *item : m_items)
-            if (!item->isEmpty()) out.append(item);
-        return out;
-    }
-    int rowWidth() const {
-        int w = 0;
-        const QList<QLayoutItem *> items = shown();
-        for (const QLayoutItem *item : items) w += item->sizeHint().width();
-        return w + kRowGap * std::max<int>(0, int(items.size()) - 1);
-    }
-    int rowHeight() const {
-        int h = 0;
-        for (const QLayoutItem *item : shown()) h = std::max(h, item->sizeHint().height());
-        return h;
-    }
-    // Lays the actions into `rect` (when `apply`) and returns the height they take.
-    int place(const QRect &rect, bool apply) const {
-        const QRect inner = rect.marginsRemoved(contentsMargins());
-        const QMargins m = contentsMargins();
-        const QList<QLayoutItem *> items = shown();
-        if (items.isEmpty()) return m.top() + m.bottom();
-        if (rowWidth() <= inner.width()) {
-            const int h = rowHeight();
-            int x = inner.right() + 1 - rowWidth();
-            for (QLayoutItem *item : items) {
-                const QSize s = item->sizeHint();
-                if (apply)
-                    item->setGeometry(
-                        QRect(x, inner.top() + (h - s.height()) / 2, s.width(), s.height()));
-                x += s.width() + kRowGap;
-            }
-            return h + m.top() + m.bottom();
-        }
-        // Stacked, each spans the dialog: a column of one width rather than a ragged edge.
-        int y = inner.top();
-        for (qsizetype i = items.size() - 1; i >= 0; --i) {
-            const QSize s = items[i]->sizeHint();
-            if (apply) items[i]->setGeometry(QRect(inner.left(), y, inner.width(), s.height()));
-            y += s.height() + kStackGap;
-        }
-        return y - kStackGap - inner.top() + m.top() + m.bottom();
-    }
-
-    QList<QLayoutItem *> m_items;
-};
-
 // A box of the dialog (title, content, actions) as the dialog's column holds it. The dialog
 // chooses its own width; a long word in a text (a file's path) breaks where it must and does
 // not make the column ask the box for its height at a width wider than the dialog, which
@@ -466,7 +382,7 @@ public:
 AppAlertDialog::AppAlertDialog(QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_titleBox(new QWidget(this)),
       m_contentBox(new QWidget(this)), m_actionsBox(new QWidget(this)),
-      m_actions(new ActionsLayout(m_actionsBox)) {
+      m_actions(new AppActionsLayout(m_actionsBox)) {
     setProperty(kSurfaceRadius, appMetrics::dialogRadius);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(280);
@@ -550,7 +466,7 @@ int AppAlertDialog::usualWidth() const {
     const QWidget *host = AppWindow::of(this);
     if (!host && window() != this) host = window();
     const double windowWidth = host ? host->width() : 1e6;
-    return int(std::max(0.0, std::min(0.92 * windowWidth, 440.0) - 44.0)) + 44;
+    return usualDialogWidth(windowWidth);
 }
 
 // What one of the dialog's boxes asks for: its hint when its piece has a width of its own

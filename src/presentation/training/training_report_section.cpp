@@ -4,6 +4,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
+#include "presentation/kit/app_actions_layout.h"
 #include "presentation/kit/app_art.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
@@ -45,66 +46,6 @@ trainingPeriodOf(const std::optional<std::pair<DateTime, DateTime>> &period) {
 }
 
 namespace {
-
-// The notice's buttons side by side, one under the other where the row would not fit: a
-// narrow window keeps every label whole. Placed by hand, so its height can follow its width.
-class NoticeActions final : public QWidget {
-public:
-    NoticeActions() {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget *button) {
-        button->setParent(this);
-        m_buttons.append(button);
-        updateGeometry();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        int row = 0, stacked = 0;
-        for (const QWidget *b : m_buttons) {
-            row = std::max(row, b->sizeHint().height());
-            stacked += b->sizeHint().height() + (stacked > 0 ? kGap : 0);
-        }
-        return fitsInRow(width) ? row : stacked;
-    }
-    QSize sizeHint() const override { return QSize(rowWidth(), heightForWidth(rowWidth())); }
-    QSize minimumSizeHint() const override {
-        int widest = 0;
-        for (const QWidget *b : m_buttons) widest = std::max(widest, b->minimumSizeHint().width());
-        return QSize(widest, heightForWidth(widest));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        const bool row = fitsInRow(width());
-        int x = (width() - rowWidth()) / 2, y = 0;
-        for (QWidget *b : std::as_const(m_buttons)) {
-            const QSize hint = b->sizeHint();
-            const int w = std::min(hint.width(), width());
-            if (row) {
-                b->setGeometry(x, 0, w, hint.height());
-                x += w + kGap;
-            } else {
-                b->setGeometry((width() - w) / 2, y, w, hint.height());
-                y += hint.height() + kGap;
-            }
-        }
-    }
-
-private:
-    static constexpr int kGap = 8;
-    int rowWidth() const {
-        int w = 0;
-        for (const QWidget *b : m_buttons) w += b->sizeHint().width() + (w > 0 ? kGap : 0);
-        return w;
-    }
-    bool fitsInRow(int width) const { return rowWidth() <= width; }
-
-    QList<QWidget *> m_buttons;
-};
 
 struct FailureTexts {
     char32_t icon;
@@ -313,18 +254,22 @@ QWidget *TrainingReportSection::placeholderBody(bool hasTeam) {
             QStringLiteral("Registre um treino para acompanhar a evolução do elenco."),
             m_onLaunch ? new AmberButton(m_onLaunch) : nullptr);
     const auto texts = failureTexts(m_failure);
-    auto *actions = new NoticeActions();
+    // Side by side, or one under the other where the row does not fit: a narrow window keeps
+    // every label whole.
+    auto *actions = new QWidget();
+    auto *al = new AppActionsLayout(actions);
+    al->setCentred(true);
     auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
     again->setObjectName(QStringLiteral("retryLoad"));
     again->setLeadingGlyph(glyph::refresh, 18);
     again->setEnabled(!m_loading);
     again->setOnTap(retryAction());
-    actions->add(again);
+    al->addWidget(again);
     if (m_onLaunch) {
         auto *launch = new AppTextButton(QStringLiteral("Lançar"));
         launch->setLeadingGlyph(glyph::editNote, 18);
         launch->setOnTap(m_onLaunch);
-        actions->add(launch);
+        al->addWidget(launch);
     }
     return buildNotice(texts.icon, QStringLiteral("Não consegui carregar os treinos"), texts.card,
                        actions);
