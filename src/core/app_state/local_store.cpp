@@ -288,9 +288,13 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
     return std::nullopt;
 }
 
-void LocalStore::refused(GateAnswer answer, const std::string &what) const {
-    throw LocalStoreError(what, answer == GateAnswer::takenForGood ? SaveFailure::folderTaken
-                                                                   : SaveFailure::disk);
+void LocalStore::passGate(const QString &what) const {
+    if (!m_writeGate) return;
+    const GateAnswer answer = m_writeGate();
+    if (answer == GateAnswer::open) return;
+    throw LocalStoreError(what.toStdString(), answer == GateAnswer::takenForGood
+                                                  ? SaveFailure::folderTaken
+                                                  : SaveFailure::disk);
 }
 
 SaveFailure LocalStore::failureCause() const {
@@ -300,13 +304,9 @@ SaveFailure LocalStore::failureCause() const {
 
 void LocalStore::writeBlocking(const QByteArray &utf8) const {
     const QString path = filePath();
-    if (m_writeGate) {
-        if (const GateAnswer answer = m_writeGate(); answer != GateAnswer::open)
-            refused(answer, ("a pasta de dados não está reservada para este Tessaly; nada foi "
-                             "gravado em " +
-                             path)
-                                .toStdString());
-    }
+    passGate(QStringLiteral("a pasta de dados não está reservada para este Tessaly; nada foi "
+                            "gravado em ") +
+             path);
     const QString temporary = path + u'.' + QString::number(nowMicros()) + QStringLiteral(".tmp");
     try {
         // A folder that cannot be made shows in the next step with the system's reason.
@@ -314,13 +314,9 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
         writeFileThrough(temporary, utf8, path);
         // Writing a large file takes a while, and the folder may have been taken meanwhile:
         // the gate is asked again at the last moment before the file is replaced.
-        if (m_writeGate) {
-            if (const GateAnswer answer = m_writeGate(); answer != GateAnswer::open)
-                refused(answer, ("a pasta de dados deixou de estar reservada para este Tessaly "
-                                 "durante a gravação; nada foi gravado em " +
-                                 path)
-                                    .toStdString());
-        }
+        passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
+                                "durante a gravação; nada foi gravado em ") +
+                 path);
         if (m_rename)
             m_rename(temporary, path);
         else

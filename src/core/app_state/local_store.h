@@ -119,8 +119,9 @@ public:
 
 private:
     bool mayWrite() const { return !m_writeGate || m_writeGate() == GateAnswer::open; }
-    // Throws the error of a gate that refused: `what` names the step, the answer the cause.
-    [[noreturn]] void refused(GateAnswer answer, const std::string &what) const;
+    // Asks the gate; where it refuses, throws its error: `what` names the step, the gate's
+    // answer the cause.
+    void passGate(const QString &what) const;
     qint64 nowMicros() const;
     // The folder, before a write that the gate let through.
     void makeFolder() const;
