@@ -1,7 +1,6 @@
 #include "presentation/kit/app_modal.h"
 
 #include "core/theme/app_icons.h"
-#include "presentation/kit/app_actions_layout.h"
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_dialog_kit.h"
 #include "presentation/kit/app_fonts.h"
@@ -367,6 +366,96 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 
 namespace {
 
+// The dialog's actions: in a row at the right, 8 apart, or, when the row does not fit the
+// dialog's width, stacked across its width, the last one on top, 4 apart.
+class ActionsLayout final : public QLayout {
+public:
+    explicit ActionsLayout(QWidget *parent) : QLayout(parent) {}
+    ~ActionsLayout() override {
+        while (QLayoutItem *item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem *item) override {
+        m_items.append(item);
+        invalidate();
+    }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override {
+        if (index < 0 || index >= m_items.size()) return nullptr;
+        QLayoutItem *item = m_items.takeAt(index);
+        invalidate();
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return QSize(rowWidth(), rowHeight()) + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        int widest = 0;
+        for (const QLayoutItem *item : shown()) widest = std::max(widest, item->sizeHint().width());
+        return QSize(widest + m.left() + m.right(), rowHeight() + m.top() + m.bottom());
+    }
+    void setGeometry(const QRect &rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+private:
+    static constexpr int kRowGap = 8;
+    static constexpr int kStackGap = 4;
+
+    QList<QLayoutItem *> shown() const {
+        QList<QLayoutItem *> out;
+        for (QLayoutItem *item : m_items)
+            if (!item->isEmpty()) out.append(item);
+        return out;
+    }
+    int rowWidth() const {
+        int w = 0;
+        const QList<QLayoutItem *> items = shown();
+        for (const QLayoutItem *item : items) w += item->sizeHint().width();
+        return w + kRowGap * std::max<int>(0, int(items.size()) - 1);
+    }
+    int rowHeight() const {
+        int h = 0;
+        for (const QLayoutItem *item : shown()) h = std::max(h, item->sizeHint().height());
+        return h;
+    }
+    // Lays the actions into `rect` (when `apply`) and returns the height they take.
+    int place(const QRect &rect, bool apply) const {
+        const QRect inner = rect.marginsRemoved(contentsMargins());
+        const QMargins m = contentsMargins();
+        const QList<QLayoutItem *> items = shown();
+        if (items.isEmpty()) return m.top() + m.bottom();
+        if (rowWidth() <= inner.width()) {
+            const int h = rowHeight();
+            int x = inner.right() + 1 - rowWidth();
+            for (QLayoutItem *item : items) {
+                const QSize s = item->sizeHint();
+                if (apply)
+                    item->setGeometry(
+                        QRect(x, inner.top() + (h - s.height()) / 2, s.width(), s.height()));
+                x += s.width() + kRowGap;
+            }
+            return h + m.top() + m.bottom();
+        }
+        // Stacked, each spans the dialog: a column of one width rather than a ragged edge.
+        int y = inner.top();
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            const QSize s = items[i]->sizeHint();
+            if (apply) items[i]->setGeometry(QRect(inner.left(), y, inner.width(), s.height()));
+            y += s.height() + kStackGap;
+        }
+        return y - kStackGap - inner.top() + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
 // A box of the dialog (title, content, actions) as the dialog's column holds it. The dialog
 // chooses its own width; a long word in a text (a file's path) breaks where it must and does
 // not make the column ask the box for its height at a width wider than the dialog, which
@@ -382,7 +471,7 @@ public:
 AppAlertDialog::AppAlertDialog(QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_titleBox(new QWidget(this)),
       m_contentBox(new QWidget(this)), m_actionsBox(new QWidget(this)),
-      m_actions(new AppActionsLayout(m_actionsBox)) {
+      m_actions(new ActionsLayout(m_actionsBox)) {
     setProperty(kSurfaceRadius, appMetrics::dialogRadius);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(280);

@@ -67,12 +67,15 @@ int WrapLayout::doLayout(const QRect &rect, bool apply) const {
     int runHeight = 0;
     int total = 0;
     const auto flush = [&] {
-        if (apply)
+        if (apply && !run.isEmpty()) {
+            const int spare = right - run.last().second.right();
+            const int shift = m_runsCentred ? std::max(0, spare / 2) : 0;
             for (auto &[item, r] : run) {
-                QRect g = r;
+                QRect g = r.translated(shift, 0);
                 if (m_centred) g.moveTop(r.y() + (runHeight - r.height()) / 2);
                 item->setGeometry(g);
             }
+        }
         run.clear();
     };
     for (QLayoutItem *item : m_items) {

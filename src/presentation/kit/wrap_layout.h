@@ -22,6 +22,8 @@ public:
     void setGeometry(const QRect &rect) override;
     // Items of a run are centred vertically (else aligned to its top).
     void setCentred(bool centred) { m_centred = centred; }
+    // Each run stands in the middle of the width (else at its left).
+    void setRunsCentred(bool centred) { m_runsCentred = centred; }
 
 private:
     int doLayout(const QRect &rect, bool apply) const;
@@ -29,6 +31,7 @@ private:
     int m_spacing;
     int m_runSpacing;
     bool m_centred = true;
+    bool m_runsCentred = false;
 };
 
 } // namespace tessaly

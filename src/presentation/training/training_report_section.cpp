@@ -4,13 +4,13 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/fire_and_forget.h"
-#include "presentation/kit/app_actions_layout.h"
 #include "presentation/kit/app_art.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_widgets.h"
+#include "presentation/kit/wrap_layout.h"
 #include "presentation/training/training_report.h"
 #include "presentation/training/training_widgets.h"
 
@@ -254,11 +254,10 @@ QWidget *TrainingReportSection::placeholderBody(bool hasTeam) {
             QStringLiteral("Registre um treino para acompanhar a evolução do elenco."),
             m_onLaunch ? new AmberButton(m_onLaunch) : nullptr);
     const auto texts = failureTexts(m_failure);
-    // Side by side, or one under the other where the row does not fit: a narrow window keeps
-    // every label whole.
+    // A centred wrap: a narrow window puts the second button under the first, each whole.
     auto *actions = new QWidget();
-    auto *al = new AppActionsLayout(actions);
-    al->setCentred(true);
+    auto *al = new WrapLayout(actions, 8, 8);
+    al->setRunsCentred(true);
     auto *again = new AppButton(QStringLiteral("Tentar de novo"), AppButtonVariant::tonal);
     again->setObjectName(QStringLiteral("retryLoad"));
     again->setLeadingGlyph(glyph::refresh, 18);
