@@ -21,12 +21,15 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSysInfo>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tessaly::test {
@@ -182,19 +185,28 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
     }
 }
 
-// Another launch judging the file holds its native lock for a moment; a take that meets it
-// then must not claim the folder without it, or the next launch finds the native lock free and
-// takes the folder too. The moment is made on purpose: a second descriptor holds the native
-// lock of the file the take has just made.
+// A take and another launch's judge, or another launch with the same id (the first process of
+// another pid namespace), at the same moment, each made on purpose right before the take asks
+// for the native lock of the file it has just made. Whatever the moment, one of them holds the
+// folder, by the native lock of the very file at the path, and the other does not.
 TEST(FolderLock, TakingIsAllOrNothing) {
+    enum class Other {
+        // A judge holds the native lock of the new file until the attempt given (-1: for good).
+        judgeHolding,
+        // A launch with this process's id judges the new file as its own left-over, removes it
+        // and takes the folder with a file of its own.
+        sameIdTakes,
+    };
     const struct {
         const char *name;
-        // The attempt before which the other descriptor lets go; -1: it never does.
+        Other other;
         int releaseBefore;
         FolderLock::Take expected;
     } cases[] = {
-        {"held for a moment", 2, FolderLock::Take::taken},
-        {"held throughout", -1, FolderLock::Take::heldElsewhere},
+        {"a judge holding it for a moment", Other::judgeHolding, 2, FolderLock::Take::taken},
+        {"a judge holding it throughout", Other::judgeHolding, -1, FolderLock::Take::taken},
+        {"a launch with the same id taking it", Other::sameIdTakes, 0,
+         FolderLock::Take::heldElsewhere},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,35 +214,48 @@ TEST(FolderLock, TakingIsAllOrNothing) {
         const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
         const QByteArray native = QFile::encodeName(path);
         FolderLock lock(path);
-        int other = -1;
+        FolderLock sameId(path);
+        int judge = -1;
+        int files = 0;
         int attempts = 0;
-        lock.setBeforeNativeLock([&](int attempt) {
-            attempts = attempt + 1;
-            if (attempt == 0) {
-                other = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-                ASSERT_GE(other, 0);
-                ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        lock.setBeforeNativeLock([&](int file, int attempt) {
+            files = std::max(files, file + 1);
+            if (file == 0) attempts = attempt + 1;
+            if (file != 0 || attempt != 0) {
+                if (attempt == c.releaseBefore && judge >= 0) {
+                    ::close(judge);
+                    judge = -1;
+                }
+                return;
             }
-            if (attempt == c.releaseBefore) {
-                ::close(other);
-                other = -1;
+            if (c.other == Other::sameIdTakes) {
+                EXPECT_EQ(sameId.tryTake(), FolderLock::Take::taken);
+                return;
             }
+            judge = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(judge, 0);
+            ASSERT_EQ(::flock(judge, LOCK_EX | LOCK_NB), 0);
         });
 
         EXPECT_EQ(lock.tryTake(), c.expected);
-        EXPECT_GT(attempts, 1) << "a native lock held for a moment is asked for again";
-        if (c.expected == FolderLock::Take::taken) {
-            EXPECT_TRUE(lock.isTaken());
-            EXPECT_EQ(lock.check(), FolderLock::OnDisk::held);
-            const int probe = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(probe, 0);
-            EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the native lock is the holder's";
-            ::close(probe);
-        } else {
-            EXPECT_FALSE(lock.isTaken());
-            EXPECT_FALSE(QFile::exists(path)) << "a take that failed leaves no lock file";
+        FolderLock &holder = c.expected == FolderLock::Take::taken ? lock : sameId;
+        FolderLock &other = c.expected == FolderLock::Take::taken ? sameId : lock;
+        EXPECT_TRUE(holder.isTaken());
+        EXPECT_FALSE(other.isTaken());
+        EXPECT_EQ(holder.check(), FolderLock::OnDisk::held);
+        const int probe = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0)
+            << "the native lock of the file at the path is the holder's";
+        ::close(probe);
+        if (c.releaseBefore > 0) {
+            EXPECT_EQ(files, 1) << "a native lock held for a moment is asked for again";
+            EXPECT_GT(attempts, c.releaseBefore);
         }
-        if (other >= 0) ::close(other);
+        if (c.releaseBefore < 0) {
+            EXPECT_EQ(files, 2) << "a file a judge keeps is made anew";
+        }
+        if (judge >= 0) ::close(judge);
     }
 }
 
@@ -241,106 +266,6 @@ void writeLockFile(const QString &path, qint64 pid, const QByteArray &program,
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n' +
                boot + '\n');
-}
-
-// A lock found in place whose native lock nobody holds is stale only when it was written on this
-// machine and its process is gone: ended, running another program, or from before the machine
-// restarted, which only a boot line of this system's form that differs proves. One written on
-// another machine, or naming a live process of this one, is held and stays as it is.
-TEST(FolderLock, ALockFoundIsTakenOnlyWhenItsProcessIsGoneFromThisMachine) {
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(sleeper.waitForStarted());
-    const qint64 live = sleeper.processId();
-    const QByteArray host = QSysInfo::machineHostName().toUtf8();
-    const QByteArray machine = QSysInfo::machineUniqueId();
-    const QByteArray boot = QSysInfo::bootUniqueId();
-    // A boot id of this system's form, not this boot's.
-    QByteArray earlierBoot = boot;
-    if (!earlierBoot.isEmpty()) earlierBoot[0] = earlierBoot.at(0) == 'a' ? 'b' : 'a';
-    const qint64 gone = 2147480000;
-
-    const struct {
-        const char *name;
-        qint64 pid;
-        QByteArray program, host, machine, boot;
-        FolderLock::Take expected;
-        QString otherMachine;
-    } cases[] = {
-        {"this machine, its process ended",
-         gone,
-         "tessaly",
-         host,
-         machine,
-         boot,
-         FolderLock::Take::taken,
-         {}},
-        {"this machine, its id now runs another program",
-         live,
-         "tessaly",
-         host,
-         machine,
-         boot,
-         FolderLock::Take::taken,
-         {}},
-        {"this machine, before its restart",
-         live,
-         "sleep",
-         host,
-         machine,
-         earlierBoot,
-         boot.isEmpty() ? FolderLock::Take::heldElsewhere : FolderLock::Take::taken,
-         {}},
-        {"this machine, a boot line that is no boot id",
-         live,
-         "sleep",
-         host,
-         machine,
-         "an-earlier-boot",
-         FolderLock::Take::heldElsewhere,
-         {}},
-        {"this machine, its process alive",
-         live,
-         "sleep",
-         host,
-         machine,
-         boot,
-         FolderLock::Take::heldElsewhere,
-         {}},
-        {"another machine, a live id", live, "sleep", "quadra-central", "another-machine",
-         "another-boot", FolderLock::Take::heldElsewhere, QStringLiteral("quadra-central")},
-        {"another machine, an id that is free here", gone, "tessaly", "quadra-central",
-         "another-machine", "another-boot", FolderLock::Take::heldElsewhere,
-         QStringLiteral("quadra-central")},
-        {"another machine of the same name", gone, "tessaly", host, "another-machine",
-         "another-boot", FolderLock::Take::heldElsewhere, QString::fromUtf8(host)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
-        writeLockFile(path, c.pid, c.program, c.host, c.machine, c.boot);
-        QFile found(path);
-        ASSERT_TRUE(found.open(QIODevice::ReadOnly));
-        const QByteArray before = found.readAll();
-        found.close();
-
-        FolderLock lock(path);
-        EXPECT_EQ(lock.tryTake(), c.expected);
-        EXPECT_EQ(lock.otherMachine(), c.otherMachine);
-        QFile after(path);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        const QByteArray now = after.readAll();
-        if (c.expected == FolderLock::Take::taken) {
-            EXPECT_TRUE(
-                now.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
-        } else {
-            EXPECT_EQ(now, before) << "a lock that cannot be judged stale stays as it is";
-            EXPECT_FALSE(lock.isTaken());
-        }
-    }
-    sleeper.kill();
-    sleeper.waitForFinished();
 }
 
 // A launch over a folder whose lock names another machine does not wait for an answer that can
@@ -478,6 +403,76 @@ TEST(FolderLock, AFolderTakenDuringAWriteKeepsItsDataFile) {
     EXPECT_TRUE(instance.lostFolder());
     EXPECT_TRUE(lostFound.count() > 0 || lostFound.wait(20000));
     EXPECT_TRUE(other->isLocked());
+}
+
+// A writer takes the lock again (its file was removed) while another launch's judge holds the
+// native lock of the file the take has just made, for as long as the test likes: the window's
+// thread gets its answers about the folder meanwhile, and the folder stays this process's.
+TEST(FolderLock, ARetakeMeetingAJudgeKeepsTheFolderAndNeverHoldsTheWindow) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+    SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
+    ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
+    ASSERT_TRUE(QFile::remove(instance.lockFilePath()));
+    const QByteArray native = QFile::encodeName(instance.lockFilePath());
+    QSemaphore judging;
+    QSemaphore answered;
+    std::atomic<bool> answeredInTime = false;
+    int judge = -1;
+    instance.setBeforeNativeLock([&](int file, int attempt) {
+        if (file != 0 || attempt != 0) return;
+        judge = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (judge >= 0) (void)::flock(judge, LOCK_EX | LOCK_NB);
+        judging.release();
+        // The judge holds on until the window's thread has had its answers.
+        answeredInTime = answered.tryAcquire(1, 60000);
+    });
+    std::atomic<bool> wrote = false;
+    std::thread writer([&] { wrote = instance.mayWrite(); });
+    const bool judged = judging.tryAcquire(1, 60000);
+    const bool lost = instance.lostFolder();
+    const bool holds = instance.holdsLock();
+    answered.release();
+    writer.join();
+    ASSERT_TRUE(judged);
+    EXPECT_TRUE(answeredInTime) << "the window's thread waited for the writer's take";
+    EXPECT_FALSE(lost);
+    EXPECT_FALSE(holds);
+    EXPECT_TRUE(wrote) << "a judge is no holder: the folder stays this process's";
+    EXPECT_TRUE(instance.holdsLock());
+    EXPECT_FALSE(instance.lostFolder());
+    const int probe = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the file at the path is the one held";
+    ::close(probe);
+    if (judge >= 0) ::close(judge);
+}
+
+// The data folder removed under the application (by hand, a cleaner, a sync client): the state
+// the file held is on disk nowhere, and a quit writes the data file again, whether the quit
+// holds the clock first or not.
+TEST(FolderLock, AQuitAfterTheFolderWentWritesTheDataFile) {
+    for (const bool prepared : {true, false}) {
+        SCOPED_TRACE(prepared ? "the quit prepared first" : "a drain alone");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+        SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
+        ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
+        const std::unique_ptr<AppContext> context = gatedContext(dir, folder, instance);
+        AppStateNotifier &notifier = context->state();
+        addTeamAndFlush(notifier, 41, QStringLiteral("Gaviões"));
+        const QString dataPath = notifier.store().filePath();
+        ASSERT_TRUE(QFile::exists(dataPath));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+
+        if (prepared) notifier.prepareForQuit();
+        notifier.flushAndDrain();
+        const AppState disk = AppState::decode(bytesOf(dataPath));
+        ASSERT_EQ(disk.teams.size(), 1);
+        EXPECT_EQ(disk.teams.first().id, 41);
+        EXPECT_TRUE(notifier.isStateOnDisk());
+        EXPECT_TRUE(instance.holdsLock());
+    }
 }
 
 // A handler in place before, and whether a signal was ignored, as the system reports them.

@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -107,6 +109,58 @@ bool ownTree(const QString &root, uid_t user) {
     return owned;
 }
 
+// A process that runs "tessaly" as this system names programs (a copy of `sleep` under that
+// name) and never answers: as another user where given, begun when it is made.
+class StandInTessaly {
+public:
+    explicit StandInTessaly(std::optional<uid_t> user = std::nullopt) {
+        // Where every user may run it.
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        const QString program = m_dir.filePath(QString::fromUtf8(appProgram()));
+        if (!QFile::copy(QStringLiteral("/bin/sleep"), program) ||
+            !QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther))
+            return;
+        m_process.setChildProcessModifier([user] {
+            if (user &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+                ::_exit(127);
+        });
+        m_process.start(program, {QStringLiteral("600")});
+        m_process.waitForStarted(kStartMs);
+    }
+    ~StandInTessaly() { stop(m_process); }
+    StandInTessaly(const StandInTessaly &) = delete;
+    StandInTessaly &operator=(const StandInTessaly &) = delete;
+    qint64 pid() const {
+        return m_process.state() == QProcess::Running ? m_process.processId() : 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
+qint64 aKernelThread() {
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &id : ids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+        if (id.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields =
+            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        if (fields.size() > 6 && (fields.at(6).toULongLong() & 0x00200000) != 0)
+            return id.toLongLong();
+    }
+    return 0;
+}
+
+bool dateBy(const QString &path, qint64 seconds) {
+    const timespec when[2] = {{::time(nullptr) + seconds, 0}, {::time(nullptr) + seconds, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0) == 0;
+}
+
 bool answersFor(const QString &folder) {
     QLocalSocket socket;
     socket.connectToServer(SingleInstance::serverNameFor(folder));
@@ -132,6 +186,19 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
     ASSERT_EQ(stateOf(zombie.pid()), 'Z');
     const bool root = ::geteuid() == 0;
     const qint64 gone = 2147480000;
+    // Programs named as this one, begun before the locks that name them are written.
+    const StandInTessaly standIn;
+    ASSERT_GT(standIn.pid(), 0);
+    const std::optional<StandInTessaly> otherUsers =
+        root ? std::make_optional<StandInTessaly>(kNobody) : std::nullopt;
+    const qint64 kernelThread = aKernelThread();
+    const auto lockNaming = [](qint64 pid, qint64 dated = 0,
+                               const QByteArray &program = appProgram()) {
+        return [pid, dated, program](const Home &home) {
+            return writeBytes(home.lockPath(), lockOfThisMachine(pid, program, thisHost())) &&
+                   (dated == 0 || dateBy(home.lockPath(), dated));
+        };
+    };
 
     const struct {
         const char *name;
@@ -142,19 +209,44 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
         QByteArray told;
         // Only the machine id tells that the lock is this machine's.
         bool byMachineId = false;
+        // The application opens without the lock: none can be made in the folder.
+        bool opensWithoutLock = false;
+        // Why the case cannot be made here; empty when it can.
+        const char *skip = "";
     } cases[] = {
         {"the launch's own id", Launch::ownIdWritten, {}, {}},
         {"the launch's own id in a pid namespace of its own",
          Launch::ownPidNamespace,
-         [](const Home &home) {
-             return writeBytes(home.lockPath(), lockOfThisMachine(1, appProgram(), thisHost()));
-         },
+         lockNaming(1),
          {}},
-        {"a process that ended and was not reaped",
+        {"a process that ended and was not reaped", Launch::plain, lockNaming(zombie.pid()), {}},
+        {"a kernel thread",
          Launch::plain,
-         [&zombie](const Home &home) {
-             return writeBytes(home.lockPath(),
-                               lockOfThisMachine(zombie.pid(), appProgram(), thisHost()));
+         lockNaming(kernelThread),
+         {},
+         false,
+         false,
+         kernelThread > 0 ? "" : "no kernel thread is visible here"},
+        {"the system's first process", Launch::plain, lockNaming(1), {}},
+        {"a live process of another program",
+         Launch::plain,
+         lockNaming(sleeper.processId(), 0, "sleep"),
+         {}},
+        {"a Tessaly of another user",
+         Launch::plain,
+         lockNaming(otherUsers ? otherUsers->pid() : 0),
+         {},
+         false,
+         false,
+         root ? "" : "needs root to run a program as another user"},
+        {"a Tessaly begun after the lock was written",
+         Launch::plain,
+         lockNaming(standIn.pid(), -3600),
+         {}},
+        {"an empty file dated an hour ahead (the clock set back)",
+         Launch::plain,
+         [](const Home &home) {
+             return writeBytes(home.lockPath(), {}) && dateBy(home.lockPath(), 3600);
          },
          {}},
         {"this machine under the host name it had",
@@ -165,13 +257,34 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
          },
          {},
          true},
-        {"a live process and a boot line that is no boot id", Launch::plain,
-         [&sleeper](const Home &home) {
-             return writeBytes(home.lockPath(), lockOfThisMachine(sleeper.processId(), "sleep",
-                                                                  thisHost(), "boot-anterior"));
+        {"no machine id, a new host name, this boot",
+         Launch::plain,
+         [gone](const Home &home) {
+             return writeBytes(home.lockPath(), QByteArray::number(gone) + '\n' + appProgram() +
+                                                    "\nnome-novo\n\n" + QSysInfo::bootUniqueId() +
+                                                    '\n');
          },
-         "está em uso pelo processo " + QByteArray::number(sleeper.processId()) +
-             " (“sleep”), que não respondeu"},
+         {},
+         false,
+         false,
+         QSysInfo::bootUniqueId().isEmpty() ? "this system has no boot id" : ""},
+        {"a read-only folder with a stale lock",
+         Launch::withoutRoot,
+         [root, gone](const Home &home) {
+             const QByteArray folder = QFile::encodeName(home.folder);
+             return (!root || ownTree(home.dir.path(), kNobody)) &&
+                    writeBytes(home.lockPath(),
+                               lockOfThisMachine(gone, appProgram(), thisHost())) &&
+                    ::lchown(folder.constData(), 0, 0) == 0 &&
+                    ::chmod(folder.constData(), 0555) == 0;
+         },
+         {},
+         false,
+         true},
+        {"a live Tessaly of this user that does not answer", Launch::plain,
+         lockNaming(standIn.pid()),
+         "O Tessaly já está aberto (processo " + QByteArray::number(standIn.pid()) +
+             ", “tessaly”), mas não respondeu"},
         {"a folder", Launch::plain, [](const Home &home) { return QDir().mkdir(home.lockPath()); },
          "no lugar do arquivo de trava dela há uma pasta"},
         {"a file that cannot be read", Launch::withoutRoot,
@@ -212,10 +325,15 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
             std::printf("skipped: this system has no machine id\n");
             return;
         }
+        if (*c.skip != '\0') {
+            std::printf("skipped: %s\n", c.skip);
+            return;
+        }
         Home home;
         ASSERT_TRUE(!c.make || c.make(home)) << std::strerror(errno);
         const QMap<QString, QByteArray> before = home.snapshot();
         const QByteArray found = whatIsAt(home.lockPath());
+        const QByteArray dataBefore = home.dataBytes();
 
         std::unique_ptr<QProcess> launch;
         qint64 holder = 0;
@@ -254,6 +372,24 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
         QByteArray errors;
         const auto read = [&] { errors += launch->readAllStandardError(); };
 
+        if (c.opensWithoutLock) {
+            // It opens, as over a read-only folder without a lock, leaving the lock as it was.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    read();
+                    return errors.contains("sem trava da pasta de dados") ||
+                           launch->state() == QProcess::NotRunning;
+                },
+                kStartMs))
+                << errors.toStdString();
+            EXPECT_TRUE(errors.contains("sem trava da pasta de dados")) << errors.toStdString();
+            EXPECT_FALSE(errors.contains("não respondeu")) << errors.toStdString();
+            EXPECT_EQ(launch->state(), QProcess::Running);
+            stop(*launch);
+            EXPECT_EQ(whatIsAt(home.lockPath()), found);
+            EXPECT_EQ(home.dataBytes(), dataBefore);
+            return;
+        }
         if (c.told.isEmpty()) {
             // Until it holds the folder, or says why it does not.
             ASSERT_TRUE(QTest::qWaitFor(

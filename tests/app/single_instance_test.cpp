@@ -249,7 +249,9 @@ TEST(OneAppPerDataFolder, LaunchersRacingALiveHolderNeverTakeItsLock) {
 }
 
 // Launches that overlap (a double click that fires twice, an impatient coach): the first to take
-// the folder runs, every other one finds it, hands over and ends with 0, without a message.
+// the folder runs, every other one finds it, hands over and ends with 0. One that waited longer
+// than its quiet wait for the first to answer (twenty programs starting on two busy cores) has
+// told the coach meanwhile, and still hands over once the first answers.
 TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
     Home home;
     std::vector<std::unique_ptr<QProcess>> launches;
@@ -263,7 +265,6 @@ TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
     ASSERT_EQ(running(), 1);
     for (const auto &launch : launches) {
         const QByteArray told = launch->readAllStandardError();
-        EXPECT_FALSE(told.contains("O Tessaly já está aberto")) << told.toStdString();
         if (launch->state() != QProcess::NotRunning) {
             EXPECT_EQ(home.lockHolder(), launch->processId());
             continue;
@@ -272,6 +273,59 @@ TEST(OneAppPerDataFolder, TwentyLaunchesAtOnceLeaveOneApplication) {
         EXPECT_EQ(launch->exitCode(), 0) << told.toStdString();
     }
     for (const auto &launch : launches) stop(*launch);
+}
+
+// Two launches at the same moment, each the first process of a pid namespace of its own, so
+// that each finds its own id in the other's lock: whichever judges the other's file first, one
+// window opens and the other hands over to it, round after round.
+TEST(OneAppPerDataFolder, TwoLaunchesWithTheSameIdLeaveOneApplication) {
+    const QStringList pidNamespace{QStringLiteral("-p"), QStringLiteral("-f"),
+                                   QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), pidNamespace + QStringList{QStringLiteral("true")});
+    if (!probe.waitForFinished(kStartMs) || probe.exitCode() != 0)
+        GTEST_SKIP() << "no pid namespace of its own here (unshare -p needs root)";
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        Home home;
+        std::unique_ptr<QProcess> launches[2];
+        for (auto &launch : launches)
+            launch =
+                home.launchProgram(QStringLiteral("unshare"), {},
+                                   pidNamespace + QStringList{QStringLiteral(TESSALY_APP_BINARY)});
+        const auto running = [&] {
+            return std::count_if(std::begin(launches), std::end(launches),
+                                 [](const auto &p) { return p->state() != QProcess::NotRunning; });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running() <= 1; }, 2 * kStartMs));
+        ASSERT_EQ(running(), 1);
+        for (const auto &launch : launches) {
+            if (launch->state() != QProcess::NotRunning) continue;
+            EXPECT_EQ(launch->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(launch->exitCode(), 0) << launch->readAllStandardError().toStdString();
+        }
+        // The one left holds the folder and answers for it.
+        EXPECT_TRUE(home.waitUntilHeld());
+        EXPECT_EQ(home.lockHolder(), 1);
+        for (const auto &launch : launches) stop(*launch);
+    }
+}
+
+// The data folder removed under a running application (by hand, a cleaner, a sync client): the
+// quit writes the data file again, with the work recorded before.
+TEST(OneAppPerDataFolder, AQuitAfterTheFolderWentWritesTheDataFile) {
+    Home home(liveGame());
+    Driven app(home.launchDriven());
+    ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+    ASSERT_EQ(app.ask("events 2", "events"), QByteArray("2"));
+    ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1"));
+    ASSERT_TRUE(QDir(home.folder).removeRecursively());
+
+    sendSignal(app.process(), SIGTERM);
+    ASSERT_TRUE(ended(app.process()));
+    EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    EXPECT_EQ(eventsOf(home.onDisk(), 9220), 2) << app.errors().toStdString();
+    EXPECT_FALSE(QFile::exists(home.lockPath()));
 }
 
 // The lock file taken away, or the data folder renamed, under a running application, and a

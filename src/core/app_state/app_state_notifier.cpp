@@ -7,6 +7,7 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDebug>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -441,6 +442,10 @@ void AppStateNotifier::announceSaveStatus() {
     emit saveStatusChanged(onDisk);
 }
 
+bool AppStateNotifier::writtenFileGone() const {
+    return m_onDisk.has_value() && !QFileInfo::exists(m_store.filePath());
+}
+
 void AppStateNotifier::endWriting() {
     settleRunningWriteBlocking();
     m_writingEnded = true;
@@ -460,7 +465,12 @@ void AppStateNotifier::flushAndDrain() {
     // disk by then, a failed write included, goes in one write of the newest state.
     std::optional<QueuedWrite> waiting = std::exchange(m_waitingWrite, std::nullopt);
     settleRunningWriteBlocking();
-    if (isStateOnDisk()) return;
+    if (writtenFileGone()) {
+        // Whatever was written went with the file: the quit's write is no repeat.
+        m_onDisk.reset();
+    } else if (isStateOnDisk()) {
+        return;
+    }
     m_debounceDue.reset();
     m_firstPendingSaveAt.reset();
     armWakeTimer();

@@ -216,6 +216,10 @@ public:
     bool isSavePending() const;
     // Every change asked to be saved is on disk.
     bool isStateOnDisk() const { return m_writtenVersion >= m_requestedVersion; }
+    // The data file this notifier wrote is no longer at its path (its folder was removed under
+    // the application, by hand, a cleaner or a sync client): the state it held is on disk
+    // nowhere, and a quit writes it again.
+    bool writtenFileGone() const;
     // Every change but the running clock's own saves is on disk: what a coach who leaves the
     // game is told. saveStatusChanged is emitted whenever this or isStateOnDisk() changes.
     bool isWorkOnDisk() const { return m_writtenVersion >= m_workVersion; }

@@ -1,6 +1,7 @@
 #include "core/platform/folder_lock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -26,10 +27,19 @@ namespace tessaly {
 
 namespace {
 
-// A launch judging the file holds its native lock for a moment; a take that meets it tries
-// again for a while (about a second) before it gives the folder up.
-constexpr int kNativeLockAttempts = 40;
-constexpr useconds_t kNativeLockPauseUs = 25000;
+// A launch judging a file holds its native lock for a moment. A take that meets the native lock
+// of the file it has just made held asks again a few times; then it makes a new file, which no
+// judge holds, rather than wait: the judge of the old one finds it gone.
+constexpr int kNativeLockAttempts = 4;
+constexpr useconds_t kNativeLockPauseUs = 10000;
+// Rounds of making a file: each stale lock removed and each contended file made anew costs one.
+constexpr int kTakeRounds = 8;
+// A process begun after the lock was written did not write it. Process start times come in
+// clock ticks and the two clocks are read a moment apart: a second of slack.
+constexpr double kStartSlackSeconds = 1.0;
+// A file without its content yet is one that a launch is making, unless it is older (or, with
+// the clock set back since, newer) than this.
+constexpr qint64 kEmptyFileSeconds = 10;
 
 // The file name of the program that runs as `pid`, as QLockFile compares it with the program
 // line; empty when this system does not tell.
@@ -54,7 +64,6 @@ QString ownProgramName() {
         return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QString();
 }
-
 QByteArray lockContents() {
     return QByteArray::number(qint64(::getpid())) + '\n' + ownProgramName().toUtf8() + '\n' +
            QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
@@ -104,12 +113,16 @@ bool sameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The lines name another machine. The machine id decides where the file and this system both
-// have one: a host name changes with networks and renames, and two machines may share one.
-// A machine says nothing of another machine's processes.
+// The lines were written on another machine. The machine id decides where the file and this
+// system both have one; without it, a lock of this boot was written here, whatever host name
+// the machine had then (a container gets a new one at each start). Only then the host name,
+// which changes with networks and renames, and which two machines may share. A machine says
+// nothing of another machine's processes.
 bool writtenElsewhere(const LockLines &lines) {
     const QByteArray machine = QSysInfo::machineUniqueId();
     if (!lines.machine.isEmpty() && !machine.isEmpty()) return lines.machine != machine;
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    if (!lines.boot.isEmpty() && lines.boot == boot) return false;
     return !lines.host.isEmpty() && lines.host != QSysInfo::machineHostName().toUtf8();
 }
 
@@ -127,68 +140,160 @@ bool bootedSince(const QByteArray &line) {
     return true;
 }
 
-// `pid` has ended and waits to be reaped: it still answers kill(pid, 0), but runs nothing.
-bool endedUnreaped(pid_t pid) {
+// What this system lets this process see of the process that runs as a lock's id.
+struct Seen {
+    // Answers kill(pid, 0).
+    bool exists = false;
+    // Has ended and waits to be reaped: no thread of it runs.
+    bool ended = false;
+    // Runs as this process's user.
+    bool thisUsers = false;
+    bool kernelThread = false;
+    // Seconds since the epoch; none where this system does not tell.
+    std::optional<double> startedAt;
+    // The file name of its program (its thread name where the program's link is closed to this
+    // process); none where this system does not tell.
+    std::optional<QString> program;
+};
+
 #if defined(Q_OS_LINUX)
-    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+// The start of /proc/<pid>/<name>; empty when it cannot be read.
+QByteArray procFile(const QByteArray &pid, const char *name) {
+    const QByteArray path = "/proc/" + pid + '/' + name;
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[512];
+    if (fd < 0) return {};
+    char buffer[4096];
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
-    if (got <= 0) return false;
-    // "<pid> (<name>) <state> ...": the name may hold anything, parentheses included.
-    const QByteArray stat(buffer, qsizetype(got));
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0 || close + 2 >= stat.size()) return false;
-    const char state = stat.at(close + 2);
-    return state == 'Z' || state == 'X';
-#else
-    Q_UNUSED(pid);
-    return false;
-#endif
+    return got > 0 ? QByteArray(buffer, qsizetype(got)) : QByteArray();
 }
 
-// Whether the process the lines name runs on this machine now, running the program they name.
-// `running` is the program that runs as that id, empty when this system does not tell.
-bool namedProcessRuns(const LockLines &lines, const QString &running) {
-    if (lines.pid <= 0 || lines.pid > qint64(std::numeric_limits<pid_t>::max())) return false;
-    const auto pid = pid_t(lines.pid);
+// The fields of a /proc stat line after the name, the state first: "<pid> (<name>) <state> ...",
+// where the name may hold anything, parentheses and spaces included.
+QList<QByteArray> statFields(const QByteArray &stat) {
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return {};
+    return stat.mid(close + 1).simplified().split(' ');
+}
+
+bool endedState(const QList<QByteArray> &fields) {
+    return !fields.isEmpty() && (fields.at(0) == "Z" || fields.at(0) == "X");
+}
+
+// A process whose first thread has ended still runs while another thread of it does.
+bool anyThreadRuns(const QByteArray &pid) {
+    const QDir tasks(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/task"));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &id : ids) {
+        const QByteArray stat = procFile(pid + "/task/" + id.toLatin1(), "stat");
+        if (!stat.isEmpty() && !endedState(statFields(stat))) return true;
+    }
+    return false;
+}
+
+// The effective user id in a /proc status text; none when it has none.
+std::optional<uid_t> effectiveUser(const QByteArray &status) {
+    for (const QByteArray &line : status.split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+        bool ok = false;
+        const qulonglong id = ids.value(1).toULongLong(&ok);
+        if (ok) return uid_t(id);
+    }
+    return std::nullopt;
+}
+
+// When a process began, from its start in clock ticks after the boot: the boot-time clock, which
+// the kernel counts it in, set against the wall clock the lock's time comes from.
+std::optional<double> startedAtFrom(const QByteArray &ticksText) {
+    bool ok = false;
+    const qulonglong ticks = ticksText.toULongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec sinceBoot{};
+    timespec wall{};
+    if (!ok || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
+        ::clock_gettime(CLOCK_REALTIME, &wall) != 0)
+        return std::nullopt;
+    const auto seconds = [](const timespec &t) { return double(t.tv_sec) + t.tv_nsec / 1e9; };
+    return seconds(wall) - (seconds(sinceBoot) - double(ticks) / double(perSecond));
+}
+#endif
+
+Seen lookAt(pid_t pid) {
+    Seen seen;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return seen;
+    seen.exists = true;
+#if defined(Q_OS_LINUX)
+    const QByteArray id = QByteArray::number(pid);
+    const QList<QByteArray> fields = statFields(procFile(id, "stat"));
+    // A process this one may not look at (another user's where /proc hides them) tells nothing:
+    // it is not this user's.
+    if (fields.size() < 20) return seen;
+    seen.ended = endedState(fields) && !anyThreadRuns(id);
+    constexpr qulonglong kKernelThread = 0x00200000; // PF_KTHREAD
+    seen.kernelThread = (fields.at(6).toULongLong() & kKernelThread) != 0;
+    const std::optional<uid_t> user = effectiveUser(procFile(id, "status"));
+    seen.thisUsers = user && *user == ::geteuid();
+    seen.startedAt = startedAtFrom(fields.at(19));
+    QString program = programOf(pid);
+    if (program.isEmpty()) program = QString::fromUtf8(procFile(id, "comm").trimmed());
+    if (!program.isEmpty()) seen.program = program;
+#else
+    // Without /proc: a process this one may signal is this user's; nothing else is told.
+    seen.thisUsers = ::kill(pid, 0) == 0;
+#endif
+    return seen;
+}
+
+// Whether `program` is the one this process runs. A thread name is the program's file name cut
+// to 15 bytes.
+bool isThisProgram(const QString &program) {
+    const QByteArray own = ownProgramName().toUtf8();
+    const QByteArray seen = program.toUtf8();
+    if (own.isEmpty() || seen.isEmpty()) return false;
+    return seen == own || (seen.size() == 15 && own.startsWith(seen));
+}
+
+// Whether the process the lines name can be the one that wrote them: it runs on this machine now
+// as this user, is no kernel thread and began before the file was written.
+bool couldHaveWritten(const LockLines &lines, const Seen &seen, const struct stat &file) {
     // Only a take judges a lock found in place, and a process that has not taken the lock
     // cannot be its holder: the file was left by an earlier process with the same id (one
     // that always gets the same id, as the first processes of a container or sandbox do).
-    if (pid == ::getpid()) return false;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-    if (endedUnreaped(pid)) return false;
-    // The id has been given to another program since (QLockFile's own rule).
-    return running.isEmpty() || lines.program.isEmpty() || running.toUtf8() == lines.program;
+    if (lines.pid == qint64(::getpid())) return false;
+    if (!seen.exists || seen.ended || !seen.thisUsers || seen.kernelThread) return false;
+    const double written = double(file.st_mtim.tv_sec) + file.st_mtim.tv_nsec / 1e9;
+    return !seen.startedAt || *seen.startedAt <= written + kStartSlackSeconds;
 }
 
-FolderLock::Holder holderNamedIn(const LockLines &lines) {
+FolderLock::Holder holderNamedIn(const LockLines &lines, const struct stat &file) {
     FolderLock::Holder holder;
     holder.pid = lines.pid;
-    const bool validId = lines.pid > 0 && lines.pid <= qint64(std::numeric_limits<pid_t>::max());
-    const QString running = validId ? programOf(lines.pid) : QString();
-    holder.running = namedProcessRuns(lines, running);
-    holder.program =
-        holder.running && !running.isEmpty() ? running : QString::fromUtf8(lines.program);
-    holder.sameProgram =
-        holder.running && !holder.program.isEmpty() && holder.program == ownProgramName();
+    if (lines.pid <= 0 || lines.pid > qint64(std::numeric_limits<pid_t>::max())) return holder;
+    const Seen seen = lookAt(pid_t(lines.pid));
+    holder.running = couldHaveWritten(lines, seen, file);
+    if (!holder.running) return holder;
+    // The name the system gives the process, never the one in the file: that one says only
+    // what the file's maker ran.
+    holder.program = seen.program.value_or(QString());
+    // Where nothing tells the program, the process is given the benefit of the doubt.
+    holder.sameProgram = !seen.program || isThisProgram(*seen.program);
     return holder;
 }
 
 // Whether a lock of this machine, whose native lock nobody holds, was left by a process that
-// no longer runs. A live process is never judged ended: it may be a holder on a file system
-// without native locks, or one whose native lock was lost.
+// can no longer hold the folder. A live Tessaly of this user is never judged so: it may be a
+// holder on a file system without native locks, or one whose native lock was lost.
 bool leftByEndedProcess(const LockLines &lines, const FolderLock::Holder &holder,
                         const struct stat &opened) {
     if (lines.pid <= 0) {
         // A file without its content yet may be one that another launch has just made and not
         // written yet: only an old one was left by a crash.
-        return ::time(nullptr) - opened.st_mtime > 10;
+        const qint64 age = qint64(::time(nullptr)) - qint64(opened.st_mtime);
+        return age > kEmptyFileSeconds || age < -kEmptyFileSeconds;
     }
     // The process ids of an earlier boot say nothing of the processes that run now.
-    return bootedSince(lines.boot) || !holder.running;
+    return bootedSince(lines.boot) || !holder.running || !holder.sameProgram;
 }
 
 FolderLock::InTheWay inTheWayOf(mode_t mode) {
@@ -254,17 +359,19 @@ Existing judgeExisting(const QByteArray &native, Judged &judged) {
         ::close(fd);
         return Existing::held;
     }
-    judged.holder = holderNamedIn(lines);
+    judged.holder = holderNamedIn(lines, opened);
     if (nativeHeld || !leftByEndedProcess(lines, judged.holder, opened)) {
         ::close(fd);
         return Existing::held;
     }
-    // Removed only while the path still names the file judged, never a lock made meanwhile.
+    // Removed only while the path still names the file judged, never a lock made meanwhile. One
+    // that cannot be removed (a read-only folder) leaves the folder as one where no lock file
+    // can be made: it is nobody's, and no take could ever replace it.
     struct stat now;
-    if (::lstat(native.constData(), &now) == 0 && sameFile(now, opened))
-        ::unlink(native.constData());
+    const bool removable = ::lstat(native.constData(), &now) != 0 || !sameFile(now, opened) ||
+                           ::unlink(native.constData()) == 0 || errno == ENOENT;
     ::close(fd);
-    return Existing::removed;
+    return removable ? Existing::removed : Existing::unusable;
 }
 
 // Removes a file this process has just made, unless something else is at the path by now.
@@ -289,9 +396,12 @@ FolderLock::Take FolderLock::tryTake(Found found) {
     m_holder = Holder();
     m_inTheWay = InTheWay::nothing;
     const QByteArray native = QFile::encodeName(m_path);
-    // A stale lock is removed and the creation tried again; a few rounds are enough even when
-    // other launches remove and create at the same time.
-    for (int round = 0; round < 4; ++round) {
+    // A stale lock is removed and the creation tried again, as is a file of this process's that
+    // another launch holds or has replaced; a few rounds are enough even when other launches
+    // remove and create at the same time.
+    Take outOfRounds = Take::heldElsewhere;
+    int made = 0;
+    for (int round = 0; round < kTakeRounds; ++round) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno != EEXIST) return Take::failed;
@@ -309,9 +419,11 @@ FolderLock::Take FolderLock::tryTake(Found found) {
             case Existing::unusable:
                 return Take::failed;
             case Existing::removed:
+                outOfRounds = Take::heldElsewhere;
                 continue;
             }
         }
+        const int file = made++;
         // The content first: a launch that judges the file meanwhile finds a live process of
         // this machine in it, and leaves it.
         struct stat info;
@@ -324,7 +436,7 @@ FolderLock::Take FolderLock::tryTake(Found found) {
         bool locked = false;
         bool nativeLocks = true;
         for (int attempt = 0; attempt < kNativeLockAttempts && !locked && nativeLocks; ++attempt) {
-            if (m_beforeNativeLock) m_beforeNativeLock(attempt);
+            if (m_beforeNativeLock) m_beforeNativeLock(file, attempt);
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 locked = true;
             } else if (errno == EWOULDBLOCK || errno == EINTR) {
@@ -336,11 +448,22 @@ FolderLock::Take FolderLock::tryTake(Found found) {
             }
         }
         if (!locked && nativeLocks) {
-            // Someone else holds the native lock of the file this process made: holding the
-            // folder without it would let the next launch take it too.
+            // A launch judging this file holds its native lock: holding the folder without it
+            // would let the next launch take it too, and waiting would keep the writer that
+            // asked waiting. A new file is nobody's yet.
             unlinkOwn(native, fd);
             ::close(fd);
-            return Take::heldElsewhere;
+            outOfRounds = Take::contended;
+            continue;
+        }
+        // The lock held must be the one of the file at the path: a launch that judged this file
+        // before its native lock was taken may have removed it (one with the same id in another
+        // pid namespace reads it as its own, left over) and made its own in its place.
+        struct stat now;
+        if (::lstat(native.constData(), &now) != 0 || !sameFile(now, info)) {
+            ::close(fd);
+            outOfRounds = Take::contended;
+            continue;
         }
         ::fdatasync(fd);
         m_fd = fd;
@@ -348,7 +471,7 @@ FolderLock::Take FolderLock::tryTake(Found found) {
         m_inode = quint64(info.st_ino);
         return Take::taken;
     }
-    return Take::heldElsewhere;
+    return outOfRounds;
 }
 
 FolderLock::OnDisk FolderLock::check() const {

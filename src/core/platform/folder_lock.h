@@ -13,14 +13,16 @@ namespace tessaly {
 // line each: process id, program name, host name, machine id, boot id) and held with the same
 // kind of native lock, so that a version locking with QLockFile and this one see each other.
 //
-// Taking it is all or nothing: the file made and its native lock held, or no lock at all. A lock
-// found in place is taken over only when it is stale: written on this machine by a process that
-// no longer runs (or that now runs another program, has ended without being reaped, is the
-// launch that judges it, or ran before the machine restarted). One that cannot be judged so
-// (written on another machine, or naming a live process) is held and never deleted, so a folder
-// on a shared drive is never written from two machines. "This machine" is the one of the machine
-// id where the file and the system both have one; the host name, which changes with networks
-// and renames, decides only without it.
+// Taking it is all or nothing: the file made, its native lock held, and that file still the one
+// at the path, or no lock at all. A lock found in place is taken over only when it is stale: one
+// of this machine whose native lock nobody holds, naming a process that cannot be its maker (one
+// that no longer runs or has ended without being reaped, another user's, a kernel thread, one
+// begun after the file was written, one running another program, the launch that judges it),
+// or one written before the machine restarted. One of another machine, or of a live Tessaly of
+// this user, is held and never deleted, so a folder on a shared drive is never written from two
+// machines. "This machine" is the one of the machine id where the file and the system both have
+// one, else the one of this boot's id; the host name, which changes with networks and renames,
+// decides only without either.
 //
 // Anything at the path that is not a regular file this process can read (a folder, a symbolic
 // link, a pipe or another special file) is nobody's lock: it is looked at without following or
@@ -39,8 +41,12 @@ public:
         // Something that is not a lock file stands at the path (inTheWay() says what): no lock
         // can be made there until it goes.
         blocked,
-        // No lock file could be made (a folder that is missing, full or read-only).
+        // No lock file could be made (a folder that is missing, full or read-only, or a stale
+        // lock that cannot be removed from it).
         failed,
+        // Other launches kept holding or replacing the files this take made: nobody is known to
+        // hold the folder, and a later take may get it.
+        contended,
     };
     // What stands at the path after a take that found it blocked.
     enum class InTheWay { nothing, folder, link, special, unreadable };
@@ -48,12 +54,13 @@ public:
     struct Holder {
         // 0 when the file names none (it is being written, or was cut short).
         qint64 pid = 0;
-        // The file name of its program: the one running as `pid` where this system tells,
-        // else the one written in the lock.
+        // The file name of its program as this system tells it (never the one the file names),
+        // empty where it does not, or where `running` is false.
         QString program;
-        // The process runs on this machine now, and the program written in the lock.
+        // A process that can have written the lock runs as `pid`: this user's, no kernel
+        // thread, begun before the file was written.
         bool running = false;
-        // ...and that program is the one this process runs.
+        // ...and it runs this program, or nothing tells which program it runs.
         bool sameProgram = false;
     };
     // What a take does with a lock file that is already at the path.
@@ -98,8 +105,9 @@ public:
     void release();
 
     // Runs right before each request for the native lock of a file this lock has just made
-    // (attempt 0, 1, ...), so that tests can make another descriptor hold it at that moment.
-    void setBeforeNativeLock(std::function<void(int attempt)> hook) {
+    // (the take's file 0, 1, ...; attempt 0, 1, ... at each), so that tests can make another
+    // descriptor hold it, or another file take its place, at that moment.
+    void setBeforeNativeLock(std::function<void(int file, int attempt)> hook) {
         m_beforeNativeLock = std::move(hook);
     }
 
@@ -108,7 +116,7 @@ private:
     QString m_otherMachine;
     Holder m_holder;
     InTheWay m_inTheWay = InTheWay::nothing;
-    std::function<void(int attempt)> m_beforeNativeLock;
+    std::function<void(int file, int attempt)> m_beforeNativeLock;
 #if defined(Q_OS_UNIX)
     int m_fd = -1;
     quint64 m_device = 0;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tessaly {
 namespace {
@@ -33,15 +34,24 @@ SingleInstance::SingleInstance(QString folder, Waits waits, QObject *parent)
     connect(&m_retryTimer, &QTimer::timeout, this, &SingleInstance::retryTaking);
     m_watchTimer.setInterval(m_waits.watch);
     connect(&m_watchTimer, &QTimer::timeout, this, &SingleInstance::watchLock);
+    m_askTimer.setInterval(m_waits.ask);
+    connect(&m_askTimer, &QTimer::timeout, this, &SingleInstance::askOnce);
 }
 
 SingleInstance::~SingleInstance() {
     m_retryTimer.stop();
     m_watchTimer.stop();
+    m_askTimer.stop();
     if (m_server) m_server->close();
     // The lock goes last: until then no later launch may take the folder.
+    QMutexLocker taking(&m_takeMutex);
     QMutexLocker locker(&m_mutex);
     m_lock.reset();
+}
+
+void SingleInstance::setBeforeNativeLock(std::function<void(int file, int attempt)> hook) {
+    QMutexLocker taking(&m_takeMutex);
+    m_beforeNativeLock = std::move(hook);
 }
 
 QString SingleInstance::serverNameFor(const QString &folder) {
@@ -86,23 +96,28 @@ QString SingleInstance::lockFilePath() const {
     return QDir(m_folder).filePath(QLatin1String(kLockFileName));
 }
 
-SingleInstance::Take SingleInstance::tryLockFile() {
-    if (m_lock) return Take::taken;
+SingleInstance::Attempt SingleInstance::attemptLockFile(bool everHeld) const {
     // The folder is made only here, where the lock is taken in it at once.
     QDir().mkpath(m_folder);
-    auto lock = std::make_unique<FolderLock>(lockFilePath());
+    Attempt attempt;
+    attempt.lock = std::make_unique<FolderLock>(lockFilePath());
+    if (m_beforeNativeLock) attempt.lock->setBeforeNativeLock(m_beforeNativeLock);
     // What stands where this process's own lock was is someone's, or can no longer be told
     // apart from someone's: it stays.
-    const Take take =
-        lock->tryTake(m_everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
-    m_otherMachine = lock->otherMachine();
-    m_holder = lock->holder();
-    m_inTheWay = lock->inTheWay();
-    if (take == Take::taken) {
-        m_lock = std::move(lock);
+    attempt.take =
+        attempt.lock->tryTake(everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
+    return attempt;
+}
+
+SingleInstance::Take SingleInstance::keepAttempt(Attempt &attempt) {
+    m_otherMachine = attempt.lock->otherMachine();
+    m_holder = attempt.lock->holder();
+    m_inTheWay = attempt.lock->inTheWay();
+    if (attempt.take == Take::taken && !m_lock) {
+        m_lock = std::move(attempt.lock);
         m_everHeld = true;
     }
-    return take;
+    return attempt.take;
 }
 
 void SingleInstance::loseFolder() {
@@ -131,12 +146,14 @@ bool SingleInstance::lockStillOwn() {
 }
 
 SingleInstance::Outcome SingleInstance::acquire() {
-    QDeadlineTimer connectDeadline(m_waits.connect);
+    // The coach hears of it within this wait, whatever the holder does.
+    const QDeadlineTimer quiet(m_waits.quiet);
     for (;;) {
+        Attempt attempt = attemptLockFile(false);
         Take take = Take::failed;
         {
             QMutexLocker locker(&m_mutex);
-            take = tryLockFile();
+            take = keepAttempt(attempt);
         }
         if (take == Take::taken) {
             // At once: a launch that finds the lock taken looks for the socket next.
@@ -169,22 +186,24 @@ SingleInstance::Outcome SingleInstance::acquire() {
                                         lockFilePath() + u')';
             return Outcome::heldOnOtherMachine;
         }
-
-        QLocalSocket socket;
-        socket.connectToServer(serverNameFor(m_folder));
-        if (socket.waitForConnected(std::min(250, remainingMs(connectDeadline)))) {
-            if (const std::optional<bool> shown = askToShow(socket))
-                return *shown ? Outcome::handedOver : Outcome::unreachable;
-            // The holder went away before answering: its lock may be free now.
+        if (take == Take::heldElsewhere) {
+            QLocalSocket socket;
+            socket.connectToServer(serverNameFor(m_folder));
+            if (socket.waitForConnected(std::min(250, remainingMs(quiet)))) {
+                if (const std::optional<bool> shown = askToShow(socket, quiet))
+                    return *shown ? Outcome::handedOver : Outcome::unreachable;
+                // The holder went away before answering: its lock may be free now.
+            }
         }
-        if (connectDeadline.hasExpired()) return Outcome::unreachable;
-        // The holder has taken the lock and is about to listen, or has just died.
+        if (quiet.hasExpired()) return Outcome::unreachable;
+        // The holder has taken the lock and is about to listen, or has just died; or other
+        // launches are taking and judging at this very moment.
         QThread::msleep(50);
     }
 }
 
-std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket) {
-    QDeadlineTimer deadline(m_waits.answer);
+std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket,
+                                              const QDeadlineTimer &deadline) {
     socket.write(kShow);
     socket.flush();
     while (!socket.canReadLine()) {
@@ -195,20 +214,63 @@ std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket) {
     return socket.readLine() == kShown;
 }
 
+void SingleInstance::keepAsking() {
+    if (m_askTimer.isActive()) return;
+    m_askTimer.start();
+    askOnce();
+}
+
+void SingleInstance::askOnce() {
+    // A question under way waits for its answer: a holder that is still starting answers once
+    // its window is built.
+    if (m_asking) return;
+    auto *socket = new QLocalSocket(this);
+    m_asking = socket;
+    const auto done = [this, socket] {
+        if (m_asking != socket) return;
+        m_asking = nullptr;
+        socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::connected, socket, [socket] {
+        socket->write(kShow);
+        socket->flush();
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, done] {
+        if (!socket->canReadLine()) return;
+        const bool shown = socket->readLine() == kShown;
+        done();
+        if (shown) {
+            m_askTimer.stop();
+            emit handedOver();
+        }
+    });
+    connect(socket, &QLocalSocket::errorOccurred, this, [done] { done(); });
+    connect(socket, &QLocalSocket::disconnected, this, [done] { done(); });
+    socket->connectToServer(serverNameFor(m_folder));
+}
+
 SingleInstance::Take SingleInstance::takeIfFree() {
+    bool hadLock = false;
+    bool everHeld = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_lost) return Take::heldElsewhere;
+        hadLock = m_lock != nullptr;
+        if (lockStillOwn()) return Take::taken;
+        everHeld = m_everHeld;
+    }
+    Attempt attempt = attemptLockFile(everHeld);
     QMutexLocker locker(&m_mutex);
-    if (m_lost) return Take::heldElsewhere;
-    const bool hadLock = m_lock != nullptr;
-    if (lockStillOwn()) return Take::taken;
-    const Take take = tryLockFile();
+    const Take take = keepAttempt(attempt);
     if (take == Take::taken) {
         qInfo().noquote() << QStringLiteral("Trava da pasta de dados obtida; os dados voltam a "
                                             "ser gravados.");
         // The socket and the timers belong to this object's thread; a writer's thread only
         // asks for them.
         QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
-    } else if (take == Take::failed && hadLock) {
-        // Taken again by the retry once the folder can hold a lock file.
+    } else if ((take == Take::failed && hadLock) || take == Take::contended) {
+        // Taken again by the retry once the folder can hold a lock file, or once the launches
+        // that were judging it let it be: none of them holds it.
         QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     } else if (take == Take::heldElsewhere) {
         loseFolder();
@@ -217,25 +279,39 @@ SingleInstance::Take SingleInstance::takeIfFree() {
 }
 
 void SingleInstance::watchLock() {
-    QMutexLocker locker(&m_mutex);
-    if (m_lost) {
-        m_watchTimer.stop();
-        return;
+    // A writer taking the lock now looks at it itself.
+    std::unique_lock<QMutex> taking(m_takeMutex, std::try_to_lock);
+    if (!taking.owns_lock()) return;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_lost) {
+            m_watchTimer.stop();
+            return;
+        }
+        // A lock that went away is taken again by the next write; one replaced by another file
+        // is someone else's claim on the folder, told now rather than at the coach's next
+        // change.
+        if (!m_lock || m_lock->check() != FolderLock::OnDisk::replaced) return;
+        lockStillOwn();
     }
-    // A lock that went away is taken again by the next write; one replaced by another file is
-    // someone else's claim on the folder, told now rather than at the coach's next change.
-    if (!m_lock || m_lock->check() != FolderLock::OnDisk::replaced) return;
-    lockStillOwn();
-    const Take take = tryLockFile();
+    Attempt attempt = attemptLockFile(true);
+    QMutexLocker locker(&m_mutex);
+    const Take take = keepAttempt(attempt);
     if (take == Take::heldElsewhere)
         loseFolder();
     else if (take == Take::taken)
         QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
 }
 
-bool SingleInstance::mayWrite() { return takeIfFree() == Take::taken; }
+bool SingleInstance::mayWrite() {
+    QMutexLocker taking(&m_takeMutex);
+    return takeIfFree() == Take::taken;
+}
 
 void SingleInstance::retryTaking() {
+    // A writer taking the lock now is this retry.
+    std::unique_lock<QMutex> taking(m_takeMutex, std::try_to_lock);
+    if (!taking.owns_lock()) return;
     // What stands in the lock's way may go, as a full folder may get room.
     const Take take = takeIfFree();
     if (take == Take::taken || take == Take::heldElsewhere) m_retryTimer.stop();

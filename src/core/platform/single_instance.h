@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 
@@ -26,7 +27,8 @@ namespace tessaly {
 // taken, and the launch says which machine holds it.
 //
 // The holder listens on a local socket named after the folder from the moment it takes the
-// lock; a later launch asks it there to bring its window to the front and waits for the answer.
+// lock; a later launch asks it there to bring its window to the front and waits for the answer,
+// silently for a few seconds only: then the coach is told, while the launch goes on asking.
 //
 // Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
 // read) is nobody's lock, and no lock can be made there: the launch stops and says so.
@@ -49,8 +51,8 @@ public:
         acquired,
         // Another process holds the folder and has brought its window to the front.
         handedOver,
-        // Another process holds the folder but did not answer (holder() names it when it runs
-        // on this machine).
+        // Another process holds the folder but did not answer within the quiet wait (holder()
+        // names it when it runs on this machine); keepAsking() goes on asking.
         unreachable,
         // Something that is not a lock file stands where the folder's lock goes (inTheWay()
         // says what): nothing can hold the folder until it goes, and nothing was read or
@@ -62,18 +64,19 @@ public:
     };
 
     struct Waits {
-        // How long a launch keeps trying to reach a holder that has taken the lock but does not
-        // listen yet (it may be starting on a busy machine).
-        std::chrono::milliseconds connect{std::chrono::seconds(10)};
-        // How long a launch waits for the holder's answer once connected. The holder answers
-        // from its event loop, which it reaches only once its window is built: on two busy
-        // cores, with nineteen other launches starting beside it, that took about 20 s.
-        std::chrono::milliseconds answer{std::chrono::seconds(40)};
+        // How long a launch stays silent while it tries to reach the holder and waits for its
+        // answer. The holder listens from the moment it takes the lock, but answers from its
+        // event loop, which it reaches only once its window is built: on two busy cores, with
+        // nineteen other launches starting beside it, that took about 20 s. Past this wait the
+        // coach is told, and the launch goes on asking while the message shows.
+        std::chrono::milliseconds quiet{std::chrono::seconds(4)};
         // Between two tries to take the lock while running without it.
         std::chrono::milliseconds retry{std::chrono::seconds(2)};
         // Between two looks at the lock file while holding it, so that a folder taken by
         // another process is told at once, not at the next write.
         std::chrono::milliseconds watch{std::chrono::seconds(2)};
+        // Between two questions to a holder that has not answered yet (keepAsking).
+        std::chrono::milliseconds ask{std::chrono::milliseconds(500)};
     };
 
     static constexpr auto kLockFileName = "tessaly.lock";
@@ -84,8 +87,11 @@ public:
     ~SingleInstance() override;
 
     // Reads and writes nothing in the folder but the lock file (the folder is created when
-    // missing). Blocks while another process is asked to show, for at most the waits.
+    // missing). Blocks while another process is asked to show, for at most the quiet wait.
     Outcome acquire();
+    // After unreachable: goes on asking the holder to show its window, from the event loop,
+    // until it does (handedOver).
+    void keepAsking();
     bool holdsLock() const;
     // Another process took the folder while this one ran without the lock, or its lock file
     // was taken away and another process took the folder meanwhile.
@@ -104,23 +110,37 @@ public:
     // otherwise tries to take it first. Any thread.
     bool mayWrite() override;
 
+    // Handed to every lock file this process makes (see FolderLock::setBeforeNativeLock), so
+    // that tests can make another launch's judge hold it at that moment.
+    void setBeforeNativeLock(std::function<void(int file, int attempt)> hook);
+
     // The name of the local socket of a folder: the same for every spelling of its path.
     static QString serverNameFor(const QString &folder);
 
 signals:
     // A later launch over the same folder asked this process to show its window.
     void showRequested();
+    // The holder that did not answer in time has shown its window (keepAsking).
+    void handedOver();
 
 private:
     using Take = FolderLock::Take;
-    // With m_mutex held: one try at the lock file. A process that has held the folder leaves
-    // whatever it finds at the path; before that, a stale lock is taken over.
-    Take tryLockFile();
+    // What one try at the lock file found.
+    struct Attempt {
+        std::unique_ptr<FolderLock> lock;
+        Take take = Take::failed;
+    };
+    // One try at the lock file, without m_mutex: it may wait a moment on other launches. A
+    // process that has held the folder leaves whatever it finds at the path; before that, a
+    // stale lock is taken over.
+    Attempt attemptLockFile(bool everHeld) const;
+    // With m_mutex held: keeps what a try found, and the lock when it was taken.
+    Take keepAttempt(Attempt &attempt);
     // With m_mutex held: whether the lock file on disk is still this process's; one that is not
     // is let go without touching what is there now.
     bool lockStillOwn();
-    // The lock for a process that runs without it: taken (and listened on), or found held by
-    // another process, which ends this one's writing for good.
+    // With m_takeMutex held: the lock for a process that runs without it: taken (and listened
+    // on), or found held by another process, which ends this one's writing for good.
     Take takeIfFree();
     void retryTaking();
     // While holding: a lock file replaced by another ends this process's writing now.
@@ -128,7 +148,8 @@ private:
     // With m_mutex held: marks the folder lost and tells the listener.
     void loseFolder();
     // Whether the holder answered; none when the connection dropped before it did.
-    std::optional<bool> askToShow(QLocalSocket &socket);
+    std::optional<bool> askToShow(QLocalSocket &socket, const QDeadlineTimer &deadline);
+    void askOnce();
     void listen();
     // Listens anew once the lock is taken while running.
     void listenAgain();
@@ -136,7 +157,12 @@ private:
 
     QString m_folder;
     Waits m_waits;
+    // Guards what follows; held only for looks, never while a take waits, so that the window's
+    // thread never waits on a writer's take.
     mutable QMutex m_mutex;
+    // One take at a time. The window's thread only tries it: a take under way is the one it
+    // would make.
+    QMutex m_takeMutex;
     std::unique_ptr<FolderLock> m_lock;
     bool m_lost = false;
     bool m_everHeld = false;
@@ -147,6 +173,9 @@ private:
     QTimer m_retryTimer;
     QTimer m_watchTimer;
     QLocalServer *m_server = nullptr;
+    QTimer m_askTimer;
+    QLocalSocket *m_asking = nullptr;
+    std::function<void(int file, int attempt)> m_beforeNativeLock;
 };
 
 } // namespace tessaly

@@ -6,7 +6,9 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 namespace tessaly {
@@ -14,8 +16,8 @@ namespace {
 
 // Keeps the window at least as tall as its dialog needs at the window's width: the message
 // names a file or a process, often by a long path, and a window cut short would hide the very
-// thing the coach is told about. A least height, not a fixed one, so a window manager is never
-// fought; the window opens at exactly that height.
+// thing the coach is told about; no taller than the screen, though. A least height, not a fixed
+// one, so a window manager is never fought; the window opens at exactly that height.
 class WindowFitsDialog final : public QObject {
 public:
     WindowFitsDialog(AppWindow *window, AppModalRoute *route)
@@ -43,7 +45,13 @@ private:
     }
     void fit() {
         if (!m_window || !m_route || m_route->isClosing()) return;
-        const int need = m_route->hostHeightForWhole(m_window->width());
+        int need = m_route->hostHeightForWhole(m_window->width());
+        // On a screen too short for the whole message the window stays on the screen, its
+        // button with it, and the message scrolls.
+        if (const QScreen *screen = m_window->screen()) {
+            const int frame = std::max(0, m_window->frameGeometry().height() - m_window->height());
+            need = std::min(need, screen->availableGeometry().height() - frame);
+        }
         if (need > 0 && m_window->minimumHeight() != need) m_window->setMinimumHeight(need);
     }
 
@@ -58,7 +66,7 @@ QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("alreadyOpenDialog"));
         dialog->setTitle(new AppModalTitle(QStringLiteral("Tessaly")));
-        dialog->setContentText(message);
+        dialog->setContentText(message, QMargins(22, 0, 22, 20), true);
         auto *ok = new AppFilledButton(QStringLiteral("OK"));
         ok->setObjectName(QStringLiteral("alreadyOpenOk"));
         ok->setOnTap([modal] { modal.close(true); });
@@ -91,24 +99,31 @@ QString AlreadyOpenNotice::otherMachineText(const QString &machine, const QStrin
 QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
                                           const QString &lockFile) {
     const QString lockLine = QStringLiteral(" Arquivo de trava da pasta de dados:\n") + lockFile;
+    // What frees the folder when the process named is none of the coach's Tessaly windows: the
+    // lock file of a process that can no longer use the folder may simply go.
+    const QString removeIt = QStringLiteral(" Se nenhum Tessaly estiver aberto neste computador, "
+                                            "apague o arquivo de trava e abra o Tessaly de novo.");
     const QString pid = QString::number(holder.pid);
-    if (holder.running && holder.sameProgram)
-        return QStringLiteral("O Tessaly já está aberto (processo ") + pid + QStringLiteral(", “") +
-               holder.program +
-               QStringLiteral("”), mas não respondeu. Use a janela que já está aberta ou feche-a "
+    // "Encerre o processo" only where that process is a Tessaly of this user: ending anything
+    // else is either impossible or harmful, and does not free the folder.
+    if (holder.running && holder.sameProgram) {
+        const QString program =
+            holder.program.isEmpty() ? QString() : QStringLiteral(", “") + holder.program + u'”';
+        return QStringLiteral("O Tessaly já está aberto (processo ") + pid + program +
+               QStringLiteral("), mas não respondeu. Use a janela que já está aberta ou feche-a "
                               "antes de abrir de novo. Se nenhuma janela aparecer, encerre o "
                               "processo ") +
                pid + u'.' + lockLine;
+    }
     if (holder.running)
         return QStringLiteral("A pasta de dados do Tessaly está em uso pelo processo ") + pid +
                QStringLiteral(" (“") + holder.program +
                QStringLiteral("”), que não respondeu. Feche esse programa e abra o Tessaly de "
                               "novo.") +
-               lockLine;
+               removeIt + lockLine;
     return QStringLiteral("A pasta de dados do Tessaly está em uso por um processo que não "
-                          "respondeu e que não pôde ser identificado neste computador. Feche o "
-                          "Tessaly que usa esta pasta e abra de novo.") +
-           lockLine;
+                          "respondeu e que não pôde ser identificado neste computador.") +
+           removeIt + lockLine;
 }
 
 QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString &lockFile) {

@@ -21,8 +21,9 @@ public:
     // The folder's lock names another machine: which one, and the file that would free the
     // folder once that machine no longer uses it.
     static QString otherMachineText(const QString &machine, const QString &lockFile);
-    // A holder on this machine that did not answer: which process, and the lock file. Only a
-    // process running this program is called a Tessaly.
+    // A holder on this machine that did not answer: which process, the lock file, and a way out
+    // that works. Only a process of this user running this program is called a Tessaly, and
+    // only it is to be ended; otherwise the lock file may go once no Tessaly is open here.
     static QString unansweredText(const FolderLock::Holder &holder, const QString &lockFile);
     // Something that is not a lock file stands where the lock goes: what and where, and that
     // nothing was read or written.

@@ -55,8 +55,20 @@ int runApplication(AppRunOptions options) {
         const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show(message);
         QObject::connect(&quitSignals, &QuitSignals::quitRequested, notice.get(),
                          [] { QCoreApplication::exit(1); });
+        // A holder that was slow to answer (still starting on a busy machine) may show its
+        // window yet: then this launch has handed over after all, and its message goes.
+        bool handedOver = false;
+        if (outcome == SingleInstance::Outcome::unreachable) {
+            QObject::connect(&instance, &SingleInstance::handedOver, notice.get(), [&handedOver] {
+                handedOver = true;
+                qInfo().noquote() << QStringLiteral("O Tessaly que já estava aberto mostrou a "
+                                                    "janela dele.");
+                QCoreApplication::exit(0);
+            });
+            instance.keepAsking();
+        }
         QApplication::exec();
-        return 1;
+        return handedOver ? 0 : 1;
     }
     }
 

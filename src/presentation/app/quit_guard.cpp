@@ -62,7 +62,8 @@ QString QuitGuard::cannotSaveText() const {
 QuitGuard::Written QuitGuard::onDisk() const {
     const AppStateNotifier &notifier = m_context.state();
     // Before the data file has been read nothing of the coach's can be waiting.
-    return {!notifier.isLoaded() || notifier.isStateOnDisk(), m_context.training().isDraftOnDisk()};
+    return {!notifier.isLoaded() || (notifier.isStateOnDisk() && !notifier.writtenFileGone()),
+            m_context.training().isDraftOnDisk()};
 }
 
 QuitGuard::Written QuitGuard::writeWaiting() {

@@ -532,7 +532,7 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
     m_contentBox->show();
 }
 
-void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
+void AppAlertDialog::setContentText(const NamedText &text, QMargins insets, bool scrollable) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
     label->setNamedText(text, 0, kNamedTitleLines);
@@ -540,7 +540,7 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     // must not make the layout lay the boxes out for a wider dialog than the one shown, which
     // gave the text less than its height.
     label->setMinimumWidth(1);
-    setContent(label, insets, false);
+    setContent(label, insets, scrollable);
 }
 
 void AppAlertDialog::addAction(QWidget *action) {

@@ -210,8 +210,9 @@ public:
     void setContent(QWidget *content, QMargins insets = QMargins(22, 0, 22, 20),
                     bool scrollable = true);
     // Content as plain text in the dialog content style (body medium, muted, 1.5 lines); the
-    // names in it take two lines at most.
-    void setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20));
+    // names in it take two lines at most. `scrollable` as for setContent.
+    void setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20),
+                        bool scrollable = false);
     void addAction(QWidget *action);
     void setActionsInsets(QMargins insets);
     QSize sizeHint() const override;
