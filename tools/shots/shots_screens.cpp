@@ -225,8 +225,8 @@ void shootQuitGuard(Shooter &shots) {
 }
 
 // The message of a launch that did not take its data folder, in its own window at the round's
-// width and as tall as the message: a long lock path in the way, and a Tessaly that did not
-// answer.
+// width and as tall as the message: a long lock path in the way, a Tessaly that did not answer,
+// and a holder that cannot be told.
 void shootAlreadyOpen(Shooter &shots) {
     const QString lockFile =
         QStringLiteral("/home/treinadora-da-equipe-de-base-do-clube/.local/share/Tessaly/Tessaly/"
@@ -243,6 +243,7 @@ void shootAlreadyOpen(Shooter &shots) {
         {"already-open-in-the-way",
          AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, lockFile)},
         {"already-open-unanswered", AlreadyOpenNotice::unansweredText(holder, lockFile)},
+        {"already-open-unidentified", AlreadyOpenNotice::unansweredText({}, lockFile)},
     };
     for (const auto &notice : notices) {
         if (!shots.wants(QString::fromLatin1(notice.name))) continue;
