@@ -468,9 +468,8 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         note.measure();
         body.append(note);
     }
-    const double flowRoom = bottom() - m_pageTop;
-    double headings = 0;
-    for (const PendingHeading &h : m_pending) headings += h.height();
+    const double flowRoom = bottom() - m_flowTop;
+    const double headings = headingsHeight();
     const bool repeatHeader = repeatsHeader(body, rowEnd, header.height, flowRoom, headings);
     if (!repeatHeader) {
         body.prepend(header);
