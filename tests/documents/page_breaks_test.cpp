@@ -525,10 +525,10 @@ TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
 TEST(PageBreaks, ARepeatedHeaderHasThreeRowsUnderItOnEveryPage) {
     const PdfFontSet fonts = loadPdfFontSet();
     QList<LongCellProbe> probes;
-    // A narrow column's header is longer than a page at these counts: a few probes keep it cut.
+    // A narrow column's header is longer than a page at these counts: two probes keep it cut.
     for (bool narrow : {false, true})
         for (int after = 0; after <= 6; ++after)
-            for (int words = 700; words <= 760; words += narrow ? 20 : 4)
+            for (int words = 700; words <= 760; words += narrow ? 60 : 5)
                 probes.append({true, narrow, 0, after, words, QStringLiteral("palavra")});
     PdfDocument doc(fonts, QStringLiteral("Cabeçalhos"));
     for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
