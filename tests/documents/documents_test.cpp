@@ -153,6 +153,51 @@ TEST(PlayerReportDocument, HoldsTheSummaryTotalsHighlightsAndComparison) {
     EXPECT_EQ(playerReportFileName(in.playerName), QStringLiteral("relatorio_João_Pedro.pdf"));
 }
 
+// With every metric chosen the comparison runs onto a second page: that page names the athlete
+// above the table's header, as the band does on the first, and the first page keeps the band
+// alone.
+TEST(PlayerReportDocument, TheComparisonsSecondPageNamesTheAthlete) {
+    PlayerReportDocumentInput in = joao(PdfComparisonMode::vsTeam);
+    in.cover = loadPdfCover(QStringLiteral("cover-pdf-player-dark.jpg"));
+    const auto &all = allStatKeys();
+    in.metrics = QList<StatKey>(all.begin(), all.end());
+    const QByteArray bytes = buildPlayerReportDocument(in, loadPdfFontSet());
+    test::keepPdf(bytes, QStringLiteral("player-report-every-metric"));
+    const QStringList pages = test::pageTexts(bytes);
+    const QString name = QStringLiteral("João Pedro (#7) — Relatório do Atleta");
+    const QString date = QStringLiteral("21/03/2025");
+    const QString columns = QStringLiteral("Métrica Jogador Média time");
+    QMap<QString, int> rows; // the comparison's rows, by metric
+    qsizetype first = -1;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const QString page = flattened(pages[p]);
+        if (page.contains(QStringLiteral("Comparação com a média do time"))) first = p;
+        if (first < 0 || page.contains(QStringLiteral("Jogos detalhados"))) continue;
+        const qsizetype header = pages[p].indexOf(columns);
+        ASSERT_GE(header, 0) << "page " << p + 1;
+        static const QRegularExpression row(
+            QStringLiteral("^(.+) (?:-|\\d+\\.\\d%?) (?:-|\\d+\\.\\d%?)$"),
+            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(pages[p].mid(header)); it.hasNext();)
+            ++rows[it.next().captured(1)];
+        if (p == first) {
+            EXPECT_FALSE(page.contains(name));
+            continue;
+        }
+        // The running header, and nothing else, above the table's.
+        const QString above = flattened(pages[p].left(header));
+        EXPECT_TRUE(above == date + u' ' + name || above == name + u' ' + date)
+            << "page " << p + 1 << ": " << above.toStdString();
+    }
+    ASSERT_GE(first, 1);
+    EXPECT_LT(first + 1, pages.size());
+    EXPECT_FALSE(flattened(pages[first + 1]).contains(QStringLiteral("Jogos detalhados")))
+        << "the table goes on over two pages";
+    EXPECT_EQ(rows.size(), in.metrics.size());
+    for (StatKey key : in.metrics)
+        EXPECT_EQ(rows.value(pdfStatCode(key)), 1) << pdfStatCode(key).toStdString();
+}
+
 TEST(PlayerReportDocument, HalvesPutLinesWithoutTheirGameLast) {
     PlayerReportDocumentInput in = joao(PdfComparisonMode::vsSelf);
     in.playerStats = {{.playerId = 11, .gameId = 3, .ast = 3},

@@ -347,6 +347,9 @@ struct LongCellProbe {
     int before = 0;        // rows above the long row
     int after = 0;         // rows after the long cell
     int words = 0;
+    // What the long cell's words read before their number: "w", or "palavra" for a cell as tall
+    // in fewer words.
+    QString stem = QStringLiteral("w");
 
     int rows() const { return before + after + (inHeader ? 0 : 1); }
 };
@@ -357,13 +360,14 @@ std::ostream &operator<<(std::ostream &out, const LongCellProbe &p) {
 }
 
 // A probe from a page of its own: the heading "Sonda<n>", the table, whose header opens with
-// "Linha", whose rows read "r<row>" and whose long cell reads "w1 w2 …", and the note "fim".
+// "Linha", whose rows read "r<row>" and whose long cell reads "w1 w2 …" (or "palavra1 …"), and
+// the note "fim".
 // Its text does not depend on its number, so it is laid out alike in any list of probes.
 void drawLongCellProbe(PdfDocument &doc, int n, const LongCellProbe &p) {
     doc.startPage(kMargin);
     doc.sectionTitle(QStringLiteral("Sonda%1").arg(n));
     QStringList words;
-    for (int w = 1; w <= p.words; ++w) words.append(QStringLiteral("w%1").arg(w));
+    for (int w = 1; w <= p.words; ++w) words.append(p.stem + QString::number(w));
     const QString tall = words.join(u' ');
     QStringList header{QStringLiteral("Linha"), p.inHeader ? tall : QStringLiteral("Anotação")};
     if (p.narrow)
@@ -392,7 +396,7 @@ struct LongCellPages {
 
 // The pages of each probe, from the one of its heading to the next probe's.
 QMap<int, LongCellPages> readLongCellProbes(const QByteArray &bytes) {
-    static const QRegularExpression mark(QStringLiteral("^(r|w|fim|Linha)(\\d*)$"));
+    static const QRegularExpression mark(QStringLiteral("^(r|w|palavra|fim|Linha)(\\d*)$"));
     const QList<PdfWordBox> boxes = test::pdfWordBoxes(bytes);
     QMap<int, int> probeFrom; // its first page, by probe
     for (const PdfWordBox &b : boxes)
@@ -408,7 +412,7 @@ QMap<int, LongCellPages> readLongCellProbes(const QByteArray &bytes) {
         const auto m = mark.match(b.word);
         const QString kind = m.captured(1);
         if (kind == u"r") p.rows[b.page].insert(m.captured(2).toInt());
-        if (kind == u"w") p.words[b.page].append(m.captured(2).toInt());
+        if (kind == u"w" || kind == u"palavra") p.words[b.page].append(m.captured(2).toInt());
         if (kind == u"fim") ++p.notes[b.page];
         if (kind == u"Linha") ++p.headers[b.page];
     }
@@ -456,15 +460,14 @@ QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
     }
     if (p.inHeader && !longHeaderRepeated) return faults;
     // A repeated header opens every page of the table; a long one has three rows under it (all,
-    // when fewer) on every page but the table's last, which holds what the others leave.
+    // when fewer) on every page, the table's last included.
     QSet<int> table;
     for (int page : pages.rows.keys() + pages.words.keys() + pages.notes.keys()) table.insert(page);
-    const int last = table.isEmpty() ? 0 : *std::max_element(table.cbegin(), table.cend());
     for (int page : table) {
         if (pages.headers.value(page) != 1)
             faults << QStringLiteral("page %1 without the header").arg(page);
         const qsizetype under = pages.rows.value(page).size();
-        if (p.inHeader && page != last && under < std::min(3, p.rows()))
+        if (p.inHeader && under < std::min(3, p.rows()))
             faults << QStringLiteral("the header over %1 rows on page %2").arg(under).arg(page);
     }
     return faults;
@@ -477,9 +480,9 @@ QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
 // counts across the range, and at those where the long row's last lines ended a line or two
 // above the bottom margin, the header just filled the first page, or it left room for one or
 // two rows under it. No word is drawn past a margin, the note never goes alone onto a page, a
-// header that leaves no room for three rows under it on the first page is drawn once and cut
-// over pages like a long row, where a shorter one opens every page, and a long cell cut over
-// pages ends on a page that holds two rows after it.
+// header that leaves no room for three rows under it on every page it would open is drawn once
+// and cut over pages like a long row, where a shorter one opens every page, and a long cell cut
+// over pages ends on a page that holds two rows after it.
 TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
     const PdfFontSet fonts = loadPdfFontSet();
     struct Case {
@@ -503,6 +506,34 @@ TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
     for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
     const QByteArray bytes = doc.finish();
     test::keepPdf(bytes, QStringLiteral("long-cells"));
+    const QMap<int, LongCellPages> pages = readLongCellProbes(bytes);
+    int faulty = 0;
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        const QStringList faults = longCellFaults(probes[i], pages.value(int(i)));
+        if (faults.isEmpty() || ++faulty > 8) continue;
+        ADD_FAILURE() << "probe " << i << ", " << probes[i] << ": "
+                      << faults.join(QStringLiteral("; ")).toStdString();
+    }
+    EXPECT_EQ(faulty, 0) << "of " << probes.size() << " probes";
+}
+
+// Probe tables whose header of 700 to 760 words, in a wide column or a narrow one, leaves room on
+// the first page for three rows under it and little more, before none to six rows and a note:
+// a header that repeats has three rows under it on every page it opens (all of them, when the
+// table has fewer), and one that could not is drawn once and cut over pages, ending on a page
+// that holds two rows after it; nothing goes past a margin and the note stays with its rows.
+TEST(PageBreaks, ARepeatedHeaderHasThreeRowsUnderItOnEveryPage) {
+    const PdfFontSet fonts = loadPdfFontSet();
+    QList<LongCellProbe> probes;
+    // A narrow column's header is longer than a page at these counts: two probes keep it cut.
+    for (bool narrow : {false, true})
+        for (int after = 0; after <= 6; ++after)
+            for (int words = 700; words <= 760; words += narrow ? 60 : 5)
+                probes.append({true, narrow, 0, after, words, QStringLiteral("palavra")});
+    PdfDocument doc(fonts, QStringLiteral("Cabeçalhos"));
+    for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, QStringLiteral("header-band"));
     const QMap<int, LongCellPages> pages = readLongCellProbes(bytes);
     int faulty = 0;
     for (qsizetype i = 0; i < probes.size(); ++i) {

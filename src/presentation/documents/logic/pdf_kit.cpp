@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -328,7 +329,26 @@ void PdfDocument::startPage(double margin, std::function<void(PdfDocument &)> he
     m_y = margin;
     m_header = std::move(header);
     if (m_header) m_header(*this);
-    m_pageTop = m_y;
+    m_pageTop = m_flowTop = m_y;
+}
+
+void PdfDocument::startBannerPage(double margin, std::function<void(PdfDocument &)> laterPages) {
+    startPage(margin);
+    m_header = std::move(laterPages);
+    m_flowTop = laterPagesTop();
+}
+
+double PdfDocument::laterPagesTop() {
+    if (!m_header) return m_margin;
+    // The header draws on a picture that is thrown away, so only its height is kept.
+    QPicture scratch;
+    std::unique_ptr<QPainter> page = std::exchange(m_painter, std::make_unique<QPainter>(&scratch));
+    const double y = std::exchange(m_y, m_margin);
+    m_header(*this);
+    const double top = std::exchange(m_y, y);
+    m_painter->end();
+    m_painter = std::move(page);
+    return top;
 }
 
 void PdfDocument::newPageOfFlow() {
@@ -338,10 +358,14 @@ void PdfDocument::newPageOfFlow() {
     m_pageTop = m_y;
 }
 
-void PdfDocument::ensureSpace(double height) {
+bool PdfDocument::movesOn(double height) const {
     // A block taller than a whole page starts where it is: a fresh page would not hold it
     // either.
-    if (m_y + height > bottom() + 0.01 && m_y > m_pageTop + 0.01) newPageOfFlow();
+    return m_y + height > bottom() + 0.01 && m_y > m_pageTop + 0.01;
+}
+
+void PdfDocument::ensureSpace(double height) {
+    if (movesOn(height)) newPageOfFlow();
 }
 
 void PdfDocument::heading(const QString &text, const QFont &font, const QColor &color,
@@ -355,10 +379,14 @@ double PdfDocument::PendingHeading::height() const {
     return spaceAbove + double(lines.size()) * lineHeight + spaceBelow;
 }
 
+double PdfDocument::headingsHeight() const {
+    double height = 0;
+    for (const PendingHeading &h : m_pending) height += h.height();
+    return height;
+}
+
 void PdfDocument::placeBlock(double firstChunk) {
-    double total = firstChunk;
-    for (const PendingHeading &h : m_pending) total += h.height();
-    ensureSpace(total);
+    ensureSpace(firstChunk + headingsHeight());
     const QList<PendingHeading> pending = std::exchange(m_pending, {});
     for (const PendingHeading &h : pending) {
         m_y += h.spaceAbove;

@@ -88,8 +88,9 @@ QStringList pdfWrapLines(const QString &text, const QFontMetricsF &metrics, doub
 // in, and fill the content width; a text that does not fit its column wraps onto more lines of
 // its row. When the columns cannot fit side by side even wrapped, they are split into groups
 // drawn one under the other, each repeating the first `keyColumns` columns. The header row
-// repeats on every page (one too tall for three rows under it on the table's first page, below
-// its heading, is drawn once and cut over pages like a tall row instead); a row taller than a
+// repeats on every page, when every page it opens holds three rows under it (all, when the table
+// has fewer), below its heading on the table's first; a taller one is drawn once and cut over
+// pages like a tall row instead. A row taller than a
 // page goes on under it on the next, and no page keeps fewer than three rows of a table that has
 // more, when the rows' heights allow it: the page where a tall row ends holds two rows after it,
 // its last lines going on to the next page with them when they would not fit. The note, when
@@ -147,6 +148,10 @@ public:
     // A page with the given margins; `header` is drawn at its top and again on every page
     // that a flow adds after it, until the next startPage.
     void startPage(double margin, std::function<void(PdfDocument &)> header = {});
+    // A page with the given margins that opens with blocks of its own (a banner), where
+    // `laterPages` is drawn only at the top of every page the flow adds after it: what a reader
+    // of a later page needs to know whose figures go on there.
+    void startBannerPage(double margin, std::function<void(PdfDocument &)> laterPages);
     void coverPage(const QImage &cover, const QString &subtitle, const QString &title,
                    bool leftHalf);
 
@@ -194,6 +199,11 @@ private:
     struct TableLayout;
 
     void newPageOfFlow();
+    // How far down the header of the flow's later pages reaches, drawn on no page.
+    double laterPagesTop();
+    // Whether a block of `height` starts on the flow's next page.
+    bool movesOn(double height) const;
+    double headingsHeight() const; // the waiting headings'
     // Draws the waiting headings, first moving to a new page when they and `firstChunk` of
     // the coming block do not fit on this one.
     void placeBlock(double firstChunk);
@@ -209,6 +219,7 @@ private:
     double m_y = kReportMargin;
     std::function<void(PdfDocument &)> m_header;
     double m_pageTop = kReportMargin; // where the flow's content starts on this page
+    double m_flowTop = kReportMargin; // where it starts on the pages the flow adds
     QList<PendingHeading> m_pending;
     QColor m_ink = QColor(0x14, 0x1A, 0x24);
     QColor m_subInk = QColor(0xB4, 0xBC, 0xCB);

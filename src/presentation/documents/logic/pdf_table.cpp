@@ -391,6 +391,21 @@ struct TablePaging {
         return std::nullopt;
     }
 
+    // How many rows each page takes, from the page the table starts on (its rows below `y`,
+    // from `top` where they start) to its last; none on that first page when not even a line
+    // fits under the headings there. The pages after it start at `flowTop`.
+    QList<qsizetype> pages(double y, double top, double flowTop, double headerHeight) {
+        QList<qsizetype> fits;
+        qsizetype next = 0;
+        do {
+            const qsizetype fit = onPage(next, y + headerHeight, top + headerHeight);
+            fits.append(fit);
+            next += fit;
+            y = top = flowTop;
+        } while (next < body.size());
+        return fits;
+    }
+
     // The lines that the row at `at` keeps on its page so that its last few lines go on with
     // the rows after it up to `last` (the note, when it is the last); none when even one line
     // does not fit with them.
@@ -412,8 +427,8 @@ struct TablePaging {
 // with the table, with the rows the table's first page must hold under it (the first
 // kKeptRows, a tall one by its first few lines, or a short table whole, note and all). A taller
 // header opens the table once, cut over pages like a tall row, so that no page holds it over
-// one or two rows; but one no taller than the headings is not what crowds the first page, and
-// still opens every page.
+// one or two rows (the pages after the first are asked in everyPageKeepsRows); but one no taller
+// than the headings is not what crowds a page, and still opens every page.
 bool repeatsHeader(const QList<PdfTableRow> &body, qsizetype rowEnd, double header, double flowRoom,
                    double headings) {
     double under = 0;
@@ -421,6 +436,37 @@ bool repeatsHeader(const QList<PdfTableRow> &body, qsizetype rowEnd, double head
         under += TablePaging::fewLines(body[i]);
     return header <= headings || headings + header + under <= flowRoom + 0.01;
 }
+
+// Whether every page that the repeated header opens holds kKeptRows rows under it (all of
+// them, when the table has fewer): the page after the first can be left with the one or two rows
+// the first did not hold. A page with a piece of a row taller than a page is short of rows
+// anyway, and keeps the rules of such rows.
+bool everyPageKeepsRows(const QList<PdfTableRow> &body, qsizetype rowEnd,
+                        const QList<qsizetype> &pages) {
+    const qsizetype need = std::min(rowEnd, kKeptRows);
+    qsizetype next = 0;
+    for (qsizetype fit : pages) {
+        qsizetype rows = 0;
+        bool piece = false;
+        for (qsizetype i = next; i < next + fit; ++i) {
+            if (i < rowEnd) ++rows;
+            piece = piece || body[i].piece;
+        }
+        next += fit;
+        if (fit > 0 && !piece && rows < need) return false;
+    }
+    return true;
+}
+
+// A table group laid out over pages: its rows (the header among them when it is drawn once),
+// how many each page takes, and what its first page must hold under the headings.
+struct TablePages {
+    QList<PdfTableRow> body;
+    qsizetype rowEnd = 0;
+    double headerHeight = 0; // of the header on every page, none when it is drawn once
+    double first = 0;
+    QList<qsizetype> pages;
+};
 
 } // namespace
 
@@ -455,7 +501,7 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
     if (layout.footer)
         body.append(makeRow(*layout.footer, layout.footerFont, layout.footerMetrics,
                             QColor(0xF5, 0xF5, 0xF5), Qt::black));
-    qsizetype rowEnd = body.size();
+    const qsizetype rowEnd = body.size();
     if (withNote && !layout.noteLines.isEmpty()) {
         PdfTableRow note{{layout.noteLines},
                          &layout.noteFont,
@@ -468,44 +514,50 @@ void PdfDocument::tableGroup(const PdfTable &t, const TableLayout &layout,
         note.measure();
         body.append(note);
     }
-    const double flowRoom = bottom() - m_pageTop;
-    double headings = 0;
-    for (const PendingHeading &h : m_pending) headings += h.height();
-    const bool repeatHeader = repeatsHeader(body, rowEnd, header.height, flowRoom, headings);
-    if (!repeatHeader) {
-        body.prepend(header);
-        body.first().piece = true;
-        ++rowEnd;
+    const double flowRoom = bottom() - m_flowTop;
+    const double headings = headingsHeight();
+    const auto layOut = [&](bool repeatHeader) {
+        TablePages laid{body, rowEnd, repeatHeader ? header.height : 0, 0, {}};
+        if (!repeatHeader) {
+            laid.body.prepend(header);
+            laid.body.first().piece = true;
+            ++laid.rowEnd;
+        }
+        TablePaging paging{laid.body, laid.rowEnd, flowRoom - laid.headerHeight, bottom()};
+        // A table too short to leave kKeptRows rows on each of two pages moves whole, note and
+        // all, when a page can hold it.
+        const qsizetype kept = laid.rowEnd <= kKeptRows ? laid.body.size() : kKeptRows;
+        laid.first = laid.headerHeight +
+                     paging.opening(laid.rowEnd < 2 * kKeptRows ? laid.body.size() : kept);
+        if (laid.first > flowRoom + 0.01) laid.first = laid.headerHeight + paging.opening(kept);
+        const bool moves = movesOn(laid.first + headings);
+        laid.pages = paging.pages((moves ? m_flowTop : m_y) + headings,
+                                  moves ? m_flowTop : m_pageTop, m_flowTop, laid.headerHeight);
+        laid.rowEnd = paging.rowEnd;
+        return laid;
+    };
+    bool repeatHeader = repeatsHeader(body, rowEnd, header.height, flowRoom, headings);
+    TablePages laid = layOut(repeatHeader);
+    if (repeatHeader && header.height > headings &&
+        !everyPageKeepsRows(laid.body, laid.rowEnd, laid.pages)) {
+        repeatHeader = false;
+        laid = layOut(false);
     }
 
     const auto draw = [&](const PdfTableRow &row) {
         paintTableRow(*m_painter, t, columns, widths, row, QPointF(left(), m_y), width());
         m_y += row.height;
     };
-
-    const double headerHeight = repeatHeader ? header.height : 0;
-    TablePaging paging{body, rowEnd, flowRoom - headerHeight, bottom()};
-    // A table too short to leave kKeptRows rows on each of two pages moves whole, note and
-    // all, when a page can hold it.
-    const qsizetype kept = rowEnd <= kKeptRows ? body.size() : kKeptRows;
-    double first = headerHeight + paging.opening(rowEnd < 2 * kKeptRows ? body.size() : kept);
-    if (first > flowRoom + 0.01) first = headerHeight + paging.opening(kept);
-    placeBlock(first);
+    placeBlock(laid.first);
     qsizetype next = 0;
-    while (true) {
-        const qsizetype fit =
-            next < body.size() ? paging.onPage(next, m_y + headerHeight, m_pageTop + headerHeight)
-                               : 0;
+    for (qsizetype page = 0; page < laid.pages.size(); ++page) {
+        if (page > 0) newPageOfFlow();
+        const qsizetype fit = laid.pages[page];
         // Not even a line under the headings: the table starts on the next page.
-        if (fit == 0 && next < body.size()) {
-            newPageOfFlow();
-            continue;
-        }
+        if (fit == 0 && next < laid.body.size()) continue;
         if (repeatHeader) draw(header);
-        for (qsizetype i = 0; i < fit; ++i) draw(body[next + i]);
+        for (qsizetype i = 0; i < fit; ++i) draw(laid.body[next + i]);
         next += fit;
-        if (next >= body.size()) break;
-        newPageOfFlow();
     }
 }
 

@@ -226,7 +226,11 @@ QByteArray buildPlayerReportDocument(const PlayerReportDocumentInput &in, const 
     if (in.cover)
         doc.coverPage(*in.cover, f.label + QStringLiteral(" · ") + in.teamName,
                       QStringLiteral("Relatório do Atleta"), true);
-    doc.startPage(PdfDocument::kReportMargin);
+    // The comparison table runs onto a second page when many metrics are chosen: that page
+    // names the athlete, as the band does here.
+    doc.startBannerPage(PdfDocument::kReportMargin, [&](PdfDocument &d) {
+        d.subPageHeader(f.label + QStringLiteral(" — Relatório do Atleta"), in.today);
+    });
     doc.pageHeader(QStringLiteral("Relatório do Atleta"), f.label,
                    QStringLiteral("Time: ") + in.teamName + QStringLiteral("  |  Gerado em ") +
                        in.today);

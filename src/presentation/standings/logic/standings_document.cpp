@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <memory>
 
 namespace tessaly {
 namespace {
@@ -105,12 +104,7 @@ QByteArray buildStandingsDocument(const StandingsDocumentInput &in, const PdfFon
                       QStringLiteral("Classificação"), false);
     // The first page of the flow opens with the banner; the later ones with the running
     // header.
-    auto firstPage = std::make_shared<bool>(true);
-    doc.startPage(PdfDocument::kReportMargin, [firstPage, title, &in](PdfDocument &d) {
-        if (*firstPage) {
-            *firstPage = false;
-            return;
-        }
+    doc.startBannerPage(PdfDocument::kReportMargin, [title, &in](PdfDocument &d) {
         d.subPageHeader(title + QStringLiteral(" — Classificação"), in.generatedOn);
     });
     doc.pageHeader(QStringLiteral("Classificação"), title,

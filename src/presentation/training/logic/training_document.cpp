@@ -141,12 +141,8 @@ QByteArray buildTrainingDocument(const TrainingDocumentInput &in, const PdfFontS
     doc.setSubtitleInk(QColor(0xE0, 0xE0, 0xE0));
     // No header on the first page; every later page of the flow repeats the sub-header.
     const QString line = subject + QStringLiteral(" — ") + title;
-    bool first = true;
-    doc.startPage(PdfDocument::kReportMargin, [&first, line, today](PdfDocument &d) {
-        if (first) return;
-        d.subPageHeader(line, today);
-    });
-    first = false;
+    doc.startBannerPage(PdfDocument::kReportMargin,
+                        [line, today](PdfDocument &d) { d.subPageHeader(line, today); });
     doc.pageHeader(QStringLiteral("Relatório de Treino"), line,
                    QStringLiteral("Período: ") + periodText + QStringLiteral("  |  Gerado em ") +
                        today);
