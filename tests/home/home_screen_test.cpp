@@ -679,6 +679,33 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     EXPECT_EQ(home->shellBar()->current(), AppNavDest::teams);
 }
 
+// A club's name too long for two lines in "Times e elenco" loses its middle, between words,
+// and keeps the end that tells it from the others, at every width.
+TEST_F(HomeScreenTest, TheTeamsHubKeepsTheEndOfALongClub) {
+    QString club = QStringLiteral("Associação Atlética");
+    for (int i = 0; club.size() < 190; ++i)
+        club += QStringLiteral(" Metropolitana %1").arg(QChar(u'A' + i % 20));
+    club += QStringLiteral(" Vila Nova - B");
+    const qint64 teamId = runTask(notifier().createTeam(club));
+    notifier().selectTeam(teamId);
+    home->goTo(AppNavDest::teams);
+    for (const int width : {300, 520, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        settle();
+        auto *name = inView<AppText>(QStringLiteral("teamName"));
+        ASSERT_NE(name, nullptr);
+        name->repaint();
+        EXPECT_LE(name->shownLines(name->width()).size(), 2);
+        EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+        ASSERT_EQ(fittedTextNotes(name).size(), 1);
+        const QString shown = fittedTextNotes(name).first().shown;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("NOVA - B"))) << shown.toStdString();
+        EXPECT_EQ(middleCutFault(club.toUpper(), shown).toStdString(), "");
+        EXPECT_EQ(textsCutWithoutTrace(home->currentViewWidget()).join(u'\n').toStdString(), "");
+    }
+}
+
 // In a light theme the backdrop's picture starts under the standings' own header: nothing
 // of its dark scoreboard shows in the gap between that header and the table.
 TEST_F(HomeScreenTest, NothingDarkOfTheBackdropShowsUnderTheStandingsHeader) {
