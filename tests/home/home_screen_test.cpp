@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -677,6 +678,83 @@ TEST_F(HomeScreenTest, BannerAndPendingDestinationsFollowTheState) {
     window->popToFirst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->view() == home::HomeView::teams; }, 20000));
     EXPECT_EQ(home->shellBar()->current(), AppNavDest::teams);
+}
+
+// "Dados sincronizados" goes while the coach aims at a card: the card stays where it was
+// until the pointer leaves the screen or the view changes, and the row then goes.
+TEST_F(HomeScreenTest, AGoneBannerLeavesItsRowUntilThePointerLeaves) {
+    const auto top = [&](QWidget *w) { return w->mapTo(home, QPoint(0, 0)).y(); };
+    const auto show = [&](SyncPhase phase) {
+        AppState s = state();
+        s.syncStatus = SyncStatus{phase, phase == SyncPhase::done ? 1.0 : 0.0, std::nullopt};
+        notifier().publish(s);
+        settle();
+    };
+    const auto card = [&] {
+        return qobject_cast<home::DashboardView *>(home->currentViewWidget())->cards().first();
+    };
+    // The pointer itself, so that the window hears it come and go as it would on a desktop.
+    const auto aimAtCard = [&] {
+        QCursor::setPos(card()->mapToGlobal(card()->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home->underMouse(); }, 5000));
+    };
+    show(SyncPhase::done);
+    ASSERT_FALSE(home->syncBanner()->isHidden());
+    const int row = home->syncBanner()->height();
+    ASSERT_GT(row, 0);
+    const int aimedAt = top(card());
+    aimAtCard();
+
+    show(SyncPhase::idle);
+    EXPECT_TRUE(home->syncBanner()->isHidden());
+    EXPECT_EQ(top(card()), aimedAt) << "the card moved under the pointer";
+    EXPECT_EQ(top(home->shellBar()), row);
+
+    // The pointer leaves the window: the row goes and the shell bar moves up.
+    QCursor::setPos(window->geometry().bottomRight() + QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->underMouse(); }, 5000));
+    settle();
+    EXPECT_EQ(top(home->shellBar()), 0);
+    EXPECT_EQ(top(card()), aimedAt - row);
+
+    // Back under the pointer, a banner that comes and goes again keeps its row until the view
+    // changes, and the new view starts at the top.
+    aimAtCard();
+    show(SyncPhase::done);
+    show(SyncPhase::idle);
+    EXPECT_EQ(top(home->shellBar()), row);
+    home->goTo(AppNavDest::teams);
+    settle();
+    EXPECT_EQ(top(home->shellBar()), 0);
+    EXPECT_EQ(top(home->currentViewWidget()), home->shellBar()->height());
+    QCursor::setPos(window->geometry().bottomRight() + QPoint(40, 40));
+}
+
+// A club's name too long for two lines in "Times e elenco" loses its middle, between words,
+// and keeps the end that tells it from the others, at every width.
+TEST_F(HomeScreenTest, TheTeamsHubKeepsTheEndOfALongClub) {
+    QString club = QStringLiteral("Associação Atlética");
+    for (int i = 0; club.size() < 190; ++i)
+        club += QStringLiteral(" Metropolitana %1").arg(QChar(u'A' + i % 20));
+    club += QStringLiteral(" Vila Nova - B");
+    const qint64 teamId = runTask(notifier().createTeam(club));
+    notifier().selectTeam(teamId);
+    home->goTo(AppNavDest::teams);
+    for (const int width : {300, 520, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        settle();
+        auto *name = inView<AppText>(QStringLiteral("teamName"));
+        ASSERT_NE(name, nullptr);
+        name->repaint();
+        EXPECT_LE(name->shownLines(name->width()).size(), 2);
+        EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+        ASSERT_EQ(fittedTextNotes(name).size(), 1);
+        const QString shown = fittedTextNotes(name).first().shown;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("NOVA - B"))) << shown.toStdString();
+        EXPECT_EQ(middleCutFault(club.toUpper(), shown).toStdString(), "");
+        EXPECT_EQ(textsCutWithoutTrace(home->currentViewWidget()).join(u'\n').toStdString(), "");
+    }
 }
 
 // In a light theme the backdrop's picture starts under the standings' own header: nothing

@@ -152,11 +152,27 @@ TEST_F(TextFit, ClubsThatShareTheirStartStayApartWhenCutInTheMiddle) {
     EXPECT_NE(azul.shown, verde.shown);
     // Cut at the end, the two read alike: that is why names are cut in the middle.
     EXPECT_EQ(fitText(kAzul, font, room).shown, fitText(kVerde, font, room).shown);
-    // A one-letter end keeps the word before it: "…A" alone would hardly tell a club.
-    const QString vilaNova = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA A");
-    const QString shortCut = QStringLiteral("ASSOCIAÇÃO…NOVA A");
-    const double shortRoom = QFontMetricsF(font).horizontalAdvance(shortCut) + 1;
-    EXPECT_EQ(fitText(vilaNova, font, shortRoom, TextFitMode::middle).shown, shortCut);
+    // A short end keeps the word before it: "…A" alone would hardly tell a club. A mark
+    // between them is no word and stays between them; a long end stands alone.
+    const struct {
+        const char *whole;
+        const char *cut;
+    } ends[] = {
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA A", "ASSOCIAÇÃO…NOVA A"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA B", "ASSOCIAÇÃO…NOVA B"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA - B", "ASSOCIAÇÃO…NOVA - B"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA – B", "ASSOCIAÇÃO…NOVA – B"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA / 2", "ASSOCIAÇÃO…NOVA / 2"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA - SUB 17", "ASSOCIAÇÃO…SUB 17"},
+        {"ASSOCIAÇÃO ATLÉTICA VILA NOVA - BRASIL", "ASSOCIAÇÃO…BRASIL"},
+    };
+    for (const auto &e : ends) {
+        const QString cut = QString::fromUtf8(e.cut);
+        const double shortRoom = QFontMetricsF(font).horizontalAdvance(cut) + 1;
+        EXPECT_EQ(fitText(QString::fromUtf8(e.whole), font, shortRoom, TextFitMode::middle).shown,
+                  cut)
+            << e.whole;
+    }
 
     // Two lines of a tile: the second line carries the rest and keeps the name's end.
     const FittedLines lines = fitLines(kVerde, font, room / 1.6, 2, TextFitMode::middle);

@@ -368,6 +368,42 @@ TEST_F(ScoutNamesTest, DialogsAgainstALongClubKeepTheirWidthAndTwoLineTitles) {
     }
 }
 
+// The opponent roster's two fields line up at every width, their captions whole over them,
+// though "NOME (OPCIONAL)" takes two lines beside the number's fixed width in a narrow window.
+TEST_F(ScoutNamesTest, TheRosterDialogLinesUpItsTwoFields) {
+    seed(kClubB);
+    for (const int width : {300, 360, 520, 800}) {
+        SCOPED_TRACE(width);
+        ScoutScreen *screen = open(QSize(width, 700));
+        tap(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton")));
+        QWidget *dialog = topDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("opponentRosterDialog"));
+        const auto top = [&](QWidget *w) { return w->mapTo(dialog, QPoint()).y(); };
+        QWidget *number = dialog->findChild<QWidget *>(QStringLiteral("rosterNumber"));
+        QWidget *name = dialog->findChild<QWidget *>(QStringLiteral("rosterName"));
+        ASSERT_TRUE(number && name);
+        EXPECT_EQ(top(number), top(name));
+        const QList<AppFieldLabel *> captions = dialog->findChildren<AppFieldLabel *>();
+        ASSERT_EQ(captions.size(), 2);
+        const auto bottom = [&](AppFieldLabel *c) {
+            return top(c) + c->heightForWidth(c->width());
+        };
+        for (AppFieldLabel *caption : captions) {
+            SCOPED_TRACE(caption->text().toStdString());
+            EXPECT_TRUE(inside(dialog, caption));
+            EXPECT_EQ(caption->shownLines(caption->width()).join(u' '), caption->text());
+            EXPECT_EQ(bottom(caption), bottom(captions.first()))
+                << "each caption sits on its field";
+            EXPECT_LE(bottom(caption), top(number));
+        }
+        for (QWidget *field : {number, name}) EXPECT_TRUE(inside(dialog, field));
+        closeDialogs();
+        window->popToFirst();
+        settle();
+    }
+}
+
 // A player without a number is asked for by name, one with a number by it; in a narrow
 // window the bench's rows stay within the sheet.
 TEST_F(ScoutNamesTest, TheSubstitutionQuestionNamesThePlayerWithoutANumber) {

@@ -6,7 +6,10 @@
 #include "presentation/kit/app_shell_bar.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_widgets.h"
+#include "presentation/settings/account_dialogs.h"
 #include "presentation/settings/logic/settings_logic.h"
+#include "support/window_helpers.h"
 
 using namespace tessaly;
 using tessaly::settings::SettingsRow;
@@ -96,8 +99,10 @@ TEST_F(SettingsScreenTest, AccountCardShowsTheEmailRowOnlyWhenOneIsStored) {
     EXPECT_TRUE(rows[3]->isDanger());
 }
 
+// The legal text follows the window's rule, and in a narrow window fills the dialog's least
+// room beside the 16 of its scroll area.
 TEST_F(SettingsScreenTest, LegalDialogIsSizedByTheWindowAndClosesOnTheVeil) {
-    for (const auto &[width, body] : {std::pair{300, 176}, std::pair{1000, 476}}) {
+    for (const auto &[width, body] : {std::pair{300, 280 - 44 - 16}, std::pair{1000, 476}}) {
         open(kNoServer, QSize(width, 700));
         tap(QStringLiteral("Termos de uso"));
         auto *dialog = topDialog<AppAlertDialog>();
@@ -105,6 +110,7 @@ TEST_F(SettingsScreenTest, LegalDialogIsSizedByTheWindowAndClosesOnTheVeil) {
         auto *text = dialog->findChild<AppText *>(QStringLiteral("legalText"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->width(), body);
+        EXPECT_EQ(text->width() + 16, dialog->width() - 44);
         EXPECT_TRUE(text->text().startsWith(QStringLiteral("1. Aceitação dos termos")));
         EXPECT_TRUE(window->openModals().last()->isDismissible());
         window->openModals().last()->dismiss();
@@ -112,6 +118,44 @@ TEST_F(SettingsScreenTest, LegalDialogIsSizedByTheWindowAndClosesOnTheVeil) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
         EXPECT_FALSE(window->hasOpenModal());
         TearDown();
+    }
+}
+
+// "Trocar senha" and "Excluir a conta?" lay their fields, list and buttons over the whole
+// width of the dialog, opened wide or narrow and while the window changes size under them.
+TEST_F(SettingsScreenTest, TheAccountDialogsFillTheirWidthWhileTheWindowChanges) {
+    open(kNoServer, QSize(800, 700));
+    const auto fills = [](QWidget *w, QWidget *dialog) {
+        const QRect in(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        return in.left() == 22 && dialog->width() - 1 - in.right() == 22;
+    };
+    for (const QString &row : {QStringLiteral("Trocar senha"), QStringLiteral("Excluir conta")}) {
+        tap(row);
+        auto *dialog = topDialog<AppAlertDialog>();
+        ASSERT_NE(dialog, nullptr) << row.toStdString();
+        QList<QWidget *> body;
+        QList<QWidget *> actions;
+        if (auto *password = qobject_cast<settings::ChangePasswordDialog *>(dialog)) {
+            body = {password->currentField(), password->newField(), password->repeatField()};
+            actions = {password->cancelButton(), password->saveButton()};
+        } else {
+            auto *deletion = qobject_cast<settings::DeleteAccountDialog *>(dialog);
+            ASSERT_NE(deletion, nullptr);
+            for (AppCard *item : deletion->findChildren<AppCard *>()) body << item;
+            ASSERT_EQ(body.size(), 3);
+            body << deletion->confirmationField() << deletion->cancelButton()
+                 << deletion->deleteButton();
+        }
+        for (const int width : {800, 300, 360, 520, 800}) {
+            SCOPED_TRACE(row.toStdString() + " at " + std::to_string(width));
+            window->resize(width, 700);
+            settle();
+            EXPECT_TRUE(liesWhole(dialog, window.get()));
+            for (QWidget *w : body) EXPECT_TRUE(fills(w, dialog)) << w->metaObject()->className();
+            for (QWidget *w : actions) EXPECT_TRUE(liesWhole(w, dialog));
+        }
+        window->openModals().last()->dismiss();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->hasOpenModal(); }, 20000));
     }
 }
 

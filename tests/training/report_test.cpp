@@ -7,6 +7,7 @@
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/multi_metric_chart.h"
 #include "presentation/kit/user_feedback.h"
@@ -133,6 +134,70 @@ TEST(TrainingMeasuresTableBar, ShownOnlyWhileTheColumnsOverflow) {
         EXPECT_GT(table.heightForWidth(c.width), rowsHeight + bar->height());
         bar->setValue(bar->maximum());
         EXPECT_EQ(bar->value(), bar->maximum());
+    }
+}
+
+// Below the wide layout the team's table shows the count and the first measure while they fit
+// beside the names; the names take the room the other columns leave, so they are whole where
+// that is enough and no strip of the card stays empty.
+TEST(TrainingMeasuresTableColumns, TheFullerFormShowsWhileItFitsAndTheNamesTakeTheRest) {
+    setAppAnimationsEnabled(false);
+    const auto model = [](bool fuller, const QStringList &names) {
+        trainingreport::TrainingTableModel m;
+        m.headers = {QStringLiteral("Atleta")};
+        if (fuller) m.headers << QStringLiteral("Med.") << QStringLiteral("Primeira");
+        m.headers << QStringLiteral("Última") << QStringLiteral("Variação");
+        if (fuller) m.headers << QString();
+        m.jerseys = QList<std::optional<int>>();
+        for (const QString &name : names) {
+            QStringList row{name};
+            if (fuller) row << QStringLiteral("4") << QStringLiteral("48,5 cm");
+            row << QStringLiteral("52,3 cm") << QStringLiteral("+3,8 cm");
+            if (fuller) row << QString();
+            m.rows << row;
+            m.rowTones << trainingreport::TrainingTone::none;
+            m.trends << true;
+            m.jerseys->append(int(m.rows.size()) + 3);
+        }
+        m.colorColumn = int(m.headers.indexOf(QStringLiteral("Variação")));
+        if (fuller) {
+            m.centerColumn = 1;
+            m.trendColumn = int(m.headers.size()) - 1;
+        }
+        return m;
+    };
+    const QStringList pair{QStringLiteral("Conceição Conceição"),
+                           QStringLiteral("Conceição Gonçalves")};
+    const QStringList crowd =
+        pair + QStringList{QStringLiteral("Maria Aparecida da Conceição Gonçalves dos Santos")};
+    const struct {
+        int width;
+        QStringList names;
+        bool fuller;
+        bool pairWhole;
+    } cases[] = {{412, pair, false, true}, {560, pair, true, true},   {412, crowd, false, true},
+                 {640, crowd, true, true}, {300, pair, false, false}, {412, pair, false, true}};
+    TrainingMeasuresTable table;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " px, " + std::to_string(c.names.size()) + " names");
+        table.setModel(
+            model(true, c.names), QString(), 0, [](int) {}, model(false, c.names));
+        table.resize(c.width, table.heightForWidth(c.width));
+        table.show();
+        QApplication::processEvents();
+        EXPECT_EQ(table.model().headers.size(), c.fuller ? 6 : 3);
+        EXPECT_FALSE(table.overflows());
+        double used = 30;
+        for (double w : table.columnWidths()) used += w;
+        EXPECT_NEAR(used, c.width, 1.0) << "a strip of the table left empty";
+        QStringList shown;
+        for (QWidget *side : table.findChildren<QWidget *>()) {
+            (void)side->grab();
+            for (const FittedTextNote &n : fittedTextNotes(side))
+                if (c.names.contains(n.whole)) shown << n.shown;
+        }
+        ASSERT_EQ(shown.size(), c.names.size());
+        EXPECT_EQ(shown.mid(0, 2) == pair, c.pairWhole) << shown.join(u'|').toStdString();
     }
 }
 

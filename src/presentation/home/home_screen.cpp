@@ -42,6 +42,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 #include <qcoro/qcorosignal.h>
@@ -202,18 +203,34 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent)
     buildView();
 }
 
-void HomeScreen::placeBanner() {
+void HomeScreen::placeBanner(bool release) {
     // Every form holds a row of its own above the shell bar: laid over the view, a passing
     // one hid the greeting and whatever else the view shows at its top.
-    const int height = m_banner->isHidden() ? 0 : m_banner->sizeHint().height();
-    m_column->setContentsMargins(0, height, 0, 0);
-    m_banner->setGeometry(0, 0, width(), height);
+    const int needed = m_banner->isHidden() ? 0 : m_banner->sizeHint().height();
+    // A banner that goes ("Dados sincronizados" once it has been read) or shrinks while the
+    // pointer is over the screen leaves its row until the pointer leaves, the view changes or
+    // the window changes size: everything below would otherwise jump up under a tap already
+    // aimed at it.
+    const bool hold = !release && isVisible() && underMouse();
+    m_bannerRow = hold ? std::max(needed, m_bannerRow) : needed;
+    m_column->setContentsMargins(0, m_bannerRow, 0, 0);
+    m_banner->setGeometry(0, 0, width(), m_bannerRow);
     m_banner->raise();
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    placeBanner();
+    placeBanner(true);
+}
+
+void HomeScreen::leaveEvent(QEvent *event) {
+    QWidget::leaveEvent(event);
+    placeBanner(true);
+}
+
+void HomeScreen::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    placeBanner(true);
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -241,6 +258,8 @@ QWidget *HomeScreen::currentViewWidget() const { return m_fade->child(); }
 
 void HomeScreen::setView(HomeView view) {
     m_view = view;
+    // The view moves anyway: a row kept for a banner that went goes with it.
+    m_bannerRow = 0;
     buildView();
 }
 

@@ -82,11 +82,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void render(const AppState &state);
-    void placeBanner();
+    // `release` lets the banner's row shrink to what the banner needs even under the pointer.
+    void placeBanner(bool release = false);
     void buildView();
     QCoro::Task<std::optional<bool>> showScoutEntryDialog(Game game);
 
@@ -94,6 +97,7 @@ private:
     home::HomeView m_view = home::HomeView::dashboard;
     ScreenBackground *m_background = nullptr;
     home::SyncBanner *m_banner = nullptr;
+    int m_bannerRow = 0; // the height held above the shell bar for the banner
     QVBoxLayout *m_column = nullptr;
     AppShellBar *m_bar = nullptr;
     AppFadeUp *m_fade = nullptr;

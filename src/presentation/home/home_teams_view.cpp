@@ -393,12 +393,16 @@ void TeamsHubView::rebuildTeamBlock(const AppState &state) {
         });
         l->addWidget(crest, 0, Qt::AlignHCenter);
         l->addSpacing(12 - 6);
-        auto *name = new AppText(shown.name.toUpper(), themeStyle(AppTextRole::displayMedium)
-                                                           .withSize(32)
-                                                           .withLetterSpacing(-0.32)
-                                                           .withLineHeight(1.05));
+        auto *name = new AppText(QString(), themeStyle(AppTextRole::displayMedium)
+                                                .withSize(32)
+                                                .withLetterSpacing(-0.32)
+                                                .withLineHeight(1.05));
         name->setObjectName(QStringLiteral("teamName"));
         name->setMaxLines(2);
+        // Clubs often share their start: one too long for two lines loses its middle and keeps
+        // the end that tells it from the others.
+        setTextFitMode(name, TextFitMode::middle);
+        name->setNamedText(NamedText::ofName(shown.name.toUpper()), 2);
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->addWidget(name);
         l->addSpacing(2);

@@ -20,6 +20,14 @@ double modalBodyWidth(const QWidget *context, double max) {
 }
 
 namespace {
+constexpr int kSideInsets = 22 + 22;
+} // namespace
+
+int leastModalBodyWidth() { return AppAlertDialog::kLeastWidth - kSideInsets; }
+
+int modalWidthForBody(int bodyWidth) { return bodyWidth + kSideInsets; }
+
+namespace {
 
 // Lives on a dialog's body and gives it the width its rule gives the window it watches.
 class BodyWidthFollower final : public QObject {

@@ -18,6 +18,12 @@ namespace tessaly {
 double modalBodyWidth(double windowWidth, double max = 440);
 double modalBodyWidth(const QWidget *context, double max = 440);
 
+// The narrowest body a dialog with the usual side insets has room for: a narrower one leaves
+// a strip of the dialog empty beside it.
+int leastModalBodyWidth();
+// The width of a dialog whose body is `bodyWidth` wide, with the usual side insets.
+int modalWidthForBody(int bodyWidth);
+
 // Makes `body` as wide as a dialog body in the window of `context`, now and each time that
 // window changes width, so that a dialog open while the window is resized lays itself out
 // again. `relayout`, when given, hears each new width (rows laid out for a width, a picked

@@ -474,7 +474,7 @@ AppAlertDialog::AppAlertDialog(QWidget *parent)
       m_actions(new ActionsLayout(m_actionsBox)) {
     setProperty(kSurfaceRadius, appMetrics::dialogRadius);
     setAttribute(Qt::WA_TranslucentBackground);
-    setMinimumWidth(280);
+    setMinimumWidth(kLeastWidth);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     for (QWidget *box : {m_titleBox, m_contentBox}) {
@@ -569,7 +569,7 @@ int AppAlertDialog::widthFor(const QWidget *box, const QWidget *inner, int room)
 QSize AppAlertDialog::sizeHint() const {
     QSize hint = QWidget::sizeHint();
     const int usual = usualWidth();
-    int width = 280;
+    int width = kLeastWidth;
     int titleRoom = usual;
     if (!m_contentBox->isHidden()) {
         width = std::max(width, widthFor(m_contentBox, m_content, usual));
@@ -581,7 +581,7 @@ QSize AppAlertDialog::sizeHint() const {
     if (!m_titleBox->isHidden()) {
         const auto *l = m_titleBox->layout();
         const QWidget *title = l->count() > 0 ? l->itemAt(0)->widget() : nullptr;
-        width = std::max(width, widthFor(m_titleBox, title, std::max(280, titleRoom)));
+        width = std::max(width, widthFor(m_titleBox, title, std::max(kLeastWidth, titleRoom)));
     }
     hint.setWidth(width);
     return hint;

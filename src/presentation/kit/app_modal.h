@@ -201,6 +201,9 @@ protected:
 class AppAlertDialog : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest a dialog gets, whatever the window.
+    static constexpr int kLeastWidth = 280;
+
     explicit AppAlertDialog(QWidget *parent = nullptr);
 
     void setTitle(QWidget *title, QMargins insets = QMargins(22, 20, 22, 14));

@@ -14,6 +14,7 @@
 #include "presentation/kit/user_feedback.h"
 
 #include <QDebug>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -636,23 +637,20 @@ RosterDialogParts buildRosterBody(AppAlertDialog *dialog, const WidthRule &width
     parts.chipRows->setContentsMargins(0, 0, 0, 0);
     parts.chipRows->setSpacing(8);
     l->addWidget(parts.chips);
-    auto *fields = new QHBoxLayout();
-    fields->setSpacing(10);
-    auto *numberBox = new QVBoxLayout();
-    numberBox->addWidget(new AppFieldLabel(QStringLiteral("Número")));
+    // The captions share a row and sit on the fields, so the two fields line up even where
+    // "NOME (OPCIONAL)" takes two lines beside the number's fixed width.
+    auto *fields = new QGridLayout();
+    fields->setHorizontalSpacing(10);
+    fields->addWidget(new AppFieldLabel(QStringLiteral("Número")), 0, 0, Qt::AlignBottom);
+    fields->addWidget(new AppFieldLabel(QStringLiteral("Nome (opcional)")), 0, 1, Qt::AlignBottom);
     parts.number = numberField(QStringLiteral("rosterNumber"));
     parts.number->setFixedWidth(110);
-    numberBox->addWidget(parts.number);
-    parts.error = fieldError();
-    numberBox->addWidget(parts.error);
-    auto *nameBox = new QVBoxLayout();
-    nameBox->addWidget(new AppFieldLabel(QStringLiteral("Nome (opcional)")));
+    fields->addWidget(parts.number, 1, 0);
     parts.name = nameField(QStringLiteral("rosterName"), QStringLiteral("Vazio = \"Jogador #7\""));
-    nameBox->addWidget(parts.name);
-    nameBox->addStretch(1);
-    numberBox->addStretch(1);
-    fields->addLayout(numberBox);
-    fields->addLayout(nameBox, 1);
+    fields->addWidget(parts.name, 1, 1);
+    parts.error = fieldError();
+    fields->addWidget(parts.error, 2, 0);
+    fields->setColumnStretch(1, 1);
     l->addLayout(fields);
     parts.addButton = new AppButton(QStringLiteral("Adicionar atleta"), AppButtonVariant::tonal);
     parts.addButton->setLeadingGlyph(glyph::add);

@@ -23,13 +23,24 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessaly::settings {
 
 // ---- Change password ----
 
+int settingsDialogBodyWidth(double windowWidth, double max) {
+    return std::max(int(settingsModalBodyWidth(windowWidth, max)), leastModalBodyWidth());
+}
+
 void followAccountDialogWidth(QWidget *widget, const QWidget *screen) {
-    followWindowWidth(widget, screen, [](double windowWidth) {
-        return int(settingsModalBodyWidth(windowWidth, 440));
+    followWindowWidth(widget, screen,
+                      [](double windowWidth) { return settingsDialogBodyWidth(windowWidth, 440); });
+}
+
+void followAccountDialogFrame(AppAlertDialog *dialog, const QWidget *screen) {
+    followWindowWidth(dialog, screen, [](double windowWidth) {
+        return modalWidthForBody(settingsDialogBodyWidth(windowWidth, 440));
     });
 }
 
@@ -37,6 +48,7 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext &context,
                                            AppModal<PasswordDialogOutcome> modal,
                                            const QWidget *screen)
     : m_context(context), m_modal(modal) {
+    followAccountDialogFrame(this, screen);
     m_heading = new AppModalTitle(QStringLiteral("Trocar senha"),
                                   QStringLiteral("Você sai das outras sessões ao salvar."),
                                   [this] { closeUnlessBusy(); });
@@ -158,6 +170,7 @@ void DangerTextButton::paintEvent(QPaintEvent *) {
 // ---- Delete account ----
 
 DeleteAccountDialog::DeleteAccountDialog(AppModal<bool> modal, const QWidget *screen) {
+    followAccountDialogFrame(this, screen);
     auto *heading = new AppModalTitle(
         QStringLiteral("Excluir a conta?"),
         QStringLiteral("Isso é irreversível. Tudo abaixo é apagado permanentemente:"),

@@ -23,9 +23,17 @@ class NoticeLine;
 // How the change-password dialog ended (closing it without a value is a cancel too).
 enum class PasswordDialogOutcome { cancelled, changed, sessionExpired };
 
+// The body of a settings dialog in a window `windowWidth` wide (settingsModalBodyWidth), and
+// never narrower than the dialog around it has room for: in a narrow window the dialog keeps
+// its least width, and a body of the window's rule left a strip of it empty.
+int settingsDialogBodyWidth(double windowWidth, double max);
+
 // Makes `widget` as wide as the body of a settings dialog in the window of `screen`, now and
 // while the window changes width.
 void followAccountDialogWidth(QWidget *widget, const QWidget *screen);
+// Makes `dialog` as wide as that body and its insets: its buttons never widen it past the
+// body, they stack instead.
+void followAccountDialogFrame(AppAlertDialog *dialog, const QWidget *screen);
 
 // The change-password dialog: three password fields, the error line and the save. While the
 // request runs nothing in it closes it.

@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessaly {
 
 using settings::RowColor;
@@ -287,8 +289,11 @@ QList<SettingsRow *> SettingsScreen::visibleRowsOf(const QString &sectionTitle) 
 void SettingsScreen::showLegalDialog(const QString &text, const QString &title) {
     const QWidget *screen = this;
     auto builder = [text, title, screen](const AppModal<bool> &modal) -> QWidget * {
+        // The text's scroll area takes 16 more beside it, and fills the dialog's least room
+        // in a narrow window.
         const auto bodyWidth = [](double windowWidth) {
-            return int(settings::settingsModalBodyWidth(windowWidth, 520));
+            return std::max(int(settings::settingsModalBodyWidth(windowWidth, 520)),
+                            leastModalBodyWidth() - 16);
         };
         auto *dialog = new AppAlertDialog();
         auto *heading =

@@ -323,8 +323,12 @@ TrainingMeasuresTable::TrainingMeasuresTable(QWidget *parent) : QWidget(parent) 
 }
 
 void TrainingMeasuresTable::setModel(tr::TrainingTableModel model, QString actionTooltip,
-                                     char32_t actionIcon, std::function<void(int)> onAction) {
-    m_model = std::move(model);
+                                     char32_t actionIcon, std::function<void(int)> onAction,
+                                     std::optional<tr::TrainingTableModel> narrower) {
+    m_model = model;
+    m_fuller.reset();
+    m_narrower = std::move(narrower);
+    if (m_narrower) m_fuller = std::move(model);
     m_tooltip = std::move(actionTooltip);
     m_actionIcon = actionIcon ? actionIcon : glyph::moreHoriz;
     m_onAction = std::move(onAction);
@@ -333,64 +337,95 @@ void TrainingMeasuresTable::setModel(tr::TrainingTableModel model, QString actio
     updateGeometry();
 }
 
-QList<double> TrainingMeasuresTable::computeWidths(double available) {
+QList<double> TrainingMeasuresTable::naturalWidths(const tr::TrainingTableModel &model) {
     const double pad = isWideLayout(this) ? 5 : 4;
     const double scale = tv::textScale(this);
-    if (m_memo && m_memo->headers == m_model.headers && m_memo->rows == m_model.rows &&
-        m_memo->leading == m_model.jerseys.has_value() &&
-        m_memo->trendColumn == m_model.trendColumn && m_memo->available == available &&
-        m_memo->cellPad == pad && m_memo->scale == scale)
-        return m_memo->widths;
+    const bool action = bool(m_onAction);
+    for (const Memo &memo : std::as_const(m_memos))
+        if (memo.headers == model.headers && memo.rows == model.rows &&
+            memo.leading == model.jerseys.has_value() && memo.trendColumn == model.trendColumn &&
+            memo.athleteView == model.athleteView && memo.action == action && memo.cellPad == pad &&
+            memo.scale == scale)
+            return memo.widths;
     ++m_measures;
     QFont header = tv::fontOf(AppFontFamily::sans, 10, 800);
     header.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     const QFontMetricsF hm(header), bm(tv::fontOf(AppFontFamily::sans, 13, 700)),
         big(tv::fontOf(AppFontFamily::narrow, 16, 700));
-    const int n = int(m_model.headers.size());
+    const int n = int(model.headers.size());
     const int last = n - 1;
     QList<double> natural;
-    double sum = 0;
     for (int c = 0; c < n; ++c) {
         const double l = c == 0 ? 2 : pad;
-        const double r = (c == last && !m_onAction) ? 2 : pad;
+        const double r = (c == last && !action) ? 2 : pad;
         double w;
-        if (m_model.trendColumn && c == *m_model.trendColumn) {
+        if (model.trendColumn && c == *model.trendColumn) {
             w = l + r + 18;
         } else {
-            w = hm.horizontalAdvance(m_model.headers[c].toUpper());
-            const QFontMetricsF &fm = (m_model.athleteView && c == 1) ? big : bm;
-            for (const auto &row : m_model.rows)
+            w = hm.horizontalAdvance(model.headers[c].toUpper());
+            const QFontMetricsF &fm = (model.athleteView && c == 1) ? big : bm;
+            for (const auto &row : model.rows)
                 if (c < row.size())
                     w = std::max(w, fm.horizontalAdvance(row[c].section(u'\n', 0, 0)));
-            if (c == 0 && m_model.jerseys) w += 42;
+            if (c == 0 && model.jerseys) w += 42;
             w += l + r;
         }
         natural << std::ceil(w);
-        sum += natural.last();
     }
-    QList<double> widths = natural;
+    // One set for each of the two models a table chooses between.
+    if (m_memos.size() >= 2) m_memos.removeFirst();
+    m_memos.append(Memo{model.headers, model.rows, model.jerseys.has_value(), model.trendColumn,
+                        model.athleteView, action, pad, scale, natural});
+    return natural;
+}
+
+namespace {
+
+// The least the first column (the athletes) keeps when the columns do not all fit: 42 %, and
+// in a narrow window up to 128 px of it, so the heading and a name stay readable beside one
+// scrolled column.
+double firstColumnRoom(double available) {
+    return std::max(0.42 * available, std::min(128.0, 0.56 * available));
+}
+
+} // namespace
+
+bool TrainingMeasuresTable::fits(const tr::TrainingTableModel &model, double available) {
+    const QList<double> natural = naturalWidths(model);
+    if (natural.isEmpty()) return true;
+    double others = 0;
+    for (qsizetype c = 1; c < natural.size(); ++c) others += natural[c];
+    return others + std::min(natural[0], firstColumnRoom(available)) <= available;
+}
+
+QList<double> TrainingMeasuresTable::computeWidths(double available) {
+    QList<double> widths = naturalWidths(m_model);
+    double sum = 0;
+    for (double w : widths) sum += w;
     if (sum > available) {
-        // The athletes keep 42 % and the other columns scroll; a narrow window gives them up to
-        // 128 px of it, so the heading and a name stay readable beside one scrolled column.
-        const double cap = std::max(0.42 * available, std::min(128.0, 0.56 * available));
+        // The athletes take what the other columns leave, at least their share; the others
+        // scroll when that is not enough.
+        double others = sum - widths.value(0);
+        const double cap = std::max(firstColumnRoom(available), available - others);
         if (!widths.isEmpty() && widths[0] > cap) widths[0] = cap;
-    } else if (n > 0) {
-        for (double &w : widths) w += (available - sum) / n;
+    } else if (!widths.isEmpty()) {
+        for (double &w : widths) w += (available - sum) / double(widths.size());
     }
-    m_memo = Memo{m_model.headers,
-                  m_model.rows,
-                  m_model.jerseys.has_value(),
-                  m_model.trendColumn,
-                  available,
-                  pad,
-                  scale,
-                  widths};
     return widths;
 }
 
 void TrainingMeasuresTable::relayout() {
     const double w = width();
     const double available = m_onAction ? w - 30 : w;
+    if (m_fuller && m_narrower) {
+        // The fuller model while its columns fit: a window below the wide layout often has
+        // the room for them.
+        const tr::TrainingTableModel &shown = fits(*m_fuller, available) ? *m_fuller : *m_narrower;
+        if (shown.headers != m_model.headers) {
+            m_model = shown;
+            m_hintText->setText(tr::swipeHint(m_model.headers));
+        }
+    }
     m_widths = computeWidths(available);
     auto *fixed = static_cast<TrainingTableSide *>(m_fixed);
     auto *moving = static_cast<TrainingTableSide *>(m_moving);

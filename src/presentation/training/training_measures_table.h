@@ -21,8 +21,12 @@ class TrainingMeasuresTable final : public QWidget {
     Q_OBJECT
 public:
     explicit TrainingMeasuresTable(QWidget *parent = nullptr);
+    // Shows `model`; with `narrower` (the same rows in fewer columns), shows `model` only while
+    // its columns leave the first one its room, and `narrower` otherwise.
     void setModel(trainingreport::TrainingTableModel model, QString actionTooltip,
-                  char32_t actionIcon, std::function<void(int)> onAction);
+                  char32_t actionIcon, std::function<void(int)> onAction,
+                  std::optional<trainingreport::TrainingTableModel> narrower = std::nullopt);
+    // The model shown at the current width.
     const trainingreport::TrainingTableModel &model() const { return m_model; }
     QList<double> columnWidths() const { return m_widths; }
     bool overflows() const { return m_overflow; }
@@ -43,10 +47,17 @@ protected:
 
 private:
     void relayout();
+    // Each column's width for its header and cells, measured once per content.
+    QList<double> naturalWidths(const trainingreport::TrainingTableModel &model);
     QList<double> computeWidths(double available);
+    // Whether `model`'s columns leave the first one its room in `available`.
+    bool fits(const trainingreport::TrainingTableModel &model, double available);
     int barHeight() const;
 
     trainingreport::TrainingTableModel m_model;
+    // The model with more columns and the one with fewer, when there are two to choose from.
+    std::optional<trainingreport::TrainingTableModel> m_fuller;
+    std::optional<trainingreport::TrainingTableModel> m_narrower;
     QString m_tooltip;
     char32_t m_actionIcon = glyph::moreHoriz;
     std::function<void(int)> m_onAction;
@@ -60,19 +71,21 @@ private:
     QList<double> m_widths;
     bool m_overflow = false;
     int m_measures = 0;
-    // The widths are kept while the content, the width and the text scale are the same: the
-    // rows are rebuilt on every render, so their identity says nothing.
+    // The natural widths are kept while the content and the text scale are the same, one set
+    // for each model shown: the rows are rebuilt on every render, so their identity says
+    // nothing.
     struct Memo {
         QStringList headers;
         QList<QStringList> rows;
         bool leading = false;
         std::optional<int> trendColumn;
-        double available = -1;
+        bool athleteView = false;
+        bool action = false;
         double cellPad = 0;
         double scale = 0;
         QList<double> widths;
     };
-    std::optional<Memo> m_memo;
+    QList<Memo> m_memos;
 
     friend class TrainingTableSide;
 };

@@ -731,7 +731,11 @@ bool TrainingReport::fillMeasures() {
                                                 QStringLiteral("exclusão de medição"));
                           });
     } else {
-        tr::TrainingTableModel model = tr::teamTable(*focus, m_series, isWideLayout(this));
+        tr::TrainingTableModel model = tr::teamTable(*focus, m_series, true);
+        // Below the wide layout the first measure and the count show while they fit beside
+        // the names.
+        std::optional<tr::TrainingTableModel> narrower;
+        if (!isWideLayout(this)) narrower = tr::teamTable(*focus, m_series, false);
         std::function<void(int)> action;
         if (!m_in.player && !model.rows.isEmpty()) {
             const QList<qint64> ids = model.rowPlayers;
@@ -740,7 +744,7 @@ bool TrainingReport::fillMeasures() {
             };
         }
         m_table->setModel(std::move(model), QStringLiteral("Ver as medições deste atleta"), 0,
-                          std::move(action));
+                          std::move(action), std::move(narrower));
     }
     return true;
 }

@@ -90,13 +90,37 @@ FittedText cutAtLetters(const QString &text, const QFontMetricsF &fm, double roo
     return {shown, true};
 }
 
+// The words a middle cut keeps or drops whole. A mark standing alone between two words ("VILA
+// NOVA - B") goes with the word after it: counted as a word, it took the place of the word a
+// short end keeps, and the cut dropped it along with the mark ("…B").
+QStringList cutWordsOf(const QString &text) {
+    QStringList words;
+    QString marks;
+    for (const QString &token : wordsOf(text)) {
+        if (std::all_of(token.begin(), token.end(), dropsAtCut)) {
+            marks += token + QLatin1Char(' ');
+            continue;
+        }
+        words.append(marks + token);
+        marks.clear();
+    }
+    if (!marks.isEmpty()) {
+        if (words.isEmpty())
+            words.append(marks.trimmed());
+        else
+            words.last() += QLatin1Char(' ') + marks.trimmed();
+    }
+    return words;
+}
+
 // `text` cut in its middle between whole words, keeping as many as fit, the end's the larger
 // half (it tells clubs apart); none when not even its first and last words fit. A short last
 // word keeps the word before it ("…NOVA A", not "…A"), as on a wrapped line.
 std::optional<QString> cutAtWords(const QString &text, const QFontMetricsF &fm, double room) {
-    const QStringList words = wordsOf(text);
+    const QStringList words = cutWordsOf(text);
     const qsizetype n = words.size();
-    const qsizetype leastTail = n >= 3 && words.last().size() <= 3 ? 2 : 1;
+    const bool shortEnd = n > 0 && wordsOf(words.last()).last().size() <= 3;
+    const qsizetype leastTail = n >= 3 && shortEnd ? 2 : 1;
     for (qsizetype kept = n - 1; kept > leastTail; --kept) {
         const qsizetype tail = std::max(leastTail, (kept + 1) / 2);
         const qsizetype head = kept - tail;
