@@ -37,6 +37,9 @@ inline Namespace runInOwnMountNamespace(QString *why) {
     inner.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TESSALY_TEST_MOUNT_NAMESPACE"), QStringLiteral("1"));
+    // The inner run is this one test, whatever shard of its program the outer one runs.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     inner.setProcessEnvironment(env);
     inner.start(
         QStringLiteral("unshare"),
