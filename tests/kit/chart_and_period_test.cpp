@@ -1,16 +1,20 @@
-// Series colours that cannot be mistaken in any theme, legends that match their lines, and
-// the date range picker that steps by year without moving under the pointer.
+// Series colours that cannot be mistaken in any theme, legends that match their lines and fit
+// their room, and the date range picker that steps by year without moving under the pointer.
 #include "kit_fixture.h"
+#include "support/screen_fit_check.h"
+#include "support/text_fit_check.h"
 
 #include "core/theme/app_theme.h"
 #include "presentation/kit/app_date_picker.h"
 #include "presentation/kit/app_style.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/date_range_picker.h"
 #include "presentation/kit/logic/chart_palette.h"
 #include "presentation/kit/logic/short_labels.h"
 #include "presentation/kit/multi_metric_chart.h"
 
 #include <QAbstractButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,62 @@ TEST_F(ChartWidgets, EvolutionChipsAndLinesShareTheirPartedColours) {
         EXPECT_GE(colorDifference(colors[1], colors[2]), seriesColorSpacing(3));
         EXPECT_EQ(panel->chart()->canvas()->seriesColors().mid(0, 3), colors);
         delete panel;
+    }
+}
+
+// A legend pill or a statistic chip narrower than its label shows it cut in its middle, the
+// end that tells athletes apart kept, never wider than the pill, the whole in its tooltip; a
+// label that fits is shown whole.
+TEST_F(ChartWidgets, LegendPillsAndChipsFitTheirLabelsInTheirRoom) {
+    const QString longName = QStringLiteral("Maria Aparecida Da Conceição Gonçalves");
+    const QString shortName = QStringLiteral("Ana Souza");
+    MultiMetricChartInput in;
+    in.series = {{longName, {3, 5, 4}}, {shortName, {2, 4, 6}}};
+    in.showLegend = true;
+    const QList<EvolutionSeries> stats{
+        {longName, longName, {1, 2, 3}, QColor(0xFF3A6BFF), std::nullopt, false},
+        {shortName, shortName, {3, 2, 1}, QColor(0xFF9C5A2B), std::nullopt, false}};
+    const struct {
+        int width;
+        bool longCut;
+    } cases[] = {{200, true}, {260, true}, {700, false}};
+    for (const auto &c : cases) {
+        for (const bool legend : {true, false}) {
+            SCOPED_TRACE((legend ? "legend at " : "chips at ") + std::to_string(c.width));
+            auto *holder = new QWidget(home);
+            auto *l = new QVBoxLayout(holder);
+            l->setContentsMargins(0, 0, 0, 0);
+            if (legend)
+                l->addWidget(new MultiMetricChart(in));
+            else
+                l->addWidget(new EvolutionChartPanel(stats));
+            l->addStretch(1);
+            holder->resize(c.width, 700);
+            holder->show();
+            settle();
+            EXPECT_EQ(test::screenFitFaults(holder).join(QLatin1Char('\n')).toStdString(), "");
+            QHash<QString, std::pair<FittedTextNote, QWidget *>> shown;
+            for (QWidget *w : holder->findChildren<QWidget *>())
+                for (const FittedTextNote &n : fittedTextNotes(w))
+                    if (n.whole == longName || n.whole == shortName) shown.insert(n.whole, {n, w});
+            ASSERT_EQ(shown.size(), 2);
+            for (const auto &[note, pill] : std::as_const(shown)) {
+                EXPECT_LE(pill->width(), c.width);
+                EXPECT_LE(note.room.right(), pill->width());
+                EXPECT_LE(note.shownWidth, note.room.width() + 0.5);
+            }
+            const FittedTextNote cut = shown[longName].first;
+            if (c.longCut) {
+                EXPECT_EQ(test::middleCutFault(longName, cut.shown).toStdString(), "");
+                EXPECT_TRUE(cut.shown.endsWith(QStringLiteral("Gonçalves")))
+                    << cut.shown.toStdString();
+                EXPECT_TRUE(shown[longName].second->toolTip().contains(longName));
+            } else {
+                EXPECT_EQ(cut.shown, longName);
+            }
+            EXPECT_EQ(shown[shortName].first.shown, shortName);
+            delete holder;
+        }
     }
 }
 

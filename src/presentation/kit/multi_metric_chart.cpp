@@ -66,7 +66,10 @@ protected:
         strokeRoundedRect(p, box, 9, t.border, 1.0);
         fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6, m_color());
         p.setPen(t.text);
-        drawTextCentredV(p, 29, height() / 2.0, m_label, appSansFont(12, 700));
+        // Labels are mostly athletes and clubs: a cut keeps the end that tells them apart.
+        paintFittedText(p, this, QRectF(29, 0, std::max(0, width() - 29 - 10), height()), m_label,
+                        appSansFont(12, 700), Qt::AlignLeft | Qt::AlignVCenter,
+                        TextFitMode::middle);
     }
 
 private:
@@ -112,7 +115,9 @@ protected:
         fillRoundedRect(p, QRectF(10, (height() - 8) / 2.0, 12, 8), 6,
                         m_selected ? m_color : withOpacity(m_color, 0.3 * m_color.alphaF()));
         p.setPen(m_selected ? t.text : t.textMuted);
-        drawTextCentredV(p, 28, height() / 2.0, text(), appSansFont(12, 700));
+        paintFittedText(p, this, QRectF(28, 0, std::max(0, width() - 28 - 10), height()), text(),
+                        appSansFont(12, 700), Qt::AlignLeft | Qt::AlignVCenter,
+                        TextFitMode::middle);
     }
 
 private:
