@@ -2,15 +2,19 @@
 #include "support/screen_fit_check.h"
 #include "support/text_fit_check.h"
 
+#include "core/theme/app_icons.h"
 #include "presentation/kit/app_buttons.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/logic/text_fit.h"
+#include "presentation/kit/text_field.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 using namespace tessaly;
 using tessaly::test::KitFixture;
@@ -429,4 +433,67 @@ TEST_F(TextFit, TightLinesKeepAccentsAndDescendersWhole) {
     column->show();
     settle();
     EXPECT_EQ(test::screenFitFaults(window.get()).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A field's placeholder too long for the field shows the kit's cut with the whole in the
+// field's tooltip, never Qt's own cut; one that fits shows whole. Plain fields (the opponent
+// roster's name), the labelled password fields with their glyph and eye, and fields with a
+// leading icon alike; typing hides the placeholder and its trace, and a placeholder set later
+// is the whole one.
+TEST_F(TextFit, FieldPlaceholdersAreCutByTheKit) {
+    enum Kind { plain, password, searching };
+    const struct {
+        Kind kind;
+        QString hint;
+        int width;
+        bool cut;
+    } cases[] = {{plain, QStringLiteral("Vazio = \"Jogador #7\""), 110, true},
+                 {plain, QStringLiteral("Vazio = \"Jogador #7\""), 400, false},
+                 {password, QStringLiteral("mínimo 6 caracteres"), 180, true},
+                 {password, QStringLiteral("mínimo 6 caracteres"), 400, false},
+                 {searching, QStringLiteral("Buscar atleta pelo nome"), 150, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hint.toStdString() + " at " + std::to_string(c.width));
+        auto *holder = new QWidget(home);
+        auto *l = new QVBoxLayout(holder);
+        QLineEdit *edit = nullptr;
+        if (c.kind == password) {
+            AuthField *field =
+                makeAuthPasswordField(QStringLiteral("Nova senha"), c.hint, glyph::lockReset);
+            edit = field->lineEdit();
+            l->addWidget(field);
+        } else {
+            edit = new QLineEdit();
+            if (c.kind == searching) addLeadingIcon(edit, glyph::search);
+            edit->setPlaceholderText(c.hint);
+            l->addWidget(edit);
+        }
+        holder->setFixedWidth(c.width);
+        holder->show();
+        settle();
+        EXPECT_EQ(test::screenFitFaults(holder).join(QLatin1Char('\n')).toStdString(), "");
+        QList<FittedTextNote> notes = fittedTextNotes(edit);
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_EQ(notes[0].whole, c.hint);
+        if (c.cut) {
+            EXPECT_TRUE(notes[0].shown.contains(kEllipsis)) << notes[0].shown.toStdString();
+            EXPECT_GT(notes[0].shown.size(), 4) << notes[0].shown.toStdString();
+            EXPECT_EQ(edit->toolTip(), c.hint);
+        } else {
+            EXPECT_EQ(notes[0].shown, c.hint);
+            EXPECT_EQ(edit->toolTip(), QString());
+        }
+
+        edit->setText(QStringLiteral("7"));
+        (void)holder->grab();
+        EXPECT_TRUE(fittedTextNotes(edit).isEmpty());
+        EXPECT_EQ(edit->toolTip(), QString());
+        edit->clear();
+        edit->setPlaceholderText(QStringLiteral("Ex: 7"));
+        EXPECT_EQ(test::screenFitFaults(holder).join(QLatin1Char('\n')).toStdString(), "");
+        notes = fittedTextNotes(edit);
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_EQ(notes[0].shown, QStringLiteral("Ex: 7"));
+        delete holder;
+    }
 }

@@ -431,12 +431,16 @@ QStringList screenFitFaults(QWidget *window) {
     // around that widget.
     TextRecorder recorder(window);
     window->render(&recorder);
+    QHash<const QLineEdit *, QString> placeholders; // as each empty field draws it
     for (const PaintedText &t : recorder.texts()) {
         const QWidget *w = t.widget;
         if (!w || past.contains(w) || !window->isAncestorOf(w)) continue;
-        // A field scrolls its text within itself.
-        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+        // A field scrolls its text within itself; an empty one draws its placeholder.
+        if (const auto *edit = qobject_cast<const QLineEdit *>(w)) {
+            if (edit->text().isEmpty()) placeholders[edit] += t.text;
             continue;
+        }
+        if (qobject_cast<const QAbstractSpinBox *>(w)) continue;
         const QRectF own = QRectF(boxIn(w, window));
         QStringList sides;
         const auto side = [&](double by, const char *name) {
@@ -455,6 +459,15 @@ QStringList screenFitFaults(QWidget *window) {
         if (cut.isEmpty()) continue;
         past.insert(w);
         faults << QStringLiteral("%1: draws \"%2\" %3").arg(describe(w), shortened(t.text), cut);
+    }
+    // A placeholder drawn otherwise than the kit fitted it was cut by Qt: no trace, no kit cut.
+    for (auto it = placeholders.cbegin(); it != placeholders.cend(); ++it) {
+        const QList<FittedTextNote> notes = fittedTextNotes(it.key());
+        if (std::none_of(notes.cbegin(), notes.cend(), [&](const FittedTextNote &n) {
+                return n.shown.trimmed() == it.value().trimmed();
+            }))
+            faults << QStringLiteral("%1: draws the placeholder \"%2\" that the kit did not fit")
+                          .arg(describe(it.key()), it.value());
     }
     checkNotes(painted, faults);
     faults.removeDuplicates();

@@ -11,7 +11,8 @@ namespace tessaly::test {
 // - a shown widget that reaches past the window's left or right side (what a scroll area
 //   hides is scrolled away, not past the window);
 // - a text cut without a trace, a cut that shows none of its text, a figure cut, and two
-//   texts that read alike while they differ (see also textsCutWithoutTrace);
+//   texts that read alike while they differ (see also textsCutWithoutTrace); a field's
+//   placeholder drawn otherwise than the kit fitted it (cut by Qt itself);
 // - a text that needs more room than it has: a wrapping kit text or label shorter than its
 //   lines, a one-line one narrower or lower than its text, a standard button or tab narrower
 //   than its label;

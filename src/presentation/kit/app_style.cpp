@@ -6,6 +6,7 @@
 #include "presentation/kit/app_animations.h"
 #include "presentation/kit/app_fonts.h"
 #include "presentation/kit/app_paint.h"
+#include "presentation/kit/text_field.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -228,6 +229,7 @@ void AppStyle::polish(QWidget *widget) {
     } else if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
                isTextArea(widget)) {
         widget->setAttribute(Qt::WA_Hover);
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) fitPlaceholderText(edit);
         if (auto *combo = qobject_cast<QComboBox *>(widget);
             combo && !dynamic_cast<AppComboDelegate *>(combo->itemDelegate()))
             combo->setItemDelegate(new AppComboDelegate(combo));

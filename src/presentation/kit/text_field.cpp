@@ -6,15 +6,20 @@
 #include "presentation/kit/app_paint.h"
 #include "presentation/kit/app_style.h"
 #include "presentation/kit/app_text.h"
+#include "presentation/kit/app_text_fit.h"
 #include "presentation/kit/app_theme_change.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaly {
@@ -191,6 +196,71 @@ void AuthField::setObscured(bool obscured) {
 
 namespace {
 
+// Where a line edit draws its placeholder, as QLineEdit lays out its line: the style's
+// contents box less the text margins and the two pixels it keeps on each side.
+QRectF placeholderRoom(const QLineEdit *edit) {
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.rect = edit->contentsRect();
+    panel.lineWidth = edit->hasFrame()
+                          ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit)
+                          : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly()) panel.state |= QStyle::State_ReadOnly;
+    panel.features = QStyleOptionFrame::None;
+    const QRect r = edit->style()
+                        ->subElementRect(QStyle::SE_LineEditContents, &panel, edit)
+                        .marginsRemoved(edit->textMargins());
+    const int lineHeight = edit->fontMetrics().height();
+    constexpr int kSide = 2;
+    return QRectF(r.x() + kSide, r.y() + (r.height() - lineHeight + 1) / 2,
+                  std::max(0, r.width() - 2 * kSide), lineHeight);
+}
+
+// Puts the fitted placeholder in just before the edit paints it, so it follows every size,
+// font and placeholder the edit has; a placeholder the owner sets replaces the whole one.
+class PlaceholderFit final : public QObject {
+public:
+    explicit PlaceholderFit(QLineEdit *edit) : QObject(edit), m_edit(edit) {
+        setObjectName(QStringLiteral("placeholderFit"));
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_edit && event->type() == QEvent::Paint) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        if (m_edit->placeholderText() != m_shown) {
+            m_whole = m_shown = m_edit->placeholderText();
+            m_fitted.clear();
+        }
+        if (m_whole.isEmpty() || !m_edit->text().isEmpty()) return;
+        const QRectF room = placeholderRoom(m_edit);
+        const QFont font = m_edit->font();
+        if (m_fitted.isEmpty() || room != m_room || font != m_font) {
+            m_fitted = m_whole;
+            m_room = room;
+            m_font = font;
+            m_shown = fitText(m_whole, font, room.width()).shown;
+            // Qt shows it as it is, since it fits.
+            if (m_shown != m_edit->placeholderText()) m_edit->setPlaceholderText(m_shown);
+        }
+        noteFittedText(m_edit, m_whole, m_shown, m_room,
+                       QFontMetricsF(m_font).horizontalAdvance(m_shown));
+    }
+
+    QLineEdit *m_edit;
+    QString m_whole;
+    QString m_shown;
+    QString m_fitted; // the whole text `m_shown` was fitted from, in `m_room` of `m_font`
+    QRectF m_room;
+    QFont m_font;
+};
+
 // Keeps a field's leading icon centred on the field's height.
 class LeadingIconPlacer final : public QObject {
 public:
@@ -210,6 +280,12 @@ private:
 };
 
 } // namespace
+
+void fitPlaceholderText(QLineEdit *edit) {
+    if (!edit->findChild<PlaceholderFit *>(QStringLiteral("placeholderFit"),
+                                           Qt::FindDirectChildrenOnly))
+        new PlaceholderFit(edit);
+}
 
 void addLeadingIcon(QLineEdit *edit, char32_t glyph, double size) {
     auto *icon = new AppIcon(glyph, size, AppColor::textMuted, edit);

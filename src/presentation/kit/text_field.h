@@ -15,6 +15,11 @@ namespace tessaly {
 void makeBareLineEdit(QLineEdit *edit);
 // The text and placeholder colours of the theme in effect, on a transparent base.
 void applyLineEditPalette(QLineEdit *edit);
+// Makes `edit` show a placeholder too long for its room as the kit cuts texts (see fitText),
+// with the whole placeholder in its tooltip while the cut one shows, instead of Qt's own cut.
+// The kit's style does it for every line edit it polishes; the placeholder set last stays the
+// whole one.
+void fitPlaceholderText(QLineEdit *edit);
 // A glyph at the start of `edit` (a search field's magnifier), muted, centred on the field's
 // height, the text kept clear of it.
 void addLeadingIcon(QLineEdit *edit, char32_t glyph, double size = 20);
