@@ -457,7 +457,9 @@ void shootTrainingReport(Shooter &shots, AppContext &context) {
     const Team team{900, QStringLiteral("Leões do Norte"), std::nullopt};
     const QList<Player> players{Player{901, 900, QStringLiteral("ana souza"), 7, std::nullopt},
                                 Player{902, 900, QStringLiteral("bia"), 12, std::nullopt},
-                                Player{903, 900, QStringLiteral("carla"), 23, std::nullopt},
+                                Player{903, 900,
+                                       QStringLiteral("maria aparecida da conceição gonçalves"),
+                                       23, std::nullopt},
                                 Player{904, 900, QStringLiteral("duda"), std::nullopt,
                                        std::nullopt}};
     AppState state = context.state().state();
