@@ -105,7 +105,8 @@ TEST_F(NamedTexts, LinesAreCountedAsTheyAreLaidOut) {
         {QStringLiteral("PRÉ-MIRIM FEMININO"), fm.horizontalAdvance(QStringLiteral("FEMININO")) + 2,
          true, 3},
         {score, beforeLast, true, 2},
-        {word, fm.horizontalAdvance(word) * 0.6, false, 2},
+        // A word no line holds is cut to one line, or, with whole words, does not fit.
+        {word, fm.horizontalAdvance(word) * 0.6, false, 1},
         {word, fm.horizontalAdvance(word) * 0.6, true, std::numeric_limits<int>::max()},
     };
     for (const auto &c : cases) {

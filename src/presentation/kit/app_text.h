@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "presentation/kit/logic/named_text.h"
+#include "presentation/kit/logic/text_fit.h"
 
 #include <QColor>
 #include <QList>
@@ -72,6 +73,7 @@ private:
         double height = 0;
         double naturalWidth = 0;
         double inkAbove = 0; // room above the first line's box for glyphs that rise past it
+        QList<WordCut> cuts; // the words cut because no line holds them
     };
     Laid layoutFor(double width, QTextLayout &layout, QString *elidedOut) const;
     QString namedTextFor(double width) const;

@@ -1,7 +1,6 @@
 #include "presentation/kit/logic/named_text.h"
 
 #include <QFontMetricsF>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -36,28 +35,23 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
     if (width <= 0) return kNever;
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    const QList<WordCut> cuts = wordsCutToLines(laid, font, width);
+    if (!cuts.isEmpty()) {
+        if (wordsWhole) return kNever;
+        laid = withWordCuts(laid, cuts);
+    }
     QTextLayout layout(laid, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    // Where a line may end without breaking a word: after a blank, a hyphen, a "…".
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, laid);
     layout.beginLayout();
     int lines = 0;
-    bool broken = false;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         ++lines;
-        const int end = line.textStart() + line.textLength();
-        // A line that ends in a blank split no word, whatever the finder makes of the marks
-        // around it ("0 × 0" is one unit to it, not to the layout).
-        if (end > 0 && end < laid.size() && !laid.at(end - 1).isSpace()) {
-            breaks.setPosition(end);
-            if (!breaks.isAtBoundary()) broken = true;
-        }
     }
     layout.endLayout();
-    return wordsWhole && broken ? kNever : std::max(1, lines);
+    return std::max(1, lines);
 }
 
 FittedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,

@@ -37,8 +37,8 @@ private:
 };
 
 // The number of lines `text` takes wrapped in `width` of `font` as the kit's text widget
-// wraps it (at word boundaries, a word longer than a line anywhere). With `wordsWhole`, a
-// word that has to be broken makes the text not fit at all (a very large count).
+// wraps it (between words, a word longer than a line cut, see wordsCutToLines). With
+// `wordsWhole`, a word that has to be cut makes the text not fit at all (a very large count).
 int wrappedLineCount(const QString &text, const QFont &font, double width, bool wordsWhole = false);
 
 // `text` wrapped in `width` in at most `maxLines` lines: whole when it fits; otherwise its

@@ -149,18 +149,121 @@ FittedText fitText(const QString &text, const QFont &font, double room, TextFitM
     return cutToFit(text, fm, room, mode);
 }
 
-FittedLines fitLines(const QString &text, const QFont &font, double width, int maxLines,
+namespace {
+
+// The width a line of `text` takes when QTextLayout lays it out.
+double laidWidthOf(const QString &text, const QFont &font) {
+    QTextLayout line(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    QTextLine only = line.createLine();
+    if (only.isValid()) only.setLineWidth(1e7);
+    line.endLayout();
+    return only.isValid() ? only.naturalTextWidth() : 0.0;
+}
+
+// A line may hold a hair more than its width: what a rounding costs, not a letter.
+constexpr double kLineSlack = 0.01;
+
+QFont fontAt(qsizetype position, const QFont &font,
+             const QList<QTextLayout::FormatRange> &formats) {
+    QFont f = font;
+    for (const QTextLayout::FormatRange &r : formats)
+        if (position >= r.start && position < r.start + r.length &&
+            r.format.hasProperty(QTextFormat::FontWeight))
+            f.setWeight(QFont::Weight(r.format.fontWeight()));
+    return f;
+}
+
+} // namespace
+
+FittedText fitLaidText(const QString &text, const QFont &font, double room, TextFitMode mode) {
+    FittedText fit = fitText(text, font, room, mode);
+    const QFontMetricsF fm(font);
+    double tighter = room;
+    for (int i = 0; i < 3 && fm.horizontalAdvance(fit.shown) > room - 2; ++i) {
+        const double over = laidWidthOf(fit.shown, font) - room;
+        if (over <= kLineSlack) break;
+        tighter -= over + kLineSlack;
+        fit = fitText(text, font, tighter, mode);
+    }
+    return fit;
+}
+
+QList<WordCut> wordsCutToLines(const QString &text, const QFont &font, double width,
+                               TextFitMode mode, const QList<QTextLayout::FormatRange> &formats) {
+    QList<WordCut> cuts;
+    if (width <= 0 || text.isEmpty()) return cuts;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // Lines break between words, so only a word no line holds makes one too wide, and it
+        // stands alone on it.
+        if (line.naturalTextWidth() <= width + kLineSlack) continue;
+        qsizetype start = line.textStart();
+        qsizetype end = start + line.textLength();
+        while (end > start && text.at(end - 1).isSpace()) --end;
+        while (start < end && text.at(start).isSpace()) ++start;
+        if (end <= start) continue;
+        const QString word = text.mid(start, end - start);
+        const FittedText fit = fitLaidText(word, fontAt(start, font, formats), width, mode);
+        if (fit.shown != word) cuts.append({start, end - start, fit.shown});
+    }
+    layout.endLayout();
+    return cuts;
+}
+
+QString withWordCuts(const QString &text, const QList<WordCut> &cuts) {
+    if (cuts.isEmpty()) return text;
+    QString out;
+    qsizetype at = 0;
+    for (const WordCut &cut : cuts) {
+        out += QStringView(text).mid(at, cut.start - at);
+        out += cut.shown;
+        at = cut.start + cut.length;
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts) {
+    qsizetype shift = 0;
+    for (const WordCut &cut : cuts) {
+        if (position <= cut.start) break;
+        if (position < cut.start + cut.length)
+            return cut.start + shift + std::min(position - cut.start, cut.shown.size());
+        shift += cut.shown.size() - cut.length;
+    }
+    return position + shift;
+}
+
+QString readableText(QString laid) {
+    laid.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+    return laid;
+}
+
+FittedLines fitLines(const QString &whole, const QFont &font, double width, int maxLines,
                      TextFitMode mode) {
     FittedLines out;
     if (maxLines <= 1) {
-        const FittedText one = fitText(text, font, width, mode);
+        const FittedText one = fitText(whole, font, width, mode);
         out.lines.append(one.shown);
         out.cut = one.cut;
         return out;
     }
+    const QList<WordCut> cuts = wordsCutToLines(whole, font, width, mode);
+    const QString text = withWordCuts(whole, cuts);
+    out.cut = !cuts.isEmpty();
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (int i = 0; i < maxLines; ++i) {
@@ -172,7 +275,7 @@ FittedLines fitLines(const QString &text, const QFont &font, double width, int m
             const FittedText rest =
                 fitText(text.mid(line.textStart()).trimmed(), font, width, mode);
             out.lines.append(rest.shown);
-            out.cut = rest.cut;
+            out.cut = out.cut || rest.cut;
         } else {
             out.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
         }

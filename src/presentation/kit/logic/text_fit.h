@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 
 namespace tessaly {
 
@@ -29,13 +31,44 @@ struct FittedText {
 FittedText fitText(const QString &text, const QFont &font, double room,
                    TextFitMode mode = TextFitMode::end);
 
+// fitText measured as a line of QTextLayout lays the text out: shaping and the font's metrics
+// can differ by a fraction of a pixel, and a line is what the text is drawn as.
+FittedText fitLaidText(const QString &text, const QFont &font, double room,
+                       TextFitMode mode = TextFitMode::end);
+
+// A word of a wrapped text that not even a line of its own holds: `length` characters from
+// `start` show as `shown`.
+struct WordCut {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString shown;
+};
+
+// The words of `text` wider than a line of `width`, as QTextLayout breaks lines between words
+// (`formats` as the layout has them), each cut as fitLaidText cuts it in the font of its first
+// letter, in order: a wrapped text breaks between words only, never between the letters of
+// one, and a word that does not fit shows "…".
+QList<WordCut> wordsCutToLines(const QString &text, const QFont &font, double width,
+                               TextFitMode mode = TextFitMode::end,
+                               const QList<QTextLayout::FormatRange> &formats = {});
+// `text` with `cuts` made.
+QString withWordCuts(const QString &text, const QList<WordCut> &cuts);
+// Where the letter at `position` of the whole text stands once `cuts` are made (a position
+// inside a cut word stays inside what it shows).
+qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts);
+
+// A text as it was laid out, as a reader takes it (notes, tooltips): its line separators as
+// line breaks, without the marks that only keep words together on a line.
+QString readableText(QString laid);
+
 struct FittedLines {
     QStringList lines;
     bool cut = false;
 };
 
-// `text` wrapped at word boundaries into at most `maxLines` lines of `width`; the last
-// line carries the rest of the text, cut as `fitText` does.
+// `text` wrapped at word boundaries into at most `maxLines` lines of `width`, a word wider
+// than a line cut (see wordsCutToLines); the last line carries the rest of the text, cut as
+// `fitText` does.
 FittedLines fitLines(const QString &text, const QFont &font, double width, int maxLines,
                      TextFitMode mode = TextFitMode::end);
 
