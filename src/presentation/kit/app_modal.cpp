@@ -536,7 +536,7 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
     label->setNamedText(text, 0, kNamedTitleLines);
-    // It wraps anywhere, as the dialog's least width says: a word wider than the dialog (a path)
+    // Its least width is a pixel: a word wider than the dialog (a path) is cut to the line, and
     // must not make the layout lay the boxes out for a wider dialog than the one shown, which
     // gave the text less than its height.
     label->setMinimumWidth(1);

@@ -297,7 +297,7 @@ QSize AppText::minimumSizeHint() const {
     if (!m_wrap)
         return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
     // As narrow as the longest word, up to four ems: a longer word (a club's, a file's path)
-    // breaks where it must, and a layout asks for the lines' height at the width the text
+    // is cut where it must, and a layout asks for the lines' height at the width the text
     // really gets, not at the width of that word. As short as one line, since layouts that
     // wrap text ask heightForWidth for the real height (a tall minimum would stretch scroll
     // areas).
