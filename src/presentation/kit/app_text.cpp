@@ -80,7 +80,7 @@ QString AppText::namedTextFor(double width) const {
         if (m_linesForNames > 0)
             lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
         // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
-        m_namedShown = fitNamedText(m_named, f, width, lines, true).shown;
+        m_namedShown = fitNamedText(m_named, f, width, lines, true).laid;
     }
     return m_namedShown;
 }

@@ -1,6 +1,7 @@
 #include "presentation/kit/logic/named_text.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -54,42 +55,96 @@ int wrappedLineCount(const QString &text, const QFont &font, double width, bool 
     return std::max(1, lines);
 }
 
-FittedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,
-                        bool wordsWhole) {
-    const QString whole = text.whole();
-    if (maxLines <= 0 || !text.hasNames() ||
-        wrappedLineCount(whole, font, width, wordsWhole) <= maxLines)
-        return {whole, false};
-    const QFontMetricsF fm(font);
-    double widest = 0;
-    for (const NamedText::Run &r : text.runs())
-        if (r.name) widest = std::max(widest, fm.horizontalAdvance(r.text));
+namespace {
+
+// `name` as lines may break it: a cut name in a sentence on one line; a cut name alone
+// between its words, not beside its "…"; and never before a short last word.
+QString laidName(const QString &name, bool cut, bool alone) {
+    QString laid;
+    laid.reserve(name.size() + 8);
+    const qsizetype lastBlank = name.lastIndexOf(QLatin1Char(' '));
+    const bool shortLast = lastBlank > 0 && name.size() - lastBlank - 1 <= 3;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == kEllipsis.front() && cut) {
+            laid += kWordJoiner;
+            laid += c;
+            laid += kWordJoiner;
+            continue;
+        }
+        const bool glued =
+            c == QLatin1Char(' ') && ((cut && !alone) || (shortLast && i == lastBlank));
+        laid += glued ? QChar(QChar::Nbsp) : c;
+    }
+    return laid;
+}
+
+// A score between the names ("2 × 3") reads as one figure: a line never parts it.
+QString laidWords(const QString &words) {
+    static const QRegularExpression score(QStringLiteral("(\\d) × (?=\\d)"));
+    QString laid = words;
+    laid.replace(score, QStringLiteral("\\1\u00a0×\u00a0"));
+    return laid;
+}
+
+} // namespace
+
+FittedNamedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,
+                             bool wordsWhole) {
+    const bool alone = text.runs().size() == 1;
     // Every name wider than `budget` is cut to it: a larger budget keeps more of each.
-    const auto shownFor = [&](double budget) {
-        QString out;
+    const auto fittedFor = [&](double budget) {
+        FittedNamedText out;
         for (const NamedText::Run &r : text.runs()) {
             if (!r.name) {
-                out += r.text;
+                out.shown += r.text;
+                out.laid += laidWords(r.text);
                 continue;
             }
-            out += fitText(r.text, font, budget, TextFitMode::middle).shown;
+            const FittedText name = fitText(r.text, font, budget, TextFitMode::middle);
+            out.shown += name.shown;
+            out.laid += laidName(name.shown, name.cut, alone);
+            out.cut = out.cut || name.cut;
         }
         return out;
     };
+    const auto fits = [&](const FittedNamedText &fit) {
+        return wrappedLineCount(fit.laid, font, width, wordsWhole) <= maxLines;
+    };
+    const FittedNamedText whole = fittedFor(std::numeric_limits<double>::max());
+    if (maxLines <= 0 || !text.hasNames() || fits(whole)) return whole;
+    // The budgets at which a name takes another cut between words, largest first: a name
+    // held on one line can fit at a budget only above one where it does not, so each is
+    // tried rather than searched for.
+    const QFontMetricsF fm(font);
+    QList<double> budgets;
+    for (const NamedText::Run &r : text.runs()) {
+        if (!r.name) continue;
+        budgets.append(fm.horizontalAdvance(r.text));
+        for (const QString &cut : middleCutsAtWords(r.text))
+            budgets.append(fm.horizontalAdvance(cut));
+    }
+    std::sort(budgets.begin(), budgets.end(), std::greater<>());
+    budgets.erase(std::unique(budgets.begin(), budgets.end()), budgets.end());
+    for (const double budget : std::as_const(budgets)) {
+        const FittedNamedText fit = fittedFor(budget);
+        if (fit.cut && fits(fit)) return fit;
+    }
+    // Below every cut between words, names lose letters: the largest budget that fits.
     double lo = 0;
-    double hi = widest;
-    QString best = shownFor(fm.horizontalAdvance(kEllipsis));
+    double hi = budgets.isEmpty() ? 0 : budgets.last();
+    FittedNamedText best = fittedFor(fm.horizontalAdvance(kEllipsis));
     for (int step = 0; step < 16 && hi - lo > 0.5; ++step) {
         const double mid = (lo + hi) / 2;
-        const QString shown = shownFor(mid);
-        if (wrappedLineCount(shown, font, width, wordsWhole) <= maxLines) {
+        const FittedNamedText fit = fittedFor(mid);
+        if (fits(fit)) {
             lo = mid;
-            best = shown;
+            best = fit;
         } else {
             hi = mid;
         }
     }
-    return {best, best != whole};
+    return best;
 }
 
 int namelessLineCount(const NamedText &text, const QFont &font, double width) {

@@ -91,19 +91,10 @@ FittedText cutAtLetters(const QString &text, const QFontMetricsF &fm, double roo
 }
 
 // `text` cut in its middle between whole words, keeping as many as fit, the end's the larger
-// half (it tells clubs apart); none when not even its first and last words fit. A short last
-// word keeps the word before it ("…NOVA A", not "…A"), as on a wrapped line.
+// half (it tells clubs apart); none when not even its first and last words fit.
 std::optional<QString> cutAtWords(const QString &text, const QFontMetricsF &fm, double room) {
-    const QStringList words = wordsOf(text);
-    const qsizetype n = words.size();
-    const qsizetype leastTail = n >= 3 && words.last().size() <= 3 ? 2 : 1;
-    for (qsizetype kept = n - 1; kept > leastTail; --kept) {
-        const qsizetype tail = std::max(leastTail, (kept + 1) / 2);
-        const qsizetype head = kept - tail;
-        const QString shown = joinAtCut(words.mid(0, head).join(QLatin1Char(' ')),
-                                        words.mid(n - tail).join(QLatin1Char(' ')));
+    for (const QString &shown : middleCutsAtWords(text))
         if (fm.horizontalAdvance(shown) <= room) return shown;
-    }
     return std::nullopt;
 }
 
@@ -139,6 +130,21 @@ bool endsInDistinguishingMark(const QString &text) {
 }
 
 } // namespace
+
+QStringList middleCutsAtWords(const QString &text) {
+    const QStringList words = wordsOf(text);
+    const qsizetype n = words.size();
+    // A short last word keeps the word before it ("…NOVA A", not "…A"), as on a wrapped line.
+    const qsizetype leastTail = n >= 3 && words.last().size() <= 3 ? 2 : 1;
+    QStringList cuts;
+    for (qsizetype kept = n - 1; kept > leastTail; --kept) {
+        const qsizetype tail = std::max(leastTail, (kept + 1) / 2);
+        const qsizetype head = kept - tail;
+        cuts.append(joinAtCut(words.mid(0, head).join(QLatin1Char(' ')),
+                              words.mid(n - tail).join(QLatin1Char(' '))));
+    }
+    return cuts;
+}
 
 FittedText fitText(const QString &text, const QFont &font, double room, TextFitMode mode) {
     if (mode == TextFitMode::person) return fitPersonName(text, font, room);
@@ -246,6 +252,8 @@ qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts) {
 
 QString readableText(QString laid) {
     laid.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+    laid.remove(kWordJoiner);
+    laid.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
     return laid;
 }
 

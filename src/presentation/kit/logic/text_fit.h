@@ -14,6 +14,9 @@ namespace tessaly {
 enum class TextFitMode { end, middle, person };
 
 inline const QString kEllipsis = QStringLiteral("…");
+// Keeps the letters on each side of it on one line, and is not seen: what the kit lays out
+// between words that a line may not part.
+inline constexpr QChar kWordJoiner = QChar(0x2060);
 
 struct FittedText {
     QString shown;
@@ -30,6 +33,9 @@ struct FittedText {
 // not even "…" fits, nothing is shown.
 FittedText fitText(const QString &text, const QFont &font, double room,
                    TextFitMode mode = TextFitMode::end);
+
+// The cuts in the middle between whole words that fitText tries for `text`, most words first.
+QStringList middleCutsAtWords(const QString &text);
 
 // fitText measured as a line of QTextLayout lays the text out: shaping and the font's metrics
 // can differ by a fraction of a pixel, and a line is what the text is drawn as.
@@ -58,7 +64,8 @@ QString withWordCuts(const QString &text, const QList<WordCut> &cuts);
 qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts);
 
 // A text as it was laid out, as a reader takes it (notes, tooltips): its line separators as
-// line breaks, without the marks that only keep words together on a line.
+// line breaks, without the marks that only keep words together on a line (word joiners, and
+// no-break spaces, which the kit lays between words only for that).
 QString readableText(QString laid);
 
 struct FittedLines {
