@@ -543,6 +543,15 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets) {
     setContent(label, insets, false);
 }
 
+void AppAlertDialog::setContentText(QWidget *layout, std::function<NamedText(int)> wordsFor,
+                                    QMargins insets) {
+    setContentText(wordsFor(layout->width()), insets);
+    auto *label = static_cast<AppText *>(m_content.data());
+    followWidth(label, layout, [label, wordsFor = std::move(wordsFor)](int width) {
+        label->setNamedText(wordsFor(width), 0, kNamedTitleLines);
+    });
+}
+
 void AppAlertDialog::addAction(QWidget *action) {
     m_actions->addWidget(action);
     m_actionsBox->show();

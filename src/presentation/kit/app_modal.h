@@ -212,6 +212,11 @@ public:
     // Content as plain text in the dialog content style (body medium, muted, 1.5 lines); the
     // names in it take two lines at most.
     void setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20));
+    // The same with words that `wordsFor` chooses for the width of `layout` (the screen whose
+    // layout they point to), chosen again each time that width changes while the dialog is
+    // open.
+    void setContentText(QWidget *layout, std::function<NamedText(int width)> wordsFor,
+                        QMargins insets = QMargins(22, 0, 22, 20));
     void addAction(QWidget *action);
     void setActionsInsets(QMargins insets);
     QSize sizeHint() const override;
