@@ -72,17 +72,43 @@ void AppText::setNamedText(const NamedText &text, int lines, int linesForNames) 
     textChanged();
 }
 
-QString AppText::namedTextFor(double width) const {
-    if (width != m_namedWidth) {
-        m_namedWidth = width;
-        const QFont f = font();
-        int lines = m_namedLines;
-        if (m_linesForNames > 0)
-            lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
-        // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
-        m_namedShown = fitNamedText(m_named, f, width, lines, true).laid;
+namespace {
+
+constexpr qsizetype kRememberedWidths = 4;
+
+// The value remembered for `key`, moved to the front; none when it is not there.
+template <typename Key, typename Value>
+const Value *remembered(QList<std::pair<Key, Value>> &list, Key key) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].first != key) continue;
+        if (i > 0) list.move(i, 0);
+        return &list.first().second;
     }
-    return m_namedShown;
+    return nullptr;
+}
+
+template <typename Key, typename Value>
+const Value &remember(QList<std::pair<Key, Value>> &list, Key key, Value value) {
+    list.prepend({key, std::move(value)});
+    if (list.size() > kRememberedWidths) list.removeLast();
+    return list.first().second;
+}
+
+} // namespace
+
+void AppText::forgetLaidOut() {
+    m_namedFits.clear();
+    m_heights.clear();
+}
+
+QString AppText::namedTextFor(double width) const {
+    if (const QString *known = remembered(m_namedFits, width)) return *known;
+    const QFont f = font();
+    int lines = m_namedLines;
+    if (m_linesForNames > 0)
+        lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
+    // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
+    return remember(m_namedFits, width, fitNamedText(m_named, f, width, lines, true).laid);
 }
 
 void AppText::setTextStyle(const AppTextStyle &style) {
@@ -127,8 +153,7 @@ void AppText::setMaxLines(int lines) {
 }
 
 void AppText::textChanged() {
-    m_cachedWidth = -1;
-    m_namedWidth = -1;
+    forgetLaidOut();
     updateGeometry();
     update();
 }
@@ -148,6 +173,7 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     const bool singleLine = !m_wrap || width < 0;
     const bool named = m_named.hasNames() && !singleLine;
     QString text = named ? namedTextFor(width) : m_text;
+    const QString unseparated = text;
     // QTextLayout breaks lines only at the Unicode line separator; a typed '\n' would
     // otherwise vanish and join the words around it. Same length, so span ranges hold.
     text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
@@ -180,6 +206,7 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     if (!singleLine && width > 0) {
         laid.cuts = wordsCutToLines(text, f, width, textFitModeOf(this), formats);
         text = withWordCuts(text, laid.cuts);
+        laid.shown = readableText(withWordCuts(unseparated, laid.cuts));
         for (QTextLayout::FormatRange &range : formats) {
             const qsizetype end = positionAfterCuts(range.start + range.length, laid.cuts);
             range.start = int(positionAfterCuts(range.start, laid.cuts));
@@ -261,12 +288,10 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
 int AppText::heightForWidth(int width) const {
     // A layout may offer more than the text can take: it is laid out no wider than its cap.
     width = std::min(width, maximumWidth());
-    if (width == m_cachedWidth) return m_cachedHeight;
+    if (const int *known = remembered(m_heights, width)) return *known;
     QTextLayout layout;
     const Laid laid = layoutFor(width, layout, nullptr);
-    m_cachedWidth = width;
-    m_cachedHeight = static_cast<int>(std::ceil(laid.height));
-    return m_cachedHeight;
+    return remember(m_heights, width, static_cast<int>(std::ceil(laid.height)));
 }
 
 QStringList AppText::shownLines(int width) const {
@@ -313,7 +338,7 @@ namespace {
 // Notes what a one-run text shows (see app_text_fit.h): the fitted line, the lines with
 // the cut last one, or the whole text when wrapping kept every word.
 void noteShown(AppText *self, const QString &whole, bool wrap, const QTextLayout &layout,
-               const QString &elided, double laidHeight) {
+               const QString &elided, const QString &laidShown, double laidHeight) {
     const QFontMetricsF fm(self->font());
     QStringList lines;
     double widest = 0;
@@ -326,7 +351,7 @@ void noteShown(AppText *self, const QString &whole, bool wrap, const QTextLayout
         widest = std::max(widest, cutLine ? fm.horizontalAdvance(elided) : line.naturalTextWidth());
     }
     QString shown = layout.text();
-    if (wrap) shown = elided.isEmpty() ? readableText(shown) : lines.join(QLatin1Char(' '));
+    if (wrap) shown = elided.isEmpty() ? laidShown : lines.join(QLatin1Char(' '));
     noteFittedText(self, whole, shown,
                    QRectF(0, 0, self->width(), std::max<double>(self->height(), laidHeight)),
                    widest);
@@ -352,7 +377,8 @@ void AppText::paintEvent(QPaintEvent *) {
     const QFontMetricsF fm(font());
     const double box = lineBox(fm);
     const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
-    if (m_spans.size() <= 1 || m_wrap) noteShown(this, m_text, m_wrap, layout, elided, laid.height);
+    if (m_spans.size() <= 1 || m_wrap)
+        noteShown(this, m_text, m_wrap, layout, elided, laid.shown, laid.height);
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         const bool last = i == layout.lineCount() - 1;
@@ -398,8 +424,7 @@ void AppText::paintEvent(QPaintEvent *) {
 
 void AppText::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) {
-        m_cachedWidth = -1;
-        m_namedWidth = -1;
+        forgetLaidOut();
     }
     QWidget::changeEvent(event);
 }

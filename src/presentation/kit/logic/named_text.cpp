@@ -30,29 +30,38 @@ bool NamedText::hasNames() const {
     return std::any_of(m_runs.cbegin(), m_runs.cend(), [](const Run &r) { return r.name; });
 }
 
-int wrappedLineCount(const QString &text, const QFont &font, double width, bool wordsWhole) {
-    if (text.isEmpty()) return 1;
-    constexpr int kNever = std::numeric_limits<int>::max();
-    if (width <= 0) return kNever;
-    QString laid = text;
-    laid.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
-    const QList<WordCut> cuts = wordsCutToLines(laid, font, width);
-    if (!cuts.isEmpty()) {
-        if (wordsWhole) return kNever;
-        laid = withWordCuts(laid, cuts);
-    }
+namespace {
+
+// The lines of `laid` in `width`, and whether a word overflowed one (then to be cut).
+std::pair<int, bool> laidLineCount(const QString &laid, const QFont &font, double width) {
     QTextLayout layout(laid, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     int lines = 0;
+    bool overflow = false;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        overflow = overflow || line.naturalTextWidth() > width + 0.01;
         ++lines;
     }
     layout.endLayout();
-    return std::max(1, lines);
+    return {std::max(1, lines), overflow};
+}
+
+} // namespace
+
+int wrappedLineCount(const QString &text, const QFont &font, double width, bool wordsWhole) {
+    if (text.isEmpty()) return 1;
+    constexpr int kNever = std::numeric_limits<int>::max();
+    if (width <= 0) return kNever;
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    const auto [lines, overflow] = laidLineCount(laid, font, width);
+    if (!overflow) return lines;
+    if (wordsWhole) return kNever;
+    return laidLineCount(withWordCuts(laid, wordsCutToLines(laid, font, width)), font, width).first;
 }
 
 namespace {
@@ -92,16 +101,40 @@ QString laidWords(const QString &words) {
 FittedNamedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,
                              bool wordsWhole) {
     const bool alone = text.runs().size() == 1;
+    const QFontMetricsF fm(font);
+    // Each name's forms as fitText cuts it in the middle, widest first: whole, then between
+    // words, each measured once.
+    struct Form {
+        QString text;
+        double width;
+    };
+    QList<QList<Form>> forms;
+    for (const NamedText::Run &r : text.runs()) {
+        QList<Form> own;
+        if (r.name) {
+            own.append({r.text, fm.horizontalAdvance(r.text)});
+            for (const QString &cut : middleCutsAtWords(r.text))
+                own.append({cut, fm.horizontalAdvance(cut)});
+        }
+        forms.append(own);
+    }
     // Every name wider than `budget` is cut to it: a larger budget keeps more of each.
     const auto fittedFor = [&](double budget) {
         FittedNamedText out;
-        for (const NamedText::Run &r : text.runs()) {
+        for (qsizetype i = 0; i < text.runs().size(); ++i) {
+            const NamedText::Run &r = text.runs()[i];
             if (!r.name) {
                 out.shown += r.text;
                 out.laid += laidWords(r.text);
                 continue;
             }
-            const FittedText name = fitText(r.text, font, budget, TextFitMode::middle);
+            const QList<Form> &own = forms[i];
+            const auto form = std::find_if(own.cbegin(), own.cend(),
+                                           [&](const Form &f) { return f.width <= budget; });
+            // Below its last cut between words a name loses letters.
+            const FittedText name = form != own.cend()
+                                        ? FittedText{form->text, form != own.cbegin()}
+                                        : fitText(r.text, font, budget, TextFitMode::middle);
             out.shown += name.shown;
             out.laid += laidName(name.shown, name.cut, alone);
             out.cut = out.cut || name.cut;
@@ -116,14 +149,9 @@ FittedNamedText fitNamedText(const NamedText &text, const QFont &font, double wi
     // The budgets at which a name takes another cut between words, largest first: a name
     // held on one line can fit at a budget only above one where it does not, so each is
     // tried rather than searched for.
-    const QFontMetricsF fm(font);
     QList<double> budgets;
-    for (const NamedText::Run &r : text.runs()) {
-        if (!r.name) continue;
-        budgets.append(fm.horizontalAdvance(r.text));
-        for (const QString &cut : middleCutsAtWords(r.text))
-            budgets.append(fm.horizontalAdvance(cut));
-    }
+    for (const QList<Form> &own : std::as_const(forms))
+        for (const Form &f : own) budgets.append(f.width);
     std::sort(budgets.begin(), budgets.end(), std::greater<>());
     budgets.erase(std::unique(budgets.begin(), budgets.end()), budgets.end());
     for (const double budget : std::as_const(budgets)) {

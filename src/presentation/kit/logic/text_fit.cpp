@@ -251,7 +251,6 @@ qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts) {
 }
 
 QString readableText(QString laid) {
-    laid.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
     laid.remove(kWordJoiner);
     laid.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
     return laid;

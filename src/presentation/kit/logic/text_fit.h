@@ -63,9 +63,9 @@ QString withWordCuts(const QString &text, const QList<WordCut> &cuts);
 // inside a cut word stays inside what it shows).
 qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts);
 
-// A text as it was laid out, as a reader takes it (notes, tooltips): its line separators as
-// line breaks, without the marks that only keep words together on a line (word joiners, and
-// no-break spaces, which the kit lays between words only for that).
+// A text as it was laid out, as a reader takes it (notes, tooltips): without the marks that
+// only keep words together on a line (word joiners, and no-break spaces, which the kit lays
+// between words only for that).
 QString readableText(QString laid);
 
 struct FittedLines {
