@@ -289,6 +289,24 @@ TEST_F(TextFit, WrappedTextsBreakBetweenWordsAndCutAWordNoLineHolds) {
         EXPECT_EQ(test::screenFitFaults(box).join(u'\n').toStdString(), "");
         delete box;
     }
+    // A file's path is needed whole: it breaks after its separators, and a part longer than
+    // a line between its letters, with nothing cut.
+    const QString path = QStringLiteral("Apague /home/treinadora/.local/share/Tessaly/") +
+                         QString(60, u'x') + QStringLiteral("/tessaly.lock e abra de novo.");
+    auto *pathText = new AppText(path, tile, AppColor::text, home);
+    pathText->resize(word, pathText->heightForWidth(word));
+    pathText->show();
+    pathText->repaint();
+    const QStringList pathLines = pathText->shownLines(word);
+    EXPECT_EQ(pathLines.join(QString()).remove(u' '), QString(path).remove(u' '))
+        << pathLines.join(u'|').toStdString();
+    EXPECT_GE(pathLines.size(), 4);
+    for (const QString &line : pathLines)
+        EXPECT_LE(QFontMetricsF(pathText->font()).horizontalAdvance(line), word + 1)
+            << line.toStdString();
+    EXPECT_EQ(fittedTextNotes(pathText).value(0).shown, path);
+    EXPECT_EQ(pathText->toolTip(), QString());
+
     // The same rule in the kit's own lines.
     const FittedLines fitted =
         fitLines(QStringLiteral("Assistência de quadra"), appFont(tile), word - 8, 2);

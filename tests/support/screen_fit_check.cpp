@@ -159,7 +159,8 @@ QRectF appTextBox(const AppText *t, QStringList &faults) {
 }
 
 // A wrapped kit text whose lines part a word between its letters (with no "…" to say so), or a
-// cut name at its "…": the lines read as other words.
+// cut name at its "…": the lines read as other words. A file's path is not words: the kit
+// breaks it where it must.
 void checkLineBreaks(const AppText *t, QStringList &faults) {
     if (!t->hasHeightForWidth() || t->width() <= 0) return;
     const QStringList lines = t->shownLines(t->width());
@@ -174,6 +175,8 @@ void checkLineBreaks(const AppText *t, QStringList &faults) {
             continue;
         const QString end = before.section(u' ', -1);
         const QString start = after.section(u' ', 0, 0);
+        // A file's path breaks where it must: all of it is needed.
+        if (end.contains(u'/') || end.contains(u'\\')) continue;
         const QString joined = end + start;
         const auto apart = [&](const QString &text) {
             return text.contains(end + QLatin1Char(' ') + start) ||

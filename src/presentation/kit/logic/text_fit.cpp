@@ -183,6 +183,50 @@ QFont fontAt(qsizetype position, const QFont &font,
     return f;
 }
 
+// Whether the letter at `position` belongs to a file's path ("/home/…", "C:\\…"): the words of
+// a text stand between blanks.
+bool inPath(const QString &text, qsizetype position) {
+    qsizetype start = position;
+    while (start > 0 && !text.at(start - 1).isSpace()) --start;
+    qsizetype end = position;
+    while (end < text.size() && !text.at(end).isSpace()) ++end;
+    const QStringView word = QStringView(text).mid(start, end - start);
+    return word.startsWith(u'/') || word.startsWith(u"~/") || word.contains(u'\\');
+}
+
+// A path too long for a line, given places to break: after each separator, and, in a part
+// still wider than a line, between its letters. All of a path is needed to find the file, so
+// it is never cut.
+QString brokenPath(const QString &path, const QFont &font, double width) {
+    const QFontMetricsF fm(font);
+    QStringList parts{QString()};
+    for (const QChar c : path) {
+        parts.last() += c;
+        if (c == u'/' || c == u'\\') parts.append(QString());
+    }
+    if (parts.last().isEmpty()) parts.removeLast();
+    QString out;
+    for (const QString &part : std::as_const(parts)) {
+        if (!out.isEmpty()) out += kBreakHere;
+        if (fm.horizontalAdvance(part) <= width) {
+            out += part;
+            continue;
+        }
+        const QList<int> bounds = graphemeBounds(part);
+        QString piece;
+        for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+            const QString letter = part.mid(bounds[i], bounds[i + 1] - bounds[i]);
+            if (!piece.isEmpty() && fm.horizontalAdvance(piece + letter) > width - 1) {
+                out += piece + kBreakHere;
+                piece.clear();
+            }
+            piece += letter;
+        }
+        out += piece;
+    }
+    return out;
+}
+
 } // namespace
 
 FittedText fitLaidText(const QString &text, const QFont &font, double room, TextFitMode mode) {
@@ -219,7 +263,12 @@ QList<WordCut> wordsCutToLines(const QString &text, const QFont &font, double wi
         while (start < end && text.at(start).isSpace()) ++start;
         if (end <= start) continue;
         const QString word = text.mid(start, end - start);
-        const FittedText fit = fitLaidText(word, fontAt(start, font, formats), width, mode);
+        const QFont wordFont = fontAt(start, font, formats);
+        if (inPath(text, start)) {
+            cuts.append({start, end - start, brokenPath(word, wordFont, width)});
+            continue;
+        }
+        const FittedText fit = fitLaidText(word, wordFont, width, mode);
         if (fit.shown != word) cuts.append({start, end - start, fit.shown});
     }
     layout.endLayout();
@@ -252,6 +301,7 @@ qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts) {
 
 QString readableText(QString laid) {
     laid.remove(kWordJoiner);
+    laid.remove(kBreakHere);
     laid.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
     return laid;
 }
@@ -267,7 +317,8 @@ FittedLines fitLines(const QString &whole, const QFont &font, double width, int 
     }
     const QList<WordCut> cuts = wordsCutToLines(whole, font, width, mode);
     const QString text = withWordCuts(whole, cuts);
-    out.cut = !cuts.isEmpty();
+    out.cut = std::any_of(cuts.cbegin(), cuts.cend(),
+                          [](const WordCut &c) { return c.shown.contains(kEllipsis); });
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);

@@ -17,6 +17,8 @@ inline const QString kEllipsis = QStringLiteral("…");
 // Keeps the letters on each side of it on one line, and is not seen: what the kit lays out
 // between words that a line may not part.
 inline constexpr QChar kWordJoiner = QChar(0x2060);
+// A place where a line may break, not seen: what the kit lays out in a file's path.
+inline constexpr QChar kBreakHere = QChar(0x200B);
 
 struct FittedText {
     QString shown;
@@ -53,7 +55,9 @@ struct WordCut {
 // The words of `text` wider than a line of `width`, as QTextLayout breaks lines between words
 // (`formats` as the layout has them), each cut as fitLaidText cuts it in the font of its first
 // letter, in order: a wrapped text breaks between words only, never between the letters of
-// one, and a word that does not fit shows "…".
+// one, and a word that does not fit shows "…". A file's path is the exception: every letter of
+// it is needed, so it is given places to break instead (after its separators, and between the
+// letters of a part longer than a line), and is never cut.
 QList<WordCut> wordsCutToLines(const QString &text, const QFont &font, double width,
                                TextFitMode mode = TextFitMode::end,
                                const QList<QTextLayout::FormatRange> &formats = {});
@@ -64,8 +68,8 @@ QString withWordCuts(const QString &text, const QList<WordCut> &cuts);
 qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts);
 
 // A text as it was laid out, as a reader takes it (notes, tooltips): without the marks that
-// only keep words together on a line (word joiners, and no-break spaces, which the kit lays
-// between words only for that).
+// only keep words together on a line or part them (word joiners, the breaks of a path, and
+// no-break spaces, which the kit lays between words only for that).
 QString readableText(QString laid);
 
 struct FittedLines {
