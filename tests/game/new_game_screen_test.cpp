@@ -285,6 +285,57 @@ TEST_F(NewGameForm, SuggestionsKeepTheEndsOfLongClubsApartInANarrowWindow) {
     EXPECT_EQ(form->opponent(), clubB);
 }
 
+// The suggestions open under their field and follow it while the window changes size: under
+// the field, exactly as wide as it, within the window, a single row without a scroll bar, and
+// the long club cut in its middle so that its end stays.
+TEST_F(NewGameForm, TheSuggestionsFollowTheirFieldWhenTheWindowChangesSize) {
+    const QString club = QStringLiteral("Associação Esportiva Recreativa e Cultural dos Amigos do "
+                                        "Basquete de Vila Nova, Fundada em Mil Novecentos e "
+                                        "Cinquenta");
+    const qint64 lions = addTeam(QStringLiteral("Leões"));
+    addTeam(club, false);
+    NewGameWizardScreen *form = openForm(lions);
+    QLineEdit *opponent = field(QStringLiteral("opponentField"));
+    type(opponent, QStringLiteral("cinquenta"));
+    auto *completer = form->findChild<QCompleter *>();
+    ASSERT_NE(completer, nullptr);
+    QAbstractItemView *list = completer->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 20000));
+    ASSERT_EQ(completer->model()->rowCount(), 1);
+    for (const int width : {1280, 800, 480, 360, 1280}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        const auto underField = [&] {
+            return QRect(opponent->mapToGlobal(QPoint(0, opponent->height())),
+                         QSize(opponent->width(), list->height()));
+        };
+        (void)QTest::qWaitFor([&] { return list->geometry() == underField(); }, 5000);
+        const auto text = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3×%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
+        };
+        EXPECT_EQ(text(list->geometry()).toStdString(), text(underField()).toStdString());
+        EXPECT_TRUE(list->isVisible());
+        const QRect windowBox(window->mapToGlobal(QPoint()), window->size());
+        EXPECT_TRUE(windowBox.contains(list->geometry())) << list->width();
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        list->viewport()->repaint();
+        const QList<FittedTextNote> notes = fittedTextNotes(list->viewport());
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes[0].shown.endsWith(QStringLiteral("Cinquenta")))
+            << notes[0].shown.toStdString();
+        EXPECT_EQ(notes[0].shown == club, !notes[0].shown.contains(kEllipsis));
+        EXPECT_LE(notes[0].shownWidth, notes[0].room.width());
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(form->opponent(), club);
+}
+
 TEST_F(NewGameForm, StatisticsDialogStoresTheChoiceWithItsDependencies) {
     const qint64 lions = addTeam(QStringLiteral("Leões"));
     NewGameWizardScreen *form = openForm(lions);

@@ -10,6 +10,7 @@
 #include "presentation/kit/logic/named_text.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -51,16 +52,17 @@ TEST_F(NamedTexts, NamesLoseTheirMiddleUntilTheTextTakesItsLines) {
     for (const Case &c : cases) {
         for (const double width : {180.0, 300.0, 396.0, 600.0}) {
             SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(width));
-            const FittedText fit = fitNamedText(c.text, font, width, c.lines, c.wordsWhole);
+            const FittedNamedText fit = fitNamedText(c.text, font, width, c.lines, c.wordsWhole);
             EXPECT_TRUE(fit.cut);
-            EXPECT_LE(wrappedLineCount(fit.shown, font, width, c.wordsWhole), c.lines)
+            EXPECT_LE(wrappedLineCount(fit.laid, font, width, c.wordsWhole), c.lines)
                 << fit.shown.toStdString();
             // The words around the names stay; each name keeps its start and its end.
             EXPECT_TRUE(fit.shown.contains(kEllipsis));
             EXPECT_TRUE(fit.shown.endsWith(longClub().section(u' ', -1)))
                 << fit.shown.toStdString();
             EXPECT_TRUE(fit.shown.startsWith(
-                c.text.runs().first().name ? QStringLiteral("ASSOC") : c.text.runs().first().text));
+                c.text.runs().first().name ? QStringLiteral("ASSO") : c.text.runs().first().text))
+                << fit.shown.toStdString();
             // The long club, after the words before it, is cut between words: a whole word
             // on each side of the "…" and no comma left against it. (180 px do not hold its
             // first and last words beside the rest: there it is cut between letters.)
@@ -74,7 +76,7 @@ TEST_F(NamedTexts, NamesLoseTheirMiddleUntilTheTextTakesItsLines) {
         }
     }
     // The short club of two keeps its whole name while cutting the long one is enough.
-    const FittedText both = fitNamedText(cases[1].text, font, 396, 2);
+    const FittedNamedText both = fitNamedText(cases[1].text, font, 396, 2);
     EXPECT_TRUE(both.shown.startsWith(kVilaNovaA + QStringLiteral(" 2 × 3 ")))
         << both.shown.toStdString();
     // A text that fits is left whole.
@@ -105,7 +107,8 @@ TEST_F(NamedTexts, LinesAreCountedAsTheyAreLaidOut) {
         {QStringLiteral("PRÉ-MIRIM FEMININO"), fm.horizontalAdvance(QStringLiteral("FEMININO")) + 2,
          true, 3},
         {score, beforeLast, true, 2},
-        {word, fm.horizontalAdvance(word) * 0.6, false, 2},
+        // A word no line holds is cut to one line, or, with whole words, does not fit.
+        {word, fm.horizontalAdvance(word) * 0.6, false, 1},
         {word, fm.horizontalAdvance(word) * 0.6, true, std::numeric_limits<int>::max()},
     };
     for (const auto &c : cases) {
@@ -190,4 +193,90 @@ TEST_F(NamedTexts, ALoneLastLetterTakesTheWordBeforeItAlong) {
     // A plain sentence wraps as it always has.
     auto *plain = new AppText(club, style, AppColor::text, home);
     EXPECT_EQ(plain->shownLines(tight).last(), QStringLiteral("B"));
+}
+
+// A name cut with "…" is never broken again: in a sentence it stands on one line, and a name
+// alone on its two lines is not parted beside its "…"; a whole name's short last letter never
+// starts a line, where it would read as the score's ("A 7 × 0"), and the score stays whole.
+// The dialogs' sentences, at every width from 200 to 420 px.
+TEST_F(NamedTexts, ACutNameIsNeverBrokenAgainOverLines) {
+    const QString vilaNovaB = QStringLiteral("ASSOCIAÇÃO ATLÉTICA VILA NOVA B");
+    const QString longShort = QStringLiteral(
+        "ASSOCIAÇÃO ATLÉTICA RECREATIVA, ESPORTIVA E CULTURAL DOS AMIGOS DO BASQUETE DE "
+        "VILA NOVA, FUNDADA EM MIL NOVECENTOS E CINQUENTA");
+    const AppTextStyle small = AppTextStyle{}.withSize(13).withLineHeight(1.5);
+    const struct {
+        const char *what;
+        NamedText text;
+        int lines;
+        int linesForNames;
+    } cases[] = {
+        {"the scout under way",
+         NamedText::ofName(kVilaNovaA)
+             .with(QStringLiteral(" × "))
+             .withName(vilaNovaB)
+             .with(QStringLiteral(" · quarto 1 · 0 × 0")),
+         2, 1},
+        {"the game saved",
+         NamedText::ofName(kVilaNovaA)
+             .with(QStringLiteral(" × "))
+             .withName(longShort)
+             .with(QStringLiteral(" — a súmula em PDF inclui os dois times e o placar.")),
+         0, 2},
+        {"the summary",
+         NamedText::ofName(kVilaNovaA).with(QStringLiteral(" 7 × 0 ")).withName(longShort), 2, 1},
+        {"a crest", NamedText::ofName(longShort), 2, 0},
+    };
+    auto *text = new AppText(QString(), small, AppColor::text, home);
+    for (const auto &c : cases) {
+        text->setNamedText(c.text, c.lines, c.linesForNames);
+        for (int width = 200; width <= 420; width += 10) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(width));
+            const QStringList lines = text->shownLines(width);
+            const QString shown = lines.join(u' ');
+            const auto onOneLine = [&](const QString &part) {
+                return std::any_of(lines.cbegin(), lines.cend(),
+                                   [&](const QString &line) { return line.contains(part); });
+            };
+            // Each name as shown, between the words around it.
+            QStringList names;
+            qsizetype at = 0;
+            for (qsizetype r = 0; r < c.text.runs().size(); ++r) {
+                const NamedText::Run &run = c.text.runs()[r];
+                if (!run.name) {
+                    at += run.text.trimmed().size() + 1;
+                    // A score is one figure.
+                    const QRegularExpressionMatch score =
+                        QRegularExpression(QStringLiteral("\\d+ × \\d+")).match(run.text);
+                    if (score.hasMatch()) {
+                        EXPECT_TRUE(onOneLine(score.captured())) << lines.join(u'|').toStdString();
+                    }
+                    continue;
+                }
+                const NamedText::Run *next =
+                    r + 1 < c.text.runs().size() ? &c.text.runs()[r + 1] : nullptr;
+                const qsizetype end = next ? shown.indexOf(next->text.trimmed(), at) : shown.size();
+                ASSERT_GE(end, at) << shown.toStdString();
+                names.append(shown.mid(at, end - at).trimmed());
+                at = end;
+            }
+            for (const QString &name : names) {
+                if (!name.contains(kEllipsis)) {
+                    if (name.endsWith(QStringLiteral(" A"))) {
+                        EXPECT_TRUE(onOneLine(QStringLiteral("NOVA A")))
+                            << lines.join(u'|').toStdString();
+                    }
+                    continue;
+                }
+                // In a sentence the whole name; alone, the words on each side of its "…".
+                const QString kept =
+                    c.text.runs().size() > 1
+                        ? name
+                        : name.section(u' ', name.left(name.indexOf(kEllipsis)).count(u' '),
+                                       name.left(name.indexOf(kEllipsis)).count(u' '));
+                EXPECT_TRUE(onOneLine(kept))
+                    << kept.toStdString() << " in " << lines.join(u'|').toStdString();
+            }
+        }
+    }
 }

@@ -256,6 +256,86 @@ TEST_F(TextFit, SqueezedWidgetsShowTheCutAndKeepTheWholeTextForTooltipAndAccessi
     EXPECT_EQ(text->toolTip(), QString());
 }
 
+// A wrapped text breaks between words only: a word that no line holds (a tile's "Assistência",
+// an e-mail address in bold) is cut with "…" on a line of its own, the whole text in the
+// tooltip, and the words around it and the runs after it keep their place.
+TEST_F(TextFit, WrappedTextsBreakBetweenWordsAndCutAWordNoLineHolds) {
+    const AppTextStyle tile = AppTextStyle{}.withSize(12.5).withWeight(600).withLineHeight(1.25);
+    const QString email = QStringLiteral("treinadora.conceicao.goncalves@associacao.esp.br");
+    const QFontMetricsF tileFm(appFont(tile));
+    const int word = int(tileFm.horizontalAdvance(QStringLiteral("Assistência")));
+    const struct {
+        QString text;
+        QList<AppTextSpan> spans;
+        int maxLines;
+        int width;
+    } cases[] = {
+        {QStringLiteral("Assistência"), {}, 3, word - 8},
+        {QStringLiteral("Roubo de bola"), {}, 3, word - 8},
+        {QStringLiteral("Falta confirmar o e-mail ") + email +
+             QStringLiteral(". Sem isso a conta."),
+         {{QStringLiteral("Falta confirmar o e-mail "), std::nullopt, std::nullopt},
+          {email, 700, std::nullopt},
+          {QStringLiteral(". Sem isso a conta."), std::nullopt, AppColor::danger}},
+         0,
+         180},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(c.width));
+        auto *box = new QWidget(home);
+        auto *text = new AppText(c.text, tile, AppColor::text, box);
+        if (!c.spans.isEmpty()) text->setSpans(c.spans);
+        text->setMaxLines(c.maxLines);
+        text->resize(c.width, text->heightForWidth(c.width));
+        box->resize(text->size());
+        box->show();
+        text->repaint();
+        const QStringList lines = text->shownLines(c.width);
+        const QStringList words = c.text.split(u' ');
+        bool cut = false;
+        for (const QString &line : lines) {
+            EXPECT_LE(QFontMetricsF(text->font()).horizontalAdvance(line), c.width + 1)
+                << line.toStdString();
+            // Every word shown is one of the text's, or a cut one that says so.
+            for (const QString &shown : line.split(u' ')) {
+                const bool whole = words.contains(shown);
+                EXPECT_TRUE(whole || shown.contains(kEllipsis)) << shown.toStdString();
+                cut = cut || !whole;
+            }
+        }
+        EXPECT_EQ(cut, text->toolTip() == c.text);
+        EXPECT_EQ(text->accessibleName(), c.text);
+        EXPECT_GE(text->height(), text->heightForWidth(c.width));
+        EXPECT_EQ(test::screenFitFaults(box).join(u'\n').toStdString(), "");
+        delete box;
+    }
+    // A file's path is needed whole: it breaks after its separators, and a part longer than
+    // a line between its letters, with nothing cut.
+    const QString path = QStringLiteral("Apague /home/treinadora/.local/share/Tessaly/") +
+                         QString(60, u'x') + QStringLiteral("/tessaly.lock e abra de novo.");
+    auto *pathText = new AppText(path, tile, AppColor::text, home);
+    pathText->resize(word, pathText->heightForWidth(word));
+    pathText->show();
+    pathText->repaint();
+    const QStringList pathLines = pathText->shownLines(word);
+    EXPECT_EQ(pathLines.join(QString()).remove(u' '), QString(path).remove(u' '))
+        << pathLines.join(u'|').toStdString();
+    EXPECT_GE(pathLines.size(), 4);
+    for (const QString &line : pathLines)
+        EXPECT_LE(QFontMetricsF(pathText->font()).horizontalAdvance(line), word + 1)
+            << line.toStdString();
+    EXPECT_EQ(fittedTextNotes(pathText).value(0).shown, path);
+    EXPECT_EQ(pathText->toolTip(), QString());
+
+    // The same rule in the kit's own lines.
+    const FittedLines fitted =
+        fitLines(QStringLiteral("Assistência de quadra"), appFont(tile), word - 8, 2);
+    EXPECT_TRUE(fitted.cut);
+    ASSERT_EQ(fitted.lines.size(), 2);
+    EXPECT_TRUE(fitted.lines[0].endsWith(kEllipsis)) << fitted.lines[0].toStdString();
+    EXPECT_EQ(fitted.lines[1], QStringLiteral("de quadra"));
+}
+
 TEST_F(TextFit, PersonNamesShortenAsPeopleWriteThemBeforeAnyCut) {
     EXPECT_EQ(personNameForms(QStringLiteral("Conceição Gonçalves")),
               QStringList{QStringLiteral("C. Gonçalves")});

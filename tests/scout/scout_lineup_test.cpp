@@ -271,6 +271,53 @@ TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
     EXPECT_TRUE(screen->cards().isEmpty());
 }
 
+// The tabs of a narrow two-team body count the period's points with the scoreboard after
+// every event of either side, on the tabs the body was built with.
+TEST_F(ScoutLineupTest, TheTabsCountThePointsWithTheScoreboard) {
+    seed(7, true);
+    AppState s = state();
+    s.gameOpponentStatsEnabled.insert(kLineupGame, true);
+    s.gameOpponentStartersDefined.insert(kLineupGame, true);
+    for (qint64 i = 1; i <= 5; ++i)
+        s.opponentPlayers.append(OpponentPlayer{50 + i, kLineupGame, 10 + i, std::nullopt});
+    notifier().publish(s);
+    window->resize(800, 700);
+    ScoutScreen *screen = open();
+    QPointer<TeamSwitch> tabs;
+    const auto findTabs = [&] {
+        tabs = window->findChild<TeamSwitch *>(QStringLiteral("teamSwitch"));
+        return tabs && tabs->isVisible();
+    };
+    const auto score = [&] {
+        return (QString::number(tabs->ourPoints()) + QStringLiteral(" × ") +
+                QString::number(tabs->opponentPoints()))
+            .toStdString();
+    };
+    const auto board = [&] { return screen->scoreboard()->scoreText().toStdString(); };
+    // Ours by clicks on an open card, theirs by clicks on theirs after switching.
+    click(screen->cardFor(201)->header());
+    ASSERT_TRUE(findTabs());
+    for (int i = 0; i < 10; ++i) click(screen->cardFor(201)->content()->shotCell(1, 0));
+    EXPECT_EQ(board(), "20 × 0");
+    EXPECT_EQ(score(), board());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, QPoint(tabs->width() * 3 / 4, 20));
+    settle();
+    ASSERT_TRUE(screen->showOpponentSide());
+    click(screen->opponentCards().first()->header());
+    ASSERT_TRUE(findTabs());
+    click(screen->opponentCards().first()->content()->shotCell(1, 0));
+    click(screen->opponentCards().first()->content()->shotCell(2, 0));
+    EXPECT_EQ(board(), "20 × 5");
+    EXPECT_EQ(score(), board());
+    // A removed event takes its points off both.
+    QTest::mouseClick(screen->opponentCards().first()->content()->shotCell(2, 0), Qt::RightButton);
+    settle();
+    EXPECT_EQ(score(), "20 × 2");
+    EXPECT_EQ(score(), board());
+    // The events changed the figures, not the tabs.
+    EXPECT_EQ(window->findChild<TeamSwitch *>(QStringLiteral("teamSwitch")), tabs.data());
+}
+
 // Players who share the start of their names, and players without a number, in the starters
 // dialog and on the cards: every name reads apart and every name starts where the others do.
 TEST_F(ScoutLineupTest, PeopleListsTellNamesApartAndKeepTheNumberSlot) {

@@ -10,6 +10,7 @@
 #include "presentation/scout/scout_screen.h"
 #include "presentation/scout/scout_widgets.h"
 #include "support/run_task.h"
+#include "support/screen_fit_check.h"
 #include "support/state_samples.h"
 #include "support/test_context.h"
 #include "support/text_fit_check.h"
@@ -440,29 +441,35 @@ TEST_F(ScoutScreenTest, TheExitQuestionStaysPutWhileTheClockSavesItself) {
 }
 
 // "Marcar os dois times?" points to where the opponent's column will be: beside ours in a
-// wide window, behind the bar that switches the teams in a narrow one.
+// wide window, behind the bar that switches the teams in a narrow one; opened at one width and
+// taken across the 900 px line, it chooses its words again, and lays them out within itself.
 TEST_F(ScoutScreenTest, TheTwoTeamQuestionSaysWhereTheOpponentsColumnWillBe) {
     seed();
     ScoutScreen *screen = open();
+    const QString beside =
+        QStringLiteral("Você passa a registrar as estatísticas do adversário na coluna ao lado.");
+    const QString above = QStringLiteral("Você passa a registrar as estatísticas do adversário "
+                                         "também: alterne entre os times na barra acima da lista.");
     const struct {
-        int width;
-        QString text;
-    } cases[] = {
-        {1280,
-         QStringLiteral("Você passa a registrar as estatísticas do adversário na coluna ao lado.")},
-        {360, QStringLiteral("Você passa a registrar as estatísticas do adversário também: "
-                             "alterne entre os times na barra acima da lista.")},
-    };
+        int openedAt;
+        QList<int> widths;
+    } cases[] = {{1280, {1280, 800, 300, 900}}, {360, {360, 1280, 899}}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.width);
-        window->resize(c.width, 700);
+        window->resize(c.openedAt, 700);
         settle();
         click(screen->findChild<QWidget *>(QStringLiteral("twoTeamButton")));
         QWidget *prompt = waitForDialog(*window, QStringLiteral("twoTeamPrompt"));
         ASSERT_NE(prompt, nullptr);
-        QStringList texts;
-        for (AppText *t : prompt->findChildren<AppText *>()) texts.append(t->text());
-        EXPECT_TRUE(texts.contains(c.text)) << texts.join(u'|').toStdString();
+        for (const int width : c.widths) {
+            SCOPED_TRACE(std::to_string(c.openedAt) + " to " + std::to_string(width));
+            window->resize(width, 700);
+            settle();
+            QStringList texts;
+            for (AppText *t : prompt->findChildren<AppText *>()) texts.append(t->text());
+            EXPECT_TRUE(texts.contains(width >= 900 ? beside : above))
+                << texts.join(u'|').toStdString();
+            EXPECT_EQ(screenFitFaults(window.get()).join(u'\n').toStdString(), "");
+        }
         for (AppModalRoute *route : window->openModals()) route->dismiss();
         ASSERT_TRUE(waitNoDialogOpen(*window));
     }

@@ -1,6 +1,8 @@
 // Walks every screen and dialog that the screen pictures show, built by the pictures' own
-// code, in the narrowest windows a coach uses, in a dark and a light theme: nothing may reach
-// past the window, and no text may need more room than it has without showing "…".
+// code, in the narrowest windows a coach uses, in a dark and a light theme; and the screens a
+// coach has in front of him during a game across every width a window takes. Nothing may reach
+// past the window, no text may need more room than it has without showing "…", and no word
+// may be broken between its letters.
 #include "shots.h"
 
 #include "presentation/kit/app_translations.h"
@@ -17,13 +19,33 @@
 namespace tessaly {
 namespace {
 
-// A theme and a window width; with `openedWide`, every screen is built in a wide window that
-// is then narrowed to the width, and each dialog open then has to lay itself out again.
+// A theme and the window widths a round checks each screen at: one width, with every screen
+// built there (or, with `openedWide`, built in a wide window that is then narrowed to it, so
+// that each dialog open has to lay itself out again); or a sweep, where each of `screens` is
+// built once and the window taken through the widths one after another.
 struct Round {
+    const char *name;
     AppThemePreset theme;
-    int width;
+    QList<int> widths;
     bool openedWide = false;
+    QStringList screens; // empty: every screen
 };
+
+void PrintTo(const Round &round, std::ostream *out) { *out << round.name; }
+
+// The screens used during a game: the open player card with the scoreboard and the team tabs,
+// the scoreboard of two clubs of one family, the scout menu, the summary and the new-game
+// form.
+const QStringList kGameScreens{QStringLiteral("names-card"), QStringLiteral("names-scoreboard"),
+                               QStringLiteral("scout-menu"), QStringLiteral("names-summary"),
+                               QStringLiteral("game-new")};
+
+// Every 20 px from 300 to 1000, and the usual wide windows.
+QList<int> sweptWidths() {
+    QList<int> widths;
+    for (int width = 300; width <= 1000; width += 20) widths.append(width);
+    return widths << 1280 << 1920;
+}
 
 class ScreenWalk : public ::testing::TestWithParam<Round> {};
 
@@ -34,10 +56,11 @@ TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
     static const bool translated = installStandardTexts(*QCoreApplication::instance());
     Q_UNUSED(translated);
     shots::shotsPace() = shots::ShotsPace::check;
+    const bool sweep = round.widths.size() > 1;
+    constexpr int kHeight = 700;
     QStringList walked;
     QStringList faults;
-    const auto check = [&](QWidget *window, const QString &name) {
-        walked << name;
+    const auto checkAt = [&](QWidget *window, const QString &name, int width) {
         // Narrowed from a wide window, the dialogs are what must lay themselves out again: the
         // one on top is checked, over the whole window as it covers it.
         QWidget *checked = window;
@@ -54,39 +77,73 @@ TEST_P(ScreenWalk, EveryScreenAndDialogFitsTheWindow) {
         for (const QString &fault : std::as_const(found))
             faults << QStringLiteral("%1 (%2, %3 px%4): %5")
                           .arg(name, appThemePresetName(round.theme))
-                          .arg(round.width)
+                          .arg(width)
                           .arg(round.openedWide ? QStringLiteral(", narrowed from 1280")
                                                 : QString(),
                                fault);
+    };
+    const auto check = [&](QWidget *window, const QString &name) {
+        walked << name;
+        if (!sweep) {
+            checkAt(window, name, round.widths.first());
+            return;
+        }
+        for (const int width : round.widths) {
+            window->resize(width, kHeight);
+            shots::settle();
+            checkAt(window, name, width);
+        }
+        window->resize(round.widths.first(), kHeight);
+        shots::settle();
     };
     test::TestContext ctx(QStringLiteral("http://127.0.0.1:9"));
     AppStateNotifier &n = ctx.context->state();
     n.build();
     test::runTask(n.whenLoaded());
-    shots::Shooter shots(check, round.theme, QSize(round.width, 700),
-                         round.openedWide ? std::optional<QSize>(QSize(1280, 800)) : std::nullopt);
+    shots::Shooter shots(check, round.theme, QSize(round.widths.first(), kHeight),
+                         round.openedWide ? std::optional<QSize>(QSize(1280, 800)) : std::nullopt,
+                         round.screens);
     shots::shootEveryScreen(shots, *ctx.context);
     test::settleEvents();
 
-    // The walk reached the screens of every area, dialogs included.
-    for (const char *screen :
-         {"login", "home", "settings-excluir-conta", "scout-menu", "game-new", "training",
-          "standings-table", "report-team-40games", "names-discard", "names-entry", "kit-modal"})
-        EXPECT_TRUE(walked.contains(QLatin1String(screen))) << screen;
+    // The walk reached the screens it was given, or those of every area, dialogs included.
+    const QStringList expected = !round.screens.isEmpty()
+                                     ? round.screens
+                                     : QStringList{QStringLiteral("login"),
+                                                   QStringLiteral("home"),
+                                                   QStringLiteral("settings-excluir-conta"),
+                                                   QStringLiteral("scout-menu"),
+                                                   QStringLiteral("game-new"),
+                                                   QStringLiteral("training"),
+                                                   QStringLiteral("standings-table"),
+                                                   QStringLiteral("report-team-40games"),
+                                                   QStringLiteral("names-discard"),
+                                                   QStringLiteral("names-entry"),
+                                                   QStringLiteral("kit-modal")};
+    for (const QString &screen : expected)
+        EXPECT_TRUE(walked.contains(screen)) << screen.toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(NarrowWindows, ScreenWalk,
-                         ::testing::Values(Round{AppThemePreset::darkBlue, 300},
-                                           Round{AppThemePreset::darkBlue, 360},
-                                           Round{AppThemePreset::lightClean, 300},
-                                           Round{AppThemePreset::lightClean, 360},
-                                           Round{AppThemePreset::darkBlue, 300, true},
-                                           Round{AppThemePreset::lightClean, 360, true}),
+// The rounds, one table: every screen at the narrowest widths in two themes, opened there and
+// narrowed under its dialog; the game's screens at every width. The sweep takes long under
+// the sanitizers, whose build leaves it out (what it walks, the narrow rounds walk too).
+const Round kRounds[] = {
+    {"darkBlue_300", AppThemePreset::darkBlue, {300}},
+    {"darkBlue_360", AppThemePreset::darkBlue, {360}},
+    {"lightClean_300", AppThemePreset::lightClean, {300}},
+    {"lightClean_360", AppThemePreset::lightClean, {360}},
+    {"darkBlue_300_narrowed", AppThemePreset::darkBlue, {300}, true},
+    {"lightClean_360_narrowed", AppThemePreset::lightClean, {360}, true},
+#ifndef TESSALY_SANITIZED
+    {"darkBlue_game_screens_300_to_1920", AppThemePreset::darkBlue, sweptWidths(), false,
+     kGameScreens},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenWalk, ::testing::ValuesIn(kRounds),
                          [](const ::testing::TestParamInfo<Round> &info) {
-                             return appThemePresetName(info.param.theme).toStdString() + "_" +
-                                    std::to_string(info.param.width) +
-                                    (info.param.openedWide ? "_narrowed" : "");
+                             return std::string(info.param.name);
                          });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +17,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -155,6 +158,38 @@ QRectF appTextBox(const AppText *t, QStringList &faults) {
                   alignedTop(t->alignment(), t->height(), need), widest, need);
 }
 
+// A wrapped kit text whose lines part a word between its letters (with no "…" to say so), or a
+// cut name at its "…": the lines read as other words. A file's path is not words: the kit
+// breaks it where it must.
+void checkLineBreaks(const AppText *t, QStringList &faults) {
+    if (!t->hasHeightForWidth() || t->width() <= 0) return;
+    const QStringList lines = t->shownLines(t->width());
+    if (lines.size() < 2) return;
+    const QList<FittedTextNote> notes = fittedTextNotes(t);
+    const QString shown = notes.isEmpty() ? t->text() : notes.first().shown;
+    const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == kEllipsis.front(); };
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString &before = lines[i];
+        const QString &after = lines[i + 1];
+        if (before.isEmpty() || after.isEmpty() || !inWord(before.back()) || !inWord(after.front()))
+            continue;
+        const QString end = before.section(u' ', -1);
+        const QString start = after.section(u' ', 0, 0);
+        // A file's path breaks where it must: all of it is needed.
+        if (end.contains(u'/') || end.contains(u'\\')) continue;
+        const QString joined = end + start;
+        const auto apart = [&](const QString &text) {
+            return text.contains(end + QLatin1Char(' ') + start) ||
+                   text.contains(end + QLatin1Char('\n') + start);
+        };
+        if ((shown.contains(joined) && !apart(shown)) ||
+            (t->text().contains(joined) && !apart(t->text())))
+            faults << QStringLiteral("%1: \"%2\" is broken over two lines inside a word (\"%3\" | "
+                                     "\"%4\")")
+                          .arg(describe(t), joined, end, start);
+    }
+}
+
 QRectF labelBox(const QLabel *l, QStringList &faults) {
     const QRect inside = l->contentsRect();
     if (l->wordWrap()) {
@@ -229,6 +264,27 @@ struct PaintedText {
     QRectF ink; // in the device's coordinates
 };
 
+// Where the glyphs of `text` put ink, from its left end on the baseline, as a line lays them
+// out: with the font's letter spacing, which the font's own bounding box leaves out.
+QRectF inkOf(const QString &text, const QFont &font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e7);
+    layout.endLayout();
+    if (!line.isValid()) return {};
+    QRectF ink;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            ink |= raw.boundingRect(glyphs[i]).translated(at[i]);
+    }
+    // The layout puts the baseline at the line's ascent.
+    return ink.translated(0, -line.ascent());
+}
+
 class TextRecordingEngine final : public QPaintEngine {
 public:
     TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -246,12 +302,16 @@ public:
     void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF &at, const QTextItem &item) override {
         const QString text = item.text();
-        if (text.trimmed().isEmpty()) return;
+        // Blanks and marks that are not seen (the joiner that keeps words on one line) draw
+        // no ink.
+        if (std::all_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; }))
+            return;
         QWidget *widget = nullptr;
         if (QPaintDevice *device = painter()->device();
             device && device->devType() == QInternal::Widget)
             widget = static_cast<QWidget *>(device);
-        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(text).translated(at);
+        const QRectF ink = inkOf(text, item.font()).translated(at);
         texts.append({widget, text, m_transform.mapRect(ink)});
     }
 
@@ -391,6 +451,7 @@ QStringList screenFitFaults(QWidget *window) {
         bool vertical = true;
         if (const auto *t = qobject_cast<const AppText *>(w); t && !t->text().isEmpty()) {
             textBox = appTextBox(t, faults);
+            checkLineBreaks(t, faults);
         } else if (const auto *l = qobject_cast<const QLabel *>(w);
                    l && !l->text().isEmpty() && l->pixmap().isNull()) {
             textBox = labelBox(l, faults);

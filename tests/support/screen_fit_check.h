@@ -16,6 +16,8 @@ namespace tessaly::test {
 // - a text that needs more room than it has: a wrapping kit text or label shorter than its
 //   lines, a one-line one narrower or lower than its text, a standard button or tab narrower
 //   than its label;
+// - a wrapped kit text whose lines part a word between its letters without "…" (a file's path
+//   aside), or a cut name at its "…";
 // - a text cut by the edge of a box around it or by the window's edge (inside a scroll area,
 //   up to the scrolling content: beyond it the text is only scrolled away).
 QStringList screenFitFaults(QWidget *window);

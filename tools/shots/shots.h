@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -63,15 +64,23 @@ public:
     Shooter(QString dir, QString filter, AppThemePreset preset, QSize size)
         : m_dir(std::move(dir)), m_filter(std::move(filter)), m_preset(preset), m_size(size) {}
     // With `openedAt`, each screen is built in a window of that size, which is brought to
-    // `size` for the check and back afterwards: the screen has to lay itself out again.
+    // `size` for the check and back afterwards: the screen has to lay itself out again. With
+    // `only`, only the screens of those names are built as far as they need and checked.
     Shooter(Check check, AppThemePreset preset, QSize size,
-            std::optional<QSize> openedAt = std::nullopt)
-        : m_preset(preset), m_size(size), m_check(std::move(check)), m_openedAt(openedAt) {}
+            std::optional<QSize> openedAt = std::nullopt, QStringList only = {})
+        : m_preset(preset), m_size(size), m_check(std::move(check)), m_openedAt(openedAt),
+          m_only(std::move(only)) {}
 
-    bool wants(const QString &name) const { return m_filter.isEmpty() || name.contains(m_filter); }
+    bool wants(const QString &name) const {
+        if (!m_only.isEmpty()) return m_only.contains(name);
+        return m_filter.isEmpty() || name.contains(m_filter);
+    }
     // Whether any picture named from `prefix` may be wanted: a filter naming one picture of
     // the set ("names-entry") keeps the set's shared set-up.
     bool wantsSet(const QString &prefix) const {
+        if (!m_only.isEmpty())
+            return std::any_of(m_only.cbegin(), m_only.cend(),
+                               [&](const QString &name) { return name.startsWith(prefix); });
         return wants(prefix) || m_filter.startsWith(prefix);
     }
 
@@ -149,6 +158,7 @@ private:
     QSize m_size;
     Check m_check;
     std::optional<QSize> m_openedAt;
+    QStringList m_only;
     int m_written = 0;
     int m_failures = 0;
 };

@@ -276,6 +276,14 @@ void shootNamesHome(Shooter &shots, AppContext &context) {
 }
 
 void shootNamesReports(Shooter &shots, AppContext &context) {
+    const QStringList names{QStringLiteral("names-report-chart"),
+                            QStringLiteral("names-report-games"),
+                            QStringLiteral("names-filter-opponents"),
+                            QStringLiteral("names-athlete-picker"),
+                            QStringLiteral("names-report-empty")};
+    if (std::none_of(names.cbegin(), names.cend(),
+                     [&](const QString &name) { return shots.wants(name); }))
+        return;
     auto window = shots.window(new QWidget());
     auto *team = new TeamReportScreen(context, reportTrainingFactory());
     window->pushPage(team);

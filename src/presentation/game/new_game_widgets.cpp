@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVariantAnimation>
@@ -81,10 +82,15 @@ public:
 
 } // namespace
 
+namespace {
+constexpr int kSuggestionsInset = 5;
+constexpr int kSuggestionsMaxHeight = 200;
+} // namespace
+
 SuggestionList::SuggestionList(QWidget *parent) : QListView(parent) {
     setFrameShape(QFrame::NoFrame);
     // The box's hairline and a little room inside it are drawn around the rows.
-    setViewportMargins(5, 5, 5, 5);
+    setViewportMargins(kSuggestionsInset, kSuggestionsInset, kSuggestionsInset, kSuggestionsInset);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
     useOwnRows();
@@ -92,6 +98,50 @@ SuggestionList::SuggestionList(QWidget *parent) : QListView(parent) {
 
 void SuggestionList::useOwnRows() {
     if (!dynamic_cast<SuggestionRow *>(itemDelegate())) setItemDelegate(new SuggestionRow(this));
+}
+
+void SuggestionList::followField(QWidget *field) {
+    if (m_field) m_field->removeEventFilter(this);
+    if (m_fieldWindow) m_fieldWindow->removeEventFilter(this);
+    m_field = field;
+    m_fieldWindow = nullptr;
+    if (m_field) m_field->installEventFilter(this);
+}
+
+void SuggestionList::placeUnderField() {
+    if (!m_field || !isVisible() || !model()) return;
+    // The form is put in its window after the field is made: the window is known now.
+    if (m_fieldWindow != m_field->window()) {
+        if (m_fieldWindow) m_fieldWindow->removeEventFilter(this);
+        m_fieldWindow = m_field->window();
+        m_fieldWindow->installEventFilter(this);
+    }
+    const int rows = model()->rowCount();
+    const int rowHeight = rows > 0 ? sizeHintForRow(0) : 0;
+    const int height = std::min(kSuggestionsMaxHeight, rows * rowHeight + 2 * kSuggestionsInset);
+    QPoint at = m_field->mapToGlobal(QPoint(0, m_field->height()));
+    // Near the bottom of the screen the list opens above the field, as a completer's does.
+    if (const QScreen *screen = m_field->screen()) {
+        const QRect room = screen->availableGeometry();
+        const int above = m_field->mapToGlobal(QPoint(0, 0)).y() - height;
+        if (at.y() + height > room.bottom() && above >= room.top()) at.setY(above);
+    }
+    setGeometry(QRect(at, QSize(m_field->width(), height)));
+}
+
+bool SuggestionList::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if ((watched == m_field || watched == m_fieldWindow) &&
+        (type == QEvent::Resize || type == QEvent::Move) && isVisible() && !m_placeQueued) {
+        // The window lays the form out again after its own size changes: the field's place is
+        // known once that is done.
+        m_placeQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_placeQueued = false;
+            placeUnderField();
+        });
+    }
+    return QListView::eventFilter(watched, event);
 }
 
 bool SuggestionList::event(QEvent *event) {

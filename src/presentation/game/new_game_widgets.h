@@ -4,6 +4,7 @@
 #include "presentation/kit/app_text.h"
 
 #include <QListView>
+#include <QPointer>
 #include <QSizePolicy>
 #include <QTimer>
 
@@ -24,8 +25,6 @@ QLineEdit *innerField(const QString &hint, int maxLength);
 // Shows `message` under `edit` and outlines it, or clears both.
 void markError(QLineEdit *edit, AppText *error, const std::optional<QString> &message);
 
-// A card whose outline turns to the accent while the pointer is over it (when it can be
-// tapped).
 // The opponent suggestions under the field: a card-coloured box with a hairline, one dense
 // row per club, a name too long for its row cut in its middle (the end tells clubs of one
 // league apart) with the whole name in the row's tooltip.
@@ -35,15 +34,28 @@ public:
     // Draws the rows as above; a completer given the list puts its own delegate in, so this
     // comes after `QCompleter::setPopup`.
     void useOwnRows();
+    // While open, the list stands under `field`, as wide as it and as tall as its rows (at
+    // most 200 px), and follows it when the window changes size.
+    void followField(QWidget *field);
+    // Puts the open list where `followField` says.
+    void placeUnderField();
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_field;
+    QPointer<QWidget> m_fieldWindow;
+    bool m_placeQueued = false;
 };
 
 // A card of the form: as tall as its texts wrap to at the width it gets, no taller (the form's
 // column ends in a stretch that takes what is left).
 QSizePolicy wrappingCardPolicy();
 
+// A card whose outline turns to the accent while the pointer is over it (when it can be
+// tapped).
 class HoverBorderCard final : public AppTappable {
 public:
     explicit HoverBorderCard(double radius, QWidget *parent = nullptr);

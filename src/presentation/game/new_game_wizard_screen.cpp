@@ -232,12 +232,11 @@ QWidget *NewGameWizardScreen::buildOpponentCard() {
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(6);
     m_completer->setWidget(m_opponentField);
-    auto *list = new game::SuggestionList();
-    m_completer->setPopup(list);
-    list->useOwnRows();
-    m_completer->popup()->setObjectName(QStringLiteral("opponentSuggestions"));
-    m_completer->popup()->setMaximumWidth(360);
-    m_completer->popup()->setMaximumHeight(200);
+    m_suggestionList = new game::SuggestionList();
+    m_completer->setPopup(m_suggestionList);
+    m_suggestionList->useOwnRows();
+    m_suggestionList->setObjectName(QStringLiteral("opponentSuggestions"));
+    m_suggestionList->followField(m_opponentField);
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
             [this](const QString &text) { setOpponent(text); });
     connect(m_opponentField, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -680,8 +679,8 @@ void NewGameWizardScreen::refreshCompletions() {
         m_completer->popup()->hide();
         return;
     }
-    m_completer->complete(
-        QRect(0, 0, std::min(360, m_opponentField->width()), m_opponentField->height()));
+    m_completer->complete(QRect(0, 0, m_opponentField->width(), m_opponentField->height()));
+    m_suggestionList->placeUnderField();
 }
 
 void NewGameWizardScreen::showMessage(const QString &text, int kind) {

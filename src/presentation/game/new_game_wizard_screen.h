@@ -34,6 +34,7 @@ class WrapLayout;
 namespace game {
 class HoverBorderCard;
 class GradientButton;
+class SuggestionList;
 class WalkoverSwitch;
 } // namespace game
 
@@ -139,6 +140,7 @@ private:
     AppText *m_opponentError = nullptr;
     AppText *m_opponentLimit = nullptr;
     QCompleter *m_completer = nullptr;
+    game::SuggestionList *m_suggestionList = nullptr;
     QStringListModel *m_completions = nullptr;
     QWidget *m_recentRow = nullptr;
     WrapLayout *m_recentChips = nullptr;

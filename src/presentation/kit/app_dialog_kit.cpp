@@ -61,7 +61,37 @@ private:
     int m_width = -1;
 };
 
+// Lives on its owner and hands it each new width of the widget it watches.
+class WidthFollower final : public QObject {
+public:
+    WidthFollower(QObject *owner, QWidget *watched, std::function<void(int)> follow)
+        : QObject(owner), m_watched(watched), m_follow(std::move(follow)) {
+        apply();
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_watched && event->type() == QEvent::Resize) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        if (!m_watched || m_watched->width() == m_width) return;
+        m_width = m_watched->width();
+        m_follow(m_width);
+    }
+
+    QPointer<QWidget> m_watched;
+    std::function<void(int)> m_follow;
+    int m_width = -1;
+};
+
 } // namespace
+
+void followWidth(QObject *owner, QWidget *watched, std::function<void(int)> follow) {
+    new WidthFollower(owner, watched, std::move(follow));
+}
 
 void followWindowWidth(QWidget *body, const QWidget *context, std::function<int(double)> widthFor,
                        std::function<void(int)> relayout) {

@@ -36,4 +36,9 @@ void followWindowWidth(QWidget *body, const QWidget *context,
                        std::function<int(double windowWidth)> widthFor,
                        std::function<void(int)> relayout = {});
 
+// Calls `follow` with the width of `watched` now and each time it changes, while `owner`
+// lives: what a dialog chose for a layout (words that point to a column beside the list)
+// follows that layout while the dialog is open.
+void followWidth(QObject *owner, QWidget *watched, std::function<void(int width)> follow);
+
 } // namespace tessaly

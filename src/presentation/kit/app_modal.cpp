@@ -536,11 +536,20 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets, bool
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
     label->setNamedText(text, 0, kNamedTitleLines);
-    // It wraps anywhere, as the dialog's least width says: a word wider than the dialog (a path)
+    // Its least width is a pixel: a word wider than the dialog (a path) is cut to the line, and
     // must not make the layout lay the boxes out for a wider dialog than the one shown, which
     // gave the text less than its height.
     label->setMinimumWidth(1);
     setContent(label, insets, scrollable);
+}
+
+void AppAlertDialog::setContentText(QWidget *layout, std::function<NamedText(int)> wordsFor,
+                                    QMargins insets) {
+    setContentText(wordsFor(layout->width()), insets);
+    auto *label = static_cast<AppText *>(m_content.data());
+    followWidth(label, layout, [label, wordsFor = std::move(wordsFor)](int width) {
+        label->setNamedText(wordsFor(width), 0, kNamedTitleLines);
+    });
 }
 
 void AppAlertDialog::addAction(QWidget *action) {

@@ -216,6 +216,11 @@ public:
     // names in it take two lines at most. `scrollable` as for setContent.
     void setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20),
                         bool scrollable = false);
+    // The same with words that `wordsFor` chooses for the width of `layout` (the screen whose
+    // layout they point to), chosen again each time that width changes while the dialog is
+    // open.
+    void setContentText(QWidget *layout, std::function<NamedText(int width)> wordsFor,
+                        QMargins insets = QMargins(22, 0, 22, 20));
     void addAction(QWidget *action);
     void setActionsInsets(QMargins insets);
     QSize sizeHint() const override;

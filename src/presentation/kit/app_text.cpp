@@ -72,17 +72,43 @@ void AppText::setNamedText(const NamedText &text, int lines, int linesForNames) 
     textChanged();
 }
 
-QString AppText::namedTextFor(double width) const {
-    if (width != m_namedWidth) {
-        m_namedWidth = width;
-        const QFont f = font();
-        int lines = m_namedLines;
-        if (m_linesForNames > 0)
-            lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
-        // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
-        m_namedShown = fitNamedText(m_named, f, width, lines, true).shown;
+namespace {
+
+constexpr qsizetype kRememberedWidths = 4;
+
+// The value remembered for `key`, moved to the front; none when it is not there.
+template <typename Key, typename Value>
+const Value *remembered(QList<std::pair<Key, Value>> &list, Key key) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].first != key) continue;
+        if (i > 0) list.move(i, 0);
+        return &list.first().second;
     }
-    return m_namedShown;
+    return nullptr;
+}
+
+template <typename Key, typename Value>
+const Value &remember(QList<std::pair<Key, Value>> &list, Key key, Value value) {
+    list.prepend({key, std::move(value)});
+    if (list.size() > kRememberedWidths) list.removeLast();
+    return list.first().second;
+}
+
+} // namespace
+
+void AppText::forgetLaidOut() {
+    m_namedFits.clear();
+    m_heights.clear();
+}
+
+QString AppText::namedTextFor(double width) const {
+    if (const QString *known = remembered(m_namedFits, width)) return *known;
+    const QFont f = font();
+    int lines = m_namedLines;
+    if (m_linesForNames > 0)
+        lines = std::max(lines, namelessLineCount(m_named, f, width) + m_linesForNames);
+    // Whole words read better than a word cut short ("ASSOCIAÇÃ…ATLÉTICA").
+    return remember(m_namedFits, width, fitNamedText(m_named, f, width, lines, true).laid);
 }
 
 void AppText::setTextStyle(const AppTextStyle &style) {
@@ -127,8 +153,7 @@ void AppText::setMaxLines(int lines) {
 }
 
 void AppText::textChanged() {
-    m_cachedWidth = -1;
-    m_namedWidth = -1;
+    forgetLaidOut();
     updateGeometry();
     update();
 }
@@ -137,23 +162,6 @@ double AppText::lineBox(const QFontMetricsF &fm) const {
     if (m_style.lineHeight) return m_style.size * *m_style.lineHeight;
     return fm.ascent() + fm.descent();
 }
-
-namespace {
-
-// The width a line of `text` takes when laid out as AppText lays it out.
-double laidWidthOf(const QString &text, const QFont &font) {
-    QTextLayout line(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    line.setTextOption(option);
-    line.beginLayout();
-    QTextLine only = line.createLine();
-    if (only.isValid()) only.setLineWidth(1e7);
-    line.endLayout();
-    return only.isValid() ? only.naturalTextWidth() : 0.0;
-}
-
-} // namespace
 
 AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *elidedOut) const {
     const QFont f = font();
@@ -165,6 +173,7 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
     const bool singleLine = !m_wrap || width < 0;
     const bool named = m_named.hasNames() && !singleLine;
     QString text = named ? namedTextFor(width) : m_text;
+    const QString unseparated = text;
     // QTextLayout breaks lines only at the Unicode line separator; a typed '\n' would
     // otherwise vanish and join the words around it. Same length, so span ranges hold.
     text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
@@ -175,28 +184,11 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
         if (list) {
             text = list->shownFor(this, m_text, f, width);
         } else {
-            text = fitText(m_text, f, width, textFitModeOf(this)).shown;
-            // The fit measures with the font's metrics, the line is laid out by shaping, and
-            // the two can differ by a fraction of a pixel: a text that fits by one and not by
-            // the other is fitted again in the room the line leaves.
-            double room = width;
-            for (int i = 0; i < 3 && fm.horizontalAdvance(text) > width - 2; ++i) {
-                const double over = laidWidthOf(text, f) - width;
-                if (over <= 0.01) break;
-                room -= over + 0.01;
-                text = fitText(m_text, f, room, textFitModeOf(this)).shown;
-            }
+            text = fitLaidText(m_text, f, width, textFitModeOf(this)).shown;
         }
     }
-    layout.setText(text);
-    layout.setFont(f);
-    QTextOption option;
-    option.setWrapMode(singleLine ? QTextOption::NoWrap
-                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
     if (m_spans.size() > 1) {
-        QList<QTextLayout::FormatRange> formats;
         int at = 0;
         for (const AppTextSpan &s : m_spans) {
             if (s.weight) {
@@ -208,9 +200,26 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
             }
             at += static_cast<int>(s.text.size());
         }
-        layout.setFormats(formats);
     }
     Laid laid;
+    // A word that no line holds shows "…" rather than lose its last letters to the next line.
+    if (!singleLine && width > 0) {
+        laid.cuts = wordsCutToLines(text, f, width, textFitModeOf(this), formats);
+        text = withWordCuts(text, laid.cuts);
+        laid.shown = readableText(withWordCuts(unseparated, laid.cuts));
+        for (QTextLayout::FormatRange &range : formats) {
+            const qsizetype end = positionAfterCuts(range.start + range.length, laid.cuts);
+            range.start = int(positionAfterCuts(range.start, laid.cuts));
+            range.length = int(end - range.start);
+        }
+    }
+    layout.setText(text);
+    layout.setFont(f);
+    QTextOption option;
+    option.setWrapMode(singleLine ? QTextOption::NoWrap : QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
     bool elided = false;
     // Lays the lines out, the line `narrowAt` (if any) in `narrowWidth`.
     const auto layLines = [&](int narrowAt, double narrowWidth) {
@@ -279,12 +288,10 @@ AppText::Laid AppText::layoutFor(double width, QTextLayout &layout, QString *eli
 int AppText::heightForWidth(int width) const {
     // A layout may offer more than the text can take: it is laid out no wider than its cap.
     width = std::min(width, maximumWidth());
-    if (width == m_cachedWidth) return m_cachedHeight;
+    if (const int *known = remembered(m_heights, width)) return *known;
     QTextLayout layout;
     const Laid laid = layoutFor(width, layout, nullptr);
-    m_cachedWidth = width;
-    m_cachedHeight = static_cast<int>(std::ceil(laid.height));
-    return m_cachedHeight;
+    return remember(m_heights, width, static_cast<int>(std::ceil(laid.height)));
 }
 
 QStringList AppText::shownLines(int width) const {
@@ -294,9 +301,10 @@ QStringList AppText::shownLines(int width) const {
     QStringList lines;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        lines.append(layout.text().mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(
+            readableText(layout.text().mid(line.textStart(), line.textLength())).trimmed());
     }
-    if (!elided.isEmpty() && !lines.isEmpty()) lines.last() = elided;
+    if (!elided.isEmpty() && !lines.isEmpty()) lines.last() = readableText(elided);
     return lines;
 }
 
@@ -314,7 +322,7 @@ QSize AppText::minimumSizeHint() const {
     if (!m_wrap)
         return QSize(static_cast<int>(fm.horizontalAdvance(QStringLiteral("…"))) + 2, oneLine);
     // As narrow as the longest word, up to four ems: a longer word (a club's, a file's path)
-    // breaks where it must, and a layout asks for the lines' height at the width the text
+    // is cut where it must, and a layout asks for the lines' height at the width the text
     // really gets, not at the width of that word. As short as one line, since layouts that
     // wrap text ask heightForWidth for the real height (a tall minimum would stretch scroll
     // areas).
@@ -330,24 +338,20 @@ namespace {
 // Notes what a one-run text shows (see app_text_fit.h): the fitted line, the lines with
 // the cut last one, or the whole text when wrapping kept every word.
 void noteShown(AppText *self, const QString &whole, bool wrap, const QTextLayout &layout,
-               const QString &elided, double laidHeight, const QString &namedShown) {
+               const QString &elided, const QString &laidShown, double laidHeight) {
     const QFontMetricsF fm(self->font());
     QStringList lines;
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const bool cutLine = !elided.isEmpty() && i == layout.lineCount() - 1;
-        lines.append(cutLine ? elided
-                             : layout.text().mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(
+            readableText(cutLine ? elided : layout.text().mid(line.textStart(), line.textLength()))
+                .trimmed());
         widest = std::max(widest, cutLine ? fm.horizontalAdvance(elided) : line.naturalTextWidth());
     }
-    QString shown = whole;
-    if (!wrap)
-        shown = layout.text();
-    else if (!elided.isEmpty())
-        shown = lines.join(QLatin1Char(' '));
-    else if (!namedShown.isEmpty())
-        shown = namedShown;
+    QString shown = layout.text();
+    if (wrap) shown = elided.isEmpty() ? laidShown : lines.join(QLatin1Char(' '));
     noteFittedText(self, whole, shown,
                    QRectF(0, 0, self->width(), std::max<double>(self->height(), laidHeight)),
                    widest);
@@ -373,9 +377,8 @@ void AppText::paintEvent(QPaintEvent *) {
     const QFontMetricsF fm(font());
     const double box = lineBox(fm);
     const double baseline = fm.ascent() * box / (fm.ascent() + fm.descent());
-    if (m_spans.size() <= 1)
-        noteShown(this, m_text, m_wrap, layout, elided, laid.height,
-                  m_named.hasNames() && m_wrap ? namedTextFor(width()) : QString());
+    if (m_spans.size() <= 1 || m_wrap)
+        noteShown(this, m_text, m_wrap, layout, elided, laid.shown, laid.height);
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
         const bool last = i == layout.lineCount() - 1;
@@ -393,11 +396,11 @@ void AppText::paintEvent(QPaintEvent *) {
         }
         if (m_spans.size() > 1) {
             // Coloured runs: draw each run's slice of the line with its own pen.
-            int at = 0;
+            qsizetype at = 0;
             for (const AppTextSpan &s : m_spans) {
-                const int start = at;
-                const int end = at + static_cast<int>(s.text.size());
-                at = end;
+                const int start = int(positionAfterCuts(at, laid.cuts));
+                at += s.text.size();
+                const int end = int(positionAfterCuts(at, laid.cuts));
                 const int ls = line.textStart();
                 const int le = ls + line.textLength();
                 if (end <= ls || start >= le) continue;
@@ -421,8 +424,7 @@ void AppText::paintEvent(QPaintEvent *) {
 
 void AppText::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) {
-        m_cachedWidth = -1;
-        m_namedWidth = -1;
+        forgetLaidOut();
     }
     QWidget::changeEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "presentation/kit/logic/named_text.h"
+#include "presentation/kit/logic/text_fit.h"
 
 #include <QColor>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QTextLayout;
 
@@ -72,6 +74,8 @@ private:
         double height = 0;
         double naturalWidth = 0;
         double inkAbove = 0; // room above the first line's box for glyphs that rise past it
+        QList<WordCut> cuts; // the words cut because no line holds them
+        QString shown;       // the wrapped text as a reader takes it
     };
     Laid layoutFor(double width, QTextLayout &layout, QString *elidedOut) const;
     QString namedTextFor(double width) const;
@@ -89,10 +93,11 @@ private:
     NamedText m_named;
     int m_namedLines = 0;
     int m_linesForNames = 0;
-    mutable double m_namedWidth = -1;
-    mutable QString m_namedShown;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // The last few widths' fitted names and heights: a layout asks a text at two or three
+    // widths over and over, and fitting names is dear.
+    mutable QList<std::pair<double, QString>> m_namedFits;
+    mutable QList<std::pair<int, int>> m_heights;
+    void forgetLaidOut();
 };
 
 // A glyph of the rounded symbol font in a square box of its size.

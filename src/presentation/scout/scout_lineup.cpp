@@ -562,13 +562,21 @@ QCoro::Task<bool> showAddOpponentPlayerDialog(QWidget *context, AppStateNotifier
 QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
                                NamedText text, QString cancelLabel, QString confirmLabel,
                                bool danger) {
+    return askToConfirm(
+        context, std::move(objectName), std::move(title), [text](int) { return text; },
+        std::move(cancelLabel), std::move(confirmLabel), danger);
+}
+
+QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
+                               std::function<NamedText(int)> text, QString cancelLabel,
+                               QString confirmLabel, bool danger) {
     auto builder = [=](const AppModal<bool> &modal) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(objectName);
         auto *t = new AppModalTitle(title);
         followModalBodyWidth(t, context);
         dialog->setTitle(t);
-        dialog->setContentText(text);
+        dialog->setContentText(context, text);
         auto *cancel = new AppTextButton(cancelLabel);
         cancel->setObjectName(QStringLiteral("cancelButton"));
         cancel->setOnTap([modal] { modal.close(false); });

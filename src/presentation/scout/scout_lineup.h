@@ -12,6 +12,7 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace tessaly {
@@ -90,6 +91,11 @@ QCoro::Task<bool> showAddOpponentPlayerDialog(QWidget *context, AppStateNotifier
 QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
                                NamedText text, QString cancelLabel, QString confirmLabel,
                                bool danger);
+// The same with a text whose words the width of `context` chooses (they point to its layout),
+// chosen again each time that width changes while the question is open.
+QCoro::Task<bool> askToConfirm(QWidget *context, QString objectName, NamedText title,
+                               std::function<NamedText(int contextWidth)> text, QString cancelLabel,
+                               QString confirmLabel, bool danger);
 
 enum class RosterOutcome { done, cancelled, scoutOnlyOurTeam };
 QCoro::Task<RosterOutcome> showOpponentRosterDialog(QWidget *context, AppStateNotifier &notifier,

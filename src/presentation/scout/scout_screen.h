@@ -35,6 +35,7 @@ class PlayerCard;
 class SavedPeriodCard;
 class ScoutBarButton;
 class Scoreboard;
+class TeamSwitch;
 } // namespace scout
 
 // The full-page live scouting screen of one game: scoreboard and period clock, one card per
@@ -213,6 +214,8 @@ private:
     QList<scout::PlayerCard *> m_cards;
     QList<scout::PlayerCard *> m_opponentCards;
     QList<scout::SavedPeriodCard *> m_savedCards;
+    // The tabs of a narrow two-team body, when shown; their points follow each event.
+    scout::TeamSwitch *m_teamSwitch = nullptr;
     QPointer<QWidget> m_watchedWindow;
 };
 

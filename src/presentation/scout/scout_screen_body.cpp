@@ -115,6 +115,7 @@ QWidget *ScoutScreen::buildColumnsHeader(bool switching) {
                               m_view.opponentPointsIn(m_view.period), [self](bool v) {
                                   if (self) self->setShowOpponentSide(v);
                               });
+    m_teamSwitch = sw;
     auto *box = new QWidget();
     auto *bl = new QVBoxLayout(box);
     bl->setContentsMargins(0, 14, 0, 10);
@@ -160,6 +161,7 @@ void ScoutScreen::clearBody() {
     m_cards.clear();
     m_opponentCards.clear();
     m_savedCards.clear();
+    m_teamSwitch = nullptr;
 }
 
 void ScoutScreen::addSavedPeriodCards(bool wideBody) {
@@ -352,6 +354,8 @@ QWidget *ScoutScreen::buildOpponentColumn() {
 
 void ScoutScreen::updateCards() {
     const qint64 period = m_view.period;
+    if (m_teamSwitch)
+        m_teamSwitch->setPoints(m_view.ourPointsIn(period), m_view.opponentPointsIn(period));
     for (PlayerCard *card : std::as_const(m_cards)) {
         const Player *player = m_view.playerById(card->playerId());
         if (!player) continue;

@@ -386,13 +386,15 @@ QCoro::Task<> ScoutScreen::promptOpponentStats() {
     if (m_view.opponentEnabled || m_view.finished) co_return;
     QPointer<ScoutScreen> self(this);
     // A body narrower than 900 px shows one team at a time, under the bar that switches them:
-    // there is no column beside ours to point to.
-    const QString text =
-        width() >= 900
-            ? QStringLiteral(
-                  "Você passa a registrar as estatísticas do adversário na coluna ao lado.")
-            : QStringLiteral("Você passa a registrar as estatísticas do adversário também: "
-                             "alterne entre os times na barra acima da lista.");
+    // there is no column beside ours to point to. The words follow the window while open.
+    const auto text = [](int width) {
+        return NamedText(
+            width >= 900
+                ? QStringLiteral(
+                      "Você passa a registrar as estatísticas do adversário na coluna ao lado.")
+                : QStringLiteral("Você passa a registrar as estatísticas do adversário também: "
+                                 "alterne entre os times na barra acima da lista."));
+    };
     auto ask =
         askToConfirm(this, QStringLiteral("twoTeamPrompt"), QStringLiteral("Marcar os dois times?"),
                      text, QStringLiteral("Cancelar"), QStringLiteral("Ativar"), false);

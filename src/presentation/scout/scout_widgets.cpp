@@ -745,6 +745,13 @@ TeamSwitch::TeamSwitch(bool opponentSide, QString ourName, QString opponentName,
     setCursor(Qt::PointingHandCursor);
 }
 
+void TeamSwitch::setPoints(qint64 ours, qint64 theirs) {
+    if (m_points[0] == ours && m_points[1] == theirs) return;
+    m_points[0] = ours;
+    m_points[1] = theirs;
+    update();
+}
+
 void TeamSwitch::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
     const bool opponent = event->position().x() >= width() / 2.0;

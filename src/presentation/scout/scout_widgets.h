@@ -273,6 +273,10 @@ class TeamSwitch final : public QWidget {
 public:
     TeamSwitch(bool opponentSide, QString ourName, QString opponentName, qint64 ourPoints,
                qint64 opponentPoints, std::function<void(bool)> onChanged);
+    // The points of the period as the scoreboard counts them, after each event.
+    void setPoints(qint64 ours, qint64 theirs);
+    qint64 ourPoints() const { return m_points[0]; }
+    qint64 opponentPoints() const { return m_points[1]; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -37,17 +37,30 @@ private:
 };
 
 // The number of lines `text` takes wrapped in `width` of `font` as the kit's text widget
-// wraps it (at word boundaries, a word longer than a line anywhere). With `wordsWhole`, a
-// word that has to be broken makes the text not fit at all (a very large count).
+// wraps it (between words, a word longer than a line cut, see wordsCutToLines). With
+// `wordsWhole`, a word that has to be cut makes the text not fit at all (a very large count).
 int wrappedLineCount(const QString &text, const QFont &font, double width, bool wordsWhole = false);
+
+// A text with names fitted to its lines: `shown` as a reader takes it, `laid` the same with
+// the marks that keep a name's words together where a line may not break.
+struct FittedNamedText {
+    QString shown;
+    QString laid;
+    bool cut = false;
+};
 
 // `text` wrapped in `width` in at most `maxLines` lines: whole when it fits; otherwise its
 // names are cut in the middle (between words where they can, see fitText) to one budget of
 // width, the longest first, the largest budget that lets the text fit. `wordsWhole` counts a
-// broken word as not fitting. When even the shortest cuts do not fit, the shortest is given
+// cut word as not fitting. When even the shortest cuts do not fit, the shortest is given
 // (the caller's own line limit then cuts the rest).
-FittedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,
-                        bool wordsWhole = false);
+// A name once cut is never broken again over lines: in a sentence it stands whole on one
+// line; a text that is a name alone (a crest's two lines) may break between its words, but
+// never beside its "…". A name's short last word ("VILA NOVA A") never starts a line, where
+// it would read as part of what follows ("A 7 × 0"), and a score between names ("7 × 0") is
+// never parted.
+FittedNamedText fitNamedText(const NamedText &text, const QFont &font, double width, int maxLines,
+                             bool wordsWhole = false);
 
 // The lines `text` takes in `width` with every name reduced to "…": what a sentence needs
 // whatever its names.

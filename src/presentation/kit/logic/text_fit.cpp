@@ -114,20 +114,10 @@ QStringList cutWordsOf(const QString &text) {
 }
 
 // `text` cut in its middle between whole words, keeping as many as fit, the end's the larger
-// half (it tells clubs apart); none when not even its first and last words fit. A short last
-// word keeps the word before it ("…NOVA A", not "…A"), as on a wrapped line.
+// half (it tells clubs apart); none when not even its first and last words fit.
 std::optional<QString> cutAtWords(const QString &text, const QFontMetricsF &fm, double room) {
-    const QStringList words = cutWordsOf(text);
-    const qsizetype n = words.size();
-    const bool shortEnd = n > 0 && wordsOf(words.last()).last().size() <= 3;
-    const qsizetype leastTail = n >= 3 && shortEnd ? 2 : 1;
-    for (qsizetype kept = n - 1; kept > leastTail; --kept) {
-        const qsizetype tail = std::max(leastTail, (kept + 1) / 2);
-        const qsizetype head = kept - tail;
-        const QString shown = joinAtCut(words.mid(0, head).join(QLatin1Char(' ')),
-                                        words.mid(n - tail).join(QLatin1Char(' ')));
+    for (const QString &shown : middleCutsAtWords(text))
         if (fm.horizontalAdvance(shown) <= room) return shown;
-    }
     return std::nullopt;
 }
 
@@ -164,6 +154,22 @@ bool endsInDistinguishingMark(const QString &text) {
 
 } // namespace
 
+QStringList middleCutsAtWords(const QString &text) {
+    const QStringList words = cutWordsOf(text);
+    const qsizetype n = words.size();
+    // A short last word keeps the word before it ("…NOVA A", not "…A"), as on a wrapped line.
+    const bool shortEnd = n > 0 && wordsOf(words.last()).last().size() <= 3;
+    const qsizetype leastTail = n >= 3 && shortEnd ? 2 : 1;
+    QStringList cuts;
+    for (qsizetype kept = n - 1; kept > leastTail; --kept) {
+        const qsizetype tail = std::max(leastTail, (kept + 1) / 2);
+        const qsizetype head = kept - tail;
+        cuts.append(joinAtCut(words.mid(0, head).join(QLatin1Char(' ')),
+                              words.mid(n - tail).join(QLatin1Char(' '))));
+    }
+    return cuts;
+}
+
 FittedText fitText(const QString &text, const QFont &font, double room, TextFitMode mode) {
     if (mode == TextFitMode::person) return fitPersonName(text, font, room);
     if (mode == TextFitMode::end && endsInDistinguishingMark(text)) mode = TextFitMode::middle;
@@ -173,18 +179,173 @@ FittedText fitText(const QString &text, const QFont &font, double room, TextFitM
     return cutToFit(text, fm, room, mode);
 }
 
-FittedLines fitLines(const QString &text, const QFont &font, double width, int maxLines,
+namespace {
+
+// The width a line of `text` takes when QTextLayout lays it out.
+double laidWidthOf(const QString &text, const QFont &font) {
+    QTextLayout line(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    QTextLine only = line.createLine();
+    if (only.isValid()) only.setLineWidth(1e7);
+    line.endLayout();
+    return only.isValid() ? only.naturalTextWidth() : 0.0;
+}
+
+// A line may hold a hair more than its width: what a rounding costs, not a letter.
+constexpr double kLineSlack = 0.01;
+
+QFont fontAt(qsizetype position, const QFont &font,
+             const QList<QTextLayout::FormatRange> &formats) {
+    QFont f = font;
+    for (const QTextLayout::FormatRange &r : formats)
+        if (position >= r.start && position < r.start + r.length &&
+            r.format.hasProperty(QTextFormat::FontWeight))
+            f.setWeight(QFont::Weight(r.format.fontWeight()));
+    return f;
+}
+
+// Whether the letter at `position` belongs to a file's path ("/home/…", "C:\\…"): the words of
+// a text stand between blanks.
+bool inPath(const QString &text, qsizetype position) {
+    qsizetype start = position;
+    while (start > 0 && !text.at(start - 1).isSpace()) --start;
+    qsizetype end = position;
+    while (end < text.size() && !text.at(end).isSpace()) ++end;
+    const QStringView word = QStringView(text).mid(start, end - start);
+    return word.startsWith(u'/') || word.startsWith(u"~/") || word.contains(u'\\');
+}
+
+// A path too long for a line, given places to break: after each separator, and, in a part
+// still wider than a line, between its letters. All of a path is needed to find the file, so
+// it is never cut.
+QString brokenPath(const QString &path, const QFont &font, double width) {
+    const QFontMetricsF fm(font);
+    QStringList parts{QString()};
+    for (const QChar c : path) {
+        parts.last() += c;
+        if (c == u'/' || c == u'\\') parts.append(QString());
+    }
+    if (parts.last().isEmpty()) parts.removeLast();
+    QString out;
+    for (const QString &part : std::as_const(parts)) {
+        if (!out.isEmpty()) out += kBreakHere;
+        if (fm.horizontalAdvance(part) <= width) {
+            out += part;
+            continue;
+        }
+        const QList<int> bounds = graphemeBounds(part);
+        QString piece;
+        for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+            const QString letter = part.mid(bounds[i], bounds[i + 1] - bounds[i]);
+            if (!piece.isEmpty() && fm.horizontalAdvance(piece + letter) > width - 1) {
+                out += piece + kBreakHere;
+                piece.clear();
+            }
+            piece += letter;
+        }
+        out += piece;
+    }
+    return out;
+}
+
+} // namespace
+
+FittedText fitLaidText(const QString &text, const QFont &font, double room, TextFitMode mode) {
+    FittedText fit = fitText(text, font, room, mode);
+    const QFontMetricsF fm(font);
+    double tighter = room;
+    for (int i = 0; i < 3 && fm.horizontalAdvance(fit.shown) > room - 2; ++i) {
+        const double over = laidWidthOf(fit.shown, font) - room;
+        if (over <= kLineSlack) break;
+        tighter -= over + kLineSlack;
+        fit = fitText(text, font, tighter, mode);
+    }
+    return fit;
+}
+
+QList<WordCut> wordsCutToLines(const QString &text, const QFont &font, double width,
+                               TextFitMode mode, const QList<QTextLayout::FormatRange> &formats) {
+    QList<WordCut> cuts;
+    if (width <= 0 || text.isEmpty()) return cuts;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // Lines break between words, so only a word no line holds makes one too wide, and it
+        // stands alone on it.
+        if (line.naturalTextWidth() <= width + kLineSlack) continue;
+        qsizetype start = line.textStart();
+        qsizetype end = start + line.textLength();
+        while (end > start && text.at(end - 1).isSpace()) --end;
+        while (start < end && text.at(start).isSpace()) ++start;
+        if (end <= start) continue;
+        const QString word = text.mid(start, end - start);
+        const QFont wordFont = fontAt(start, font, formats);
+        if (inPath(text, start)) {
+            cuts.append({start, end - start, brokenPath(word, wordFont, width)});
+            continue;
+        }
+        const FittedText fit = fitLaidText(word, wordFont, width, mode);
+        if (fit.shown != word) cuts.append({start, end - start, fit.shown});
+    }
+    layout.endLayout();
+    return cuts;
+}
+
+QString withWordCuts(const QString &text, const QList<WordCut> &cuts) {
+    if (cuts.isEmpty()) return text;
+    QString out;
+    qsizetype at = 0;
+    for (const WordCut &cut : cuts) {
+        out += QStringView(text).mid(at, cut.start - at);
+        out += cut.shown;
+        at = cut.start + cut.length;
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+qsizetype positionAfterCuts(qsizetype position, const QList<WordCut> &cuts) {
+    qsizetype shift = 0;
+    for (const WordCut &cut : cuts) {
+        if (position <= cut.start) break;
+        if (position < cut.start + cut.length)
+            return cut.start + shift + std::min(position - cut.start, cut.shown.size());
+        shift += cut.shown.size() - cut.length;
+    }
+    return position + shift;
+}
+
+QString readableText(QString laid) {
+    laid.remove(kWordJoiner);
+    laid.remove(kBreakHere);
+    laid.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+    return laid;
+}
+
+FittedLines fitLines(const QString &whole, const QFont &font, double width, int maxLines,
                      TextFitMode mode) {
     FittedLines out;
     if (maxLines <= 1) {
-        const FittedText one = fitText(text, font, width, mode);
+        const FittedText one = fitText(whole, font, width, mode);
         out.lines.append(one.shown);
         out.cut = one.cut;
         return out;
     }
+    const QList<WordCut> cuts = wordsCutToLines(whole, font, width, mode);
+    const QString text = withWordCuts(whole, cuts);
+    out.cut = std::any_of(cuts.cbegin(), cuts.cend(),
+                          [](const WordCut &c) { return c.shown.contains(kEllipsis); });
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (int i = 0; i < maxLines; ++i) {
@@ -196,7 +357,7 @@ FittedLines fitLines(const QString &text, const QFont &font, double width, int m
             const FittedText rest =
                 fitText(text.mid(line.textStart()).trimmed(), font, width, mode);
             out.lines.append(rest.shown);
-            out.cut = rest.cut;
+            out.cut = out.cut || rest.cut;
         } else {
             out.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
         }
