@@ -29,38 +29,6 @@ int modalWidthForBody(int bodyWidth) { return bodyWidth + kSideInsets; }
 
 namespace {
 
-// Lives on a dialog's body and gives it the width its rule gives the window it watches.
-class BodyWidthFollower final : public QObject {
-public:
-    BodyWidthFollower(QWidget *body, QWidget *host, std::function<int(double)> widthFor,
-                      std::function<void(int)> relayout)
-        : QObject(body), m_body(body), m_host(host), m_widthFor(std::move(widthFor)),
-          m_relayout(std::move(relayout)) {
-        apply();
-        host->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == m_host && event->type() == QEvent::Resize) apply();
-        return false;
-    }
-
-private:
-    void apply() {
-        const int width = m_widthFor(double(m_host->width()));
-        if (width == m_width) return;
-        m_width = width;
-        m_body->setFixedWidth(width);
-        if (m_relayout) m_relayout(width);
-    }
-
-    QWidget *m_body;
-    QPointer<QWidget> m_host;
-    std::function<int(double)> m_widthFor;
-    std::function<void(int)> m_relayout;
-    int m_width = -1;
-};
-
 // Lives on its owner and hands it each new width of the widget it watches.
 class WidthFollower final : public QObject {
 public:
@@ -103,7 +71,17 @@ void followWindowWidth(QWidget *body, const QWidget *context, std::function<int(
         if (relayout) relayout(body->width());
         return;
     }
-    new BodyWidthFollower(body, host, std::move(widthFor), std::move(relayout));
+    // The body follows the width its rule gives the window, and relays out only when that
+    // width changes.
+    followWidth(body, host,
+                [body, widthFor = std::move(widthFor), relayout = std::move(relayout),
+                 shown = -1](int hostWidth) mutable {
+                    const int width = widthFor(double(hostWidth));
+                    if (width == shown) return;
+                    shown = width;
+                    body->setFixedWidth(width);
+                    if (relayout) relayout(width);
+                });
 }
 
 void followModalBodyWidth(QWidget *body, const QWidget *context, double max,
