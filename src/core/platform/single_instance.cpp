@@ -292,15 +292,8 @@ void SingleInstance::watchLock() {
         // is someone else's claim on the folder, told now rather than at the coach's next
         // change.
         if (!m_lock || m_lock->check() != FolderLock::OnDisk::replaced) return;
-        lockStillOwn();
     }
-    Attempt attempt = attemptLockFile(true);
-    QMutexLocker locker(&m_mutex);
-    const Take take = keepAttempt(attempt);
-    if (take == Take::heldElsewhere)
-        loseFolder();
-    else if (take == Take::taken)
-        QMetaObject::invokeMethod(this, &SingleInstance::listenAgain, Qt::QueuedConnection);
+    takeIfFree();
 }
 
 bool SingleInstance::mayWrite() {
