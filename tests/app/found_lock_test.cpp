@@ -4,6 +4,7 @@
 // which process holds the folder. Every launch does one or the other within the test's limit,
 // waiting on nothing that may never come.
 #include "app/app_processes.h"
+#include "app/process_looks.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 
-#include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -21,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -53,15 +51,6 @@ QByteArray whatIsAt(const QString &path) {
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return "nothing";
     return QByteArray::number(info.st_mode) + '@' + QByteArray::number(quint64(info.st_ino));
-}
-
-// The state letter of a process in /proc ('Z' for one that ended and waits to be reaped).
-char stateOf(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return '?';
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
 }
 
 // A child of this test that has ended and that nobody reaps while the guard stands.
@@ -122,9 +111,7 @@ public:
                                                 QFileDevice::ReadOther | QFileDevice::ExeOther))
             return;
         m_process.setChildProcessModifier([user] {
-            if (user &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
-                ::_exit(127);
+            if (user && !becomeUser(*user)) ::_exit(127);
         });
         m_process.start(program, {QStringLiteral("600")});
         m_process.waitForStarted(kStartMs);
@@ -140,26 +127,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
 };
-
-// A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
-qint64 aKernelThread() {
-    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &id : ids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
-        if (id.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields =
-            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-        if (fields.size() > 6 && (fields.at(6).toULongLong() & 0x00200000) != 0)
-            return id.toLongLong();
-    }
-    return 0;
-}
-
-bool dateBy(const QString &path, qint64 seconds) {
-    const timespec when[2] = {{::time(nullptr) + seconds, 0}, {::time(nullptr) + seconds, 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0) == 0;
-}
 
 bool answersFor(const QString &folder) {
     QLocalSocket socket;
@@ -183,7 +150,7 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
     ASSERT_TRUE(sleeper.waitForStarted());
     const Zombie zombie;
     ASSERT_GT(zombie.pid(), 0);
-    ASSERT_EQ(stateOf(zombie.pid()), 'Z');
+    ASSERT_EQ(processStateOf(zombie.pid()), 'Z');
     const bool root = ::geteuid() == 0;
     const qint64 gone = 2147480000;
     // Programs named as this one, begun before the locks that name them are written.
@@ -191,7 +158,7 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
     ASSERT_GT(standIn.pid(), 0);
     const std::optional<StandInTessaly> otherUsers =
         root ? std::make_optional<StandInTessaly>(kNobody) : std::nullopt;
-    const qint64 kernelThread = aKernelThread();
+    const qint64 kernelThread = someKernelThread();
     const auto lockNaming = [](qint64 pid, qint64 dated = 0,
                                const QByteArray &program = appProgram()) {
         return [pid, dated, program](const Home &home) {
@@ -362,9 +329,7 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
             break;
         case Launch::withoutRoot:
             launch = home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), {}, {}, [root] {
-                if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                             ::setuid(kNobody) != 0))
-                    ::_exit(127);
+                if (root && !becomeUser(kNobody)) ::_exit(127);
             });
             holder = launch->processId();
             break;

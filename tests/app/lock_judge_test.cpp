@@ -2,6 +2,7 @@
 // only for a process that can be its maker (this user's, no kernel thread, begun before the lock
 // was written, running this program) on this machine, or for another machine. The processes it
 // names are real: copies of this very program forked from it, `sleep`, the system's own.
+#include "app/process_looks.h"
 #include "core/platform/folder_lock.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <optional>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -46,9 +45,7 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             // Only what is safe in the child of a process with threads, thread creation aside.
-            if (user &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
-                ::_exit(127);
+            if (user && !becomeUser(*user)) ::_exit(127);
             if (firstThreadEnds) {
                 pthread_t thread;
                 if (::pthread_create(&thread, nullptr, runForever, nullptr) != 0) ::_exit(126);
@@ -64,7 +61,7 @@ public:
         m_ready = m_pid > 0 && ::read(ready[0], &got, 1) == 1;
         ::close(ready[0]);
         if (m_ready && firstThreadEnds)
-            m_ready = QTest::qWaitFor([this] { return stateLetter() == 'Z'; }, 30000);
+            m_ready = QTest::qWaitFor([this] { return processStateOf(m_pid) == 'Z'; }, 30000);
     }
     ~LiveCopy() {
         if (m_pid <= 0) return;
@@ -75,36 +72,11 @@ public:
     LiveCopy &operator=(const LiveCopy &) = delete;
 
     qint64 pid() const { return m_ready ? m_pid : 0; }
-    // The state of its first thread, as /proc tells it.
-    char stateLetter() const {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly)) return '?';
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
-    }
 
 private:
     pid_t m_pid = -1;
     bool m_ready = false;
 };
-
-// A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
-qint64 someKernelThread() {
-    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &id : ids) {
-        bool number = false;
-        const qint64 pid = id.toLongLong(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields =
-            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-        if (fields.size() > 6 && (fields.at(6).toULongLong() & 0x00200000) != 0) return pid;
-    }
-    return 0;
-}
 
 QByteArray thisProgram() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
@@ -235,9 +207,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
                            c.machine + '\n' + c.boot + '\n');
         }
         if (c.dated != 0) {
-            const timespec when[2] = {{::time(nullptr) + c.dated, 0},
-                                      {::time(nullptr) + c.dated, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0), 0);
+            ASSERT_TRUE(dateBy(path, c.dated));
         }
         QFile found(path);
         ASSERT_TRUE(found.open(QIODevice::ReadOnly));

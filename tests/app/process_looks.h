@@ -1,0 +1,56 @@
+// What the lock tests read of other processes in /proc, and how they make one of another user
+// or a file of another time: one version for every test that needs them.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <ctime>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaly::test {
+
+// The state letter of a process's first thread in /proc ('Z' for one that has ended).
+inline char processStateOf(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+}
+
+// A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
+inline qint64 someKernelThread() {
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &id : ids) {
+        bool number = false;
+        const qint64 pid = id.toLongLong(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields =
+            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        if (fields.size() > 6 && (fields.at(6).toULongLong() & 0x00200000) != 0) return pid;
+    }
+    return 0;
+}
+
+// In a child about to run: becomes `user`, with no other groups. Only calls that are safe there.
+inline bool becomeUser(uid_t user) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+}
+
+// Dates the file `seconds` from now (before it when negative).
+inline bool dateBy(const QString &path, qint64 seconds) {
+    const timespec when[2] = {{::time(nullptr) + seconds, 0}, {::time(nullptr) + seconds, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0) == 0;
+}
+
+} // namespace tessaly::test
