@@ -473,6 +473,25 @@ QStringList longCellFaults(const LongCellProbe &p, const LongCellPages &pages) {
     return faults;
 }
 
+// The probes drawn one after another in one document of `title`, read back with poppler: none
+// breaks a rule (the first few that do are named).
+void expectProbesWhole(const PdfFontSet &fonts, const QList<LongCellProbe> &probes,
+                       const QString &title, const QString &kept) {
+    PdfDocument doc(fonts, title);
+    for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
+    const QByteArray bytes = doc.finish();
+    test::keepPdf(bytes, kept);
+    const QMap<int, LongCellPages> pages = readLongCellProbes(bytes);
+    int faulty = 0;
+    for (qsizetype i = 0; i < probes.size(); ++i) {
+        const QStringList faults = longCellFaults(probes[i], pages.value(int(i)));
+        if (faults.isEmpty() || ++faulty > 8) continue;
+        ADD_FAILURE() << "probe " << i << ", " << probes[i] << ": "
+                      << faults.join(QStringLiteral("; ")).toStdString();
+    }
+    EXPECT_EQ(faulty, 0) << "of " << probes.size() << " probes";
+}
+
 } // namespace
 
 // Probe tables under a heading, whose one long cell of 600 to 1,500 words is in the header or in
@@ -502,19 +521,7 @@ TEST(PageBreaks, LongCellsKeepTheMarginsTheNoteAndTheHeaderWithTheirRows) {
     for (const Case &c : cases)
         for (int after : c.after)
             for (int words : c.words) probes.append({c.inHeader, c.narrow, c.before, after, words});
-    PdfDocument doc(fonts, QStringLiteral("Sondas"));
-    for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
-    const QByteArray bytes = doc.finish();
-    test::keepPdf(bytes, QStringLiteral("long-cells"));
-    const QMap<int, LongCellPages> pages = readLongCellProbes(bytes);
-    int faulty = 0;
-    for (qsizetype i = 0; i < probes.size(); ++i) {
-        const QStringList faults = longCellFaults(probes[i], pages.value(int(i)));
-        if (faults.isEmpty() || ++faulty > 8) continue;
-        ADD_FAILURE() << "probe " << i << ", " << probes[i] << ": "
-                      << faults.join(QStringLiteral("; ")).toStdString();
-    }
-    EXPECT_EQ(faulty, 0) << "of " << probes.size() << " probes";
+    expectProbesWhole(fonts, probes, QStringLiteral("Sondas"), QStringLiteral("long-cells"));
 }
 
 // Probe tables whose header of 700 to 760 words, in a wide column or a narrow one, leaves room on
@@ -530,19 +537,7 @@ TEST(PageBreaks, ARepeatedHeaderHasThreeRowsUnderItOnEveryPage) {
         for (int after = 0; after <= 6; ++after)
             for (int words = 700; words <= 760; words += narrow ? 60 : 5)
                 probes.append({true, narrow, 0, after, words, QStringLiteral("palavra")});
-    PdfDocument doc(fonts, QStringLiteral("Cabeçalhos"));
-    for (qsizetype i = 0; i < probes.size(); ++i) drawLongCellProbe(doc, int(i), probes[i]);
-    const QByteArray bytes = doc.finish();
-    test::keepPdf(bytes, QStringLiteral("header-band"));
-    const QMap<int, LongCellPages> pages = readLongCellProbes(bytes);
-    int faulty = 0;
-    for (qsizetype i = 0; i < probes.size(); ++i) {
-        const QStringList faults = longCellFaults(probes[i], pages.value(int(i)));
-        if (faults.isEmpty() || ++faulty > 8) continue;
-        ADD_FAILURE() << "probe " << i << ", " << probes[i] << ": "
-                      << faults.join(QStringLiteral("; ")).toStdString();
-    }
-    EXPECT_EQ(faulty, 0) << "of " << probes.size() << " probes";
+    expectProbesWhole(fonts, probes, QStringLiteral("Cabeçalhos"), QStringLiteral("header-band"));
 }
 
 // Headings that fill a page down to a few rows above the bottom margin, down to less than a row:

@@ -55,6 +55,17 @@ protected:
         notifier().publish(s);
     }
 
+    // Seven of ours with starters, and five opponents with theirs: both teams scouted.
+    void seedBothTeams() {
+        seed(7, true);
+        AppState s = state();
+        s.gameOpponentStatsEnabled.insert(kLineupGame, true);
+        s.gameOpponentStartersDefined.insert(kLineupGame, true);
+        for (qint64 i = 1; i <= 5; ++i)
+            s.opponentPlayers.append(OpponentPlayer{50 + i, kLineupGame, 10 + i, std::nullopt});
+        notifier().publish(s);
+    }
+
     ScoutScreen *open() {
         auto *screen = new ScoutScreen(*ctx->context, kLineupGame);
         window->pushPage(screen);
@@ -247,13 +258,7 @@ TEST_F(ScoutLineupTest, TwoTeamScoutingOnWithRosterAndStartersThenOff) {
 }
 
 TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
-    seed(7, true);
-    AppState s = state();
-    s.gameOpponentStatsEnabled.insert(kLineupGame, true);
-    s.gameOpponentStartersDefined.insert(kLineupGame, true);
-    for (qint64 i = 1; i <= 5; ++i)
-        s.opponentPlayers.append(OpponentPlayer{50 + i, kLineupGame, 10 + i, std::nullopt});
-    notifier().publish(s);
+    seedBothTeams();
     window->resize(800, 700);
     ScoutScreen *screen = open();
     QWidget *sw = find(QStringLiteral("teamSwitch"));
@@ -274,13 +279,7 @@ TEST_F(ScoutLineupTest, NarrowBodySwitchesBetweenTheTwoColumns) {
 // The tabs of a narrow two-team body count the period's points with the scoreboard after
 // every event of either side, on the tabs the body was built with.
 TEST_F(ScoutLineupTest, TheTabsCountThePointsWithTheScoreboard) {
-    seed(7, true);
-    AppState s = state();
-    s.gameOpponentStatsEnabled.insert(kLineupGame, true);
-    s.gameOpponentStartersDefined.insert(kLineupGame, true);
-    for (qint64 i = 1; i <= 5; ++i)
-        s.opponentPlayers.append(OpponentPlayer{50 + i, kLineupGame, 10 + i, std::nullopt});
-    notifier().publish(s);
+    seedBothTeams();
     window->resize(800, 700);
     ScoutScreen *screen = open();
     QPointer<TeamSwitch> tabs;
