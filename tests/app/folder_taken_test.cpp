@@ -21,6 +21,11 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -161,6 +166,35 @@ TEST_F(FolderTakenTest, EverySaveAfterTheFolderWasTakenTellsTheBandsTruth) {
                                          context->dataFolder(), context->writeGate(), &cause),
               std::nullopt);
     EXPECT_EQ(cause, SaveFailure::folderTaken);
+}
+
+// A copy of the window's own lock moved over it (a sync, backup or restore tool copies the file,
+// its time kept, and moves the copy into place): it names this very process, so the window holds
+// it on, its native lock included, and goes on saving, with no band.
+TEST_F(FolderTakenTest, ACopyOfItsOwnLockPutInItsPlaceKeepsItSaving) {
+    TessalyApp &root = startHolding();
+    const QByteArray lockPath = QFile::encodeName(instance->lockFilePath());
+    const QByteArray copyPath = lockPath + ".copia";
+    ASSERT_TRUE(QFile::copy(QFile::decodeName(lockPath), QFile::decodeName(copyPath)));
+    struct stat written;
+    ASSERT_EQ(::stat(lockPath.constData(), &written), 0);
+    const timespec times[2] = {written.st_atim, written.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, copyPath.constData(), times, 0), 0);
+    ASSERT_EQ(::rename(copyPath.constData(), lockPath.constData()), 0);
+
+    context->state().addEvent(EventType::fg3Made, 12);
+    context->state().flushAndDrain();
+    EXPECT_TRUE(context->state().isStateOnDisk());
+    const AppState disk = AppState::decode(context->state().store().readBlocking().value_or("{}"));
+    EXPECT_EQ(std::count_if(disk.events.begin(), disk.events.end(),
+                            [](const GameEvent &e) { return e.type == EventType::fg3Made; }),
+              1);
+    EXPECT_FALSE(context->dataFolderLost());
+    EXPECT_EQ(root.window().lastingNotice(), nullptr);
+    const int probe = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the copy is held natively";
+    ::close(probe);
 }
 
 // Closing a window in the middle of a game after another Tessaly took the folder: one question,

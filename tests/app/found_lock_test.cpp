@@ -12,13 +12,14 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -32,11 +33,14 @@ QByteArray appProgram() {
     return QFileInfo(QStringLiteral(TESSALY_APP_BINARY)).fileName().toUtf8();
 }
 
-// A lock of this machine's id and boot naming `pid`, `program` and `host`.
+// A lock of this machine's id and boot naming `pid`, `program` and `host`, and the maker's start
+// where given.
 QByteArray lockOfThisMachine(qint64 pid, const QByteArray &program, const QByteArray &host,
-                             const QByteArray &boot = QSysInfo::bootUniqueId()) {
+                             const QByteArray &boot = QSysInfo::bootUniqueId(),
+                             const QByteArray &ticks = {}) {
     return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' +
-           QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+           QSysInfo::machineUniqueId() + '\n' + boot + '\n' +
+           (ticks.isEmpty() ? QByteArray() : ticks + '\n');
 }
 
 QByteArray thisHost() { return QSysInfo::machineHostName().toUtf8(); }
@@ -160,9 +164,12 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
         root ? std::make_optional<StandInTessaly>(kNobody) : std::nullopt;
     const qint64 kernelThread = someKernelThread();
     const auto lockNaming = [](qint64 pid, qint64 dated = 0,
-                               const QByteArray &program = appProgram()) {
-        return [pid, dated, program](const Home &home) {
-            return writeBytes(home.lockPath(), lockOfThisMachine(pid, program, thisHost())) &&
+                               const QByteArray &program = appProgram(),
+                               const QByteArray &ticks = {}) {
+        return [pid, dated, program, ticks](const Home &home) {
+            return writeBytes(home.lockPath(),
+                              lockOfThisMachine(pid, program, thisHost(), QSysInfo::bootUniqueId(),
+                                                ticks)) &&
                    (dated == 0 || dateBy(home.lockPath(), dated));
         };
     };
@@ -206,9 +213,13 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
          false,
          false,
          root ? "" : "needs root to run a program as another user"},
-        {"a Tessaly begun after the lock was written",
+        {"a Tessaly begun after a lock without its maker's start was written",
          Launch::plain,
          lockNaming(standIn.pid(), -3600),
+         {}},
+        {"a Tessaly under the lock's id that started at another tick (a reused id)",
+         Launch::plain,
+         lockNaming(standIn.pid(), 0, appProgram(), anotherStart(startTicksOf(standIn.pid()))),
          {}},
         {"an empty file dated an hour ahead (the clock set back)",
          Launch::plain,
@@ -280,22 +291,20 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
          },
          "no lugar do arquivo de trava dela há um arquivo especial (como um pipe)"},
     };
+    // The cases this system cannot make, and why: the run's summary shows them.
+    QStringList notMade;
+    const auto leaveOut = [&notMade](const char *name, const char *why) {
+        notMade << QString::fromUtf8(name) + QStringLiteral(" (") + QString::fromUtf8(why) + u')';
+    };
     // One case; a fault it meets ends that case only.
     const auto check = [&](const auto &c) {
         const std::optional<QStringList> pidNamespace =
             c.launch == Launch::ownPidNamespace ? ownPidNamespace() : std::nullopt;
-        if (c.launch == Launch::ownPidNamespace && !pidNamespace) {
-            std::printf("skipped: no pid namespace of its own (unshare -p -f --mount-proc)\n");
-            return;
-        }
-        if (c.byMachineId && QSysInfo::machineUniqueId().isEmpty()) {
-            std::printf("skipped: this system has no machine id\n");
-            return;
-        }
-        if (*c.skip != '\0') {
-            std::printf("skipped: %s\n", c.skip);
-            return;
-        }
+        if (c.launch == Launch::ownPidNamespace && !pidNamespace)
+            return leaveOut(c.name, "no pid namespace of its own (unshare -p -f --mount-proc)");
+        if (c.byMachineId && QSysInfo::machineUniqueId().isEmpty())
+            return leaveOut(c.name, "this system has no machine id");
+        if (*c.skip != '\0') return leaveOut(c.name, c.skip);
         Home home;
         ASSERT_TRUE(!c.make || c.make(home)) << std::strerror(errno);
         const QMap<QString, QByteArray> before = home.snapshot();
@@ -397,6 +406,89 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
     }
     sleeper.kill();
     sleeper.waitForFinished();
+    if (!notMade.isEmpty()) GTEST_SKIP() << "not made here: " << notMade.join(u"; ").toStdString();
+}
+
+// The environment of a launch whose data folder has no native locks (every flock fails, as on a
+// network share without a lock manager): the shim preloaded, before the sanitizers' runtime where
+// the program has one. With `clockOffset`, the launch's wall clock lies that many seconds ahead.
+QMap<QString, QString> withoutNativeLocks(qint64 clockOffset = 0) {
+    QMap<QString, QString> env{
+        {QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_NO_NATIVE_LOCKS)},
+        {QStringLiteral("ASAN_OPTIONS"),
+         qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0")}};
+    if (clockOffset != 0)
+        env.insert(QStringLiteral("TESSALY_TEST_CLOCK_OFFSET"), QString::number(clockOffset));
+    return env;
+}
+
+// On a file system without native locks a live Tessaly's lock is told by the start it records on
+// the boot clock, never by a wall clock, and a launch asks the holder's window before it judges
+// the file: whatever time the lock carries (a clock stepped since, a file server's), and wherever
+// the second launch's clock stands, the second hands over to the first, which keeps its folder. A
+// lock naming another copy of the program under that id, started at another tick, is taken.
+TEST(OneAppPerDataFolder, WithoutNativeLocksALiveHolderKeepsItsFolderWhateverTheClocks) {
+    Home home;
+    std::unique_ptr<QProcess> first =
+        home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks());
+    ASSERT_TRUE(home.waitUntilHeld()) << first->readAllStandardError().toStdString();
+    ASSERT_EQ(home.lockHolder(), first->processId());
+    {
+        // Nothing holds the file natively: the folder is the first's by its lines alone.
+        const int probe = ::open(QFile::encodeName(home.lockPath()).constData(), O_RDONLY);
+        ASSERT_GE(probe, 0);
+        EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+        ::close(probe);
+    }
+    QFile lockFile(home.lockPath());
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
+    const QByteArray lock = lockFile.readAll();
+    lockFile.close();
+    const qint64 started = startedAtOf(first->processId());
+    ASSERT_GT(started, 0);
+
+    const struct {
+        const char *name;
+        // The lock's time, in seconds from its maker's start; 0 leaves it as written.
+        qint64 datedFromStart;
+        qint64 secondLaunchClock;
+    } cases[] = {
+        {"the lock dated 2 s before its maker started", -2, 0},
+        {"the lock dated an hour before its maker started", -3600, 0},
+        {"the lock dated an hour after its maker started", 3600, 0},
+        {"the second launch's clock an hour ahead", 0, 3600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.datedFromStart != 0) {
+            ASSERT_TRUE(dateBy(home.lockPath(), started + c.datedFromStart - ::time(nullptr)));
+        }
+        std::unique_ptr<QProcess> second = home.launchProgram(
+            QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks(c.secondLaunchClock));
+        ASSERT_TRUE(ended(*second));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lockFile.readAll(), lock);
+        lockFile.close();
+    }
+    stop(*first);
+
+    Home reused;
+    const StandInTessaly standIn;
+    ASSERT_GT(standIn.pid(), 0);
+    ASSERT_TRUE(writeBytes(reused.lockPath(),
+                           lockOfThisMachine(standIn.pid(), appProgram(), thisHost(),
+                                             QSysInfo::bootUniqueId(),
+                                             anotherStart(startTicksOf(standIn.pid())))));
+    std::unique_ptr<QProcess> launch =
+        reused.launchProgram(QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return reused.lockHolder() == launch->processId(); }, kStartMs))
+        << launch->readAllStandardError().toStdString();
+    EXPECT_TRUE(reused.waitUntilHeld());
+    stop(*launch);
 }
 
 } // namespace

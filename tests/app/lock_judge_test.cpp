@@ -1,7 +1,9 @@
 // A lock found in place, whose native lock nobody holds, judged by a take in this process: held
-// only for a process that can be its maker (this user's, no kernel thread, begun before the lock
-// was written, running this program) on this machine, or for another machine. The processes it
-// names are real: copies of this very program forked from it, `sleep`, the system's own.
+// only for a process that can be its maker (this user's, no kernel thread, started at the tick
+// the lock records, or before the file's time in a lock without that line, running this
+// program) on this machine, or for another machine. The processes it names are real: copies of
+// this very program forked from it, `sleep`, the system's own. A copy of a process's own lock
+// put in its place is still that process's.
 #include "app/process_looks.h"
 #include "core/platform/folder_lock.h"
 
@@ -17,10 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -118,7 +121,11 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
         bool empty = false;
         // Why the case cannot be made here; empty when it can.
         const char *skip = "";
+        // The maker's start in ticks since the boot; none in a lock of an earlier version.
+        QByteArray ticks = {};
     };
+    const QByteArray copyStart = startTicksOf(copy.pid());
+    ASSERT_FALSE(copyStart.isEmpty());
     const Case cases[] = {
         {"its process ended", gone, host, machine, boot, Take::taken},
         {"a live process of another program", sleeper.processId(), host, machine, boot,
@@ -126,7 +133,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
         {"a live copy of this program", copy.pid(), host, machine, boot, Take::heldElsewhere},
         {"a live copy of this program whose first thread ended", firstThreadEnded.pid(), host,
          machine, boot, Take::heldElsewhere},
-        {"a copy of this program begun after the lock was written",
+        {"a copy of this program begun after a lock without its maker's start was written",
          copy.pid(),
          host,
          machine,
@@ -134,6 +141,63 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          Take::taken,
          {},
          -hour},
+        // Its start on the boot clock tells the maker; the file's time, whatever clock set it
+        // (one stepped since, a file server's), tells nothing.
+        {"a live copy at the start the lock records, dated 2 s before it",
+         copy.pid(),
+         host,
+         machine,
+         boot,
+         Take::heldElsewhere,
+         {},
+         -2,
+         false,
+         "",
+         copyStart},
+        {"a live copy at the start the lock records, dated an hour before",
+         copy.pid(),
+         host,
+         machine,
+         boot,
+         Take::heldElsewhere,
+         {},
+         -hour,
+         false,
+         "",
+         copyStart},
+        {"a live copy at the start the lock records, dated an hour ahead",
+         copy.pid(),
+         host,
+         machine,
+         boot,
+         Take::heldElsewhere,
+         {},
+         hour,
+         false,
+         "",
+         copyStart},
+        {"another copy of this program under the id, started at another tick",
+         copy.pid(),
+         host,
+         machine,
+         boot,
+         Take::taken,
+         {},
+         0,
+         false,
+         "",
+         anotherStart(copyStart)},
+        {"a live copy at the start an earlier boot recorded",
+         copy.pid(),
+         host,
+         machine,
+         earlierBoot,
+         boot.isEmpty() ? Take::heldElsewhere : Take::taken,
+         {},
+         0,
+         false,
+         "",
+         copyStart},
         {"a copy of this program run by another user",
          otherUsers ? otherUsers->pid() : 0,
          host,
@@ -191,10 +255,12 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          hour,
          true},
     };
+    QStringList notMade;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (*c.skip != '\0') {
-            std::printf("skipped: %s: %s\n", c.name, c.skip);
+            notMade << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.name),
+                                                     QString::fromUtf8(c.skip));
             continue;
         }
         QTemporaryDir dir;
@@ -204,7 +270,8 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             if (!c.empty)
                 file.write(QByteArray::number(c.pid) + '\n' + thisProgram() + '\n' + c.host + '\n' +
-                           c.machine + '\n' + c.boot + '\n');
+                           c.machine + '\n' + c.boot + '\n' +
+                           (c.ticks.isEmpty() ? QByteArray() : c.ticks + '\n'));
         }
         if (c.dated != 0) {
             ASSERT_TRUE(dateBy(path, c.dated));
@@ -237,6 +304,69 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
     }
     sleeper.kill();
     sleeper.waitForFinished();
+    // Shown in the run's summary, beside the cases that passed.
+    if (!notMade.isEmpty()) GTEST_SKIP() << "not made here: " << notMade.join(u"; ").toStdString();
+}
+
+// A copy of a process's own lock put in its place (a sync, backup or restore tool copies the file
+// and moves the copy over it) is still that process's: it holds it on, its native lock included,
+// and lets it go at the end. A copy naming another start, or one whose native lock another
+// descriptor holds, is someone else's and stays.
+TEST(FolderLock, ACopyOfItsOwnLockPutInItsPlaceIsStillItsOwn) {
+    const auto sameBytes = [](const QByteArray &own) { return own; };
+    const struct {
+        const char *name;
+        std::function<QByteArray(const QByteArray &own)> copy;
+        bool nativeHeldElsewhere;
+        bool own;
+    } cases[] = {
+        {"a copy of every byte", sameBytes, false, true},
+        {"a copy naming another start",
+         [](const QByteArray &own) {
+             QList<QByteArray> lines = own.split('\n');
+             lines[5] = anotherStart(lines.value(5));
+             return lines.join('\n');
+         },
+         false, false},
+        {"a copy whose native lock another descriptor holds", sameBytes, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
+        FolderLock lock(path);
+        ASSERT_EQ(lock.tryTake(), FolderLock::Take::taken);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray own = written.readAll();
+        ASSERT_EQ(own.count('\n'), 6) << own.toStdString();
+
+        const QString copyPath = dir.filePath(QStringLiteral("copia"));
+        QFile copy(copyPath);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(c.copy(own));
+        copy.close();
+        int other = -1;
+        if (c.nativeHeldElsewhere) {
+            other = ::open(QFile::encodeName(copyPath).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        }
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()),
+            0);
+
+        EXPECT_EQ(lock.check(), FolderLock::OnDisk::replaced);
+        EXPECT_EQ(lock.holdOwnCopy(), c.own);
+        EXPECT_EQ(lock.check(), c.own ? FolderLock::OnDisk::held : FolderLock::OnDisk::replaced);
+        const int probe = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB) != 0, c.own || c.nativeHeldElsewhere)
+            << "the copy held is held natively too";
+        ::close(probe);
+        lock.release();
+        EXPECT_EQ(QFile::exists(path), !c.own) << "only its own lock goes with it";
+        if (other >= 0) ::close(other);
+    }
 }
 
 } // namespace

@@ -25,6 +25,32 @@ inline char processStateOf(pid_t pid) {
     return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
 }
 
+// A process's start in clock ticks since the boot (field 22 of /proc's stat line); empty when
+// /proc does not tell.
+inline QByteArray startTicksOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 1).simplified().split(' ').value(19);
+}
+
+// When a process started, in seconds since the epoch as the wall clock reads now: the boot's
+// time (/proc/stat's btime) and its start ticks. 0 when /proc does not tell.
+inline qint64 startedAtOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : stat.readAll().split('\n'))
+        if (line.startsWith("btime "))
+            return line.mid(6).trimmed().toLongLong() +
+                   startTicksOf(pid).toLongLong() / ::sysconf(_SC_CLK_TCK);
+    return 0;
+}
+
+// Another start than `ticks`: the same id taken by a later process.
+inline QByteArray anotherStart(const QByteArray &ticks) {
+    return QByteArray::number(ticks.toULongLong() + 1);
+}
+
 // A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
 inline qint64 someKernelThread() {
     const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);

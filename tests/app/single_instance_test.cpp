@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <vector>
 
 namespace tessaly::test {
@@ -77,11 +79,14 @@ TEST(OneAppPerDataFolder, TheLockOfAKilledProcessIsTakenOver) {
 // Tessaly only when it runs this program) or the machine, and the lock file, and waits for them
 // to read it, having opened nothing and left the lock as it found it.
 TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
-    enum class Holder { thisTest, liveTessaly, otherMachine };
+    enum class Holder { thisTest, unidentified, liveTessaly, otherMachine };
     const struct {
         const char *name;
         Holder holder;
     } cases[] = {{"another program that does not answer", Holder::thisTest},
+                 // As a hung Tessaly in another pid namespace: its lock names an id that reads
+                 // as nobody's here, and the native lock is held.
+                 {"an unidentified process holding the native lock", Holder::unidentified},
                  {"a Tessaly that does not answer for this folder", Holder::liveTessaly},
                  {"a lock from another machine", Holder::otherMachine}};
     for (const auto &c : cases) {
@@ -95,7 +100,18 @@ TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
         Home elsewhere;
         std::unique_ptr<QProcess> tessaly;
         QByteArray expected;
-        if (c.holder == Holder::thisTest) {
+        int nativeHolder = -1;
+        if (c.holder == Holder::unidentified) {
+            QFile file(home.lockPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("2147480000\ntessaly\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+                       QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n');
+            file.close();
+            nativeHolder = ::open(QFile::encodeName(home.lockPath()).constData(), O_RDONLY);
+            ASSERT_EQ(::flock(nativeHolder, LOCK_EX | LOCK_NB), 0);
+            expected = "A pasta de dados do Tessaly está em uso por um programa deste computador "
+                       "que não respondeu";
+        } else if (c.holder == Holder::thisTest) {
             ASSERT_TRUE(held.tryLock(0));
             expected = "A pasta de dados do Tessaly está em uso pelo processo " +
                        QByteArray::number(QCoreApplication::applicationPid()) + " (“" +
@@ -132,12 +148,80 @@ TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
             kStartMs));
         ASSERT_TRUE(told.contains(expected)) << told.toStdString();
         EXPECT_TRUE(told.contains(QFile::encodeName(home.lockPath()))) << told.toStdString();
+        // Deleting a file whose native lock a process holds frees nothing.
+        if (c.holder == Holder::thisTest || c.holder == Holder::unidentified) {
+            EXPECT_FALSE(told.contains("apague o arquivo de trava")) << told.toStdString();
+        }
         // It waits for the coach to read the message, having opened nothing.
         EXPECT_EQ(refused->state(), QProcess::Running);
         EXPECT_EQ(home.snapshot(), before);
         stop(*refused);
         EXPECT_EQ(home.snapshot(), before);
         if (tessaly) stop(*tessaly);
+        if (nativeHolder >= 0) ::close(nativeHolder);
+    }
+}
+
+// A refusal follows the lock while the coach reads it: once the way out it named is taken (the
+// hung Tessaly ended, what stood where the lock goes taken away), the notice goes and the
+// launch opens its window by itself, without another launch.
+TEST(OneAppPerDataFolder, ARefusalOpensByItselfOnceItsWayOutIsTaken) {
+    enum class Holder { stoppedTessaly, folderInTheWay };
+    const struct {
+        const char *name;
+        Holder holder;
+    } cases[] = {{"a stopped Tessaly, then killed", Holder::stoppedTessaly},
+                 {"a folder where the lock goes, then removed", Holder::folderInTheWay}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        std::unique_ptr<QProcess> first;
+        QByteArray expected;
+        if (c.holder == Holder::stoppedTessaly) {
+            first = home.launch();
+            ASSERT_TRUE(home.waitUntilHeld()) << first->readAllStandardError().toStdString();
+            sendSignal(*first, SIGSTOP);
+            expected =
+                "O Tessaly já está aberto (processo " + QByteArray::number(first->processId());
+        } else {
+            ASSERT_TRUE(QDir().mkdir(home.lockPath()));
+            expected = "no lugar do arquivo de trava dela há uma pasta";
+        }
+
+        std::unique_ptr<QProcess> launch = home.launch();
+        QByteArray told;
+        const auto read = [&] { told += launch->readAllStandardError(); };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                read();
+                return told.contains(expected) || launch->state() == QProcess::NotRunning;
+            },
+            kStartMs));
+        ASSERT_TRUE(told.contains(expected)) << told.toStdString();
+        ASSERT_EQ(launch->state(), QProcess::Running);
+
+        if (first) {
+            first->kill();
+            ASSERT_TRUE(first->waitForFinished(kStartMs));
+        } else {
+            ASSERT_TRUE(QDir().rmdir(home.lockPath()));
+        }
+        const QDateTime dataWritten = QFileInfo(home.dataPath()).lastModified();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                read();
+                return told.contains("A pasta de dados ficou livre") ||
+                       launch->state() == QProcess::NotRunning;
+            },
+            kStartMs))
+            << told.toStdString();
+        EXPECT_EQ(home.lockHolder(), launch->processId()) << told.toStdString();
+        EXPECT_TRUE(home.waitUntilHeld());
+        // It has read the data file and written it back, as a window that opened does.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QFileInfo(home.dataPath()).lastModified() != dataWritten; }, kStartMs));
+        EXPECT_EQ(launch->state(), QProcess::Running) << "its window stays open";
+        stop(*launch);
     }
 }
 

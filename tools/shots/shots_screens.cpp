@@ -226,7 +226,7 @@ void shootQuitGuard(Shooter &shots) {
 
 // The message of a launch that did not take its data folder, in its own window at the round's
 // width and as tall as the message: a long lock path in the way, a Tessaly that did not answer,
-// and a holder that cannot be told.
+// a holder that cannot be told, and one that cannot be told but holds the native lock.
 void shootAlreadyOpen(Shooter &shots) {
     const QString lockFile =
         QStringLiteral("/home/treinadora-da-equipe-de-base-do-clube/.local/share/Tessaly/Tessaly/"
@@ -244,6 +244,8 @@ void shootAlreadyOpen(Shooter &shots) {
          AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, lockFile)},
         {"already-open-unanswered", AlreadyOpenNotice::unansweredText(holder, lockFile)},
         {"already-open-unidentified", AlreadyOpenNotice::unansweredText({}, lockFile)},
+        {"already-open-held-natively",
+         AlreadyOpenNotice::unansweredText({.pid = 1, .nativeHeld = true}, lockFile)},
     };
     for (const auto &notice : notices) {
         if (!shots.wants(QString::fromLatin1(notice.name))) continue;

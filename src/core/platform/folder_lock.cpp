@@ -34,8 +34,9 @@ constexpr int kNativeLockAttempts = 4;
 constexpr useconds_t kNativeLockPauseUs = 10000;
 // Rounds of making a file: each stale lock removed and each contended file made anew costs one.
 constexpr int kTakeRounds = 8;
-// A process begun after the lock was written did not write it. Process start times come in
-// clock ticks and the two clocks are read a moment apart: a second of slack.
+// In a lock without its maker's start: a process begun after the lock was written did not write
+// it. Process start times come in clock ticks and the two clocks are read a moment apart: a
+// second of slack.
 constexpr double kStartSlackSeconds = 1.0;
 // A file without its content yet is one that a launch is making, unless it is older (or, with
 // the clock set back since, newer) than this.
@@ -64,10 +65,80 @@ QString ownProgramName() {
         return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QString();
 }
+
+// The fields of a /proc stat line after the name, the state first: "<pid> (<name>) <state> ...",
+// where the name may hold anything, parentheses and spaces included.
+QList<QByteArray> statFields(const QByteArray &stat) {
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return {};
+    return stat.mid(close + 1).simplified().split(' ');
+}
+
+// A count of clock ticks as a text of digits; empty when it is none.
+QByteArray ticksOrEmpty(const QByteArray &text) {
+    bool number = false;
+    text.toULongLong(&number);
+    return number ? text : QByteArray();
+}
+
+// When a process started, in clock ticks since the boot, from its stat fields; empty where the
+// system does not tell. Counted on the boot clock, which no one sets: the same process reads
+// the same number for as long as it runs, whoever reads it and whatever the wall clock does.
+QByteArray startTicksIn(const QList<QByteArray> &fields) { return ticksOrEmpty(fields.value(19)); }
+
+// When a process began, in seconds since the epoch, from its start in ticks after the boot: the
+// boot-time clock set against the wall clock, for a lock of a version that wrote no start line,
+// whose file time is all there is to compare.
+std::optional<double> wallStartFrom(const QByteArray &ticksText) {
+#if !defined(Q_OS_LINUX)
+    Q_UNUSED(ticksText);
+    return std::nullopt;
+#else
+    bool ok = false;
+    const qulonglong ticks = ticksText.toULongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec sinceBoot{};
+    timespec wall{};
+    if (!ok || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
+        ::clock_gettime(CLOCK_REALTIME, &wall) != 0)
+        return std::nullopt;
+    const auto seconds = [](const timespec &t) { return double(t.tv_sec) + t.tv_nsec / 1e9; };
+    return seconds(wall) - (seconds(sinceBoot) - double(ticks) / double(perSecond));
+#endif
+}
+
+#if defined(Q_OS_LINUX)
+// The start of /proc/<pid>/<name>; empty when it cannot be read.
+QByteArray procFile(const QByteArray &pid, const char *name) {
+    const QByteArray path = "/proc/" + pid + '/' + name;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return got > 0 ? QByteArray(buffer, qsizetype(got)) : QByteArray();
+}
+#endif
+
+// This process's start in ticks since the boot; empty where the system does not tell.
+const QByteArray &ownStartTicks() {
+#if defined(Q_OS_LINUX)
+    static const QByteArray ticks = startTicksIn(statFields(procFile("self", "stat")));
+#else
+    static const QByteArray ticks;
+#endif
+    return ticks;
+}
+
 QByteArray lockContents() {
-    return QByteArray::number(qint64(::getpid())) + '\n' + ownProgramName().toUtf8() + '\n' +
-           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
-           QSysInfo::bootUniqueId() + '\n';
+    QByteArray contents = QByteArray::number(qint64(::getpid())) + '\n' +
+                          ownProgramName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
+                          '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() +
+                          '\n';
+    // Meaningful only with the boot it counts from.
+    if (!ownStartTicks().isEmpty() && !QSysInfo::bootUniqueId().isEmpty())
+        contents += ownStartTicks() + '\n';
+    return contents;
 }
 
 bool writeAll(int fd, const QByteArray &bytes) {
@@ -90,6 +161,8 @@ struct LockLines {
     QByteArray host;
     QByteArray machine;
     QByteArray boot;
+    // The maker's start in ticks since that boot; empty in a lock of an earlier version.
+    QByteArray startTicks;
 };
 
 // None when the file cannot be read.
@@ -106,6 +179,7 @@ std::optional<LockLines> linesIn(int fd) {
     out.host = lines.value(2).trimmed();
     out.machine = lines.value(3).trimmed();
     out.boot = lines.value(4).trimmed();
+    out.startTicks = ticksOrEmpty(lines.value(5).trimmed());
     return out;
 }
 
@@ -149,33 +223,14 @@ struct Seen {
     // Runs as this process's user.
     bool thisUsers = false;
     bool kernelThread = false;
-    // Seconds since the epoch; none where this system does not tell.
-    std::optional<double> startedAt;
+    // Its start in clock ticks since the boot; empty where this system does not tell.
+    QByteArray startTicks;
     // The file name of its program (its thread name where the program's link is closed to this
     // process); none where this system does not tell.
     std::optional<QString> program;
 };
 
 #if defined(Q_OS_LINUX)
-// The start of /proc/<pid>/<name>; empty when it cannot be read.
-QByteArray procFile(const QByteArray &pid, const char *name) {
-    const QByteArray path = "/proc/" + pid + '/' + name;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    char buffer[4096];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    return got > 0 ? QByteArray(buffer, qsizetype(got)) : QByteArray();
-}
-
-// The fields of a /proc stat line after the name, the state first: "<pid> (<name>) <state> ...",
-// where the name may hold anything, parentheses and spaces included.
-QList<QByteArray> statFields(const QByteArray &stat) {
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) return {};
-    return stat.mid(close + 1).simplified().split(' ');
-}
-
 bool endedState(const QList<QByteArray> &fields) {
     return !fields.isEmpty() && (fields.at(0) == "Z" || fields.at(0) == "X");
 }
@@ -202,21 +257,6 @@ std::optional<uid_t> effectiveUser(const QByteArray &status) {
     }
     return std::nullopt;
 }
-
-// When a process began, from its start in clock ticks after the boot: the boot-time clock, which
-// the kernel counts it in, set against the wall clock the lock's time comes from.
-std::optional<double> startedAtFrom(const QByteArray &ticksText) {
-    bool ok = false;
-    const qulonglong ticks = ticksText.toULongLong(&ok);
-    const long perSecond = ::sysconf(_SC_CLK_TCK);
-    timespec sinceBoot{};
-    timespec wall{};
-    if (!ok || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
-        ::clock_gettime(CLOCK_REALTIME, &wall) != 0)
-        return std::nullopt;
-    const auto seconds = [](const timespec &t) { return double(t.tv_sec) + t.tv_nsec / 1e9; };
-    return seconds(wall) - (seconds(sinceBoot) - double(ticks) / double(perSecond));
-}
 #endif
 
 Seen lookAt(pid_t pid) {
@@ -234,7 +274,7 @@ Seen lookAt(pid_t pid) {
     seen.kernelThread = (fields.at(6).toULongLong() & kKernelThread) != 0;
     const std::optional<uid_t> user = effectiveUser(procFile(id, "status"));
     seen.thisUsers = user && *user == ::geteuid();
-    seen.startedAt = startedAtFrom(fields.at(19));
+    seen.startTicks = startTicksIn(fields);
     QString program = programOf(pid);
     if (program.isEmpty()) program = QString::fromUtf8(procFile(id, "comm").trimmed());
     if (!program.isEmpty()) seen.program = program;
@@ -254,16 +294,29 @@ bool isThisProgram(const QString &program) {
     return seen == own || (seen.size() == 15 && own.startsWith(seen));
 }
 
+// The lines were written during this boot of this system, so their start ticks count from the
+// boot that the processes running now count from.
+bool ofThisBoot(const LockLines &lines) {
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    return !boot.isEmpty() && lines.boot == boot && !writtenElsewhere(lines);
+}
+
 // Whether the process the lines name can be the one that wrote them: it runs on this machine now
-// as this user, is no kernel thread and began before the file was written.
+// as this user, is no kernel thread, and started at the tick the lines record (without that
+// line, in a lock of an earlier version: began before the file was written).
 bool couldHaveWritten(const LockLines &lines, const Seen &seen, const struct stat &file) {
     // Only a take judges a lock found in place, and a process that has not taken the lock
     // cannot be its holder: the file was left by an earlier process with the same id (one
     // that always gets the same id, as the first processes of a container or sandbox do).
     if (lines.pid == qint64(::getpid())) return false;
     if (!seen.exists || seen.ended || !seen.thisUsers || seen.kernelThread) return false;
+    // The same id and the same start on the same boot: the very process, whatever time the file
+    // carries. Another start is another process that got the id since.
+    if (!lines.startTicks.isEmpty() && !seen.startTicks.isEmpty() && ofThisBoot(lines))
+        return lines.startTicks == seen.startTicks;
+    const std::optional<double> startedAt = wallStartFrom(seen.startTicks);
     const double written = double(file.st_mtim.tv_sec) + file.st_mtim.tv_nsec / 1e9;
-    return !seen.startedAt || *seen.startedAt <= written + kStartSlackSeconds;
+    return !startedAt || *startedAt <= written + kStartSlackSeconds;
 }
 
 FolderLock::Holder holderNamedIn(const LockLines &lines, const struct stat &file) {
@@ -302,7 +355,7 @@ FolderLock::InTheWay inTheWayOf(mode_t mode) {
     return FolderLock::InTheWay::special;
 }
 
-enum class Existing { held, removed, inTheWay, unusable };
+enum class Existing { held, removed, inTheWay, unusable, unconfirmed };
 
 // What a judge learnt of the file it found.
 struct Judged {
@@ -312,8 +365,10 @@ struct Judged {
 };
 
 // A lock file that is already there: held, or stale (removed here, so that the caller may take
-// the folder), or something else that is in the way, or nothing that can be judged.
-Existing judgeExisting(const QByteArray &native, Judged &judged) {
+// the folder), or something else that is in the way, or nothing that can be judged; with
+// `askFirst`, where the file system has no native locks, one naming a process of this machine
+// is left unjudged for its window to be asked.
+Existing judgeExisting(const QByteArray &native, Judged &judged, bool askFirst) {
     // Looked at before it is opened: a link is not followed (a dangling one would read as no
     // file at all), and a pipe is not opened, which would wait for a writer.
     struct stat seen;
@@ -360,6 +415,14 @@ Existing judgeExisting(const QByteArray &native, Judged &judged) {
         return Existing::held;
     }
     judged.holder = holderNamedIn(lines, opened);
+    judged.holder.nativeHeld = nativeHeld;
+    // Nothing but the lines tells a holder without native locks, and the lines say only what
+    // this machine lets a process see: one in another pid namespace reads as someone else. The
+    // holder's own answer comes first.
+    if (askFirst && !nativeFree && !nativeHeld && lines.pid > 0 && !bootedSince(lines.boot)) {
+        ::close(fd);
+        return Existing::unconfirmed;
+    }
     if (nativeHeld || !leftByEndedProcess(lines, judged.holder, opened)) {
         ::close(fd);
         return Existing::held;
@@ -407,13 +470,15 @@ FolderLock::Take FolderLock::tryTake(Found found) {
             if (errno != EEXIST) return Take::failed;
             if (found == Found::keep) return Take::heldElsewhere;
             Judged judged;
-            const Existing existing = judgeExisting(native, judged);
+            const Existing existing = judgeExisting(native, judged, found == Found::askFirst);
             m_otherMachine = judged.otherMachine;
             m_holder = judged.holder;
             m_inTheWay = judged.inTheWay;
             switch (existing) {
             case Existing::held:
                 return Take::heldElsewhere;
+            case Existing::unconfirmed:
+                return Take::unconfirmed;
             case Existing::inTheWay:
                 return Take::blocked;
             case Existing::unusable:
@@ -489,6 +554,34 @@ FolderLock::OnDisk FolderLock::check() const {
     return lines && lines->pid == qint64(::getpid()) ? OnDisk::held : OnDisk::replaced;
 }
 
+bool FolderLock::holdOwnCopy() {
+    if (m_fd < 0) return false;
+    const QByteArray native = QFile::encodeName(m_path);
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat opened;
+    const std::optional<LockLines> lines =
+        ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? linesIn(fd) : std::nullopt;
+    // This process, started at this tick of this boot: no other process can be named so.
+    const bool namesThisProcess = lines && lines->pid == qint64(::getpid()) &&
+                                  !lines->startTicks.isEmpty() &&
+                                  lines->startTicks == ownStartTicks() && ofThisBoot(*lines);
+    // A native lock another process holds on the copy makes it that process's, whatever it says.
+    const bool nativeOwn = namesThisProcess && (::flock(fd, LOCK_EX | LOCK_NB) == 0 ||
+                                                (errno != EWOULDBLOCK && errno != EINTR));
+    struct stat now;
+    if (!nativeOwn || ::lstat(native.constData(), &now) != 0 || !sameFile(now, opened)) {
+        ::close(fd);
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    m_device = quint64(opened.st_dev);
+    m_inode = quint64(opened.st_ino);
+    return true;
+}
+
 void FolderLock::abandon() {
     if (m_fd < 0) return;
     ::close(m_fd);
@@ -541,6 +634,8 @@ FolderLock::OnDisk FolderLock::check() const {
         return QFileInfo::exists(m_path) ? OnDisk::replaced : OnDisk::gone;
     return pid == QCoreApplication::applicationPid() ? OnDisk::held : OnDisk::replaced;
 }
+
+bool FolderLock::holdOwnCopy() { return false; }
 
 void FolderLock::abandon() {
     // QLockFile removes the file when it goes; an open lock file cannot be replaced here, so

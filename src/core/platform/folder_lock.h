@@ -11,14 +11,18 @@ namespace tessaly {
 
 // The lock file that reserves a data folder for one process, written in QLockFile's layout (a
 // line each: process id, program name, host name, machine id, boot id) and held with the same
-// kind of native lock, so that a version locking with QLockFile and this one see each other.
+// kind of native lock, so that a version locking with QLockFile and this one see each other. A
+// sixth line, which readers of that layout skip, carries the maker's start in clock ticks since
+// the boot: with the boot id it tells the maker from any later process that got its id.
 //
 // Taking it is all or nothing: the file made, its native lock held, and that file still the one
 // at the path, or no lock at all. A lock found in place is taken over only when it is stale: one
 // of this machine whose native lock nobody holds, naming a process that cannot be its maker (one
 // that no longer runs or has ended without being reaped, another user's, a kernel thread, one
-// begun after the file was written, one running another program, the launch that judges it),
-// or one written before the machine restarted. One of another machine, or of a live Tessaly of
+// that started at another tick than the one the file records, one running another program, the
+// launch that judges it), or one written before the machine restarted. No wall clock decides: it
+// steps (time sync, a coach setting it), and a file server stamps files by its own. Only a lock
+// without the start line (an older version's) is set against its file's time. One of another machine, or of a live Tessaly of
 // this user, is held and never deleted, so a folder on a shared drive is never written from two
 // machines. "This machine" is the one of the machine id where the file and the system both have
 // one, else the one of this boot's id; the host name, which changes with networks and renames,
@@ -47,6 +51,10 @@ public:
         // Other launches kept holding or replacing the files this take made: nobody is known to
         // hold the folder, and a later take may get it.
         contended,
+        // Native locks cannot be had on this file system, and the lock names a process of this
+        // machine (Found::askFirst): its window is to be asked before the file is judged by its
+        // lines alone.
+        unconfirmed,
     };
     // What stands at the path after a take that found it blocked.
     enum class InTheWay { nothing, folder, link, special, unreadable };
@@ -62,11 +70,18 @@ public:
         bool running = false;
         // ...and it runs this program, or nothing tells which program it runs.
         bool sameProgram = false;
+        // A process holds the file's native lock, whichever it is (one in another pid namespace
+        // of this computer reads as someone else here): removing the file would free nothing.
+        bool nativeHeld = false;
     };
     // What a take does with a lock file that is already at the path.
     enum class Found {
         // Takes it over when it is stale.
         judge,
+        // As judge, but where the file system has no native locks a lock naming a process of
+        // this machine is not judged yet (Take::unconfirmed): a launch asks that process's
+        // window first, and judges only when no window answers.
+        askFirst,
         // Leaves it there: for a process that held the folder and finds something else where
         // its own lock was, whatever that is.
         keep,
@@ -99,6 +114,11 @@ public:
     InTheWay inTheWay() const { return m_inTheWay; }
     // What the path holds now, for a lock that was taken.
     OnDisk check() const;
+    // After check() found the lock replaced: a file at the path that names this very process
+    // (its id and start on this boot of this machine) is a copy of its own lock that someone put
+    // in its place (a sync, backup or restore tool): it is held from now on, native lock
+    // included. False, holding what it held, for anything else.
+    bool holdOwnCopy();
     // Stops holding without touching the path: what is there may be someone else's.
     void abandon();
     // Removes the lock file when it is still this one's, and stops holding.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -36,12 +37,15 @@ SingleInstance::SingleInstance(QString folder, Waits waits, QObject *parent)
     connect(&m_watchTimer, &QTimer::timeout, this, &SingleInstance::watchLock);
     m_askTimer.setInterval(m_waits.ask);
     connect(&m_askTimer, &QTimer::timeout, this, &SingleInstance::askOnce);
+    m_followTimer.setInterval(m_waits.follow);
+    connect(&m_followTimer, &QTimer::timeout, this, &SingleInstance::followOnce);
 }
 
 SingleInstance::~SingleInstance() {
     m_retryTimer.stop();
     m_watchTimer.stop();
     m_askTimer.stop();
+    m_followTimer.stop();
     if (m_server) m_server->close();
     // The lock goes last: until then no later launch may take the folder.
     QMutexLocker taking(&m_takeMutex);
@@ -96,16 +100,13 @@ QString SingleInstance::lockFilePath() const {
     return QDir(m_folder).filePath(QLatin1String(kLockFileName));
 }
 
-SingleInstance::Attempt SingleInstance::attemptLockFile(bool everHeld) const {
+SingleInstance::Attempt SingleInstance::attemptLockFile(FolderLock::Found found) const {
     // The folder is made only here, where the lock is taken in it at once.
     QDir().mkpath(m_folder);
     Attempt attempt;
     attempt.lock = std::make_unique<FolderLock>(lockFilePath());
     if (m_beforeNativeLock) attempt.lock->setBeforeNativeLock(m_beforeNativeLock);
-    // What stands where this process's own lock was is someone's, or can no longer be told
-    // apart from someone's: it stays.
-    attempt.take =
-        attempt.lock->tryTake(everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
+    attempt.take = attempt.lock->tryTake(found);
     return attempt;
 }
 
@@ -135,6 +136,11 @@ bool SingleInstance::lockStillOwn() {
     if (!m_lock) return false;
     const FolderLock::OnDisk onDisk = m_lock->check();
     if (onDisk == FolderLock::OnDisk::held) return true;
+    if (onDisk == FolderLock::OnDisk::replaced && m_lock->holdOwnCopy()) {
+        qInfo().noquote() << QStringLiteral("A trava da pasta de dados foi trocada por uma cópia "
+                                            "dela mesma; este Tessaly continua gravando.");
+        return true;
+    }
     qWarning().noquote() << (onDisk == FolderLock::OnDisk::gone
                                  ? QStringLiteral("AVISO: a trava da pasta de dados (ou a própria "
                                                   "pasta) sumiu; nada é gravado até retomá-la")
@@ -145,20 +151,35 @@ bool SingleInstance::lockStillOwn() {
     return false;
 }
 
+void SingleInstance::startHolding() {
+    // At once: a launch that finds the lock taken looks for the socket next.
+    listen();
+    m_watchTimer.start();
+}
+
+void SingleInstance::startWithoutLock() {
+    // No lock file could be made, so no other process holds the folder now. Refusing to start
+    // would keep the coach from even reading the data; writing waits for the lock.
+    qWarning().noquote() << QStringLiteral("AVISO: sem trava da pasta de dados; nada será "
+                                           "gravado nela até a trava ser obtida");
+    m_retryTimer.start();
+}
+
 SingleInstance::Outcome SingleInstance::acquire() {
     // The coach hears of it within this wait, whatever the holder does.
     const QDeadlineTimer quiet(m_waits.quiet);
+    // Where the file system has no native locks, the window of the process the lock names is
+    // asked first; the lock is judged by its lines only once no window answers.
+    FolderLock::Found found = FolderLock::Found::askFirst;
     for (;;) {
-        Attempt attempt = attemptLockFile(false);
+        Attempt attempt = attemptLockFile(found);
         Take take = Take::failed;
         {
             QMutexLocker locker(&m_mutex);
             take = keepAttempt(attempt);
         }
         if (take == Take::taken) {
-            // At once: a launch that finds the lock taken looks for the socket next.
-            listen();
-            m_watchTimer.start();
+            startHolding();
             return Outcome::acquired;
         }
         if (take == Take::blocked) {
@@ -170,11 +191,7 @@ SingleInstance::Outcome SingleInstance::acquire() {
             return Outcome::blocked;
         }
         if (take == Take::failed) {
-            // No lock file could be made, so no other process holds the folder now. Refusing to
-            // start would keep the coach from even reading the data; writing waits for the lock.
-            qWarning().noquote() << QStringLiteral("AVISO: sem trava da pasta de dados; nada será "
-                                                   "gravado nela até a trava ser obtida");
-            m_retryTimer.start();
+            startWithoutLock();
             return Outcome::acquired;
         }
         if (!otherMachine().isEmpty()) {
@@ -186,13 +203,17 @@ SingleInstance::Outcome SingleInstance::acquire() {
                                         lockFilePath() + u')';
             return Outcome::heldOnOtherMachine;
         }
-        if (take == Take::heldElsewhere) {
+        if (take == Take::heldElsewhere || take == Take::unconfirmed) {
             QLocalSocket socket;
             socket.connectToServer(serverNameFor(m_folder));
             if (socket.waitForConnected(std::min(250, remainingMs(quiet)))) {
                 if (const std::optional<bool> shown = askToShow(socket, quiet))
                     return *shown ? Outcome::handedOver : Outcome::unreachable;
                 // The holder went away before answering: its lock may be free now.
+            } else if (take == Take::unconfirmed) {
+                // No window listens for the folder: the lines alone tell now.
+                found = FolderLock::Found::judge;
+                continue;
             }
         }
         if (quiet.hasExpired()) return Outcome::unreachable;
@@ -218,6 +239,40 @@ void SingleInstance::keepAsking() {
     if (m_askTimer.isActive()) return;
     m_askTimer.start();
     askOnce();
+}
+
+void SingleInstance::stopAsking() {
+    m_askTimer.stop();
+    QLocalSocket *socket = std::exchange(m_asking, nullptr);
+    if (socket == nullptr) return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstance::followRefusal() {
+    if (!m_followTimer.isActive()) m_followTimer.start();
+}
+
+void SingleInstance::followOnce() {
+    // A look as a launch's, without asking: the question of keepAsking goes on beside it. The
+    // holder that ended, a lock turned stale or gone, a thing in the way that went: all of
+    // them let the take through.
+    Attempt attempt = attemptLockFile(FolderLock::Found::judge);
+    Take take = Take::failed;
+    {
+        QMutexLocker locker(&m_mutex);
+        take = keepAttempt(attempt);
+    }
+    if (take != Take::taken && take != Take::failed) return;
+    m_followTimer.stop();
+    stopAsking();
+    if (take == Take::taken)
+        startHolding();
+    else
+        startWithoutLock();
+    qInfo().noquote() << QStringLiteral("A pasta de dados ficou livre; o Tessaly abre agora.");
+    emit takenLater();
 }
 
 void SingleInstance::askOnce() {
@@ -259,7 +314,10 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         if (lockStillOwn()) return Take::taken;
         everHeld = m_everHeld;
     }
-    Attempt attempt = attemptLockFile(everHeld);
+    // What stands where this process's own lock was is someone's, or can no longer be told
+    // apart from someone's: it stays.
+    Attempt attempt =
+        attemptLockFile(everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
     QMutexLocker locker(&m_mutex);
     const Take take = keepAttempt(attempt);
     if (take == Take::taken) {

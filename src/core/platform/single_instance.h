@@ -28,7 +28,10 @@ namespace tessaly {
 //
 // The holder listens on a local socket named after the folder from the moment it takes the
 // lock; a later launch asks it there to bring its window to the front and waits for the answer,
-// silently for a few seconds only: then the coach is told, while the launch goes on asking.
+// silently for a few seconds only: then the coach is told, while the launch goes on asking. On a
+// file system without native locks the launch asks before it judges the lock file by its lines.
+// While the coach is told, the launch judges the lock again every second, and runs over the
+// folder by itself once the holder it named has ended, or the lock has gone or turned stale.
 //
 // Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
 // read) is nobody's lock, and no lock can be made there: the launch stops and says so.
@@ -40,8 +43,9 @@ namespace tessaly {
 //
 // Before each write, and every few seconds, the lock file on disk is checked to be still this
 // process's own. One that was removed (or whose folder was renamed or removed) is taken again
-// at the next write, the folder made anew first when it went; anything else found in its
-// place is left there, and ends this process's writing as above.
+// at the next write, the folder made anew first when it went; a copy of this process's own lock
+// put in its place (a sync, backup or restore tool) is still its own, and is held on; anything
+// else found in its place is left there, and ends this process's writing as above.
 class SingleInstance final : public QObject, public FolderWriteGate {
     Q_OBJECT
 public:
@@ -77,6 +81,9 @@ public:
         std::chrono::milliseconds watch{std::chrono::seconds(2)};
         // Between two questions to a holder that has not answered yet (keepAsking).
         std::chrono::milliseconds ask{std::chrono::milliseconds(500)};
+        // Between two looks at the lock while the coach is told why the launch did not start
+        // (followRefusal): the window opens about this soon after the holder ends.
+        std::chrono::milliseconds follow{std::chrono::seconds(1)};
     };
 
     static constexpr auto kLockFileName = "tessaly.lock";
@@ -92,6 +99,10 @@ public:
     // After unreachable: goes on asking the holder to show its window, from the event loop,
     // until it does (handedOver).
     void keepAsking();
+    // After any outcome but acquired and handedOver: judges the lock again on a timer, from the
+    // event loop, and once it can be taken (or no lock file can be made at all, as acquire
+    // lets the application start then) runs over the folder as after acquired: takenLater.
+    void followRefusal();
     bool holdsLock() const;
     // Another process took the folder while this one ran without the lock, or its lock file
     // was taken away and another process took the folder meanwhile.
@@ -122,6 +133,9 @@ signals:
     void showRequested();
     // The holder that did not answer in time has shown its window (keepAsking).
     void handedOver();
+    // The refused launch runs over the folder now (followRefusal); holdsLock() tells whether it
+    // holds the lock or waits to take it.
+    void takenLater();
 
 private:
     using Take = FolderLock::Take;
@@ -131,14 +145,19 @@ private:
         Take take = Take::failed;
     };
     // One try at the lock file, without m_mutex: it may wait a moment on other launches. A
-    // process that has held the folder leaves whatever it finds at the path; before that, a
-    // stale lock is taken over.
-    Attempt attemptLockFile(bool everHeld) const;
+    // process that has held the folder leaves whatever it finds at the path (Found::keep);
+    // before that, a stale lock is taken over.
+    Attempt attemptLockFile(FolderLock::Found found) const;
     // With m_mutex held: keeps what a try found, and the lock when it was taken.
     Take keepAttempt(Attempt &attempt);
-    // With m_mutex held: whether the lock file on disk is still this process's; one that is not
-    // is let go without touching what is there now.
+    // With m_mutex held: whether the lock file on disk is still this process's (a copy of it put
+    // in its place is held from then on); one that is not is let go without touching what is
+    // there now.
     bool lockStillOwn();
+    // Once the lock is taken: listens for later launches and watches the lock.
+    void startHolding();
+    // Running without the lock: tries again on a timer until it is taken.
+    void startWithoutLock();
     // With m_takeMutex held: the lock for a process that runs without it: taken (and listened
     // on), or found held by another process, which ends this one's writing for good.
     Take takeIfFree();
@@ -150,6 +169,10 @@ private:
     // Whether the holder answered; none when the connection dropped before it did.
     std::optional<bool> askToShow(QLocalSocket &socket, const QDeadlineTimer &deadline);
     void askOnce();
+    // Drops a question under way and asks no more: its answer could come from this very
+    // process once it listens.
+    void stopAsking();
+    void followOnce();
     void listen();
     // Listens anew once the lock is taken while running.
     void listenAgain();
@@ -175,6 +198,7 @@ private:
     QLocalServer *m_server = nullptr;
     QTimer m_askTimer;
     QLocalSocket *m_asking = nullptr;
+    QTimer m_followTimer;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
 };
 

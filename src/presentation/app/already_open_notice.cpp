@@ -115,12 +115,22 @@ QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
                               "processo ") +
                pid + u'.' + lockLine;
     }
+    // While a process holds the file's native lock, deleting the file frees nothing: the folder
+    // stays that process's, and the next launch would open a second window beside it.
+    const QString orRemoveIt = holder.nativeHeld ? QString() : removeIt;
     if (holder.running)
         return QStringLiteral("A pasta de dados do Tessaly está em uso pelo processo ") + pid +
                QStringLiteral(" (“") + holder.program +
                QStringLiteral("”), que não respondeu. Feche esse programa e abra o Tessaly de "
                               "novo.") +
-               removeIt + lockLine;
+               orRemoveIt + lockLine;
+    if (holder.nativeHeld)
+        return QStringLiteral("A pasta de dados do Tessaly está em uso por um programa deste "
+                              "computador que não respondeu e que não pôde ser identificado, "
+                              "talvez um Tessaly aberto em outro ambiente isolado (contêiner ou "
+                              "sandbox). Feche esse Tessaly, ou o programa que usa a pasta, e "
+                              "abra o Tessaly de novo.") +
+               lockLine;
     return QStringLiteral("A pasta de dados do Tessaly está em uso por um processo que não "
                           "respondeu e que não pôde ser identificado neste computador.") +
            removeIt + lockLine;

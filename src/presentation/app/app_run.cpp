@@ -25,6 +25,51 @@ void prepareApplication(QApplication &app) {
     installStandardTexts(app);
 }
 
+namespace {
+
+enum class RefusalEnd { closed, handedOver, taken };
+
+// Tells the coach why the launch did not start and waits, while the launch follows the lock:
+// the notice goes when the holder shows its window after all, or when the folder comes free.
+RefusalEnd tellRefusal(SingleInstance &instance, SingleInstance::Outcome outcome,
+                       QuitSignals &quitSignals) {
+    const QString lockFile = QDir::toNativeSeparators(instance.lockFilePath());
+    QString message;
+    if (outcome == SingleInstance::Outcome::unreachable)
+        message = AlreadyOpenNotice::unansweredText(instance.holder(), lockFile);
+    else if (outcome == SingleInstance::Outcome::heldOnOtherMachine)
+        message = AlreadyOpenNotice::otherMachineText(instance.otherMachine(), lockFile);
+    else
+        message = AlreadyOpenNotice::inTheWayText(instance.inTheWay(), lockFile);
+    qWarning().noquote() << message;
+    const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show(message);
+    RefusalEnd end = RefusalEnd::closed;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, notice.get(),
+                     [] { QCoreApplication::exit(1); });
+    // A holder that was slow to answer (still starting on a busy machine) may show its window
+    // yet: then this launch has handed over after all, and its message goes.
+    if (outcome == SingleInstance::Outcome::unreachable) {
+        QObject::connect(&instance, &SingleInstance::handedOver, notice.get(), [&end] {
+            end = RefusalEnd::handedOver;
+            qInfo().noquote() << QStringLiteral("O Tessaly que já estava aberto mostrou a "
+                                                "janela dele.");
+            QCoreApplication::exit(0);
+        });
+        instance.keepAsking();
+    }
+    // The way out the message names (ending the holder, deleting the lock, moving what is in
+    // its way) opens the application without another launch.
+    QObject::connect(&instance, &SingleInstance::takenLater, notice.get(), [&end] {
+        end = RefusalEnd::taken;
+        QCoreApplication::exit(0);
+    });
+    instance.followRefusal();
+    QApplication::exec();
+    return end;
+}
+
+} // namespace
+
 int runApplication(AppRunOptions options) {
     const QString folder = options.context.dataFolder.isEmpty()
                                ? AppStateNotifier::defaultStore().folder()
@@ -42,34 +87,16 @@ int runApplication(AppRunOptions options) {
         return 0;
     case SingleInstance::Outcome::unreachable:
     case SingleInstance::Outcome::heldOnOtherMachine:
-    case SingleInstance::Outcome::blocked: {
-        const QString lockFile = QDir::toNativeSeparators(instance.lockFilePath());
-        QString message;
-        if (outcome == SingleInstance::Outcome::unreachable)
-            message = AlreadyOpenNotice::unansweredText(instance.holder(), lockFile);
-        else if (outcome == SingleInstance::Outcome::heldOnOtherMachine)
-            message = AlreadyOpenNotice::otherMachineText(instance.otherMachine(), lockFile);
-        else
-            message = AlreadyOpenNotice::inTheWayText(instance.inTheWay(), lockFile);
-        qWarning().noquote() << message;
-        const std::unique_ptr<AppWindow> notice = AlreadyOpenNotice::show(message);
-        QObject::connect(&quitSignals, &QuitSignals::quitRequested, notice.get(),
-                         [] { QCoreApplication::exit(1); });
-        // A holder that was slow to answer (still starting on a busy machine) may show its
-        // window yet: then this launch has handed over after all, and its message goes.
-        bool handedOver = false;
-        if (outcome == SingleInstance::Outcome::unreachable) {
-            QObject::connect(&instance, &SingleInstance::handedOver, notice.get(), [&handedOver] {
-                handedOver = true;
-                qInfo().noquote() << QStringLiteral("O Tessaly que já estava aberto mostrou a "
-                                                    "janela dele.");
-                QCoreApplication::exit(0);
-            });
-            instance.keepAsking();
+    case SingleInstance::Outcome::blocked:
+        switch (tellRefusal(instance, outcome, quitSignals)) {
+        case RefusalEnd::closed:
+            return 1;
+        case RefusalEnd::handedOver:
+            return 0;
+        case RefusalEnd::taken:
+            break;
         }
-        QApplication::exec();
-        return handedOver ? 0 : 1;
-    }
+        break;
     }
 
     options.context.dataFolder = folder;
