@@ -287,6 +287,9 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                 const bool damaged = holdsUnmarkedDamage(file);
                 bool write = false;
                 edit(file, write);
+                if (write && m_fileWritingEnded)
+                    throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é "
+                                          "gravado nele até o Tessaly abrir de novo");
                 if (write && m_fileUnreadable)
                     throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado "
                                           "por cima dele");
@@ -318,8 +321,24 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
 
 bool TrainingStore::isFileOnDisk() const {
     // Gone means nothing at the path: a file that says something else now was put there by
-    // someone else, and the steps read it as it is.
+    // someone else, and the steps read it as it is; it is not written over at quit.
     return !knownFile() || !m_store.isMissing();
+}
+
+bool TrainingStore::flushFileBlocking() {
+    m_worker.waitForDone();
+    if (m_fileWritingEnded || isFileOnDisk()) return isFileOnDisk();
+    try {
+        if (const std::optional<QByteArray> known = knownFile()) m_store.writeBlocking(*known);
+    } catch (const LocalStoreError &e) {
+        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+    }
+    return isFileOnDisk();
+}
+
+void TrainingStore::endFileWriting() {
+    m_worker.waitForDone();
+    m_fileWritingEnded = true;
 }
 
 bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optional<QString> &email) {

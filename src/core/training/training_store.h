@@ -88,7 +88,8 @@ struct TrainingDrainResult {
 // A training file or draft file that is there but cannot be read reads as empty and is never
 // written over in this run: saving fails instead. A training file removed under the
 // application (by hand, a cleaner, a sync client; alone or with its folder) still holds, for
-// this run, what the store last read from it or wrote to it: the steps go on from that.
+// this run, what the store last read from it or wrote to it: the steps go on from that, and a
+// quit writes it back.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
@@ -159,6 +160,12 @@ public:
     // False while the training file has gone from its path and this store knows what it held
     // (what it last read from it or wrote to it); true when nothing is known.
     bool isFileOnDisk() const;
+    // For quitting: waits for queued work and writes the training file back when it has gone;
+    // whether it is on disk.
+    bool flushFileBlocking();
+    // For a quit that has made its last try and gives up the training file it could not write
+    // back: nothing writes it again in this run.
+    void endFileWriting();
 
     // An entry of the training file, stamped now by `owner`.
     Json newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,
@@ -234,6 +241,8 @@ private:
     // Set on the worker once the file was there but could not be read; never cleared.
     std::atomic<bool> m_fileUnreadable = false;
     std::atomic<bool> m_draftUnreadable = false;
+    // Set by a quit that gave the training file up; read by the worker's steps.
+    std::atomic<bool> m_fileWritingEnded = false;
     // The text the training file held when a step last read it or wrote it. Set by the steps on
     // the worker, read on the UI thread by isFileOnDisk.
     mutable QMutex m_knownFileMutex;
