@@ -1,7 +1,10 @@
 // Closing the window while the latest data is not on disk: the real dialog of the kit, over a
 // data folder whose file cannot be replaced (a folder stands where the file goes, which stops
-// every user, root included).
+// every user, root included). At the end, the real run of `main` in a process of its own, ended
+// by a quit signal.
 #include "app_fixture.h"
+
+#include "app/app_processes.h"
 
 #include "core/platform/folder_write_gate.h"
 #include "core/training/training_store.h"
@@ -481,6 +484,35 @@ TEST_F(QuitGuardTest, TrainingSessionsTheFolderCannotTakeAreNamedAndGivenUp) {
     EXPECT_THROW(runTask(training.appendSaved(Json::array(), Json::object())), LocalStoreError);
     EXPECT_FALSE(training.flushFileBlocking());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The real run of `main`: a session saved with no server to send it to, then its file, or the
+// whole data folder, removed; a quit signal writes the file back with the session waiting.
+TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) {
+    const struct {
+        const char *name;
+        bool folder;
+    } cases[] = {{"the file removed", false}, {"the data folder removed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        Driven app(home.launchDriven());
+        ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+        ASSERT_EQ(app.ask("train 71", "train"), QByteArray("1")) << app.errors().toStdString();
+        const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
+        ASSERT_TRUE(QFile::exists(path));
+        if (c.folder)
+            ASSERT_TRUE(QDir(home.folder).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(path));
+
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << app.errors().toStdString();
+        EXPECT_TRUE(waitingIn(Json::parse(written.readAll().toStdString(), nullptr, false), 71));
+    }
 }
 
 } // namespace
