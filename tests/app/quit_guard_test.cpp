@@ -1,7 +1,10 @@
 // Closing the window while the latest data is not on disk: the real dialog of the kit, over a
 // data folder whose file cannot be replaced (a folder stands where the file goes, which stops
-// every user, root included).
+// every user, root included). At the end, the real run of `main` in a process of its own, ended
+// by a quit signal.
 #include "app_fixture.h"
+
+#include "app/app_processes.h"
 
 #include "core/platform/folder_write_gate.h"
 #include "core/training/training_store.h"
@@ -19,6 +22,16 @@
 
 namespace tessaly::test {
 namespace {
+
+// Whether the training file's object holds session `id` waiting to be sent.
+bool waitingIn(const Json &file, qint64 id) {
+    if (!file.is_object()) return false;
+    const Json sessions = file.value("sessions", Json::array());
+    return std::any_of(sessions.begin(), sessions.end(), [id](const Json &e) {
+        return e.is_object() && e.value("session", Json::object()).value("id", qint64(0)) == id &&
+               e.value("pending", false);
+    });
+}
 
 class QuitGuardTest : public AppTest {
 protected:
@@ -71,6 +84,20 @@ protected:
         block(file);
         addTeam(unsaved, QStringLiteral("Corujas"));
         return file;
+    }
+    // A session saved with no server to send it to, as the entry form saves it.
+    void saveTrainingSession(qint64 id) {
+        TrainingStore &training = context->training();
+        const TrainingSession session{
+            id, 1, QDate(2024, 3, 10), QStringLiteral("fisico"), std::nullopt, std::nullopt};
+        const TrainingMeasure measure{id * 10, id,           1,         QStringLiteral("fis_peso"),
+                                      50,      std::nullopt, QString(), std::nullopt};
+        runTask(training.appendSaved(
+            Json::array({training.newEntry(session, {measure}, std::nullopt)}), Json::object()));
+    }
+    bool sessionWaitingOnDisk(qint64 id) const {
+        const auto bytes = context->training().fileStore().readBlocking();
+        return bytes && waitingIn(Json::parse(bytes->toStdString(), nullptr, false), id);
     }
     bool teamOnDisk(qint64 id) const {
         const auto bytes = context->state().store().readBlocking();
@@ -382,6 +409,110 @@ TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLoss
         << warnings().join(u'\n').toStdString();
     unblock(file);
     unblock(draftFile);
+}
+
+// The training file removed under the application, alone or with its data folder: the window's
+// close writes it back, with the session saved before waiting to be sent, and asks nothing.
+TEST_F(QuitGuardTest, ClosingWritesBackTheTrainingSessionsOfAFileThatWent) {
+    const struct {
+        const char *name;
+        bool folder;
+        qint64 id;
+    } cases[] = {{"the file removed", false, 41}, {"the data folder removed", true, 42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app) {
+            app.reset();
+            settle();
+            context.reset();
+        }
+        TessalyApp &root = startLoaded();
+        saveTrainingSession(c.id);
+        const LocalStore &file = context->training().fileStore();
+        if (c.folder)
+            ASSERT_TRUE(QDir(file.folder()).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(file.filePath()));
+        EXPECT_FALSE(context->training().isFileOnDisk());
+
+        EXPECT_TRUE(root.window().close());
+        EXPECT_FALSE(root.window().isVisible());
+        EXPECT_EQ(openDialog(), nullptr);
+        EXPECT_TRUE(context->training().isFileOnDisk());
+        EXPECT_TRUE(sessionWaitingOnDisk(c.id));
+    }
+}
+
+// A data folder that cannot take the training file back (a file stands where the folder goes,
+// which stops every user, root included): the question names the file, and leaving anyway logs
+// its loss once; nothing writes it again in this run.
+TEST_F(QuitGuardTest, TrainingSessionsTheFolderCannotTakeAreNamedAndGivenUp) {
+    TessalyApp &root = startLoaded();
+    saveTrainingSession(51);
+    TrainingStore &training = context->training();
+    const QString folder = training.fileStore().folder();
+    const QString path = training.fileStore().filePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+    const QString said = root.quitGuard().diskRefusedText();
+    EXPECT_TRUE(said.contains(path)) << said.toStdString();
+    EXPECT_TRUE(root.quitGuard().cannotSaveText().isEmpty()) << "a try may still save it";
+    QStringList texts;
+    for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(said)) << texts.join(u'|').toStdString();
+    EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+
+    warnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    tap("quitGuardQuit");
+    const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(closed);
+    const QString lost = QStringLiteral("ERRO ao encerrar: o arquivo de treinos (") + path;
+    EXPECT_EQ(std::count_if(warnings().cbegin(), warnings().cend(),
+                            [&](const QString &line) { return line.contains(lost); }),
+              1)
+        << warnings().join(u'\n').toStdString();
+
+    // With the folder free again, neither a step nor another quit writes the file.
+    ASSERT_TRUE(QFile::remove(folder));
+    EXPECT_THROW(runTask(training.appendSaved(Json::array(), Json::object())), LocalStoreError);
+    EXPECT_FALSE(training.flushFileBlocking());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// The real run of `main`: a session saved with no server to send it to, then its file, or the
+// whole data folder, removed; a quit signal writes the file back with the session waiting.
+TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) {
+    const struct {
+        const char *name;
+        bool folder;
+    } cases[] = {{"the file removed", false}, {"the data folder removed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        Driven app(home.launchDriven());
+        ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+        ASSERT_EQ(app.ask("train 71", "train"), QByteArray("1")) << app.errors().toStdString();
+        const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
+        ASSERT_TRUE(QFile::exists(path));
+        if (c.folder)
+            ASSERT_TRUE(QDir(home.folder).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(path));
+
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << app.errors().toStdString();
+        EXPECT_TRUE(waitingIn(Json::parse(written.readAll().toStdString(), nullptr, false), 71));
+    }
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 //   click <name>    clicks that widget, as a coach would
 //                                            -> "click <name> done", or "click <name> absent"
 //   close           the window's close button       -> "close 1" when the window closed, else "close 0"
+//   train <id>      saves training session <id> of team 1, one measure, as the entry form does
+//                   (with no server to send it to)  -> "train <n>", the sessions waiting to be sent
 // and, unasked: "lasting" each time saving has kept failing for a while, after "told" when the
 // window then shows the coach the disk's toast; "notice" once the window shows its band that
 // another Tessaly took the data folder.
@@ -26,6 +28,7 @@
 #include "core/auth/auth_service.h"
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
+#include "core/training/training_store.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/app/app_run.h"
 #include "presentation/app/tessaly_app.h"
@@ -129,6 +132,37 @@ void obey(AppStateNotifier &notifier, AppWindow &window, const QByteArray &line)
     }
 }
 
+QCoro::Task<> saveTraining(QPointer<TrainingStore> store, qint64 id, std::optional<QString> owner) {
+    const TrainingSession session{
+        id, 1, QDate::currentDate(), QStringLiteral("fisico"), std::nullopt, std::nullopt};
+    const TrainingMeasure measure{id * 10, id,           1,         QStringLiteral("fis_peso"),
+                                  50,      std::nullopt, QString(), std::nullopt};
+    const Json entries = Json::array({store->newEntry(session, {measure}, owner)});
+    try {
+        QCoro::Task<> saving = store->appendSaved(entries, Json::object());
+        co_await saving;
+        if (!store) co_return;
+        QCoro::Task<int> counting = store->pendingCount(owner);
+        const int waiting = co_await counting;
+        answer("train " + QByteArray::number(waiting));
+    } catch (const std::exception &) {
+        answer("train failed");
+    }
+}
+
+// Commands of the training store; false for any other.
+bool obeyTraining(AppContext &context, const QByteArray &line) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.value(0) != "train") return false;
+    // The signed-in account, as the form names it.
+    std::optional<QString> owner = context.state().state().accountEmail;
+    if (owner) owner = owner->trimmed().toLower();
+    if (owner && owner->isEmpty()) owner.reset();
+    fireAndForget(saveTraining(&context.training(), words.value(1).toLongLong(), owner),
+                  QStringLiteral("salvar treino"));
+    return true;
+}
+
 QCoro::Task<> announceWhenLoaded(QPointer<AppStateNotifier> notifier) {
     QCoro::Task<> loading = notifier->whenLoaded();
     co_await loading;
@@ -179,7 +213,7 @@ int main(int argc, char **argv) {
         });
         auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &notifier);
         QObject::connect(
-            input, &QSocketNotifier::activated, &notifier, [&notifier, &window, &pending, input] {
+            input, &QSocketNotifier::activated, &notifier, [&context, &window, &pending, input] {
                 char buffer[512];
                 const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
                 if (got <= 0) {
@@ -191,7 +225,7 @@ int main(int argc, char **argv) {
                 for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
                     const QByteArray line = pending.left(end);
                     pending.remove(0, end + 1);
-                    obey(notifier, window, line);
+                    if (!obeyTraining(context, line)) obey(context.state(), window, line);
                 }
             });
         fireAndForget(announceWhenLoaded(&notifier), QStringLiteral("anunciar a carga"));

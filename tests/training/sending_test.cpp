@@ -8,6 +8,8 @@
 #include "support/scripted_server.h"
 #include "training_fixture.h"
 
+#include <QDir>
+
 #include <httplib.h>
 
 #include <map>
@@ -362,6 +364,46 @@ TEST_F(TrainingLive, AnotherAccountsTokenNeverCarriesTheOwnersSessions) {
     runTask(app().auth().saveToken(secondToken, second, true));
     EXPECT_TRUE(runTask(store().api().fetch(75)).sessions.isEmpty())
         << "the second account holds none of the first one's sessions";
+}
+
+// The training file removed under the application, alone or with its whole data folder: the
+// session saved before it went is still counted as waiting, a run sends it, and the file is back
+// with it marked sent.
+TEST_F(TrainingLive, ASessionWhoseFileWentIsStillCountedAndSent) {
+    const QString owner = signUp().toLower();
+    const struct {
+        const char *name;
+        bool folder;
+        qint64 id;
+    } cases[] = {{"the file removed", false, 990}, {"the data folder removed", true, 991}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(store().appendSaved(entriesFor(store(), c.id, 1, 90, owner), Json::object()));
+        ASSERT_EQ(runTask(store().pendingCount(owner)), 1);
+        const QString path = store().fileStore().filePath();
+        if (c.folder)
+            ASSERT_TRUE(QDir(store().fileStore().folder()).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        EXPECT_FALSE(store().isFileOnDisk());
+
+        EXPECT_EQ(runTask(store().pendingCount(owner)), 1) << "what the screen shows waiting";
+        const TrainingDrainResult run = runTask(store().drainPending(owner));
+        EXPECT_FALSE(run.failure);
+        EXPECT_EQ(run.waiting, 1);
+        EXPECT_EQ(run.stillPending, 0);
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_TRUE(store().isFileOnDisk());
+        const Json file = fileJson();
+        ASSERT_TRUE(file.is_object());
+        const Json sessions = file.value("sessions", Json::array());
+        const auto entry = std::find_if(sessions.begin(), sessions.end(), [&](const Json &e) {
+            return e.value("session", Json::object()).value("id", qint64(0)) == c.id;
+        });
+        ASSERT_NE(entry, sessions.end());
+        EXPECT_EQ(entry->value("pending", true), false);
+    }
+    EXPECT_EQ(sessionIds(runTask(store().api().fetch(90))), (QList<qint64>{990, 991}));
 }
 
 } // namespace

@@ -384,6 +384,14 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
     return QString();
 }
 
+bool LocalStore::isMissing() const {
+    try {
+        return !fileIsThere(filePath());
+    } catch (const LocalStoreUnreadableError &) {
+        return false;
+    }
+}
+
 bool LocalStore::removeBlocking() const {
     const QString path = filePath();
     if (!QFileInfo::exists(path)) return true;

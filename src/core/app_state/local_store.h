@@ -93,6 +93,9 @@ public:
     QString backupCorruptBlocking(const QByteArray &bytes) const;
     // Removes the store's file through the gate; whether it is gone (or was never there).
     bool removeBlocking() const;
+    // Whether nothing at all is at the file's path (the file, or its folder, was removed). A
+    // path that cannot be looked at (a folder that cannot be searched) may still hold the file.
+    bool isMissing() const;
 
     // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8. Returns
     // them when that copy could not be kept, empty otherwise.

@@ -215,6 +215,16 @@ TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
 
 QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
 
+std::optional<QByteArray> TrainingStore::knownFile() const {
+    QMutexLocker locker(&m_knownFileMutex);
+    return m_knownFile;
+}
+
+void TrainingStore::setKnownFile(std::optional<QByteArray> text) {
+    QMutexLocker locker(&m_knownFileMutex);
+    m_knownFile = std::move(text);
+}
+
 Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied) {
     // Once the file could not be read, this run neither reads nor writes it again.
     if (m_fileUnreadable) return Json::object();
@@ -225,15 +235,33 @@ Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied) {
         qWarning().noquote() << "ERRO ao ler o arquivo de treinos, nada será gravado por cima:"
                              << e.what();
         m_fileUnreadable = true;
+        // Nothing is written over it in this run: a quit does not write it back either.
+        setKnownFile(std::nullopt);
         return Json::object();
     }
+    // With no file at the path, what was read came from a temporary sibling, if anything. A
+    // file removed under the application took waiting sessions with it: an empty object here
+    // would have the next write drop them, so the steps go on from what this store last knew.
+    const bool gone = m_store.isMissing();
+    const auto knownOrEmpty = [this, text, gone]() -> Json {
+        const std::optional<QByteArray> known = gone ? knownFile() : std::nullopt;
+        if (!known) return Json::object();
+        if (text != nullptr) *text = *known;
+        return parseJsonOrDiscarded(std::string_view(known->constData(), size_t(known->size())));
+    };
     if (!bytes) {
         // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy, and write
         // nothing over them while it cannot be kept.
-        if (!m_store.keepUnreadableText(m_store.filePath()).isEmpty()) *uncopied = true;
-        return Json::object();
+        if (!gone) {
+            setKnownFile(std::nullopt);
+            if (!m_store.keepUnreadableText(m_store.filePath()).isEmpty()) *uncopied = true;
+        }
+        return knownOrEmpty();
     }
-    if (bytes->trimmed().isEmpty()) return Json::object();
+    if (bytes->trimmed().isEmpty()) {
+        if (!gone) setKnownFile(std::nullopt);
+        return knownOrEmpty();
+    }
     Json parsed = parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
     const bool readable =
         parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array());
@@ -241,8 +269,10 @@ Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied) {
         // The waiting sessions in it would be lost to the next write: keep them aside. Every
         // step reads the file again and tries again; the same text is kept once.
         if (m_store.backupCorruptBlocking(*bytes).isEmpty()) *uncopied = true;
-        return Json::object();
+        if (!gone) setKnownFile(std::nullopt);
+        return knownOrEmpty();
     }
+    setKnownFile(*bytes);
     if (text != nullptr) *text = std::move(*bytes);
     return parsed;
 }
@@ -257,6 +287,9 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                 const bool damaged = holdsUnmarkedDamage(file);
                 bool write = false;
                 edit(file, write);
+                if (write && m_fileWritingEnded)
+                    throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é "
+                                          "gravado nele até o Tessaly abrir de novo");
                 if (write && m_fileUnreadable)
                     throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado "
                                           "por cima dele");
@@ -273,7 +306,9 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
                         throw LocalStoreError("não foi possível guardar a cópia do arquivo de "
                                               "treinos",
                                               m_store.failureCause());
-                    m_store.writeBlocking(QByteArray::fromStdString(file.dump()));
+                    const QByteArray bytes = QByteArray::fromStdString(file.dump());
+                    m_store.writeBlocking(bytes);
+                    setKnownFile(bytes);
                 }
                 return nullptr;
             } catch (...) {
@@ -282,6 +317,28 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
         });
     const std::exception_ptr error = co_await step;
     if (error) std::rethrow_exception(error);
+}
+
+bool TrainingStore::isFileOnDisk() const {
+    // Gone means nothing at the path: a file that says something else now was put there by
+    // someone else, and the steps read it as it is; it is not written over at quit.
+    return !knownFile() || !m_store.isMissing();
+}
+
+bool TrainingStore::flushFileBlocking() {
+    m_worker.waitForDone();
+    if (m_fileWritingEnded || isFileOnDisk()) return isFileOnDisk();
+    try {
+        if (const std::optional<QByteArray> known = knownFile()) m_store.writeBlocking(*known);
+    } catch (const LocalStoreError &e) {
+        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+    }
+    return isFileOnDisk();
+}
+
+void TrainingStore::endFileWriting() {
+    m_worker.waitForDone();
+    m_fileWritingEnded = true;
 }
 
 bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optional<QString> &email) {

@@ -86,7 +86,10 @@ struct TrainingDrainResult {
 // the UI thread never decodes or writes the file.
 //
 // A training file or draft file that is there but cannot be read reads as empty and is never
-// written over in this run: saving fails instead.
+// written over in this run: saving fails instead. A training file removed under the
+// application (by hand, a cleaner, a sync client; alone or with its folder) still holds, for
+// this run, what the store last read from it or wrote to it: the steps go on from that, and a
+// quit writes it back.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
@@ -154,6 +157,16 @@ public:
     // The draft file was there but could not be read: no draft is written over it in this run.
     bool isDraftFileUnreadable() const { return m_draftUnreadable; }
 
+    // False while the training file has gone from its path and this store knows what it held
+    // (what it last read from it or wrote to it); true when nothing is known.
+    bool isFileOnDisk() const;
+    // For quitting: waits for queued work and writes the training file back when it has gone;
+    // whether it is on disk.
+    bool flushFileBlocking();
+    // For a quit that has made its last try and gives up the training file it could not write
+    // back: nothing writes it again in this run.
+    void endFileWriting();
+
     // An entry of the training file, stamped now by `owner`.
     Json newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,
                   const std::optional<QString> &owner) const;
@@ -172,10 +185,14 @@ signals:
     void draftFlushRequested();
 
 private:
-    // The file's object; its text too when there is one.
+    // The file's object; its text too when there is one. A file that has gone gives what the
+    // store last knew of it.
     // `uncopied` is set when the file was damaged and its copy could not be kept: nothing may
     // be written over it then.
     Json readRawBlocking(QByteArray *text, bool *uncopied);
+    // What the store last knew the training file to hold; none when it knows nothing of worth.
+    std::optional<QByteArray> knownFile() const;
+    void setKnownFile(std::optional<QByteArray> text);
     std::optional<QByteArray> readDraftBlocking();
     // On the worker: a damaged draft read earlier whose copy could not be kept is kept now, or
     // LocalStoreError says why nothing may replace it.
@@ -224,6 +241,12 @@ private:
     // Set on the worker once the file was there but could not be read; never cleared.
     std::atomic<bool> m_fileUnreadable = false;
     std::atomic<bool> m_draftUnreadable = false;
+    // Set by a quit that gave the training file up; read by the worker's steps.
+    std::atomic<bool> m_fileWritingEnded = false;
+    // The text the training file held when a step last read it or wrote it. Set by the steps on
+    // the worker, read on the UI thread by isFileOnDisk.
+    mutable QMutex m_knownFileMutex;
+    std::optional<QByteArray> m_knownFile;
     // Only the worker, or the UI thread once the worker is idle, touches it.
     QByteArray m_draftUncopied;
     bool m_draftWritingEnded = false;

@@ -25,6 +25,18 @@ QString QuitGuard::bodyText() {
                           "perdidas.");
 }
 
+QString QuitGuard::diskRefusedText() const {
+    const Written written = onDisk();
+    if (written.sessions) return bodyText();
+    const QString sessions = QStringLiteral("as sessões de treino salvas neste aparelho (") +
+                             m_context.training().fileStore().filePath() + u')';
+    const QString what = written.state && written.draft
+                             ? sessions
+                             : QStringLiteral("as últimas alterações nem ") + sessions;
+    return QStringLiteral("O disco não aceitou ") + what +
+           QStringLiteral(". Se sair agora, elas serão perdidas.");
+}
+
 QString QuitGuard::stillFailingText() {
     return QStringLiteral("Ainda não foi possível salvar os dados no disco.");
 }
@@ -43,8 +55,10 @@ QString QuitGuard::cannotSaveText() const {
     const Written written = onDisk();
     const bool dataBlocked = !written.state && m_context.state().isDataFileUnreadable();
     const bool draftBlocked = !written.draft && m_context.training().isDraftFileUnreadable();
-    // A part that a try may still save keeps the question about the disk.
-    if ((!written.state && !dataBlocked) || (!written.draft && !draftBlocked)) return QString();
+    // A part that a try may still save keeps the question about the disk. Training sessions
+    // not on disk always are: a training file that could not be read is never missed at quit.
+    if ((!written.state && !dataBlocked) || (!written.draft && !draftBlocked) || !written.sessions)
+        return QString();
     const QString data =
         QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() + u')';
     const QString draft = QStringLiteral("o rascunho de treino (") +
@@ -63,19 +77,20 @@ QuitGuard::Written QuitGuard::onDisk() const {
     const AppStateNotifier &notifier = m_context.state();
     // Before the data file has been read nothing of the coach's can be waiting.
     return {!notifier.isLoaded() || (notifier.isStateOnDisk() && !notifier.writtenFileGone()),
-            m_context.training().isDraftOnDisk()};
+            m_context.training().isDraftOnDisk(), m_context.training().isFileOnDisk()};
 }
 
 QuitGuard::Written QuitGuard::writeWaiting() {
     m_context.state().prepareForQuit();
     m_context.state().flushAndDrain();
     m_context.training().flushDraftBlocking();
+    m_context.training().flushFileBlocking();
     return onDisk();
 }
 
 bool QuitGuard::everythingOnDisk() {
     const Written written = writeWaiting();
-    return written.state && written.draft;
+    return written.state && written.draft && written.sessions;
 }
 
 void QuitGuard::giveUp(Written written) {
@@ -89,13 +104,20 @@ void QuitGuard::giveUp(Written written) {
         qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não foi "
                                                "salvo no disco e se perdeu");
     }
+    if (!written.sessions) {
+        m_context.training().endFileWriting();
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o arquivo de treinos (") +
+                                    m_context.training().fileStore().filePath() +
+                                    QStringLiteral(") não foi salvo no disco e as sessões de "
+                                                   "treino dele se perderam");
+    }
 }
 
 bool QuitGuard::writeBeforeForcedQuit() {
     m_quitChosen = true;
     const Written written = writeWaiting();
     giveUp(written);
-    return written.state && written.draft;
+    return written.state && written.draft && written.sessions;
 }
 
 bool QuitGuard::eventFilter(QObject *watched, QEvent *event) {
@@ -114,18 +136,19 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
     m_asking = true;
     for (;;) {
         const QString cannotSave = cannotSaveText();
+        const QString body = cannotSave.isEmpty() ? diskRefusedText() : cannotSave;
         const QWidget *window = m_window;
         // A window whose folder another Tessaly took asks in the words of its band: nothing of
         // it can be saved, so the choice is only to close it or to stay.
         const bool folderTaken = m_context.dataFolderLost();
-        auto builder = [window, cannotSave, folderTaken](const AppModal<Choice> &modal) {
+        auto builder = [window, cannotSave, body, folderTaken](const AppModal<Choice> &modal) {
             auto *dialog = new AppAlertDialog();
             dialog->setObjectName(QStringLiteral("quitGuardDialog"));
             // Its close button, Escape and the veil all mean staying.
             auto *title = new AppModalTitle(folderTaken ? folderTakenTitle() : titleText());
             followModalBodyWidth(title, window);
             dialog->setTitle(title);
-            dialog->setContentText(cannotSave.isEmpty() ? bodyText() : cannotSave);
+            dialog->setContentText(body);
             auto *stay = new AppTextButton(QStringLiteral("Ficar"));
             stay->setObjectName(QStringLiteral("quitGuardStay"));
             stay->setOnTap([modal] { modal.close(Choice::stay); });

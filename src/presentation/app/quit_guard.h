@@ -29,8 +29,9 @@ public:
     // Watches the closing of `window`.
     QuitGuard(AppContext &context, QWidget *window);
 
-    // Writes what is waiting (the state's queue and the training form's draft) and tells
-    // whether all of it is on disk. Blocks on the disk, as the drain at quit does.
+    // Writes what is waiting (the state's queue, the training form's draft, the training
+    // sessions of a file that has gone) and tells whether all of it is on disk. Blocks on the
+    // disk, as the drain at quit does.
     bool everythingOnDisk();
     bool isAsking() const { return m_asking; }
 
@@ -42,6 +43,9 @@ public:
 
     static QString titleText();
     static QString bodyText();
+    // The question about the disk: bodyText, naming the training sessions' file when it is
+    // among what the disk did not take.
+    QString diskRefusedText() const;
     static QString stillFailingText();
     // The one question of a window whose data folder another Tessaly took, in its band's words.
     static QString folderTakenTitle();
@@ -55,10 +59,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Whether the state and the training draft are on disk.
+    // Whether the state, the training draft and the training sessions are on disk.
     struct Written {
         bool state = false;
         bool draft = false;
+        bool sessions = false;
     };
     Written writeWaiting();
     Written onDisk() const;
