@@ -484,9 +484,9 @@ TEST(OneAppPerDataFolder, WithoutNativeLocksALiveHolderKeepsItsFolderWhateverThe
                                              anotherStart(startTicksOf(standIn.pid())))));
     std::unique_ptr<QProcess> launch =
         reused.launchProgram(QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return reused.lockHolder() == launch->processId(); }, kStartMs))
-        << launch->readAllStandardError().toStdString();
+    const bool taken =
+        QTest::qWaitFor([&] { return reused.lockHolder() == launch->processId(); }, kStartMs);
+    ASSERT_TRUE(taken) << launch->readAllStandardError().toStdString();
     EXPECT_TRUE(reused.waitUntilHeld());
     stop(*launch);
 }

@@ -110,6 +110,12 @@ SingleInstance::Attempt SingleInstance::attemptLockFile(FolderLock::Found found)
     return attempt;
 }
 
+SingleInstance::Take SingleInstance::takeOnce(FolderLock::Found found) {
+    Attempt attempt = attemptLockFile(found);
+    QMutexLocker locker(&m_mutex);
+    return keepAttempt(attempt);
+}
+
 SingleInstance::Take SingleInstance::keepAttempt(Attempt &attempt) {
     m_otherMachine = attempt.lock->otherMachine();
     m_holder = attempt.lock->holder();
@@ -172,12 +178,7 @@ SingleInstance::Outcome SingleInstance::acquire() {
     // asked first; the lock is judged by its lines only once no window answers.
     FolderLock::Found found = FolderLock::Found::askFirst;
     for (;;) {
-        Attempt attempt = attemptLockFile(found);
-        Take take = Take::failed;
-        {
-            QMutexLocker locker(&m_mutex);
-            take = keepAttempt(attempt);
-        }
+        const Take take = takeOnce(found);
         if (take == Take::taken) {
             startHolding();
             return Outcome::acquired;
@@ -258,12 +259,7 @@ void SingleInstance::followOnce() {
     // A look as a launch's, without asking: the question of keepAsking goes on beside it. The
     // holder that ended, a lock turned stale or gone, a thing in the way that went: all of
     // them let the take through.
-    Attempt attempt = attemptLockFile(FolderLock::Found::judge);
-    Take take = Take::failed;
-    {
-        QMutexLocker locker(&m_mutex);
-        take = keepAttempt(attempt);
-    }
+    const Take take = takeOnce(FolderLock::Found::judge);
     if (take != Take::taken && take != Take::failed) return;
     m_followTimer.stop();
     stopAsking();

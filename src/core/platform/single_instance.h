@@ -150,6 +150,8 @@ private:
     Attempt attemptLockFile(FolderLock::Found found) const;
     // With m_mutex held: keeps what a try found, and the lock when it was taken.
     Take keepAttempt(Attempt &attempt);
+    // A launch's try, on the window's thread before any writer exists: attempted, then kept.
+    Take takeOnce(FolderLock::Found found);
     // With m_mutex held: whether the lock file on disk is still this process's (a copy of it put
     // in its place is held from then on); one that is not is let go without touching what is
     // there now.
