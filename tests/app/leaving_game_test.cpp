@@ -2,6 +2,8 @@
 // its own: every way out (the window's close button and "Sair", a quit signal with any dialog
 // open) ends with status 0, the lock gone and the game on disk.
 #include "app/app_processes.h"
+#include "app/mount_namespace.h"
+#include "core/training/training_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +177,69 @@ TEST(LeavingAGame, AQuitSignalWhileTheQuitGuardAsksEndsInOrder) {
     ASSERT_TRUE(scouting.shows("quitGuardDialog")) << scouting.told();
     sendSignal(scouting.app.process(), SIGTERM);
     scouting.expectEndedInOrder();
+}
+
+// A tmpfs mounted read-only over a folder, made writable when asked; unmounted when done.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(QString folder) : m_folder(std::move(folder)) {
+        m_mounted = mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("ro,size=4m"), QStringLiteral("tmpfs"), m_folder});
+    }
+    ~ReadOnlyMount() {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    }
+    ReadOnlyMount(const ReadOnlyMount &) = delete;
+    ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
+    bool mounted() const { return m_mounted; }
+    bool makeWritable() {
+        return mount({QStringLiteral("-o"), QStringLiteral("remount,rw"), m_folder});
+    }
+
+private:
+    static bool mount(const QStringList &arguments) {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), arguments);
+        const bool done = mount.waitForFinished(kStartMs) && mount.exitCode() == 0;
+        EXPECT_TRUE(done) << mount.readAllStandardError().toStdString();
+        return done;
+    }
+
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// The data folder removed under a coach scouting a game, made again and mounted read-only: "Sair"
+// brings up the quit guard; once the folder takes files again, "Tentar salvar de novo" writes the
+// data file that went, with the game, and the training sessions, and only then ends the run.
+TEST(LeavingAGame, ARetryAfterTheFolderCameBackWritesEveryFileThatWent) {
+    RUN_IN_OWN_MOUNT_NAMESPACE();
+    Scouting scouting;
+    ASSERT_TRUE(scouting.open()) << scouting.told();
+    ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
+    ASSERT_EQ(scouting.app.ask("train 71", "train"), QByteArray("1")) << scouting.told();
+    ASSERT_EQ(scouting.app.ask("flush", "flushed"), QByteArray("1")) << scouting.told();
+    const QString folder = scouting.home.folder;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ReadOnlyMount mount(folder);
+    ASSERT_TRUE(mount.mounted());
+
+    ASSERT_EQ(scouting.app.ask("close", "close"), QByteArray("0"));
+    ASSERT_TRUE(scouting.tap("leaveGame")) << scouting.told();
+    ASSERT_TRUE(scouting.shows("quitGuardRetry")) << scouting.told();
+    ASSERT_TRUE(mount.makeWritable());
+    ASSERT_TRUE(scouting.tap("quitGuardRetry")) << scouting.told();
+    scouting.expectEndedInOrder();
+    EXPECT_EQ(eventsOf(scouting.home.onDisk(), 9220), 1);
+    QFile training(QDir(folder).filePath(QLatin1String(TrainingStore::kFileName)));
+    ASSERT_TRUE(training.open(QIODevice::ReadOnly));
+    const Json sessions =
+        Json::parse(training.readAll().toStdString(), nullptr, false).value("sessions", Json());
+    ASSERT_TRUE(sessions.is_array());
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]["session"]["id"], 71);
+    EXPECT_EQ(sessions[0]["pending"], true);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -68,7 +69,10 @@ protected:
         return s;
     }
     // A folder where the file goes: the write's final rename fails until it is taken away.
-    static void block(const QString &filePath) {
+    // A write already on its way would land between the removal and the folder: it is waited
+    // for first.
+    void block(const QString &filePath) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier().isWriting(); }, 20000));
         QFile::remove(filePath);
         ASSERT_TRUE(QDir().mkpath(filePath + QStringLiteral("/ocupado")));
     }
@@ -306,6 +310,91 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     EXPECT_EQ(disk.events.size(), 1);
 }
 
+// The data file this run wrote, gone from its path (removed with the folder remade in a state
+// that refuses it) or replaced by an older copy (a backup restored with its times): the close
+// writes the state again, and where the first try fails, the retry writes it before anything
+// else and only then closes.
+TEST_F(QuitGuardTest, EveryTryWritesBackADataFileThatIsNotTheOneThisRunWrote) {
+    const struct {
+        const char *name;
+        bool refusedAtFirst;
+    } cases[] = {{"removed, the folder refusing it at first", true},
+                 {"replaced by an older copy", false}};
+    qint64 team = 1101;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app) {
+            app.reset();
+            settle();
+            context.reset();
+        }
+        TessalyApp &root = startLoaded();
+        addTeam(team, QStringLiteral("Gaviões"));
+        notifier().flushAndDrain();
+        const QString file = notifier().store().filePath();
+        const QString older = file + QStringLiteral(".antigo");
+        ASSERT_TRUE(QFile::copy(file, older));
+        addTeam(team + 1, QStringLiteral("Corujas"));
+        notifier().flushAndDrain();
+        ASSERT_TRUE(teamOnDisk(team + 1));
+
+        if (c.refusedAtFirst) {
+            block(file);
+            EXPECT_FALSE(root.window().close());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+            EXPECT_TRUE(root.window().isVisible());
+            unblock(file);
+            tap("quitGuardRetry");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
+        } else {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), older, file}),
+                      0);
+            ASSERT_FALSE(teamOnDisk(team + 1));
+            EXPECT_TRUE(root.window().close());
+            EXPECT_EQ(openDialog(), nullptr);
+        }
+        EXPECT_TRUE(teamOnDisk(team));
+        EXPECT_TRUE(teamOnDisk(team + 1));
+        QFile::remove(older);
+        team += 10;
+    }
+}
+
+// "Sair do scout?" never says the game is kept while the data file that held it has gone.
+TEST_F(QuitGuardTest, TheExitQuestionDoesNotPromiseAGameWhoseFileWent) {
+    TessalyApp &root = startLoaded();
+    AppState s = withAGameOnCourt(1201);
+    s.events.append(GameEvent{1, 1220, 1211, EventType::fg2Made, 1, DateTime::now()});
+    notifier().publish(s);
+    notifier().flushAndDrain();
+    auto *screen = new ScoutScreen(*context, 1220);
+    root.window().pushPage(screen);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier().isWriting(); }, 20000));
+    ASSERT_TRUE(QDir(notifier().store().folder()).removeRecursively());
+
+    EXPECT_FALSE(root.window().close());
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (AppModalRoute *route : root.window().openModals())
+                if (!route->isClosing() && route->dialog() &&
+                    route->dialog()->objectName() == QStringLiteral("exitScoutDialog"))
+                    dialog = route->dialog();
+            return dialog != nullptr;
+        },
+        20000));
+    const auto said = [&] {
+        QStringList texts;
+        for (const AppText *t : dialog->findChildren<AppText *>())
+            if (t->isVisibleTo(dialog)) texts << t->text();
+        return texts;
+    };
+    EXPECT_TRUE(said().contains(ScoutScreen::exitDialogText(false)))
+        << said().join(u'|').toStdString();
+    EXPECT_FALSE(said().contains(ScoutScreen::exitDialogText(true)));
+}
+
 // A quit by signal (log-out, shutdown) on a healthy disk: the state and the training draft are
 // written and no question is asked. (The processes that receive the signal are in
 // single_instance_test.cpp.)
@@ -512,6 +601,63 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
         QFile written(path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << app.errors().toStdString();
         EXPECT_TRUE(waitingIn(Json::parse(written.readAll().toStdString(), nullptr, false), 71));
+    }
+}
+
+// The real run of `main`: sessions wait to be sent, and the training file is put back older (a
+// backup restored with its times), or as an empty list, or the data folder is made again with an
+// empty file (a sync client's placeholder). The next save counts every waiting session, and a
+// quit signal leaves them all in the file.
+TEST(QuitGuardProcess, WaitingSessionsSurviveATrainingFilePutBackOlderOrEmpty) {
+    enum class PutBack { olderCopy, emptyList, folderWithEmptyFile };
+    const struct {
+        const char *name;
+        PutBack putBack;
+    } cases[] = {{"an older copy", PutBack::olderCopy},
+                 {"an empty list", PutBack::emptyList},
+                 {"the folder made again with an empty file", PutBack::folderWithEmptyFile}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        Driven app(home.launchDriven());
+        ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+        const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
+        const QString backup = home.dir.filePath(QStringLiteral("copia.json"));
+        const auto copyKeepingTimes = [](const QString &from, const QString &to) {
+            return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), from, to}) == 0;
+        };
+        ASSERT_EQ(app.ask("train 70", "train"), QByteArray("1")) << app.errors().toStdString();
+        ASSERT_TRUE(copyKeepingTimes(path, backup));
+        ASSERT_EQ(app.ask("train 71", "train"), QByteArray("2")) << app.errors().toStdString();
+        switch (c.putBack) {
+        case PutBack::olderCopy:
+            ASSERT_TRUE(copyKeepingTimes(backup, path));
+            break;
+        case PutBack::emptyList: {
+            QFile empty(backup);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            empty.write(R"({"sessions":[]})");
+            empty.close();
+            ASSERT_TRUE(copyKeepingTimes(backup, path));
+            break;
+        }
+        case PutBack::folderWithEmptyFile: {
+            ASSERT_TRUE(QDir(home.folder).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(home.folder));
+            QFile placeholder(path);
+            ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+            break;
+        }
+        }
+        ASSERT_EQ(app.ask("train 72", "train"), QByteArray("3")) << app.errors().toStdString();
+
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << app.errors().toStdString();
+        const Json file = Json::parse(written.readAll().toStdString(), nullptr, false);
+        for (const qint64 id : {70, 71, 72}) EXPECT_TRUE(waitingIn(file, id)) << id;
     }
 }
 

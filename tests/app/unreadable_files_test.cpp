@@ -151,5 +151,46 @@ TEST_F(UnreadableFilesTest, TheCoachIsToldAndNothingIsWrittenOverThem) {
     stop();
 }
 
+// The data file could not be read at start, and the training file with a session waiting went
+// and cannot be written back yet: the question at close is about the sessions, names the data file
+// in the words of a file not read, and never says the disk refused the last changes.
+TEST_F(UnreadableFilesTest, TheQuestionAboutTrainingSessionsTellsAnUnreadDataFileApart) {
+    QDir(folder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dataPath()));
+    TessalyApp &root = startApp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog("unreadableFilesDialog"); }, 20000));
+    tap("unreadableFilesDialog", "unreadableFilesOk");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog("unreadableFilesDialog"); }, 20000));
+    AppState s = context->state().state();
+    s.teams.append(samples::team(5, QStringLiteral("Falcões")));
+    context->state().publish(s);
+    TrainingStore &training = context->training();
+    runTask(training.appendSaved(
+        Json::array(
+            {training.newEntry(TrainingSession{1, 5, QDate(2024, 3, 10), QStringLiteral("fisico"),
+                                               std::nullopt, std::nullopt},
+                               {}, std::nullopt)}),
+        Json::object()));
+    ASSERT_TRUE(QFile::remove(trainingPath()));
+    // The folder is not this run's to write in any more, for now.
+    training.fileStore().setWriteGate([] { return LocalStore::GateAnswer::notNow; });
+
+    root.window().close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog("quitGuardDialog"); }, 20000));
+    const QString asked = root.quitGuard().diskRefusedText();
+    EXPECT_TRUE(root.quitGuard().cannotSaveText().isEmpty()) << "a try may save the sessions";
+    EXPECT_TRUE(textsOf(dialog("quitGuardDialog")).contains(asked));
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("O disco não aceitou as sessões de treino")))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains(trainingPath())) << asked.toStdString();
+    EXPECT_TRUE(
+        asked.contains(QStringLiteral("Não foi possível ler o arquivo de dados (") + dataPath()))
+        << asked.toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("últimas alterações nem"))) << asked.toStdString();
+    tap("quitGuardDialog", "quitGuardQuit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
+    stop();
+}
+
 } // namespace
 } // namespace tessaly::test

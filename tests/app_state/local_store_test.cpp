@@ -1,5 +1,6 @@
 #include "core/app_state/local_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -92,6 +93,47 @@ TEST_F(LocalStoreTest, CopiesTheFormerProductsFileOnce) {
 
     put(former, "changed later");
     EXPECT_EQ(store.readBlocking(), QByteArray(R"({"loggedIn":true})"));
+}
+
+// The former product's file stands in for a new installation only: once this run has read, a
+// file that goes missing later is not replaced by it, whichever copy of the store reads next.
+TEST_F(LocalStoreTest, TheFormerProductsFileIsCopiedOnlyAtTheFirstRead) {
+    const QString former = root.path() + QStringLiteral("/Varnholt/app/quorvel_data.json");
+    put(former, R"({"former":1})");
+    put(store.filePath(), R"({"mine":1})");
+    EXPECT_EQ(store.readBlocking(), QByteArray(R"({"mine":1})"));
+
+    ASSERT_TRUE(QFile::remove(store.filePath()));
+    const LocalStore copy = store;
+    EXPECT_EQ(copy.readBlocking(), std::nullopt);
+    EXPECT_EQ(store.readBlocking(acceptWhole), std::nullopt);
+    EXPECT_FALSE(QFile::exists(store.filePath()));
+    EXPECT_EQ(contentOf(former), QByteArray(R"({"former":1})"));
+}
+
+// A write-back meant for an empty path never lands over a file that appeared there first; it
+// leaves no temporary file either. The identity it hands back is the file's at the path.
+TEST_F(LocalStoreTest, AWriteWhereNothingIsLeavesAFileThatAppeared) {
+    const FileIdentity written =
+        store.writeBlocking("primeiro", LocalStore::Placement::whereNothingIs);
+    EXPECT_EQ(contentOf(store.filePath()), QByteArray("primeiro"));
+    EXPECT_EQ(store.identityOnDisk(), written);
+
+    EXPECT_THROW(store.writeBlocking("segundo", LocalStore::Placement::whereNothingIs),
+                 LocalStoreFileAppearedError);
+    EXPECT_EQ(contentOf(store.filePath()), QByteArray("primeiro"));
+    EXPECT_EQ(entries(), (QStringList{"quorvel_data.json"}));
+
+    // A restored copy of the same bytes, which keeps its older times, is another file.
+    ASSERT_TRUE(QFile::remove(store.filePath()));
+    EXPECT_EQ(store.identityOnDisk(), std::nullopt);
+    put(store.filePath(), "primeiro");
+    QFile restored(store.filePath());
+    ASSERT_TRUE(restored.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(restored.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    restored.close();
+    EXPECT_NE(store.identityOnDisk(), written);
 }
 
 TEST_F(LocalStoreTest, TextThatIsNotUtf8ReadsAsNothing) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tessaly::test {
@@ -22,6 +23,9 @@ struct TestContext {
     // A second context over the same folder and the same stored credential, as after
     // restarting the application.
     std::unique_ptr<AppContext> reopen() const;
+    // The run ends (writing what it must), `whileStopped` touches the files of none, and a new
+    // run over the same folder and stored credential starts.
+    void restart(const std::function<void()> &whileStopped);
 
     QTemporaryDir dir;
     QString serverUrl;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tessaly {
@@ -50,11 +51,17 @@ public:
     AuthService &auth() { return ctx().auth(); }
 
     // Restart of the application: whatever is unwritten is written, and a new process reads
-    // the data file and the stored credential back.
-    void restartApp() {
+    // the data file and the stored credential back. `whileStopped` edits the files between the
+    // two runs, as a later version or a hand edit would: a run that ends writes back a data
+    // file that is not the one it wrote.
+    void restartApp(const std::function<void()> &whileStopped = {}) {
         notifier().flushAndDrain();
-        auto next = t.reopen();
-        t.context = std::move(next);
+        if (whileStopped) {
+            t.restart(whileStopped);
+        } else {
+            auto next = t.reopen();
+            t.context = std::move(next);
+        }
         boot();
     }
 

@@ -114,10 +114,14 @@ protected:
         QFile f(dataPath(d));
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
     }
-    static void writeDataFile(Device &d, const Json &file) {
-        QFile f(dataPath(d));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray::fromStdString(file.dump()));
+    // Between two runs of the device.
+    static void restartWithDataFile(Device &d, const Json &file) {
+        const QString path = dataPath(d);
+        d.restartApp([&] {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray::fromStdString(file.dump()));
+        });
     }
     // The record of `list` that `matches`.
     template <typename Matches>
@@ -429,9 +433,7 @@ TEST_F(SyncLive, MembersThisVersionDoesNotReadSurviveASignInSync) {
     game["periodScores"] = Json::parse(R"({"1":{"our":0,"opp":0}})");
     in(file["cachedStats"], zeLine)["fg2Made"] = 9;
     file["loggedIn"] = false;
-    writeDataFile(d, file);
-
-    d.restartApp();
+    restartWithDataFile(d, file);
     ASSERT_FALSE(d.state().loggedIn);
     ASSERT_EQ(d.state().teams.size(), 1);
     ASSERT_FALSE(d.state().teams[0].unknownMembers.isEmpty());
@@ -467,8 +469,7 @@ TEST_F(SyncLive, LineMembersSurviveTheQueuedSavesOfASignInSync) {
     recordIn(file["pendingSaves"][0]["stats"], lineOf(ids.game, ids.ana))["ritmo"] =
         Json::parse(R"({"alto":true})");
     file["loggedIn"] = false;
-    writeDataFile(d, file);
-    d.restartApp();
+    restartWithDataFile(d, file);
     ASSERT_EQ(d.state().pendingSaves.size(), 1);
 
     server->restart();

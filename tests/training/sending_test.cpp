@@ -9,6 +9,8 @@
 #include "training_fixture.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <httplib.h>
 
@@ -366,25 +368,47 @@ TEST_F(TrainingLive, AnotherAccountsTokenNeverCarriesTheOwnersSessions) {
         << "the second account holds none of the first one's sessions";
 }
 
-// The training file removed under the application, alone or with its whole data folder: the
-// session saved before it went is still counted as waiting, a run sends it, and the file is back
-// with it marked sent.
+// The training file removed under the application, alone or with its whole data folder, or put
+// back older (a backup restored with its times) or empty (the folder made again by a sync
+// client with a placeholder): the session saved before is still counted as waiting, a run sends
+// it, and the file is back with it marked sent.
 TEST_F(TrainingLive, ASessionWhoseFileWentIsStillCountedAndSent) {
     const QString owner = signUp().toLower();
+    enum class Then { nothingBack, olderCopy, emptyFolderFile };
     const struct {
         const char *name;
         bool folder;
+        Then then;
         qint64 id;
-    } cases[] = {{"the file removed", false, 990}, {"the data folder removed", true, 991}};
+    } cases[] = {{"the file removed", false, Then::nothingBack, 990},
+                 {"the data folder removed", true, Then::nothingBack, 991},
+                 {"an older copy put back", false, Then::olderCopy, 992},
+                 {"the folder made again with an empty file", true, Then::emptyFolderFile, 993}};
+    QTemporaryDir backups;
+    const QString backup = backups.filePath(QStringLiteral("quorvel_training.json"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const QString path = store().fileStore().filePath();
+        QFile::remove(backup);
+        if (QFile::exists(path)) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), path, backup}),
+                      0);
+        }
         runTask(store().appendSaved(entriesFor(store(), c.id, 1, 90, owner), Json::object()));
         ASSERT_EQ(runTask(store().pendingCount(owner)), 1);
-        const QString path = store().fileStore().filePath();
         if (c.folder)
             ASSERT_TRUE(QDir(store().fileStore().folder()).removeRecursively());
         else
             ASSERT_TRUE(QFile::remove(path));
+        if (c.then == Then::olderCopy) {
+            ASSERT_TRUE(QFile::exists(backup));
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), backup, path}),
+                      0);
+        } else if (c.then == Then::emptyFolderFile) {
+            ASSERT_TRUE(QDir().mkpath(store().fileStore().folder()));
+            QFile placeholder(path);
+            ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+        }
         EXPECT_FALSE(store().isFileOnDisk());
 
         EXPECT_EQ(runTask(store().pendingCount(owner)), 1) << "what the screen shows waiting";
@@ -403,7 +427,7 @@ TEST_F(TrainingLive, ASessionWhoseFileWentIsStillCountedAndSent) {
         ASSERT_NE(entry, sessions.end());
         EXPECT_EQ(entry->value("pending", true), false);
     }
-    EXPECT_EQ(sessionIds(runTask(store().api().fetch(90))), (QList<qint64>{990, 991}));
+    EXPECT_EQ(sessionIds(runTask(store().api().fetch(90))), (QList<qint64>{990, 991, 992, 993}));
 }
 
 } // namespace

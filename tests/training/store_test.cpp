@@ -3,6 +3,7 @@
 #include "training_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tessaly::test {
 namespace {
@@ -73,10 +74,18 @@ TEST_F(TrainingLocalFile, UnreadableFileIsKeptAsideBeforeTheNextSave) {
          "{\"sessions\": [" + QByteArray(200000, '[') + QByteArray(200000, ']') + "]}"},
     };
     QStringList seen;
+    // The sessions saved before each damage wait to be sent: they come back from memory into
+    // the file that replaces the damaged one.
+    QList<qint64> waiting;
     for (const auto &c : cases) {
         store().fileStore().writeBlocking(c.bytes);
-        EXPECT_TRUE(runTask(store().localAll(std::nullopt)).sessions.isEmpty()) << c.what;
-        runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
+        QList<qint64> read;
+        for (const auto &session : runTask(store().localAll(std::nullopt)).sessions)
+            read << session.id;
+        EXPECT_EQ(read, waiting) << c.what;
+        waiting << waiting.size() + 1;
+        runTask(
+            store().appendSaved(Json::array({entry(waiting.last(), true, now)}), Json::object()));
         const QStringList copies = store().fileStore().corruptCopies();
         ASSERT_EQ(copies.size(), seen.size() + 1)
             << c.what << ": one copy, read twice, and none replaced";
@@ -84,7 +93,7 @@ TEST_F(TrainingLocalFile, UnreadableFileIsKeptAsideBeforeTheNextSave) {
         QFile copy(copies.last());
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << c.what;
         EXPECT_EQ(copy.readAll(), c.bytes) << c.what;
-        EXPECT_EQ(file()["sessions"].size(), 1u) << c.what;
+        EXPECT_EQ(file()["sessions"].size(), size_t(waiting.size())) << c.what;
         seen = copies;
     }
 }
@@ -148,6 +157,121 @@ TEST_F(TrainingLocalFile, MergeWithTheServer) {
 
     const TrainingData noToken = runTask(store().all(std::nullopt, 7));
     EXPECT_EQ(noToken.failure, TrainingLoadFailure::sessao);
+}
+
+// The training file removed while a session waits, and a restore putting an older file back in
+// the moment the quit's write-back lands: that file stays, with what it holds, and gets the
+// waiting session back instead of being replaced by the remembered text.
+TEST_F(TrainingLocalFile, AFileThatAppearsBeforeTheWriteBackLandsGetsTheWaitingSessionBack) {
+    runTask(store().appendSaved(Json::array({entry(5, true, now)}), Json::object()));
+    LocalStore &fileStore = store().fileStore();
+    const QString path = fileStore.filePath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_FALSE(store().isFileOnDisk());
+
+    // The gate is asked right before the rename, with the complete temporary file beside.
+    Json restored = Json::object();
+    restored["sessions"] = Json::array({entry(7, false, now)});
+    restored["other"] = 1;
+    int restores = 0;
+    fileStore.setWriteGate([&] {
+        if (restores == 0 && !QFile::exists(path) && !fileStore.temporarySiblings().isEmpty()) {
+            ++restores;
+            QFile back(path);
+            EXPECT_TRUE(back.open(QIODevice::WriteOnly));
+            back.write(QByteArray::fromStdString(restored.dump()));
+        }
+        return LocalStore::GateAnswer::open;
+    });
+    EXPECT_TRUE(store().flushFileBlocking());
+    EXPECT_EQ(restores, 1);
+    const Json after = file();
+    QList<qint64> ids;
+    for (const Json &e : after["sessions"]) ids << e["session"]["id"].get<qint64>();
+    EXPECT_EQ(ids, (QList<qint64>{7, 5}));
+    EXPECT_EQ(after["sessions"][1]["pending"], true);
+    EXPECT_EQ(after["other"], 1);
+    EXPECT_TRUE(store().isFileOnDisk());
+}
+
+// A file put back under the running application, older or emptier than what this run saved,
+// or the former product's file where the file went: the waiting sessions are still counted,
+// the first step writes them back into the file as it was found, and nothing else of it is lost.
+TEST_F(TrainingLocalFile, WaitingSessionsGoBackIntoAnOlderOrEmptierFile) {
+    const struct {
+        const char *name;
+        // What is put at the path: the file as it was before the waiting session was saved, an
+        // empty list, an empty file (a sync client's placeholder); or nothing, with a file of
+        // the former product's name beside.
+        enum { older, emptyList, emptyFile, former } putBack;
+        QList<qint64> ids; // the file's sessions at the end, of `next` and `next + 1`
+    } cases[] = {
+        {"an older copy", decltype(cases[0].putBack)::older, {0, 1}},
+        {"an empty list", decltype(cases[0].putBack)::emptyList, {1}},
+        {"an empty file", decltype(cases[0].putBack)::emptyFile, {1}},
+        {"the former product's file where it went", decltype(cases[0].putBack)::former, {0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case is a run of its own over a folder that names the product.
+        TestContext run(QStringLiteral("http://127.0.0.1:9"));
+        TrainingStore &st = run.context->training();
+        st.setClock([this] { return now; });
+        const QString path = st.fileStore().filePath();
+        const QString formerPath =
+            QString(path).replace(QStringLiteral("Tessaly"), QStringLiteral("Varnholt"));
+        ASSERT_NE(formerPath, path) << "the folder names the product";
+        const auto entryOf = [&](qint64 id, bool pending) {
+            Json e = st.newEntry(trainingSession(id, 1), {trainingMeasure(id * 10, id, 1, 5)},
+                                 std::nullopt);
+            e["pending"] = pending;
+            return e;
+        };
+        runTask(st.appendSaved(Json::array({entryOf(100, false)}), Json::object()));
+        const QByteArray older = st.fileStore().readBlocking().value_or(QByteArray());
+        runTask(st.appendSaved(Json::array({entryOf(101, true)}), Json::object()));
+
+        ASSERT_TRUE(QFile::remove(path));
+        const auto put = [](const QString &at, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(at).absolutePath());
+            QFile f(at);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        switch (c.putBack) {
+        case decltype(c.putBack)::older:
+            put(path, older);
+            break;
+        case decltype(c.putBack)::emptyList:
+            put(path, R"({"sessions":[]})");
+            break;
+        case decltype(c.putBack)::emptyFile:
+            put(path, QByteArray());
+            break;
+        case decltype(c.putBack)::former:
+            put(formerPath, R"({"sessions":[],"former":1})");
+            break;
+        }
+        EXPECT_FALSE(st.isFileOnDisk());
+
+        EXPECT_EQ(runTask(st.pendingCount(std::nullopt)), 1);
+        // A file put back gets them at once; one that went, from the quit.
+        const bool wentForGood = c.putBack == decltype(c.putBack)::former;
+        EXPECT_EQ(st.isFileOnDisk(), !wentForGood);
+        EXPECT_EQ(QFile::exists(path), !wentForGood) << "the former file is not copied in";
+        EXPECT_TRUE(st.flushFileBlocking());
+        const auto bytes = st.fileStore().readBlocking();
+        ASSERT_TRUE(bytes.has_value());
+        const Json after = Json::parse(bytes->toStdString(), nullptr, false);
+        QList<qint64> ids;
+        for (const Json &e : after["sessions"]) ids << e["session"]["id"].get<qint64>() - 100;
+        EXPECT_EQ(ids, c.ids);
+        ASSERT_FALSE(after["sessions"].empty());
+        EXPECT_EQ(after["sessions"].back()["pending"], true);
+        EXPECT_FALSE(after.contains("former"));
+        QDir(QString(run.dir.path()).replace(QStringLiteral("Tessaly"), QStringLiteral("Varnholt")))
+            .removeRecursively();
+    }
 }
 
 TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {

@@ -7,7 +7,6 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDebug>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -366,8 +365,8 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
                                             store.failureCause()};
                     original->clear();
                 }
-                store.writeBlocking(snapshot.encode());
-                return WriteOutcome{true, {}};
+                const FileIdentity written = store.writeBlocking(snapshot.encode());
+                return WriteOutcome{true, {}, SaveFailure::disk, written};
             } catch (const LocalStoreError &e) {
                 return WriteOutcome{false, QString::fromUtf8(e.what()), e.cause()};
             } catch (const std::exception &e) {
@@ -389,6 +388,7 @@ void AppStateNotifier::writeEnded(quint64 job, const WriteOutcome &outcome) {
     if (outcome.ok) {
         m_writtenVersion = std::max(m_writtenVersion, ended.version);
         m_onDisk = OnDisk{ended.stateVersion, ended.clock};
+        m_lastWrittenFile = outcome.written;
         m_failingSince.reset();
         m_failedRetries = 0;
         m_retryDue.reset();
@@ -442,8 +442,8 @@ void AppStateNotifier::announceSaveStatus() {
     emit saveStatusChanged(onDisk);
 }
 
-bool AppStateNotifier::writtenFileGone() const {
-    return m_onDisk.has_value() && !QFileInfo::exists(m_store.filePath());
+bool AppStateNotifier::writtenFileNotOnDisk() const {
+    return m_lastWrittenFile && m_store.identityOnDisk() != m_lastWrittenFile;
 }
 
 void AppStateNotifier::endWriting() {
@@ -465,8 +465,9 @@ void AppStateNotifier::flushAndDrain() {
     // disk by then, a failed write included, goes in one write of the newest state.
     std::optional<QueuedWrite> waiting = std::exchange(m_waitingWrite, std::nullopt);
     settleRunningWriteBlocking();
-    if (writtenFileGone()) {
-        // Whatever was written went with the file: the quit's write is no repeat.
+    if (writtenFileNotOnDisk()) {
+        // Whatever was written went with the file: the quit's write is no repeat. Looked at
+        // anew at every try, so a try after one that failed writes it again.
         m_onDisk.reset();
     } else if (isStateOnDisk()) {
         return;

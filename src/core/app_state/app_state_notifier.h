@@ -216,10 +216,11 @@ public:
     bool isSavePending() const;
     // Every change asked to be saved is on disk.
     bool isStateOnDisk() const { return m_writtenVersion >= m_requestedVersion; }
-    // The data file this notifier wrote is no longer at its path (its folder was removed under
-    // the application, by hand, a cleaner or a sync client): the state it held is on disk
-    // nowhere, and a quit writes it again.
-    bool writtenFileGone() const;
+    // The file at the data file's path is no longer the one this notifier wrote last: it was
+    // removed (alone or with its folder, by hand, a cleaner or a sync client), or another was
+    // put in its place (a restored backup). The state it held is on disk nowhere, and every
+    // quit, and every try of one, writes it again. Looked at on the disk when asked.
+    bool writtenFileNotOnDisk() const;
     // Every change but the running clock's own saves is on disk: what a coach who leaves the
     // game is told. saveStatusChanged is emitted whenever this or isStateOnDisk() changes.
     bool isWorkOnDisk() const { return m_writtenVersion >= m_workVersion; }
@@ -398,6 +399,7 @@ private:
         bool ok = false;
         QString error;
         SaveFailure failure = SaveFailure::disk;
+        FileIdentity written;
     };
     void startWrite(QueuedWrite write);
     void writeEnded(quint64 job, const WriteOutcome &outcome);
@@ -447,6 +449,9 @@ private:
         qint64 clock = 0;
     };
     std::optional<OnDisk> m_onDisk;
+    // The file the last write that succeeded put at the path; kept when it goes, so that every
+    // quit can tell.
+    std::optional<FileIdentity> m_lastWrittenFile;
 
     quint64 m_writeJobs = 0;
     std::optional<quint64> m_runningJob;

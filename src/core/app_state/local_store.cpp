@@ -13,6 +13,7 @@
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,8 +80,14 @@ std::string systemReason(int error) { return std::generic_category().message(err
 // every try, so that a failure that repeats reads the same.
 // With `fresh` the file must not exist yet (NameTakenError otherwise), so nothing is ever
 // replaced.
-void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
-                      bool fresh = false) {
+FileIdentity identityOf(const struct stat &info) {
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// The identity of what was written, taken from the open file: the rename that follows keeps it.
+FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
+                              bool fresh = false) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(),
                           O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0644);
@@ -100,12 +107,46 @@ void writeFileThrough(const QString &path, const QByteArray &bytes, const QStrin
         data += written;
         left -= written;
     }
-    if (::fsync(fd) != 0) {
+    struct stat info;
+    if (::fsync(fd) != 0 || ::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
         fail("gravar", shown, systemReason(error));
     }
     if (::close(fd) != 0) fail("fechar", shown, systemReason(errno));
+    return identityOf(info);
+}
+
+[[noreturn]] void appeared(const QString &path) {
+    throw LocalStoreFileAppearedError(
+        ("um arquivo apareceu em " + path + " durante a gravação; ele fica como está")
+            .toStdString());
+}
+
+// Puts the complete file at `to` only where nothing stands, atomically where the file system
+// can: the kernel's rename that never replaces, else a hard link, which fails the same way.
+void renameWhereNothingIs(const QString &from, const QString &to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#if defined(Q_OS_LINUX)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return;
+    if (errno == EEXIST) appeared(to);
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        fail("gravar", to, systemReason(errno));
+#endif
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return;
+    }
+    if (errno == EEXIST) appeared(to);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        fail("gravar", to, systemReason(errno));
+    // A file system with neither: look, then rename; only what appears in between is lost.
+    struct stat info;
+    if (::lstat(target.constData(), &info) == 0) appeared(to);
+    LocalStore::renameReplacing(from, to);
 }
 
 // Whether there is a file to read at the path. Only a path that names nothing is missing: one
@@ -134,8 +175,8 @@ void syncFolder(const QString &folder) {
 
 #else
 
-void writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
-                      bool fresh = false) {
+FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
+                              bool fresh = false) {
     QFile f(path);
     if (fresh && QFileInfo::exists(path))
         throw NameTakenError("nome já usado: " + path.toStdString());
@@ -148,6 +189,16 @@ void writeFileThrough(const QString &path, const QByteArray &bytes, const QStrin
     if (!ok) fail("gravar", shown, f.errorString().toStdString());
     f.close();
     if (f.error() != QFileDevice::NoError) fail("fechar", shown, f.errorString().toStdString());
+    const QFileInfo info(path);
+    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+}
+
+void renameWhereNothingIs(const QString &from, const QString &to) {
+    if (QFileInfo::exists(to))
+        throw LocalStoreFileAppearedError(
+            ("um arquivo apareceu em " + to + " durante a gravação; ele fica como está")
+                .toStdString());
+    LocalStore::renameReplacing(from, to);
 }
 
 void syncFolder(const QString &) {}
@@ -228,6 +279,7 @@ void LocalStore::removeStaleTemporaries() const {
 
 std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
                                                    QByteArray *uncopied) const {
+    const bool firstRead = !m_firstReadMade->exchange(true);
     const QString path = filePath();
     const auto keepUncopied = [uncopied](QByteArray bytes) {
         if (uncopied != nullptr && !bytes.isEmpty()) *uncopied = std::move(bytes);
@@ -268,8 +320,9 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
     }
 
     // Data of the product's former name is copied over once, whole or not at all; the
-    // original stays.
-    if (path.contains(kProductName)) {
+    // original stays. Only before anything of this run: a file that went since is no new
+    // installation, and what this run knew of it must not meet an old copy in its place.
+    if (firstRead && path.contains(kProductName)) {
         QString former = path;
         former.replace(kProductName, kFormerProductName);
         if (former != path && QFileInfo::exists(former)) {
@@ -302,22 +355,25 @@ SaveFailure LocalStore::failureCause() const {
                                                                     : SaveFailure::disk;
 }
 
-void LocalStore::writeBlocking(const QByteArray &utf8) const {
+FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placement) const {
     const QString path = filePath();
     passGate(QStringLiteral("a pasta de dados não está reservada para este Tessaly; nada foi "
                             "gravado em ") +
              path);
     const QString temporary = path + u'.' + QString::number(nowMicros()) + QStringLiteral(".tmp");
+    FileIdentity identity;
     try {
         // A folder that cannot be made shows in the next step with the system's reason.
         makeFolder();
-        writeFileThrough(temporary, utf8, path);
+        identity = writeFileThrough(temporary, utf8, path);
         // Writing a large file takes a while, and the folder may have been taken meanwhile:
         // the gate is asked again at the last moment before the file is replaced.
         passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
                                 "durante a gravação; nada foi gravado em ") +
                  path);
-        if (m_rename)
+        if (placement == Placement::whereNothingIs)
+            renameWhereNothingIs(temporary, path);
+        else if (m_rename)
             m_rename(temporary, path);
         else
             renameReplacing(temporary, path);
@@ -327,6 +383,7 @@ void LocalStore::writeBlocking(const QByteArray &utf8) const {
     }
     syncFolder(m_folder);
     removeStaleTemporaries();
+    return identity;
 }
 
 QStringList LocalStore::corruptCopies() const {
@@ -390,6 +447,18 @@ bool LocalStore::isMissing() const {
     } catch (const LocalStoreUnreadableError &) {
         return false;
     }
+}
+
+std::optional<FileIdentity> LocalStore::identityOnDisk() const {
+#if defined(Q_OS_UNIX)
+    struct stat info;
+    if (::stat(QFile::encodeName(filePath()).constData(), &info) != 0) return std::nullopt;
+    return identityOf(info);
+#else
+    const QFileInfo info(filePath());
+    if (!info.exists()) return std::nullopt;
+    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+#endif
 }
 
 bool LocalStore::removeBlocking() const {

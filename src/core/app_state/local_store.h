@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -31,14 +33,32 @@ public:
     using LocalStoreError::LocalStoreError;
 };
 
+// A write meant for a path where nothing was, and a file appeared there meanwhile (a restore, a
+// sync client): that file was left as it is and nothing was written.
+class LocalStoreFileAppearedError final : public LocalStoreError {
+public:
+    using LocalStoreError::LocalStoreError;
+};
+
+// What tells one file at a path from another put in its place: a copy made with its times kept
+// (`cp -p`, a restore of a backup) is another file, and so is one changed where it stands.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
 // One text file, read whole and replaced whole. A write goes to a temporary sibling that
 // a rename puts in the file's place, so the file is never half-written. While the file is
-// missing, a read falls back to the newest temporary sibling that the caller accepts, and
-// once to a copy of the former product's file (the folder path with "Tessaly" replaced by
-// "Varnholt").
+// missing, a read falls back to the newest temporary sibling that the caller accepts, and, at
+// the store's first read only, to a copy of the former product's file (the folder path with
+// "Tessaly" replaced by "Varnholt"): a file that goes missing later in the run is no new
+// installation, and a copy of the former file put in its place would hide what went.
 //
 // A store holds no open files and no cache; it is a value that may be copied to a worker
-// thread. Every operation works on the calling thread, so callers run them off the UI
+// thread (copies share whether the first read has been made). Every operation works on the calling thread, so callers run them off the UI
 // thread. Callers never have two writes of one file in flight at once.
 class LocalStore {
 public:
@@ -49,6 +69,9 @@ public:
     // What the folder's gate answers right before a write: go ahead; not now (this process
     // does not hold the folder yet); or never again in this run (another process took it).
     enum class GateAnswer { open, notNow, takenForGood };
+    // Where a write may put its file: over whatever is at the path, or only where nothing is
+    // (a write-back of a file that went: one that appeared meanwhile has to be looked at first).
+    enum class Placement { replacing, whereNothingIs };
     // Asked right before every write, on the writing thread: whether this process may replace
     // files in the folder now (it holds the folder, see SingleInstance).
     using WriteGate = std::function<GateAnswer()>;
@@ -85,7 +108,10 @@ public:
     // gate that says the folder was taken makes the error's cause SaveFailure::folderTaken.
     // Without a gate the folder is made with its parents; with one only the last level is,
     // since a data folder that went away is made again only by whoever takes its lock.
-    void writeBlocking(const QByteArray &utf8) const;
+    // With Placement::whereNothingIs, a file found at the path at the rename is left there and
+    // LocalStoreFileAppearedError is thrown. The identity of the file written.
+    FileIdentity writeBlocking(const QByteArray &utf8,
+                               Placement placement = Placement::replacing) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one nor another
     // writer's (a name found taken moves on to the next); the same text as the newest copy is
     // not kept twice. The copy's path, or empty when it could not
@@ -96,6 +122,9 @@ public:
     // Whether nothing at all is at the file's path (the file, or its folder, was removed). A
     // path that cannot be looked at (a folder that cannot be searched) may still hold the file.
     bool isMissing() const;
+    // What is at the file's path now, its link followed; none when nothing is or it cannot be
+    // looked at.
+    std::optional<FileIdentity> identityOnDisk() const;
 
     // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8. Returns
     // them when that copy could not be kept, empty otherwise.
@@ -138,6 +167,7 @@ private:
     RenameFunction m_rename;
     std::function<qint64()> m_clock;
     WriteGate m_writeGate;
+    std::shared_ptr<std::atomic<bool>> m_firstReadMade = std::make_shared<std::atomic<bool>>();
 };
 
 } // namespace tessaly

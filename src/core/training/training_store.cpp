@@ -5,12 +5,15 @@
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace tessaly {
 namespace {
@@ -171,10 +174,44 @@ std::optional<qint64> entrySessionId(const Json &entry) {
     return std::nullopt;
 }
 
+// Entries not known to be sent: waiting, refused by the server, or not readable. These are what
+// a file that went, or came back older, must not lose.
+bool holdsUnsentWork(const Json &entry) {
+    return entry.is_object() && (mayBeWaiting(entry) || entry.contains("unreadable"));
+}
+
+// What names an entry across copies of the file: its session's id, or the whole entry where
+// the session does not read.
+std::string entryKey(const Json &entry) {
+    if (const auto id = entrySessionId(entry)) return "id:" + std::to_string(*id);
+    return "entry:" + entry.dump();
+}
+
 Json &sessionsOf(Json &file) {
     if (!file.contains("sessions") || !file["sessions"].is_array())
         file["sessions"] = Json::array();
     return file["sessions"];
+}
+
+// Adds to `found` the entries of the text `known` that hold unsent work and that `found` lacks,
+// in their order; how many.
+int addBackWaiting(Json &found, const QByteArray &known) {
+    const Json memory =
+        parseJsonOrDiscarded(std::string_view(known.constData(), size_t(known.size())));
+    const auto remembered = memory.is_object() ? memory.find("sessions") : memory.end();
+    if (!memory.is_object() || remembered == memory.end() || !remembered->is_array()) return 0;
+    std::set<std::string> present;
+    if (const auto it = found.find("sessions"); it != found.end() && it->is_array())
+        for (const Json &entry : *it)
+            if (entry.is_object()) present.insert(entryKey(entry));
+    int added = 0;
+    for (const Json &entry : *remembered) {
+        if (!holdsUnsentWork(entry) || present.count(entryKey(entry)) > 0) continue;
+        sessionsOf(found).push_back(entry);
+        present.insert(entryKey(entry));
+        ++added;
+    }
+    return added;
 }
 
 std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
@@ -225,7 +262,7 @@ void TrainingStore::setKnownFile(std::optional<QByteArray> text) {
     m_knownFile = std::move(text);
 }
 
-Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied) {
+Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied, int *addedBack) {
     // Once the file could not be read, this run neither reads nor writes it again.
     if (m_fileUnreadable) return Json::object();
     std::optional<QByteArray> bytes;
@@ -239,42 +276,97 @@ Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied) {
         setKnownFile(std::nullopt);
         return Json::object();
     }
-    // With no file at the path, what was read came from a temporary sibling, if anything. A
-    // file removed under the application took waiting sessions with it: an empty object here
+    // A file removed under the application took waiting sessions with it: an empty object here
     // would have the next write drop them, so the steps go on from what this store last knew.
-    const bool gone = m_store.isMissing();
-    const auto knownOrEmpty = [this, text, gone]() -> Json {
-        const std::optional<QByteArray> known = gone ? knownFile() : std::nullopt;
-        if (!known) return Json::object();
+    // What was read then came from a temporary sibling, if anything: memory is newer.
+    const std::optional<QByteArray> known = knownFile();
+    if (known && m_store.isMissing()) {
         if (text != nullptr) *text = *known;
         return parseJsonOrDiscarded(std::string_view(known->constData(), size_t(known->size())));
-    };
+    }
+    Json found = Json::object();
+    bool usable = false;
     if (!bytes) {
         // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy, and write
         // nothing over them while it cannot be kept.
-        if (!gone) {
-            setKnownFile(std::nullopt);
-            if (!m_store.keepUnreadableText(m_store.filePath()).isEmpty()) *uncopied = true;
+        if (!m_store.isMissing() && !m_store.keepUnreadableText(m_store.filePath()).isEmpty())
+            *uncopied = true;
+    } else if (!bytes->trimmed().isEmpty()) {
+        Json parsed =
+            parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
+        if (parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array())) {
+            found = std::move(parsed);
+            usable = true;
+        } else if (m_store.backupCorruptBlocking(*bytes).isEmpty()) {
+            // The waiting sessions in it would be lost to the next write: keep them aside.
+            // Every step reads the file again and tries again; the same text is kept once.
+            *uncopied = true;
         }
-        return knownOrEmpty();
     }
-    if (bytes->trimmed().isEmpty()) {
-        if (!gone) setKnownFile(std::nullopt);
-        return knownOrEmpty();
+    // An older copy put back (a restored backup), an empty one (a sync client's placeholder) or
+    // a damaged one: what waits to be sent goes back in; the rest of it is as it was found.
+    const int back = known ? addBackWaiting(found, *known) : 0;
+    if (back > 0) {
+        qWarning().noquote() << QStringLiteral("AVISO: o arquivo de treinos (") +
+                                    m_store.filePath() + QStringLiteral(") voltou sem ") +
+                                    QString::number(back) +
+                                    QStringLiteral(" sessão(ões) que esperam envio; elas foram "
+                                                   "postas de volta nele");
+        setKnownFile(QByteArray::fromStdString(found.dump()));
+    } else {
+        setKnownFile(usable ? bytes : std::nullopt);
     }
-    Json parsed = parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
-    const bool readable =
-        parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array());
-    if (!readable) {
-        // The waiting sessions in it would be lost to the next write: keep them aside. Every
-        // step reads the file again and tries again; the same text is kept once.
-        if (m_store.backupCorruptBlocking(*bytes).isEmpty()) *uncopied = true;
-        if (!gone) setKnownFile(std::nullopt);
-        return knownOrEmpty();
+    if (addedBack != nullptr) *addedBack = back;
+    if (usable && text != nullptr) *text = std::move(*bytes);
+    return found;
+}
+
+void TrainingStore::writeFileBlocking(const Json &file) {
+    QByteArray bytes = QByteArray::fromStdString(file.dump());
+    // Where nothing was, a file that appears before this one lands (a restore) may hold
+    // sessions this store never saw: it is looked at, and gets back what waits, instead of
+    // being replaced.
+    for (int look = 0;; ++look) {
+        const bool nothingThere = m_store.isMissing();
+        try {
+            m_store.writeBlocking(bytes, nothingThere ? LocalStore::Placement::whereNothingIs
+                                                      : LocalStore::Placement::replacing);
+            setKnownFile(bytes);
+            return;
+        } catch (const LocalStoreFileAppearedError &) {
+            if (look >= 3) throw;
+        }
+        setKnownFile(bytes);
+        QByteArray text;
+        bool uncopied = false;
+        const Json merged = readRawBlocking(&text, &uncopied, nullptr);
+        if (uncopied)
+            throw LocalStoreError("o arquivo de treinos que apareceu está danificado e não foi "
+                                  "possível guardar uma cópia dele; nada é gravado por cima dele",
+                                  m_store.failureCause());
+        bytes = QByteArray::fromStdString(merged.dump());
     }
-    setKnownFile(*bytes);
-    if (text != nullptr) *text = std::move(*bytes);
-    return parsed;
+}
+
+void TrainingStore::writeStepBlocking(Json &file, const QByteArray &text, bool damaged,
+                                      bool uncopied) {
+    if (m_fileWritingEnded)
+        throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é gravado nele "
+                              "até o Tessaly abrir de novo");
+    if (m_fileUnreadable)
+        throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado por cima "
+                              "dele");
+    if (uncopied)
+        throw LocalStoreError("o arquivo de treinos está danificado e não foi possível guardar "
+                              "uma cópia dele; nada é gravado por cima dele",
+                              m_store.failureCause());
+    markUnreadableEntries(file);
+    // What cannot be read is written back in another form (a number beyond the range) or not
+    // at all (an entry that is no object): the text as it was is kept first.
+    if (damaged && m_store.backupCorruptBlocking(text).isEmpty())
+        throw LocalStoreError("não foi possível guardar a cópia do arquivo de treinos",
+                              m_store.failureCause());
+    writeFileBlocking(file);
 }
 
 QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit) {
@@ -283,32 +375,22 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
             try {
                 QByteArray text;
                 bool uncopied = false;
-                Json file = readRawBlocking(&text, &uncopied);
+                int addedBack = 0;
+                Json file = readRawBlocking(&text, &uncopied, &addedBack);
                 const bool damaged = holdsUnmarkedDamage(file);
                 bool write = false;
                 edit(file, write);
-                if (write && m_fileWritingEnded)
-                    throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é "
-                                          "gravado nele até o Tessaly abrir de novo");
-                if (write && m_fileUnreadable)
-                    throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado "
-                                          "por cima dele");
-                if (write && uncopied)
-                    throw LocalStoreError("o arquivo de treinos está danificado e não foi possível "
-                                          "guardar uma cópia dele; nada é gravado por cima dele",
-                                          m_store.failureCause());
-                if (write) {
-                    markUnreadableEntries(file);
-                    // What cannot be read is written back in another form (a number beyond
-                    // the range) or not at all (an entry that is no object): the text as it
-                    // was is kept first.
-                    if (damaged && m_store.backupCorruptBlocking(text).isEmpty())
-                        throw LocalStoreError("não foi possível guardar a cópia do arquivo de "
-                                              "treinos",
-                                              m_store.failureCause());
-                    const QByteArray bytes = QByteArray::fromStdString(file.dump());
-                    m_store.writeBlocking(bytes);
-                    setKnownFile(bytes);
+                if (!write && addedBack > 0) {
+                    // Sessions put back into the file are written even by a step that only
+                    // reads; a failure there is not the step's: the next step, or the quit,
+                    // tries again.
+                    try {
+                        writeStepBlocking(file, text, damaged, uncopied);
+                    } catch (const LocalStoreError &e) {
+                        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+                    }
+                } else if (write) {
+                    writeStepBlocking(file, text, damaged, uncopied);
                 }
                 return nullptr;
             } catch (...) {
@@ -320,16 +402,33 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
 }
 
 bool TrainingStore::isFileOnDisk() const {
-    // Gone means nothing at the path: a file that says something else now was put there by
-    // someone else, and the steps read it as it is; it is not written over at quit.
-    return !knownFile() || !m_store.isMissing();
+    const std::optional<QByteArray> known = knownFile();
+    if (!known) return true;
+    if (m_store.isMissing()) return false;
+    QFile file(m_store.filePath());
+    // What cannot be read is never written over: a quit has nothing to write there.
+    if (!file.open(QIODevice::ReadOnly)) return true;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (*bytes == *known) return true;
+    // Another file at the path is on disk as long as nothing that waits to be sent is missing
+    // from it.
+    Json found =
+        bytes->trimmed().isEmpty()
+            ? Json::object()
+            : parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
+    if (!found.is_object() || (found.contains("sessions") && !found["sessions"].is_array()))
+        found = Json::object();
+    return addBackWaiting(found, *known) == 0;
 }
 
 bool TrainingStore::flushFileBlocking() {
     m_worker.waitForDone();
-    if (m_fileWritingEnded || isFileOnDisk()) return isFileOnDisk();
+    if (m_fileWritingEnded || m_fileUnreadable || isFileOnDisk()) return isFileOnDisk();
     try {
-        if (const std::optional<QByteArray> known = knownFile()) m_store.writeBlocking(*known);
+        QByteArray text;
+        bool uncopied = false;
+        Json file = readRawBlocking(&text, &uncopied, nullptr);
+        writeStepBlocking(file, text, holdsUnmarkedDamage(file), uncopied);
     } catch (const LocalStoreError &e) {
         qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
     }

@@ -157,11 +157,12 @@ public:
     // The draft file was there but could not be read: no draft is written over it in this run.
     bool isDraftFileUnreadable() const { return m_draftUnreadable; }
 
-    // False while the training file has gone from its path and this store knows what it held
-    // (what it last read from it or wrote to it); true when nothing is known.
+    // False while what the store knows the training file to hold (what it last read from it or
+    // wrote to it) is not at its path: the file has gone, or another without some of the
+    // sessions that wait to be sent was put there. True when nothing is known. Reads the file.
     bool isFileOnDisk() const;
-    // For quitting: waits for queued work and writes the training file back when it has gone;
-    // whether it is on disk.
+    // For quitting: waits for queued work and writes the training file back when it is not on
+    // disk (into the file found there, when one was put back); whether it is on disk.
     bool flushFileBlocking();
     // For a quit that has made its last try and gives up the training file it could not write
     // back: nothing writes it again in this run.
@@ -189,7 +190,15 @@ private:
     // store last knew of it.
     // `uncopied` is set when the file was damaged and its copy could not be kept: nothing may
     // be written over it then.
-    Json readRawBlocking(QByteArray *text, bool *uncopied);
+    // Where something else than what the store knew is found (an older copy put back, an empty
+    // or damaged file), the entries that wait to be sent go back in it; `addedBack` counts them.
+    Json readRawBlocking(QByteArray *text, bool *uncopied, int *addedBack);
+    // Writes the file's object; where nothing is at the path, never over a file that appears
+    // meanwhile: that one gets back what waits instead. Throws LocalStoreError.
+    void writeFileBlocking(const Json &file);
+    // A step's write of the file it read (`text`, with `damaged` entries not marked yet; its
+    // copy not kept when `uncopied`). Throws LocalStoreError when it may not or could not.
+    void writeStepBlocking(Json &file, const QByteArray &text, bool damaged, bool uncopied);
     // What the store last knew the training file to hold; none when it knows nothing of worth.
     std::optional<QByteArray> knownFile() const;
     void setKnownFile(std::optional<QByteArray> text);

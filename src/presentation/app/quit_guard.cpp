@@ -30,11 +30,17 @@ QString QuitGuard::diskRefusedText() const {
     if (written.sessions) return bodyText();
     const QString sessions = QStringLiteral("as sessões de treino salvas neste aparelho (") +
                              m_context.training().fileStore().filePath() + u')';
-    const QString what = written.state && written.draft
-                             ? sessions
-                             : QStringLiteral("as últimas alterações nem ") + sessions;
-    return QStringLiteral("O disco não aceitou ") + what +
-           QStringLiteral(". Se sair agora, elas serão perdidas.");
+    // The last changes are the disk's refusal only where a try may still save them: a file
+    // that could not be read at start is told apart, in its own words.
+    const Blocked blocked = blockedFiles(written);
+    const bool changesRefused =
+        (!written.state && !blocked.data) || (!written.draft && !blocked.draft);
+    const QString what =
+        changesRefused ? QStringLiteral("as últimas alterações nem ") + sessions : sessions;
+    const QString refused = QStringLiteral("O disco não aceitou ") + what +
+                            QStringLiteral(". Se sair agora, elas serão perdidas.");
+    const QString unread = unreadAtStartText(blocked);
+    return unread.isEmpty() ? refused : refused + u' ' + unread;
 }
 
 QString QuitGuard::stillFailingText() {
@@ -49,34 +55,44 @@ QString QuitGuard::folderTakenText() {
                           "ela fechar. Continue no outro Tessaly.");
 }
 
-QString QuitGuard::cannotSaveText() const {
-    const QString lost = QStringLiteral(" Se sair agora, as últimas alterações serão perdidas.");
-    if (m_context.dataFolderLost()) return folderTakenText();
-    const Written written = onDisk();
-    const bool dataBlocked = !written.state && m_context.state().isDataFileUnreadable();
-    const bool draftBlocked = !written.draft && m_context.training().isDraftFileUnreadable();
-    // A part that a try may still save keeps the question about the disk. Training sessions
-    // not on disk always are: a training file that could not be read is never missed at quit.
-    if ((!written.state && !dataBlocked) || (!written.draft && !draftBlocked) || !written.sessions)
-        return QString();
+QuitGuard::Blocked QuitGuard::blockedFiles(Written written) const {
+    return {!written.state && m_context.state().isDataFileUnreadable(),
+            !written.draft && m_context.training().isDraftFileUnreadable()};
+}
+
+QString QuitGuard::unreadAtStartText(Blocked blocked) const {
+    if (!blocked.data && !blocked.draft) return QString();
     const QString data =
         QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() + u')';
     const QString draft = QStringLiteral("o rascunho de treino (") +
                           m_context.training().draftStore().filePath() + u')';
-    const QString what = dataBlocked && draftBlocked ? data + QStringLiteral(" e ") + draft
-                         : dataBlocked               ? data
-                                                     : draft;
+    const QString what = blocked.data && blocked.draft ? data + QStringLiteral(" e ") + draft
+                         : blocked.data                ? data
+                                                       : draft;
     const QString them =
-        dataBlocked && draftBlocked ? QStringLiteral("deles") : QStringLiteral("dele");
+        blocked.data && blocked.draft ? QStringLiteral("deles") : QStringLiteral("dele");
     return QStringLiteral("Não foi possível ler ") + what +
            QStringLiteral(" quando o Tessaly abriu, e nada é gravado por cima ") + them +
-           QStringLiteral(" enquanto ele estiver aberto.") + lost;
+           QStringLiteral(" enquanto ele estiver aberto. Se sair agora, as últimas alterações "
+                          "serão perdidas.");
+}
+
+QString QuitGuard::cannotSaveText() const {
+    if (m_context.dataFolderLost()) return folderTakenText();
+    const Written written = onDisk();
+    const Blocked blocked = blockedFiles(written);
+    // A part that a try may still save keeps the question about the disk. Training sessions
+    // not on disk always are: a training file that could not be read is never missed at quit.
+    if ((!written.state && !blocked.data) || (!written.draft && !blocked.draft) ||
+        !written.sessions)
+        return QString();
+    return unreadAtStartText(blocked);
 }
 
 QuitGuard::Written QuitGuard::onDisk() const {
     const AppStateNotifier &notifier = m_context.state();
     // Before the data file has been read nothing of the coach's can be waiting.
-    return {!notifier.isLoaded() || (notifier.isStateOnDisk() && !notifier.writtenFileGone()),
+    return {!notifier.isLoaded() || (notifier.isStateOnDisk() && !notifier.writtenFileNotOnDisk()),
             m_context.training().isDraftOnDisk(), m_context.training().isFileOnDisk()};
 }
 

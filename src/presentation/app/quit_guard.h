@@ -65,6 +65,15 @@ private:
         bool draft = false;
         bool sessions = false;
     };
+    // The files not written because they could not be read at start: nothing is written over
+    // them in this run.
+    struct Blocked {
+        bool data = false;
+        bool draft = false;
+    };
+    Blocked blockedFiles(Written written) const;
+    // What cannot be saved because it could not be read at start; empty when nothing.
+    QString unreadAtStartText(Blocked blocked) const;
     Written writeWaiting();
     Written onDisk() const;
     // The last try has been made: what it left unwritten is lost, said once, and nothing is

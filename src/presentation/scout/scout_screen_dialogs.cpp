@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -236,12 +237,20 @@ QCoro::Task<bool> ScoutScreen::confirmExit() {
             auto *text = new AppText(exitDialogText(onDisk), style, AppColor::textMuted);
             sentences->addWidget(text);
         }
+        // A data file removed or replaced under the application holds nothing of the game,
+        // whatever was written before.
         auto follow = [sentences, notifier] {
-            sentences->setCurrentIndex(notifier->isWorkOnDisk() ? 1 : 0);
+            const bool onDisk = notifier->isWorkOnDisk() && !notifier->writtenFileNotOnDisk();
+            sentences->setCurrentIndex(onDisk ? 1 : 0);
         };
         follow();
-        // Ends with the sentence, so with the dialog.
+        // Ends with the sentence, so with the dialog. Nothing tells of a file that goes under
+        // the application: it is looked at every second too.
         QObject::connect(notifier, &AppStateNotifier::saveStatusChanged, sentence, follow);
+        auto *look = new QTimer(sentence);
+        look->setInterval(1000);
+        QObject::connect(look, &QTimer::timeout, sentence, follow);
+        look->start();
         dialog->setContent(sentence, QMargins(22, 0, 22, 20), false);
         auto *stay = new AppTextButton(QStringLiteral("Ficar no jogo"));
         stay->setObjectName(QStringLiteral("stayInGame"));
