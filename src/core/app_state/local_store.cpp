@@ -383,6 +383,11 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
     }
     syncFolder(m_folder);
     removeStaleTemporaries();
+    // A file system that settles a file's times only once it is closed (a network share)
+    // reports them at the path: the same file, as the path shows it now.
+    if (const auto atPath = identityOnDisk();
+        atPath && atPath->device == identity.device && atPath->inode == identity.inode)
+        identity = *atPath;
     return identity;
 }
 
