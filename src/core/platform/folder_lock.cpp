@@ -74,36 +74,42 @@ QList<QByteArray> statFields(const QByteArray &stat) {
     return stat.mid(close + 1).simplified().split(' ');
 }
 
-// A count of clock ticks as a text of digits; empty when it is none.
-QByteArray ticksOrEmpty(const QByteArray &text) {
-    bool number = false;
-    text.toULongLong(&number);
-    return number ? text : QByteArray();
+// A count of clock ticks written in decimal (a sign of plus allowed, as any reader of numbers
+// takes it); none for anything else. Numbers, not texts, are compared: "0" or "+" before the
+// digits names the same tick.
+std::optional<quint64> ticksIn(const QByteArray &text) {
+    const QByteArray digits = text.startsWith('+') ? text.mid(1) : text;
+    if (digits.isEmpty()) return std::nullopt;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    bool inRange = false;
+    const qulonglong ticks = digits.toULongLong(&inRange);
+    return inRange ? std::optional<quint64>(quint64(ticks)) : std::nullopt;
 }
 
-// When a process started, in clock ticks since the boot, from its stat fields; empty where the
+// When a process started, in clock ticks since the boot, from its stat fields; none where the
 // system does not tell. Counted on the boot clock, which no one sets: the same process reads
 // the same number for as long as it runs, whoever reads it and whatever the wall clock does.
-QByteArray startTicksIn(const QList<QByteArray> &fields) { return ticksOrEmpty(fields.value(19)); }
+std::optional<quint64> startTicksIn(const QList<QByteArray> &fields) {
+    return ticksIn(fields.value(19));
+}
 
 // When a process began, in seconds since the epoch, from its start in ticks after the boot: the
 // boot-time clock set against the wall clock, for a lock of a version that wrote no start line,
 // whose file time is all there is to compare.
-std::optional<double> wallStartFrom(const QByteArray &ticksText) {
+std::optional<double> wallStartFrom(std::optional<quint64> ticks) {
 #if !defined(Q_OS_LINUX)
-    Q_UNUSED(ticksText);
+    Q_UNUSED(ticks);
     return std::nullopt;
 #else
-    bool ok = false;
-    const qulonglong ticks = ticksText.toULongLong(&ok);
     const long perSecond = ::sysconf(_SC_CLK_TCK);
     timespec sinceBoot{};
     timespec wall{};
-    if (!ok || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
+    if (!ticks || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
         ::clock_gettime(CLOCK_REALTIME, &wall) != 0)
         return std::nullopt;
     const auto seconds = [](const timespec &t) { return double(t.tv_sec) + t.tv_nsec / 1e9; };
-    return seconds(wall) - (seconds(sinceBoot) - double(ticks) / double(perSecond));
+    return seconds(wall) - (seconds(sinceBoot) - double(*ticks) / double(perSecond));
 #endif
 }
 
@@ -120,12 +126,12 @@ QByteArray procFile(const QByteArray &pid, const char *name) {
 }
 #endif
 
-// This process's start in ticks since the boot; empty where the system does not tell.
-const QByteArray &ownStartTicks() {
+// This process's start in ticks since the boot; none where the system does not tell.
+std::optional<quint64> ownStartTicks() {
 #if defined(Q_OS_LINUX)
-    static const QByteArray ticks = startTicksIn(statFields(procFile("self", "stat")));
+    static const std::optional<quint64> ticks = startTicksIn(statFields(procFile("self", "stat")));
 #else
-    static const QByteArray ticks;
+    static const std::optional<quint64> ticks;
 #endif
     return ticks;
 }
@@ -136,8 +142,8 @@ QByteArray lockContents() {
                           '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() +
                           '\n';
     // Meaningful only with the boot it counts from.
-    if (!ownStartTicks().isEmpty() && !QSysInfo::bootUniqueId().isEmpty())
-        contents += ownStartTicks() + '\n';
+    if (ownStartTicks() && !QSysInfo::bootUniqueId().isEmpty())
+        contents += QByteArray::number(*ownStartTicks()) + '\n';
     return contents;
 }
 
@@ -161,8 +167,8 @@ struct LockLines {
     QByteArray host;
     QByteArray machine;
     QByteArray boot;
-    // The maker's start in ticks since that boot; empty in a lock of an earlier version.
-    QByteArray startTicks;
+    // The maker's start in ticks since that boot; none in a lock of an earlier version.
+    std::optional<quint64> startTicks;
 };
 
 // None when the file cannot be read.
@@ -179,7 +185,7 @@ std::optional<LockLines> linesIn(int fd) {
     out.host = lines.value(2).trimmed();
     out.machine = lines.value(3).trimmed();
     out.boot = lines.value(4).trimmed();
-    out.startTicks = ticksOrEmpty(lines.value(5).trimmed());
+    out.startTicks = ticksIn(lines.value(5).trimmed());
     return out;
 }
 
@@ -223,8 +229,8 @@ struct Seen {
     // Runs as this process's user.
     bool thisUsers = false;
     bool kernelThread = false;
-    // Its start in clock ticks since the boot; empty where this system does not tell.
-    QByteArray startTicks;
+    // Its start in clock ticks since the boot; none where this system does not tell.
+    std::optional<quint64> startTicks;
     // The file name of its program (its thread name where the program's link is closed to this
     // process); none where this system does not tell.
     std::optional<QString> program;
@@ -312,8 +318,8 @@ bool couldHaveWritten(const LockLines &lines, const Seen &seen, const struct sta
     if (!seen.exists || seen.ended || !seen.thisUsers || seen.kernelThread) return false;
     // The same id and the same start on the same boot: the very process, whatever time the file
     // carries. Another start is another process that got the id since.
-    if (!lines.startTicks.isEmpty() && !seen.startTicks.isEmpty() && ofThisBoot(lines))
-        return lines.startTicks == seen.startTicks;
+    if (lines.startTicks && seen.startTicks && ofThisBoot(lines))
+        return *lines.startTicks == *seen.startTicks;
     const std::optional<double> startedAt = wallStartFrom(seen.startTicks);
     const double written = double(file.st_mtim.tv_sec) + file.st_mtim.tv_nsec / 1e9;
     return !startedAt || *startedAt <= written + kStartSlackSeconds;
@@ -564,8 +570,7 @@ bool FolderLock::holdOwnCopy() {
     const std::optional<LockLines> lines =
         ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? linesIn(fd) : std::nullopt;
     // This process, started at this tick of this boot: no other process can be named so.
-    const bool namesThisProcess = lines && lines->pid == qint64(::getpid()) &&
-                                  !lines->startTicks.isEmpty() &&
+    const bool namesThisProcess = lines && lines->pid == qint64(::getpid()) && lines->startTicks &&
                                   lines->startTicks == ownStartTicks() && ofThisBoot(*lines);
     // A native lock another process holds on the copy makes it that process's, whatever it says.
     const bool nativeOwn = namesThisProcess && (::flock(fd, LOCK_EX | LOCK_NB) == 0 ||
