@@ -474,7 +474,6 @@ FolderLock::Take FolderLock::tryTake(Found found) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno != EEXIST) return Take::failed;
-            if (found == Found::keep) return Take::heldElsewhere;
             Judged judged;
             const Existing existing = judgeExisting(native, judged, found == Found::askFirst);
             m_otherMachine = judged.otherMachine;
@@ -612,7 +611,7 @@ FolderLock::Take FolderLock::tryTake(Found found) {
     m_otherMachine.clear();
     m_holder = Holder();
     m_inTheWay = InTheWay::nothing;
-    if (found == Found::keep && QFileInfo::exists(m_path)) return Take::heldElsewhere;
+    Q_UNUSED(found);
     auto lock = std::make_unique<QLockFile>(m_path);
     // Held for the whole run: only a holder that has ended makes the lock stale.
     lock->setStaleLockTime(0);

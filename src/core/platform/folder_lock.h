@@ -82,9 +82,6 @@ public:
         // this machine is not judged yet (Take::unconfirmed): a launch asks that process's
         // window first, and judges only when no window answers.
         askFirst,
-        // Leaves it there: for a process that held the folder and finds something else where
-        // its own lock was, whatever that is.
-        keep,
     };
     enum class OnDisk {
         // The file at the path is the one this lock made, naming this process.

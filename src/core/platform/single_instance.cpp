@@ -310,10 +310,10 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         if (lockStillOwn()) return Take::taken;
         everHeld = m_everHeld;
     }
-    // What stands where this process's own lock was is someone's, or can no longer be told
-    // apart from someone's: it stays.
-    Attempt attempt =
-        attemptLockFile(everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
+    // What stands where this process's own lock was is judged as a launch judges it: a lock no
+    // live process can have made (an earlier run's, put back by a restore of the folder) is
+    // taken back; one that a live process may have made stays.
+    Attempt attempt = attemptLockFile(FolderLock::Found::judge);
     QMutexLocker locker(&m_mutex);
     const Take take = keepAttempt(attempt);
     if (take == Take::taken) {
@@ -326,7 +326,9 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         // Taken again by the retry once the folder can hold a lock file, or once the launches
         // that were judging it let it be: none of them holds it.
         QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-    } else if (take == Take::heldElsewhere) {
+    } else if (take == Take::heldElsewhere || (take == Take::blocked && everHeld)) {
+        // Something put where this process's lock was may be a live process's way of holding
+        // the folder, as much as a lock is.
         loseFolder();
     }
     return take;

@@ -44,8 +44,10 @@ namespace tessaly {
 // Before each write, and every few seconds, the lock file on disk is checked to be still this
 // process's own. One that was removed (or whose folder was renamed or removed) is taken again
 // at the next write, the folder made anew first when it went; a copy of this process's own lock
-// put in its place (a sync, backup or restore tool) is still its own, and is held on; anything
-// else found in its place is left there, and ends this process's writing as above.
+// put in its place (a sync, backup or restore tool) is still its own, and is held on. Anything
+// else found in its place is judged as a launch judges a lock: one that no live process can have
+// made (an earlier run's, put back by a restore of the folder) is taken back; anything else is
+// left there, and ends this process's writing as above.
 class SingleInstance final : public QObject, public FolderWriteGate {
     Q_OBJECT
 public:
@@ -145,8 +147,7 @@ private:
         Take take = Take::failed;
     };
     // One try at the lock file, without m_mutex: it may wait a moment on other launches. A
-    // process that has held the folder leaves whatever it finds at the path (Found::keep);
-    // before that, a stale lock is taken over.
+    // stale lock is taken over, whether this process held the folder before or not.
     Attempt attemptLockFile(FolderLock::Found found) const;
     // With m_mutex held: keeps what a try found, and the lock when it was taken.
     Take keepAttempt(Attempt &attempt);
