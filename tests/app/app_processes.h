@@ -190,6 +190,13 @@ inline std::optional<QStringList> ownPidNamespace() {
         {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")});
 }
 
+// A time namespace of its own whose boot clock reads a day later than the system's, so that the
+// program `unshare` runs (no fork) tells another start than /proc shows outside.
+inline std::optional<QStringList> ownTimeNamespace() {
+    return unshareOptions(
+        {QStringLiteral("-T"), QStringLiteral("--boottime"), QStringLiteral("86400")});
+}
+
 inline void stop(QProcess &process) {
     if (process.state() == QProcess::NotRunning) return;
     process.kill();

@@ -79,6 +79,23 @@ inline bool becomeUser(uid_t user) {
     return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
 }
 
+// The first process found whose parent is `parent` (the program `unshare -f` runs); 0 when none.
+inline qint64 childOf(qint64 parent) {
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &id : ids) {
+        bool number = false;
+        const qint64 pid = id.toLongLong(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields =
+            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        if (fields.value(1).toLongLong() == parent) return pid;
+    }
+    return 0;
+}
+
 inline void *runForever(void *) {
     for (;;) ::pause();
 }

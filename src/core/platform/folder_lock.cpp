@@ -361,7 +361,7 @@ FolderLock::InTheWay inTheWayOf(mode_t mode) {
     return FolderLock::InTheWay::special;
 }
 
-enum class Existing { held, removed, inTheWay, unusable, unconfirmed };
+enum class Existing { held, removed, inTheWay, unusable };
 
 // What a judge learnt of the file it found.
 struct Judged {
@@ -371,10 +371,10 @@ struct Judged {
 };
 
 // A lock file that is already there: held, or stale (removed here, so that the caller may take
-// the folder), or something else that is in the way, or nothing that can be judged; with
-// `askFirst`, where the file system has no native locks, one naming a process of this machine
-// is left unjudged for its window to be asked.
-Existing judgeExisting(const QByteArray &native, Judged &judged, bool askFirst) {
+// the folder), or something else that is in the way, or nothing that can be judged. Where the
+// file system has no native locks, `listening` is asked before a stale one is removed.
+Existing judgeExisting(const QByteArray &native, Judged &judged,
+                       const std::function<bool()> &listening) {
     // Looked at before it is opened: a link is not followed (a dangling one would read as no
     // file at all), and a pipe is not opened, which would wait for a writer.
     struct stat seen;
@@ -422,14 +422,15 @@ Existing judgeExisting(const QByteArray &native, Judged &judged, bool askFirst) 
     }
     judged.holder = holderNamedIn(lines, opened);
     judged.holder.nativeHeld = nativeHeld;
-    // Nothing but the lines tells a holder without native locks, and the lines say only what
-    // this machine lets a process see: one in another pid namespace reads as someone else. The
-    // holder's own answer comes first.
-    if (askFirst && !nativeFree && !nativeHeld && lines.pid > 0 && !bootedSince(lines.boot)) {
-        ::close(fd);
-        return Existing::unconfirmed;
-    }
     if (nativeHeld || !leftByEndedProcess(lines, judged.holder, opened)) {
+        ::close(fd);
+        return Existing::held;
+    }
+    // Without native locks nothing but the lines told so far, and they say only what this
+    // machine lets a process see: a live Tessaly in another pid or time namespace reads as
+    // stale. Its socket tells it, whatever the lines say.
+    if (!nativeFree && listening && listening()) {
+        judged.holder.listening = true;
         ::close(fd);
         return Existing::held;
     }
@@ -459,7 +460,7 @@ FolderLock::~FolderLock() { release(); }
 
 bool FolderLock::isTaken() const { return m_fd >= 0; }
 
-FolderLock::Take FolderLock::tryTake(Found found) {
+FolderLock::Take FolderLock::tryTake() {
     if (m_fd >= 0) return Take::taken;
     m_otherMachine.clear();
     m_holder = Holder();
@@ -475,15 +476,13 @@ FolderLock::Take FolderLock::tryTake(Found found) {
         if (fd < 0) {
             if (errno != EEXIST) return Take::failed;
             Judged judged;
-            const Existing existing = judgeExisting(native, judged, found == Found::askFirst);
+            const Existing existing = judgeExisting(native, judged, m_listenerCheck);
             m_otherMachine = judged.otherMachine;
             m_holder = judged.holder;
             m_inTheWay = judged.inTheWay;
             switch (existing) {
             case Existing::held:
                 return Take::heldElsewhere;
-            case Existing::unconfirmed:
-                return Take::unconfirmed;
             case Existing::inTheWay:
                 return Take::blocked;
             case Existing::unusable:
@@ -512,8 +511,9 @@ FolderLock::Take FolderLock::tryTake(Found found) {
             } else if (errno == EWOULDBLOCK || errno == EINTR) {
                 ::usleep(kNativeLockPauseUs);
             } else {
-                // A file system without native locks: the process id in the file holds it,
-                // as every launch reads it (see leftByEndedProcess).
+                // A file system without native locks: the lines of the file hold it, as every
+                // launch reads them (see leftByEndedProcess), and so does the socket its maker
+                // listens on (see setListenerCheck).
                 nativeLocks = false;
             }
         }
@@ -606,12 +606,11 @@ FolderLock::~FolderLock() { release(); }
 
 bool FolderLock::isTaken() const { return m_lock && m_lock->isLocked(); }
 
-FolderLock::Take FolderLock::tryTake(Found found) {
+FolderLock::Take FolderLock::tryTake() {
     if (isTaken()) return Take::taken;
     m_otherMachine.clear();
     m_holder = Holder();
     m_inTheWay = InTheWay::nothing;
-    Q_UNUSED(found);
     auto lock = std::make_unique<QLockFile>(m_path);
     // Held for the whole run: only a holder that has ended makes the lock stale.
     lock->setStaleLockTime(0);
