@@ -157,6 +157,46 @@ public:
     QString folder;
 };
 
+// The environment of a launch whose data folder has no native locks (every flock fails, as on a
+// network share without a lock manager): the shim preloaded, before the sanitizers' runtime where
+// the program has one. With `clockOffset`, the launch's wall clock lies that many seconds ahead.
+inline QMap<QString, QString> withoutNativeLocks(qint64 clockOffset = 0) {
+    QMap<QString, QString> env{
+        {QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_NO_NATIVE_LOCKS)},
+        {QStringLiteral("ASAN_OPTIONS"),
+         qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0")}};
+    if (clockOffset != 0)
+        env.insert(QStringLiteral("TESSALY_TEST_CLOCK_OFFSET"), QString::number(clockOffset));
+    return env;
+}
+
+// How `unshare` makes the namespaces `options` ask for here: as root, or as another user through
+// a user namespace of its own; none where the system offers neither.
+inline std::optional<QStringList> unshareOptions(const QStringList &options) {
+    for (const QStringList &asWho : {QStringList{}, QStringList{QStringLiteral("-r")}}) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"),
+                    asWho + options + QStringList{QStringLiteral("true")});
+        if (probe.waitForFinished(kStartMs) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return asWho + options;
+    }
+    return std::nullopt;
+}
+
+// A pid namespace of its own, with its own /proc: the program `unshare` forks is its process 1.
+inline std::optional<QStringList> ownPidNamespace() {
+    return unshareOptions(
+        {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")});
+}
+
+// A time namespace of its own whose boot clock reads a day later than the system's, so that the
+// program `unshare` runs (no fork) tells another start than /proc shows outside.
+inline std::optional<QStringList> ownTimeNamespace() {
+    return unshareOptions(
+        {QStringLiteral("-T"), QStringLiteral("--boottime"), QStringLiteral("86400")});
+}
+
 inline void stop(QProcess &process) {
     if (process.state() == QProcess::NotRunning) return;
     process.kill();

@@ -3,6 +3,7 @@
 // real widgets. The processes that race for one folder are in single_instance_test.cpp.
 #include "app_fixture.h"
 
+#include "app/process_looks.h"
 #include "core/platform/folder_lock.h"
 #include "core/platform/folder_write_gate.h"
 #include "core/platform/quit_signals.h"
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -112,11 +114,53 @@ TEST(FolderLock, AFolderTakenMeanwhileIsNeverWrittenAgain) {
     EXPECT_FALSE(QFile::exists(folder.lockPath()));
 }
 
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of a lock of this machine and boot naming `pid`, run by this program from `ticks`.
+QByteArray lockHere(qint64 pid, const QByteArray &ticks) {
+    return QByteArray::number(pid) + '\n' +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n' + ticks + '\n';
+}
+
+// Copies `lines` over the lock as a restore of the folder does (`cp -p`: into the very file, an
+// hour-old time kept); the file at the path stays the same one.
+void copyOver(const QString &lock, const QByteArray &lines) {
+    QTemporaryDir backup;
+    const QString saved = backup.filePath(QStringLiteral("tessaly.lock"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines);
+    file.close();
+    ASSERT_TRUE(dateBy(saved, -3600));
+    const auto inode = [&lock] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(lock).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t before = inode();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), saved, lock}), 0);
+    ASSERT_EQ(inode(), before);
+}
+
 // The lock file taken away under a running application: the next write takes it again, in a
-// folder made anew when the folder went too. Whatever stands in its place instead (another
-// holder's lock, or a file that reads as stale) is left there and ends this one's writing for
-// good; letting go leaves it alone too.
+// folder made anew when the folder went too. So does a lock put in its place that no live process
+// can have made (an ended run's, as a restore of the folder puts it back). Whatever else stands
+// in its place (another holder's lock, a live Tessaly's, another machine's, a folder) is left
+// there and ends this one's writing for good; letting go leaves it alone too.
 TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
+    // An ended run of this program, and a live one, each begun before its lock is written.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedRun = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const LiveCopy live;
+    ASSERT_GT(live.pid(), 0);
+    const QByteArray liveStart = startTicksOf(live.pid());
     enum class Then { takenAgain, lost };
     const struct {
         const char *name;
@@ -137,6 +181,27 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
              QFile stale(lock);
              ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
              stale.write("2147480000\ntessaly\n" + QSysInfo::machineHostName().toUtf8() + "\n\n\n");
+         },
+         Then::takenAgain},
+        {"an ended run's lock copied over it",
+         [endedRun](const QString &, const QString &lock) {
+             copyOver(lock, lockHere(endedRun, startTicksOf(QCoreApplication::applicationPid())));
+         },
+         Then::takenAgain},
+        {"a live Tessaly's lock copied over it",
+         [&live, liveStart](const QString &, const QString &lock) {
+             copyOver(lock, lockHere(live.pid(), liveStart));
+         },
+         Then::lost},
+        {"another machine's lock copied over it",
+         [](const QString &, const QString &lock) {
+             copyOver(lock, "2147480000\ntessaly\nquadra-central\nanother-machine\nanother-boot\n");
+         },
+         Then::lost},
+        {"a folder in its place",
+         [](const QString &, const QString &lock) {
+             QFile::remove(lock);
+             ASSERT_TRUE(QDir().mkdir(lock));
          },
          Then::lost},
         {"another holder took it",
@@ -160,6 +225,7 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
             ASSERT_TRUE(other->tryLock(0));
         }
         const QDateTime otherMade = QFileInfo(lockPath).birthTime();
+        const QByteArray otherBytes = bytesOf(lockPath);
 
         QLockFile reader(lockPath);
         qint64 pid = 0;
@@ -178,6 +244,7 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
             instance.reset();
             EXPECT_TRUE(QFile::exists(lockPath)) << "what stands in its place stays";
             EXPECT_EQ(QFileInfo(lockPath).birthTime(), otherMade);
+            EXPECT_EQ(bytesOf(lockPath), otherBytes);
             if (other) {
                 EXPECT_TRUE(other->isLocked());
             }
@@ -362,11 +429,6 @@ public:
 private:
     SingleInstance &m_real;
 };
-
-QByteArray bytesOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Writing a large data file takes a while; another process may take the folder meanwhile. The
 // gate is asked again once the temporary file is complete: the data file stays as the other

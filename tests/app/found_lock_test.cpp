@@ -4,6 +4,7 @@
 // which process holds the folder. Every launch does one or the other within the test's limit,
 // waiting on nothing that may never come.
 #include "app/app_processes.h"
+#include "app/case_names.h"
 #include "app/process_looks.h"
 
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -77,22 +79,6 @@ private:
     pid_t m_pid;
 };
 
-// How `unshare` makes a pid namespace of its own here: as root, or as another user through a
-// user namespace of its own; none where the system offers neither.
-std::optional<QStringList> ownPidNamespace() {
-    for (const QStringList &options :
-         {QStringList{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")},
-          QStringList{QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-f"),
-                      QStringLiteral("--mount-proc")}}) {
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), options + QStringList{QStringLiteral("true")});
-        if (probe.waitForFinished(kStartMs) && probe.exitStatus() == QProcess::NormalExit &&
-            probe.exitCode() == 0)
-            return options;
-    }
-    return std::nullopt;
-}
-
 bool ownTree(const QString &root, uid_t user) {
     bool owned = ::lchown(QFile::encodeName(root).constData(), user, user) == 0;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -138,31 +124,77 @@ bool answersFor(const QString &folder) {
     return socket.waitForConnected(200);
 }
 
-TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
-    enum class Launch {
-        plain,
-        // Through a shell that writes its own id in the lock and then becomes the application,
-        // which keeps that id.
-        ownIdWritten,
-        // As the first process of a pid namespace of its own: the same id at every launch.
-        ownPidNamespace,
-        // Without root's right to read every file, where the test runs as root.
-        withoutRoot,
-    };
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(sleeper.waitForStarted());
-    const Zombie zombie;
-    ASSERT_GT(zombie.pid(), 0);
-    ASSERT_EQ(processStateOf(zombie.pid()), 'Z');
+// The processes that the locks of the table name, or that stand for a lock's maker, each begun
+// before the lock that names it is written; none is made for the table's names alone.
+class Made {
+public:
+    explicit Made(bool make) {
+        if (!make) return;
+        m_sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        m_sleeper.waitForStarted();
+        m_zombie.emplace();
+        m_standIn.emplace();
+        if (::geteuid() == 0) m_otherUsers.emplace(kNobody);
+        m_kernelThread = someKernelThread();
+        m_made = true;
+    }
+    ~Made() { stop(m_sleeper); }
+    Made(const Made &) = delete;
+    Made &operator=(const Made &) = delete;
+
+    bool made() const {
+        return !m_made || (m_sleeper.state() == QProcess::Running && m_zombie->pid() > 0 &&
+                           processStateOf(m_zombie->pid()) == 'Z' && m_standIn->pid() > 0);
+    }
+    qint64 sleeper() const { return m_made ? m_sleeper.processId() : 0; }
+    qint64 zombie() const { return m_zombie ? m_zombie->pid() : 0; }
+    // Programs named as this one.
+    qint64 standIn() const { return m_standIn ? m_standIn->pid() : 0; }
+    // 0 without root, which running a program as another user needs.
+    qint64 otherUsers() const { return m_otherUsers ? m_otherUsers->pid() : 0; }
+    // 0 where none is visible.
+    qint64 kernelThread() const { return m_kernelThread; }
+
+private:
+    bool m_made = false;
+    QProcess m_sleeper;
+    std::optional<Zombie> m_zombie;
+    std::optional<StandInTessaly> m_standIn;
+    std::optional<StandInTessaly> m_otherUsers;
+    qint64 m_kernelThread = 0;
+};
+
+enum class Launch {
+    plain,
+    // Through a shell that writes its own id in the lock and then becomes the application,
+    // which keeps that id.
+    ownIdWritten,
+    // As the first process of a pid namespace of its own: the same id at every launch.
+    ownPidNamespace,
+    // Without root's right to read every file, where the test runs as root.
+    withoutRoot,
+};
+
+struct FoundCase {
+    const char *name;
+    Launch launch;
+    // Makes what the launch finds at the path, in the home given; false when it cannot.
+    std::function<bool(const Home &home)> make;
+    // Empty: the folder is taken. Otherwise the words the coach is told.
+    QByteArray told;
+    // Only the machine id tells that the lock is this machine's.
+    bool byMachineId = false;
+    // The application opens without the lock: none can be made in the folder.
+    bool opensWithoutLock = false;
+    // Why the case cannot be made here; empty when it can.
+    const char *skip = "";
+};
+
+// The table, with the processes `made` made (no process where it made none).
+std::vector<FoundCase> foundCases(const Made &made) {
     const bool root = ::geteuid() == 0;
     const qint64 gone = 2147480000;
-    // Programs named as this one, begun before the locks that name them are written.
-    const StandInTessaly standIn;
-    ASSERT_GT(standIn.pid(), 0);
-    const std::optional<StandInTessaly> otherUsers =
-        root ? std::make_optional<StandInTessaly>(kNobody) : std::nullopt;
-    const qint64 kernelThread = someKernelThread();
+    const qint64 standIn = made.standIn();
     const auto lockNaming = [](qint64 pid, qint64 dated = 0,
                                const QByteArray &program = appProgram(),
                                const QByteArray &ticks = {}) {
@@ -173,53 +205,44 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
                    (dated == 0 || dateBy(home.lockPath(), dated));
         };
     };
-
-    const struct {
-        const char *name;
-        Launch launch;
-        // Makes what the launch finds at the path, in the home given; false when it cannot.
-        std::function<bool(const Home &home)> make;
-        // Empty: the folder is taken. Otherwise the words the coach is told.
-        QByteArray told;
-        // Only the machine id tells that the lock is this machine's.
-        bool byMachineId = false;
-        // The application opens without the lock: none can be made in the folder.
-        bool opensWithoutLock = false;
-        // Why the case cannot be made here; empty when it can.
-        const char *skip = "";
-    } cases[] = {
+    // A test run as root launches as another user, whose files it makes the home's, so that
+    // what that user may not read or write is made so for the launch.
+    const auto forTheLaunch = [root](const Home &home) {
+        return !root || ownTree(home.dir.path(), kNobody);
+    };
+    return {
         {"the launch's own id", Launch::ownIdWritten, {}, {}},
         {"the launch's own id in a pid namespace of its own",
          Launch::ownPidNamespace,
          lockNaming(1),
          {}},
-        {"a process that ended and was not reaped", Launch::plain, lockNaming(zombie.pid()), {}},
+        {"a process that ended and was not reaped", Launch::plain, lockNaming(made.zombie()), {}},
         {"a kernel thread",
          Launch::plain,
-         lockNaming(kernelThread),
+         lockNaming(made.kernelThread()),
          {},
          false,
          false,
-         kernelThread > 0 ? "" : "no kernel thread is visible here"},
+         made.kernelThread() > 0 ? "" : "no kernel thread is visible here"},
         {"the system's first process", Launch::plain, lockNaming(1), {}},
         {"a live process of another program",
          Launch::plain,
-         lockNaming(sleeper.processId(), 0, "sleep"),
+         lockNaming(made.sleeper(), 0, "sleep"),
          {}},
         {"a Tessaly of another user",
          Launch::plain,
-         lockNaming(otherUsers ? otherUsers->pid() : 0),
+         lockNaming(made.otherUsers()),
          {},
          false,
          false,
          root ? "" : "needs root to run a program as another user"},
         {"a Tessaly begun after a lock without its maker's start was written",
          Launch::plain,
-         lockNaming(standIn.pid(), -3600),
+         lockNaming(standIn, -3600),
          {}},
         {"a Tessaly under the lock's id that started at another tick (a reused id)",
          Launch::plain,
-         lockNaming(standIn.pid(), 0, appProgram(), anotherStart(startTicksOf(standIn.pid()))),
+         lockNaming(standIn, 0, appProgram(), anotherStart(startTicksOf(standIn))),
          {}},
         {"an empty file dated an hour ahead (the clock set back)",
          Launch::plain,
@@ -246,28 +269,29 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
          false,
          false,
          QSysInfo::bootUniqueId().isEmpty() ? "this system has no boot id" : ""},
+        // The folder is root's where the test runs as root (the launch then runs as another
+        // user); otherwise its own permissions keep this user out.
         {"a read-only folder with a stale lock",
          Launch::withoutRoot,
-         [root, gone](const Home &home) {
+         [root, gone, forTheLaunch](const Home &home) {
              const QByteArray folder = QFile::encodeName(home.folder);
-             return (!root || ownTree(home.dir.path(), kNobody)) &&
+             return forTheLaunch(home) &&
                     writeBytes(home.lockPath(),
                                lockOfThisMachine(gone, appProgram(), thisHost())) &&
-                    ::lchown(folder.constData(), 0, 0) == 0 &&
+                    (!root || ::lchown(folder.constData(), 0, 0) == 0) &&
                     ::chmod(folder.constData(), 0555) == 0;
          },
          {},
          false,
          true},
-        {"a live Tessaly of this user that does not answer", Launch::plain,
-         lockNaming(standIn.pid()),
-         "O Tessaly já está aberto (processo " + QByteArray::number(standIn.pid()) +
+        {"a live Tessaly of this user that does not answer", Launch::plain, lockNaming(standIn),
+         "O Tessaly já está aberto (processo " + QByteArray::number(standIn) +
              ", “tessaly”), mas não respondeu"},
         {"a folder", Launch::plain, [](const Home &home) { return QDir().mkdir(home.lockPath()); },
          "no lugar do arquivo de trava dela há uma pasta"},
         {"a file that cannot be read", Launch::withoutRoot,
-         [root, gone](const Home &home) {
-             return (!root || ownTree(home.dir.path(), kNobody)) &&
+         [gone, forTheLaunch](const Home &home) {
+             return forTheLaunch(home) &&
                     writeBytes(home.lockPath(),
                                lockOfThisMachine(gone, appProgram(), thisHost())) &&
                     QFile::setPermissions(home.lockPath(), QFileDevice::Permissions());
@@ -291,142 +315,138 @@ TEST(OneAppPerDataFolder, WhatStandsWhereTheLockGoesIsTakenOrNamed) {
          },
          "no lugar do arquivo de trava dela há um arquivo especial (como um pipe)"},
     };
-    // The cases this system cannot make, and why: the run's summary shows them.
-    QStringList notMade;
-    const auto leaveOut = [&notMade](const char *name, const char *why) {
-        notMade << QString::fromUtf8(name) + QStringLiteral(" (") + QString::fromUtf8(why) + u')';
-    };
-    // One case; a fault it meets ends that case only.
-    const auto check = [&](const auto &c) {
-        const std::optional<QStringList> pidNamespace =
-            c.launch == Launch::ownPidNamespace ? ownPidNamespace() : std::nullopt;
-        if (c.launch == Launch::ownPidNamespace && !pidNamespace)
-            return leaveOut(c.name, "no pid namespace of its own (unshare -p -f --mount-proc)");
-        if (c.byMachineId && QSysInfo::machineUniqueId().isEmpty())
-            return leaveOut(c.name, "this system has no machine id");
-        if (*c.skip != '\0') return leaveOut(c.name, c.skip);
-        Home home;
-        ASSERT_TRUE(!c.make || c.make(home)) << std::strerror(errno);
-        const QMap<QString, QByteArray> before = home.snapshot();
-        const QByteArray found = whatIsAt(home.lockPath());
-        const QByteArray dataBefore = home.dataBytes();
+}
 
-        std::unique_ptr<QProcess> launch;
-        qint64 holder = 0;
-        switch (c.launch) {
-        case Launch::plain:
-            launch = home.launch();
-            holder = launch->processId();
-            break;
-        case Launch::ownIdWritten:
-            launch = home.launchProgram(
-                QStringLiteral("sh"), {},
-                {QStringLiteral("-c"),
-                 QStringLiteral("printf '%s\\n%s\\n%s\\n%s\\n%s\\n' \"$$\" \"$5\" \"$2\" \"$3\" "
-                                "\"$4\" > \"$1\" && exec \"$0\""),
-                 QStringLiteral(TESSALY_APP_BINARY), home.lockPath(), QString::fromUtf8(thisHost()),
-                 QString::fromUtf8(QSysInfo::machineUniqueId()),
-                 QString::fromUtf8(QSysInfo::bootUniqueId()), QString::fromUtf8(appProgram())});
-            holder = launch->processId();
-            break;
-        case Launch::ownPidNamespace:
-            launch =
-                home.launchProgram(QStringLiteral("unshare"), {},
-                                   *pidNamespace + QStringList{QStringLiteral("--kill-child"),
-                                                               QStringLiteral(TESSALY_APP_BINARY)});
-            holder = 1;
-            break;
-        case Launch::withoutRoot:
-            launch = home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), {}, {}, [root] {
-                if (root && !becomeUser(kNobody)) ::_exit(127);
-            });
-            holder = launch->processId();
-            break;
-        }
-        QByteArray errors;
-        const auto read = [&] { errors += launch->readAllStandardError(); };
+// The launch of one case, started over `home`; `holder` gets the id it holds the folder by.
+std::unique_ptr<QProcess> launchFor(Launch launch, const Home &home,
+                                    const std::optional<QStringList> &pidNamespace,
+                                    qint64 &holder) {
+    std::unique_ptr<QProcess> process;
+    switch (launch) {
+    case Launch::plain:
+        process = home.launch();
+        holder = process->processId();
+        break;
+    case Launch::ownIdWritten:
+        process = home.launchProgram(
+            QStringLiteral("sh"), {},
+            {QStringLiteral("-c"),
+             QStringLiteral("printf '%s\\n%s\\n%s\\n%s\\n%s\\n' \"$$\" \"$5\" \"$2\" \"$3\" "
+                            "\"$4\" > \"$1\" && exec \"$0\""),
+             QStringLiteral(TESSALY_APP_BINARY), home.lockPath(), QString::fromUtf8(thisHost()),
+             QString::fromUtf8(QSysInfo::machineUniqueId()),
+             QString::fromUtf8(QSysInfo::bootUniqueId()), QString::fromUtf8(appProgram())});
+        holder = process->processId();
+        break;
+    case Launch::ownPidNamespace:
+        process =
+            home.launchProgram(QStringLiteral("unshare"), {},
+                               *pidNamespace + QStringList{QStringLiteral("--kill-child"),
+                                                           QStringLiteral(TESSALY_APP_BINARY)});
+        holder = 1;
+        break;
+    case Launch::withoutRoot:
+        process = home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), {}, {}, [] {
+            if (::geteuid() == 0 && !becomeUser(kNobody)) ::_exit(127);
+        });
+        holder = process->processId();
+        break;
+    }
+    return process;
+}
 
-        if (c.opensWithoutLock) {
-            // It opens, as over a read-only folder without a lock, leaving the lock as it was.
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    read();
-                    return errors.contains("sem trava da pasta de dados") ||
-                           launch->state() == QProcess::NotRunning;
-                },
-                kStartMs))
-                << errors.toStdString();
-            EXPECT_TRUE(errors.contains("sem trava da pasta de dados")) << errors.toStdString();
-            EXPECT_FALSE(errors.contains("não respondeu")) << errors.toStdString();
-            EXPECT_EQ(launch->state(), QProcess::Running);
-            stop(*launch);
-            EXPECT_EQ(whatIsAt(home.lockPath()), found);
-            EXPECT_EQ(home.dataBytes(), dataBefore);
-            return;
-        }
-        if (c.told.isEmpty()) {
-            // Until it holds the folder, or says why it does not.
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    read();
-                    return home.lockHolder() == holder || errors.contains("trava") ||
-                           launch->state() == QProcess::NotRunning;
-                },
-                kStartMs))
-                << errors.toStdString();
-            ASSERT_EQ(home.lockHolder(), holder) << errors.toStdString();
-            EXPECT_TRUE(home.waitUntilHeld());
-            read();
-            EXPECT_FALSE(errors.contains("já está aberto")) << errors.toStdString();
-            // Ended with it, the one in a namespace of its own included (--kill-child).
-            stop(*launch);
-            return;
-        }
+class WhatStandsWhereTheLockGoes : public ::testing::TestWithParam<int> {};
 
+TEST_P(WhatStandsWhereTheLockGoes, IsTakenOrNamed) {
+    const Made made(true);
+    ASSERT_TRUE(made.made());
+    const FoundCase c = foundCases(made).at(size_t(GetParam()));
+    const std::optional<QStringList> pidNamespace =
+        c.launch == Launch::ownPidNamespace ? ownPidNamespace() : std::nullopt;
+    if (c.launch == Launch::ownPidNamespace && !pidNamespace)
+        GTEST_SKIP() << "no pid namespace of its own (unshare -p -f --mount-proc)";
+    if (c.byMachineId && QSysInfo::machineUniqueId().isEmpty())
+        GTEST_SKIP() << "this system has no machine id";
+    if (*c.skip != '\0') GTEST_SKIP() << c.skip;
+    Home home;
+    ASSERT_TRUE(!c.make || c.make(home)) << std::strerror(errno);
+    const QMap<QString, QByteArray> before = home.snapshot();
+    const QByteArray found = whatIsAt(home.lockPath());
+    const QByteArray dataBefore = home.dataBytes();
+
+    qint64 holder = 0;
+    const std::unique_ptr<QProcess> launch = launchFor(c.launch, home, pidNamespace, holder);
+    QByteArray errors;
+    const auto read = [&] { errors += launch->readAllStandardError(); };
+
+    if (c.opensWithoutLock) {
+        // It opens, as over a read-only folder without a lock, leaving the lock as it was.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 read();
-                return errors.contains(c.told) || launch->state() == QProcess::NotRunning;
+                return errors.contains("sem trava da pasta de dados") ||
+                       launch->state() == QProcess::NotRunning;
             },
-            kStartMs));
-        EXPECT_TRUE(errors.contains(c.told)) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QFile::encodeName(home.lockPath()))) << errors.toStdString();
-        EXPECT_FALSE(errors.contains("serão salvos")) << errors.toStdString();
-        // It waits for the coach to read it, having opened and written nothing, and left what
-        // it found as it was.
+            kStartMs))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains("sem trava da pasta de dados")) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("não respondeu")) << errors.toStdString();
         EXPECT_EQ(launch->state(), QProcess::Running);
-        EXPECT_FALSE(answersFor(home.folder));
         stop(*launch);
-        EXPECT_EQ(home.snapshot(), before);
         EXPECT_EQ(whatIsAt(home.lockPath()), found);
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        check(c);
+        EXPECT_EQ(home.dataBytes(), dataBefore);
+        return;
     }
-    sleeper.kill();
-    sleeper.waitForFinished();
-    if (!notMade.isEmpty()) GTEST_SKIP() << "not made here: " << notMade.join(u"; ").toStdString();
+    if (c.told.isEmpty()) {
+        // Until it holds the folder, or says why it does not.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                read();
+                return home.lockHolder() == holder || errors.contains("trava") ||
+                       launch->state() == QProcess::NotRunning;
+            },
+            kStartMs))
+            << errors.toStdString();
+        ASSERT_EQ(home.lockHolder(), holder) << errors.toStdString();
+        EXPECT_TRUE(home.waitUntilHeld());
+        read();
+        EXPECT_FALSE(errors.contains("já está aberto")) << errors.toStdString();
+        // Ended with it, the one in a namespace of its own included (--kill-child).
+        stop(*launch);
+        return;
+    }
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            read();
+            return errors.contains(c.told) || launch->state() == QProcess::NotRunning;
+        },
+        kStartMs));
+    EXPECT_TRUE(errors.contains(c.told)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QFile::encodeName(home.lockPath()))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("serão salvos")) << errors.toStdString();
+    // It waits for the coach to read it, having opened and written nothing, and left what it
+    // found as it was.
+    EXPECT_EQ(launch->state(), QProcess::Running);
+    EXPECT_FALSE(answersFor(home.folder));
+    stop(*launch);
+    EXPECT_EQ(home.snapshot(), before);
+    EXPECT_EQ(whatIsAt(home.lockPath()), found);
 }
 
-// The environment of a launch whose data folder has no native locks (every flock fails, as on a
-// network share without a lock manager): the shim preloaded, before the sanitizers' runtime where
-// the program has one. With `clockOffset`, the launch's wall clock lies that many seconds ahead.
-QMap<QString, QString> withoutNativeLocks(qint64 clockOffset = 0) {
-    QMap<QString, QString> env{
-        {QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_NO_NATIVE_LOCKS)},
-        {QStringLiteral("ASAN_OPTIONS"),
-         qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0")}};
-    if (clockOffset != 0)
-        env.insert(QStringLiteral("TESSALY_TEST_CLOCK_OFFSET"), QString::number(clockOffset));
-    return env;
-}
+INSTANTIATE_TEST_SUITE_P(OneAppPerDataFolder, WhatStandsWhereTheLockGoes,
+                         ::testing::Range(0, int(foundCases(Made(false)).size())),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return caseTestName(
+                                 foundCases(Made(false)).at(size_t(info.param)).name);
+                         });
 
 // On a file system without native locks a live Tessaly's lock is told by the start it records on
-// the boot clock, never by a wall clock, and a launch asks the holder's window before it judges
-// the file: whatever time the lock carries (a clock stepped since, a file server's), and wherever
-// the second launch's clock stands, the second hands over to the first, which keeps its folder. A
-// lock naming another copy of the program under that id, started at another tick, is taken.
+// the boot clock, never by a wall clock: whatever time the lock carries (a clock stepped since, a
+// file server's), and wherever the second launch's clock stands, the second hands over to the
+// first, which keeps its folder. A lock naming another copy of the program under that id, started
+// at another tick, is taken at once: nothing listens for that folder. Each launch ends its wait at
+// what it does, the take or the refusal.
 TEST(OneAppPerDataFolder, WithoutNativeLocksALiveHolderKeepsItsFolderWhateverTheClocks) {
     Home home;
     std::unique_ptr<QProcess> first =
@@ -440,10 +460,11 @@ TEST(OneAppPerDataFolder, WithoutNativeLocksALiveHolderKeepsItsFolderWhateverThe
         EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
         ::close(probe);
     }
-    QFile lockFile(home.lockPath());
-    ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
-    const QByteArray lock = lockFile.readAll();
-    lockFile.close();
+    const auto lockBytes = [&home] {
+        QFile file(home.lockPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray lock = lockBytes();
     const qint64 started = startedAtOf(first->processId());
     ASSERT_GT(started, 0);
 
@@ -465,13 +486,15 @@ TEST(OneAppPerDataFolder, WithoutNativeLocksALiveHolderKeepsItsFolderWhateverThe
         }
         std::unique_ptr<QProcess> second = home.launchProgram(
             QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks(c.secondLaunchClock));
-        ASSERT_TRUE(ended(*second));
+        // Until it hands over, or takes the folder.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return second->state() == QProcess::NotRunning || lockBytes() != lock; },
+            kStartMs));
+        EXPECT_EQ(lockBytes(), lock);
+        stop(*second);
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
         EXPECT_EQ(first->state(), QProcess::Running);
-        ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
-        EXPECT_EQ(lockFile.readAll(), lock);
-        lockFile.close();
     }
     stop(*first);
 
@@ -484,9 +507,16 @@ TEST(OneAppPerDataFolder, WithoutNativeLocksALiveHolderKeepsItsFolderWhateverThe
                                              anotherStart(startTicksOf(standIn.pid())))));
     std::unique_ptr<QProcess> launch =
         reused.launchProgram(QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks());
-    const bool taken =
-        QTest::qWaitFor([&] { return reused.lockHolder() == launch->processId(); }, kStartMs);
-    ASSERT_TRUE(taken) << launch->readAllStandardError().toStdString();
+    // Until it takes the folder, or says why it does not.
+    QByteArray told;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            told += launch->readAllStandardError();
+            return reused.lockHolder() == launch->processId() || told.contains("trava") ||
+                   launch->state() == QProcess::NotRunning;
+        },
+        kStartMs));
+    ASSERT_EQ(reused.lockHolder(), launch->processId()) << told.toStdString();
     EXPECT_TRUE(reused.waitUntilHeld());
     stop(*launch);
 }

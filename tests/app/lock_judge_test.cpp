@@ -4,6 +4,7 @@
 // program) on this machine, or for another machine. The processes it names are real: copies of
 // this very program forked from it, `sleep`, the system's own. A copy of a process's own lock
 // put in its place is still that process's.
+#include "app/case_names.h"
 #include "app/process_looks.h"
 #include "core/platform/folder_lock.h"
 
@@ -18,87 +19,86 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <pthread.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
 
 constexpr uid_t kNobodyUser = 65534;
 
-void *runForever(void *) {
-    for (;;) ::pause();
-}
-
-// A copy of this program, forked from it, that runs until the guard goes: as another user where
-// given, and with its first thread ended while another one runs on where asked.
-class LiveCopy {
-public:
-    explicit LiveCopy(std::optional<uid_t> user = std::nullopt, bool firstThreadEnds = false) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            // Only what is safe in the child of a process with threads, thread creation aside.
-            if (user && !becomeUser(*user)) ::_exit(127);
-            if (firstThreadEnds) {
-                pthread_t thread;
-                if (::pthread_create(&thread, nullptr, runForever, nullptr) != 0) ::_exit(126);
-                (void)!::write(ready[1], "r", 1);
-                // Ends this thread alone, with no unwinding through the test that forked.
-                ::syscall(SYS_exit, 0);
-            }
-            (void)!::write(ready[1], "r", 1);
-            runForever(nullptr);
-        }
-        ::close(ready[1]);
-        char got = 0;
-        m_ready = m_pid > 0 && ::read(ready[0], &got, 1) == 1;
-        ::close(ready[0]);
-        if (m_ready && firstThreadEnds)
-            m_ready = QTest::qWaitFor([this] { return processStateOf(m_pid) == 'Z'; }, 30000);
-    }
-    ~LiveCopy() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    LiveCopy(const LiveCopy &) = delete;
-    LiveCopy &operator=(const LiveCopy &) = delete;
-
-    qint64 pid() const { return m_ready ? m_pid : 0; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
-
 QByteArray thisProgram() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
 }
 
-TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(sleeper.waitForStarted());
-    // Each begun before the locks that name them are written.
-    const LiveCopy copy;
-    const LiveCopy firstThreadEnded(std::nullopt, true);
-    const bool root = ::geteuid() == 0;
-    const std::optional<LiveCopy> otherUsers =
-        root ? std::make_optional<LiveCopy>(kNobodyUser) : std::nullopt;
-    ASSERT_GT(copy.pid(), 0);
-    ASSERT_GT(firstThreadEnded.pid(), 0);
-    const qint64 kernelThread = someKernelThread();
+// The processes the locks of the table name, each begun before the lock that names it is written;
+// none is made for the table's names alone.
+class Named {
+public:
+    explicit Named(bool make) {
+        if (!make) return;
+        m_sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        m_sleeper.waitForStarted();
+        m_copy.emplace();
+        m_firstThreadEnded.emplace(std::nullopt, true);
+        if (::geteuid() == 0) m_otherUsers.emplace(kNobodyUser);
+        m_kernelThread = someKernelThread();
+        m_made = true;
+    }
+    ~Named() {
+        m_sleeper.kill();
+        m_sleeper.waitForFinished();
+    }
+    Named(const Named &) = delete;
+    Named &operator=(const Named &) = delete;
 
+    bool made() const {
+        return !m_made || (m_sleeper.state() == QProcess::Running && m_copy->pid() > 0 &&
+                           m_firstThreadEnded->pid() > 0 && !copyStart().isEmpty());
+    }
+    qint64 sleeper() const { return m_made ? m_sleeper.processId() : 0; }
+    qint64 copy() const { return m_copy ? m_copy->pid() : 0; }
+    qint64 firstThreadEnded() const { return m_firstThreadEnded ? m_firstThreadEnded->pid() : 0; }
+    // 0 without root, which running a program as another user needs.
+    qint64 otherUsers() const { return m_otherUsers ? m_otherUsers->pid() : 0; }
+    // 0 where none is visible.
+    qint64 kernelThread() const { return m_kernelThread; }
+    // The copy's start in ticks since the boot.
+    QByteArray copyStart() const { return m_copy ? startTicksOf(m_copy->pid()) : QByteArray(); }
+
+private:
+    bool m_made = false;
+    QProcess m_sleeper;
+    std::optional<LiveCopy> m_copy;
+    std::optional<LiveCopy> m_firstThreadEnded;
+    std::optional<LiveCopy> m_otherUsers;
+    qint64 m_kernelThread = 0;
+};
+
+using Take = FolderLock::Take;
+
+struct JudgedCase {
+    const char *name;
+    qint64 pid;
+    QByteArray host, machine, boot;
+    Take expected;
+    QString otherMachine = {};
+    // Seconds the file's time lies from now.
+    qint64 dated = 0;
+    // No lines at all: a file that is being written, or was cut short.
+    bool empty = false;
+    // Why the case cannot be made here; empty when it can.
+    const char *skip = "";
+    // The maker's start as the lock records it; none in a lock of an earlier version.
+    QByteArray ticks = {};
+};
+
+// The table, with the processes `named` made (no process where it made none).
+std::vector<JudgedCase> judgedCases(const Named &named) {
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
     const QByteArray machine = QSysInfo::machineUniqueId();
     const QByteArray boot = QSysInfo::bootUniqueId();
@@ -107,34 +107,17 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
     if (!earlierBoot.isEmpty()) earlierBoot[0] = earlierBoot.at(0) == 'a' ? 'b' : 'a';
     const qint64 gone = 2147480000;
     const qint64 hour = 3600;
-    using Take = FolderLock::Take;
-
-    struct Case {
-        const char *name;
-        qint64 pid;
-        QByteArray host, machine, boot;
-        Take expected;
-        QString otherMachine = {};
-        // Seconds the file's time lies from now.
-        qint64 dated = 0;
-        // No lines at all: a file that is being written, or was cut short.
-        bool empty = false;
-        // Why the case cannot be made here; empty when it can.
-        const char *skip = "";
-        // The maker's start in ticks since the boot; none in a lock of an earlier version.
-        QByteArray ticks = {};
-    };
-    const QByteArray copyStart = startTicksOf(copy.pid());
-    ASSERT_FALSE(copyStart.isEmpty());
-    const Case cases[] = {
+    const qint64 copy = named.copy();
+    const QByteArray copyStart = named.copyStart();
+    const bool root = ::geteuid() == 0;
+    return {
         {"its process ended", gone, host, machine, boot, Take::taken},
-        {"a live process of another program", sleeper.processId(), host, machine, boot,
-         Take::taken},
-        {"a live copy of this program", copy.pid(), host, machine, boot, Take::heldElsewhere},
-        {"a live copy of this program whose first thread ended", firstThreadEnded.pid(), host,
+        {"a live process of another program", named.sleeper(), host, machine, boot, Take::taken},
+        {"a live copy of this program", copy, host, machine, boot, Take::heldElsewhere},
+        {"a live copy of this program whose first thread ended", named.firstThreadEnded(), host,
          machine, boot, Take::heldElsewhere},
         {"a copy of this program begun after a lock without its maker's start was written",
-         copy.pid(),
+         copy,
          host,
          machine,
          boot,
@@ -144,7 +127,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
         // Its start on the boot clock tells the maker; the file's time, whatever clock set it
         // (one stepped since, a file server's), tells nothing.
         {"a live copy at the start the lock records, dated 2 s before it",
-         copy.pid(),
+         copy,
          host,
          machine,
          boot,
@@ -155,7 +138,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          "",
          copyStart},
         {"a live copy at the start the lock records, dated an hour before",
-         copy.pid(),
+         copy,
          host,
          machine,
          boot,
@@ -166,7 +149,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          "",
          copyStart},
         {"a live copy at the start the lock records, dated an hour ahead",
-         copy.pid(),
+         copy,
          host,
          machine,
          boot,
@@ -176,8 +159,43 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          false,
          "",
          copyStart},
+        // The start is a number, however its digits are written; anything else is no start at
+        // all, and the file's time decides as for a lock of an earlier version.
+        {"a live copy at the start the lock records after a zero, dated an hour before",
+         copy,
+         host,
+         machine,
+         boot,
+         Take::heldElsewhere,
+         {},
+         -hour,
+         false,
+         "",
+         '0' + copyStart},
+        {"a live copy at the start the lock records after a plus sign, dated an hour before",
+         copy,
+         host,
+         machine,
+         boot,
+         Take::heldElsewhere,
+         {},
+         -hour,
+         false,
+         "",
+         '+' + copyStart},
+        {"a live copy at the start the lock records followed by letters, dated an hour before",
+         copy,
+         host,
+         machine,
+         boot,
+         Take::taken,
+         {},
+         -hour,
+         false,
+         "",
+         copyStart + "x"},
         {"another copy of this program under the id, started at another tick",
-         copy.pid(),
+         copy,
          host,
          machine,
          boot,
@@ -188,7 +206,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          "",
          anotherStart(copyStart)},
         {"a live copy at the start an earlier boot recorded",
-         copy.pid(),
+         copy,
          host,
          machine,
          earlierBoot,
@@ -199,7 +217,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          "",
          copyStart},
         {"a copy of this program run by another user",
-         otherUsers ? otherUsers->pid() : 0,
+         named.otherUsers(),
          host,
          machine,
          boot,
@@ -209,7 +227,7 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          false,
          root ? "" : "needs root to run as another user"},
         {"a kernel thread",
-         kernelThread,
+         named.kernelThread(),
          host,
          machine,
          boot,
@@ -217,12 +235,12 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          {},
          0,
          false,
-         kernelThread > 0 ? "" : "no kernel thread is visible here"},
+         named.kernelThread() > 0 ? "" : "no kernel thread is visible here"},
         {"the system's first process", 1, host, machine, boot, Take::taken},
-        {"a live copy, before the machine's restart", copy.pid(), host, machine, earlierBoot,
+        {"a live copy, before the machine's restart", copy, host, machine, earlierBoot,
          boot.isEmpty() ? Take::heldElsewhere : Take::taken},
-        {"a live copy, a boot line that is no boot id", copy.pid(), host, machine,
-         "an-earlier-boot", Take::heldElsewhere},
+        {"a live copy, a boot line that is no boot id", copy, host, machine, "an-earlier-boot",
+         Take::heldElsewhere},
         {"no machine id, another host name, this boot",
          gone,
          "outro-nome",
@@ -237,8 +255,8 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          "another-boot",
          Take::heldElsewhere,
          QStringLiteral("outro-nome")},
-        {"another machine, a live id", copy.pid(), "quadra-central", "another-machine",
-         "another-boot", Take::heldElsewhere, QStringLiteral("quadra-central")},
+        {"another machine, a live id", copy, "quadra-central", "another-machine", "another-boot",
+         Take::heldElsewhere, QStringLiteral("quadra-central")},
         {"another machine, an id that is free here", gone, "quadra-central", "another-machine",
          "another-boot", Take::heldElsewhere, QStringLiteral("quadra-central")},
         {"another machine of the same name", gone, host, "another-machine", "another-boot",
@@ -255,58 +273,60 @@ TEST(FolderLock, ALockIsHeldOnlyForAProcessThatCanBeItsMaker) {
          hour,
          true},
     };
-    QStringList notMade;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (*c.skip != '\0') {
-            notMade << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.name),
-                                                     QString::fromUtf8(c.skip));
-            continue;
-        }
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            if (!c.empty)
-                file.write(QByteArray::number(c.pid) + '\n' + thisProgram() + '\n' + c.host + '\n' +
-                           c.machine + '\n' + c.boot + '\n' +
-                           (c.ticks.isEmpty() ? QByteArray() : c.ticks + '\n'));
-        }
-        if (c.dated != 0) {
-            ASSERT_TRUE(dateBy(path, c.dated));
-        }
-        QFile found(path);
-        ASSERT_TRUE(found.open(QIODevice::ReadOnly));
-        const QByteArray before = found.readAll();
-        found.close();
-
-        FolderLock lock(path);
-        EXPECT_EQ(lock.tryTake(), c.expected);
-        EXPECT_EQ(lock.otherMachine(), c.otherMachine);
-        QFile after(path);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        const QByteArray now = after.readAll();
-        if (c.expected == Take::taken) {
-            EXPECT_TRUE(
-                now.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
-            continue;
-        }
-        EXPECT_EQ(now, before) << "a lock that cannot be judged stale stays as it is";
-        EXPECT_FALSE(lock.isTaken());
-        // A held lock of this machine names its holder by what the system tells of it.
-        if (c.otherMachine.isEmpty() && c.pid > 0) {
-            EXPECT_TRUE(lock.holder().running);
-            EXPECT_TRUE(lock.holder().sameProgram);
-            EXPECT_EQ(lock.holder().program.toUtf8(), thisProgram().left(15))
-                << "a process whose first thread ended is named by its thread name";
-        }
-    }
-    sleeper.kill();
-    sleeper.waitForFinished();
-    // Shown in the run's summary, beside the cases that passed.
-    if (!notMade.isEmpty()) GTEST_SKIP() << "not made here: " << notMade.join(u"; ").toStdString();
 }
+
+class ALockFoundInPlace : public ::testing::TestWithParam<int> {};
+
+TEST_P(ALockFoundInPlace, IsHeldOnlyForAProcessThatCanBeItsMaker) {
+    const Named named(true);
+    ASSERT_TRUE(named.made());
+    const JudgedCase c = judgedCases(named).at(size_t(GetParam()));
+    if (*c.skip != '\0') GTEST_SKIP() << c.skip;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tessaly.lock"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (!c.empty)
+            file.write(QByteArray::number(c.pid) + '\n' + thisProgram() + '\n' + c.host + '\n' +
+                       c.machine + '\n' + c.boot + '\n' +
+                       (c.ticks.isEmpty() ? QByteArray() : c.ticks + '\n'));
+    }
+    if (c.dated != 0) {
+        ASSERT_TRUE(dateBy(path, c.dated));
+    }
+    QFile found(path);
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QByteArray before = found.readAll();
+    found.close();
+
+    FolderLock lock(path);
+    EXPECT_EQ(lock.tryTake(), c.expected);
+    EXPECT_EQ(lock.otherMachine(), c.otherMachine);
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    const QByteArray now = after.readAll();
+    if (c.expected == Take::taken) {
+        EXPECT_TRUE(now.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        return;
+    }
+    EXPECT_EQ(now, before) << "a lock that cannot be judged stale stays as it is";
+    EXPECT_FALSE(lock.isTaken());
+    // A held lock of this machine names its holder by what the system tells of it.
+    if (c.otherMachine.isEmpty() && c.pid > 0) {
+        EXPECT_TRUE(lock.holder().running);
+        EXPECT_TRUE(lock.holder().sameProgram);
+        EXPECT_EQ(lock.holder().program.toUtf8(), thisProgram().left(15))
+            << "a process whose first thread ended is named by its thread name";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderLock, ALockFoundInPlace,
+                         ::testing::Range(0, int(judgedCases(Named(false)).size())),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return caseTestName(
+                                 judgedCases(Named(false)).at(size_t(info.param)).name);
+                         });
 
 // A copy of a process's own lock put in its place (a sync, backup or restore tool copies the file
 // and moves the copy over it) is still that process's: it holds it on, its native lock included,

@@ -469,6 +469,66 @@ TEST(OneAppPerDataFolder, ALockTakenAwayUnderARunningApplicationLeavesOneWriter)
     }
 }
 
+// A restore of the data folder puts back, over a running application's lock (`cp -p`, into the
+// very file), the lock of an earlier run that was killed: no live process can have made it, so
+// the running application takes its folder back and goes on saving, without the band that another
+// Tessaly took the folder, and a later launch still hands over to it. So it goes where native
+// locks cannot be had too, where the one socket that answers for the folder is its own.
+TEST(OneAppPerDataFolder, AnEarlierRunsLockPutBackIsTakenBackAndSavingGoesOn) {
+    for (const bool nativeLocks : {true, false}) {
+        SCOPED_TRACE(nativeLocks ? "native locks" : "without native locks");
+        const QMap<QString, QString> env =
+            nativeLocks ? QMap<QString, QString>{} : withoutNativeLocks();
+        Home home(liveGame());
+        QTemporaryDir backup;
+        const QString savedLock = backup.filePath(QStringLiteral("tessaly.lock"));
+        {
+            std::unique_ptr<QProcess> earlier =
+                home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), env);
+            ASSERT_TRUE(home.waitUntilHeld()) << earlier->readAllStandardError().toStdString();
+            ASSERT_EQ(home.lockHolder(), earlier->processId());
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                                        {QStringLiteral("-p"), home.lockPath(), savedLock}),
+                      0);
+            earlier->kill();
+            ASSERT_TRUE(earlier->waitForFinished(kStartMs));
+        }
+
+        Driven app(home.launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
+        ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+        const qint64 running = app.process().processId();
+        ASSERT_EQ(home.lockHolder(), running);
+        ASSERT_EQ(app.ask("events 1", "events"), QByteArray("1"));
+        ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1"));
+
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                                    {QStringLiteral("-p"), savedLock, home.lockPath()}),
+                  0);
+        ASSERT_NE(home.lockHolder(), running);
+        ASSERT_EQ(app.ask("events 2", "events"), QByteArray("2"));
+        ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1")) << app.errors().toStdString();
+        EXPECT_EQ(home.lockHolder(), running);
+        EXPECT_EQ(eventsOf(home.onDisk(), 9220), 3);
+
+        std::unique_ptr<QProcess> later =
+            home.launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return later->state() == QProcess::NotRunning || home.lockHolder() != running; },
+            kStartMs));
+        stop(*later);
+        EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().toStdString();
+        EXPECT_EQ(home.lockHolder(), running);
+
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process()));
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+        EXPECT_FALSE(app.waitFor("notice")) << "no band";
+        EXPECT_FALSE(app.errors().contains("outro Tessaly")) << app.errors().toStdString();
+        EXPECT_EQ(eventsOf(home.onDisk(), 9220), 3);
+        EXPECT_FALSE(QFile::exists(home.lockPath()));
+    }
+}
+
 // Two applications start over a full folder, neither can take the lock; once there is room, the
 // one that takes it writes, and the other never writes again: it would put back its own view of
 // the file over the first's work.

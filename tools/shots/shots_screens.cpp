@@ -226,7 +226,8 @@ void shootQuitGuard(Shooter &shots) {
 
 // The message of a launch that did not take its data folder, in its own window at the round's
 // width and as tall as the message: a long lock path in the way, a Tessaly that did not answer,
-// a holder that cannot be told, and one that cannot be told but holds the native lock.
+// a holder that cannot be told, one that cannot be told but holds the native lock, and a Tessaly
+// that cannot be told but listens for the folder.
 void shootAlreadyOpen(Shooter &shots) {
     const QString lockFile =
         QStringLiteral("/home/treinadora-da-equipe-de-base-do-clube/.local/share/Tessaly/Tessaly/"
@@ -246,6 +247,8 @@ void shootAlreadyOpen(Shooter &shots) {
         {"already-open-unidentified", AlreadyOpenNotice::unansweredText({}, lockFile)},
         {"already-open-held-natively",
          AlreadyOpenNotice::unansweredText({.pid = 1, .nativeHeld = true}, lockFile)},
+        {"already-open-listening",
+         AlreadyOpenNotice::unansweredText({.pid = 1, .listening = true}, lockFile)},
     };
     for (const auto &notice : notices) {
         if (!shots.wants(QString::fromLatin1(notice.name))) continue;

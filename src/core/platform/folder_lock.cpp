@@ -74,36 +74,42 @@ QList<QByteArray> statFields(const QByteArray &stat) {
     return stat.mid(close + 1).simplified().split(' ');
 }
 
-// A count of clock ticks as a text of digits; empty when it is none.
-QByteArray ticksOrEmpty(const QByteArray &text) {
-    bool number = false;
-    text.toULongLong(&number);
-    return number ? text : QByteArray();
+// A count of clock ticks written in decimal (a sign of plus allowed, as any reader of numbers
+// takes it); none for anything else. Numbers, not texts, are compared: "0" or "+" before the
+// digits names the same tick.
+std::optional<quint64> ticksIn(const QByteArray &text) {
+    const QByteArray digits = text.startsWith('+') ? text.mid(1) : text;
+    if (digits.isEmpty()) return std::nullopt;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    bool inRange = false;
+    const qulonglong ticks = digits.toULongLong(&inRange);
+    return inRange ? std::optional<quint64>(quint64(ticks)) : std::nullopt;
 }
 
-// When a process started, in clock ticks since the boot, from its stat fields; empty where the
+// When a process started, in clock ticks since the boot, from its stat fields; none where the
 // system does not tell. Counted on the boot clock, which no one sets: the same process reads
 // the same number for as long as it runs, whoever reads it and whatever the wall clock does.
-QByteArray startTicksIn(const QList<QByteArray> &fields) { return ticksOrEmpty(fields.value(19)); }
+std::optional<quint64> startTicksIn(const QList<QByteArray> &fields) {
+    return ticksIn(fields.value(19));
+}
 
 // When a process began, in seconds since the epoch, from its start in ticks after the boot: the
 // boot-time clock set against the wall clock, for a lock of a version that wrote no start line,
 // whose file time is all there is to compare.
-std::optional<double> wallStartFrom(const QByteArray &ticksText) {
+std::optional<double> wallStartFrom(std::optional<quint64> ticks) {
 #if !defined(Q_OS_LINUX)
-    Q_UNUSED(ticksText);
+    Q_UNUSED(ticks);
     return std::nullopt;
 #else
-    bool ok = false;
-    const qulonglong ticks = ticksText.toULongLong(&ok);
     const long perSecond = ::sysconf(_SC_CLK_TCK);
     timespec sinceBoot{};
     timespec wall{};
-    if (!ok || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
+    if (!ticks || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
         ::clock_gettime(CLOCK_REALTIME, &wall) != 0)
         return std::nullopt;
     const auto seconds = [](const timespec &t) { return double(t.tv_sec) + t.tv_nsec / 1e9; };
-    return seconds(wall) - (seconds(sinceBoot) - double(ticks) / double(perSecond));
+    return seconds(wall) - (seconds(sinceBoot) - double(*ticks) / double(perSecond));
 #endif
 }
 
@@ -120,12 +126,12 @@ QByteArray procFile(const QByteArray &pid, const char *name) {
 }
 #endif
 
-// This process's start in ticks since the boot; empty where the system does not tell.
-const QByteArray &ownStartTicks() {
+// This process's start in ticks since the boot; none where the system does not tell.
+std::optional<quint64> ownStartTicks() {
 #if defined(Q_OS_LINUX)
-    static const QByteArray ticks = startTicksIn(statFields(procFile("self", "stat")));
+    static const std::optional<quint64> ticks = startTicksIn(statFields(procFile("self", "stat")));
 #else
-    static const QByteArray ticks;
+    static const std::optional<quint64> ticks;
 #endif
     return ticks;
 }
@@ -136,8 +142,8 @@ QByteArray lockContents() {
                           '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() +
                           '\n';
     // Meaningful only with the boot it counts from.
-    if (!ownStartTicks().isEmpty() && !QSysInfo::bootUniqueId().isEmpty())
-        contents += ownStartTicks() + '\n';
+    if (ownStartTicks() && !QSysInfo::bootUniqueId().isEmpty())
+        contents += QByteArray::number(*ownStartTicks()) + '\n';
     return contents;
 }
 
@@ -161,8 +167,8 @@ struct LockLines {
     QByteArray host;
     QByteArray machine;
     QByteArray boot;
-    // The maker's start in ticks since that boot; empty in a lock of an earlier version.
-    QByteArray startTicks;
+    // The maker's start in ticks since that boot; none in a lock of an earlier version.
+    std::optional<quint64> startTicks;
 };
 
 // None when the file cannot be read.
@@ -179,7 +185,7 @@ std::optional<LockLines> linesIn(int fd) {
     out.host = lines.value(2).trimmed();
     out.machine = lines.value(3).trimmed();
     out.boot = lines.value(4).trimmed();
-    out.startTicks = ticksOrEmpty(lines.value(5).trimmed());
+    out.startTicks = ticksIn(lines.value(5).trimmed());
     return out;
 }
 
@@ -223,8 +229,8 @@ struct Seen {
     // Runs as this process's user.
     bool thisUsers = false;
     bool kernelThread = false;
-    // Its start in clock ticks since the boot; empty where this system does not tell.
-    QByteArray startTicks;
+    // Its start in clock ticks since the boot; none where this system does not tell.
+    std::optional<quint64> startTicks;
     // The file name of its program (its thread name where the program's link is closed to this
     // process); none where this system does not tell.
     std::optional<QString> program;
@@ -312,8 +318,8 @@ bool couldHaveWritten(const LockLines &lines, const Seen &seen, const struct sta
     if (!seen.exists || seen.ended || !seen.thisUsers || seen.kernelThread) return false;
     // The same id and the same start on the same boot: the very process, whatever time the file
     // carries. Another start is another process that got the id since.
-    if (!lines.startTicks.isEmpty() && !seen.startTicks.isEmpty() && ofThisBoot(lines))
-        return lines.startTicks == seen.startTicks;
+    if (lines.startTicks && seen.startTicks && ofThisBoot(lines))
+        return *lines.startTicks == *seen.startTicks;
     const std::optional<double> startedAt = wallStartFrom(seen.startTicks);
     const double written = double(file.st_mtim.tv_sec) + file.st_mtim.tv_nsec / 1e9;
     return !startedAt || *startedAt <= written + kStartSlackSeconds;
@@ -355,7 +361,7 @@ FolderLock::InTheWay inTheWayOf(mode_t mode) {
     return FolderLock::InTheWay::special;
 }
 
-enum class Existing { held, removed, inTheWay, unusable, unconfirmed };
+enum class Existing { held, removed, inTheWay, unusable };
 
 // What a judge learnt of the file it found.
 struct Judged {
@@ -365,10 +371,10 @@ struct Judged {
 };
 
 // A lock file that is already there: held, or stale (removed here, so that the caller may take
-// the folder), or something else that is in the way, or nothing that can be judged; with
-// `askFirst`, where the file system has no native locks, one naming a process of this machine
-// is left unjudged for its window to be asked.
-Existing judgeExisting(const QByteArray &native, Judged &judged, bool askFirst) {
+// the folder), or something else that is in the way, or nothing that can be judged. Where the
+// file system has no native locks, `listening` is asked before a stale one is removed.
+Existing judgeExisting(const QByteArray &native, Judged &judged,
+                       const std::function<bool()> &listening) {
     // Looked at before it is opened: a link is not followed (a dangling one would read as no
     // file at all), and a pipe is not opened, which would wait for a writer.
     struct stat seen;
@@ -416,14 +422,15 @@ Existing judgeExisting(const QByteArray &native, Judged &judged, bool askFirst) 
     }
     judged.holder = holderNamedIn(lines, opened);
     judged.holder.nativeHeld = nativeHeld;
-    // Nothing but the lines tells a holder without native locks, and the lines say only what
-    // this machine lets a process see: one in another pid namespace reads as someone else. The
-    // holder's own answer comes first.
-    if (askFirst && !nativeFree && !nativeHeld && lines.pid > 0 && !bootedSince(lines.boot)) {
-        ::close(fd);
-        return Existing::unconfirmed;
-    }
     if (nativeHeld || !leftByEndedProcess(lines, judged.holder, opened)) {
+        ::close(fd);
+        return Existing::held;
+    }
+    // Without native locks nothing but the lines told so far, and they say only what this
+    // machine lets a process see: a live Tessaly in another pid or time namespace reads as
+    // stale. Its socket tells it, whatever the lines say.
+    if (!nativeFree && listening && listening()) {
+        judged.holder.listening = true;
         ::close(fd);
         return Existing::held;
     }
@@ -453,7 +460,7 @@ FolderLock::~FolderLock() { release(); }
 
 bool FolderLock::isTaken() const { return m_fd >= 0; }
 
-FolderLock::Take FolderLock::tryTake(Found found) {
+FolderLock::Take FolderLock::tryTake() {
     if (m_fd >= 0) return Take::taken;
     m_otherMachine.clear();
     m_holder = Holder();
@@ -468,17 +475,14 @@ FolderLock::Take FolderLock::tryTake(Found found) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno != EEXIST) return Take::failed;
-            if (found == Found::keep) return Take::heldElsewhere;
             Judged judged;
-            const Existing existing = judgeExisting(native, judged, found == Found::askFirst);
+            const Existing existing = judgeExisting(native, judged, m_listenerCheck);
             m_otherMachine = judged.otherMachine;
             m_holder = judged.holder;
             m_inTheWay = judged.inTheWay;
             switch (existing) {
             case Existing::held:
                 return Take::heldElsewhere;
-            case Existing::unconfirmed:
-                return Take::unconfirmed;
             case Existing::inTheWay:
                 return Take::blocked;
             case Existing::unusable:
@@ -507,8 +511,9 @@ FolderLock::Take FolderLock::tryTake(Found found) {
             } else if (errno == EWOULDBLOCK || errno == EINTR) {
                 ::usleep(kNativeLockPauseUs);
             } else {
-                // A file system without native locks: the process id in the file holds it,
-                // as every launch reads it (see leftByEndedProcess).
+                // A file system without native locks: the lines of the file hold it, as every
+                // launch reads them (see leftByEndedProcess), and so does the socket its maker
+                // listens on (see setListenerCheck).
                 nativeLocks = false;
             }
         }
@@ -564,8 +569,7 @@ bool FolderLock::holdOwnCopy() {
     const std::optional<LockLines> lines =
         ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? linesIn(fd) : std::nullopt;
     // This process, started at this tick of this boot: no other process can be named so.
-    const bool namesThisProcess = lines && lines->pid == qint64(::getpid()) &&
-                                  !lines->startTicks.isEmpty() &&
+    const bool namesThisProcess = lines && lines->pid == qint64(::getpid()) && lines->startTicks &&
                                   lines->startTicks == ownStartTicks() && ofThisBoot(*lines);
     // A native lock another process holds on the copy makes it that process's, whatever it says.
     const bool nativeOwn = namesThisProcess && (::flock(fd, LOCK_EX | LOCK_NB) == 0 ||
@@ -602,12 +606,11 @@ FolderLock::~FolderLock() { release(); }
 
 bool FolderLock::isTaken() const { return m_lock && m_lock->isLocked(); }
 
-FolderLock::Take FolderLock::tryTake(Found found) {
+FolderLock::Take FolderLock::tryTake() {
     if (isTaken()) return Take::taken;
     m_otherMachine.clear();
     m_holder = Holder();
     m_inTheWay = InTheWay::nothing;
-    if (found == Found::keep && QFileInfo::exists(m_path)) return Take::heldElsewhere;
     auto lock = std::make_unique<QLockFile>(m_path);
     // Held for the whole run: only a holder that has ended makes the lock stale.
     lock->setStaleLockTime(0);

@@ -22,11 +22,13 @@ namespace tessaly {
 // that started at another tick than the one the file records, one running another program, the
 // launch that judges it), or one written before the machine restarted. No wall clock decides: it
 // steps (time sync, a coach setting it), and a file server stamps files by its own. Only a lock
-// without the start line (an older version's) is set against its file's time. One of another machine, or of a live Tessaly of
-// this user, is held and never deleted, so a folder on a shared drive is never written from two
-// machines. "This machine" is the one of the machine id where the file and the system both have
-// one, else the one of this boot's id; the host name, which changes with networks and renames,
-// decides only without either.
+// without the start line (an older version's) is set against its file's time. Where native locks
+// cannot be had, a lock that reads as stale is still held while a Tessaly listens for the folder
+// (setListenerCheck). One of another machine, or of a live Tessaly of this user, is held and
+// never deleted, so a folder on a shared drive is never written from two machines. "This
+// machine" is the one of the machine id where the file and the system both have one, else the
+// one of this boot's id; the host name, which changes with networks and renames, decides only
+// without either.
 //
 // Anything at the path that is not a regular file this process can read (a folder, a symbolic
 // link, a pipe or another special file) is nobody's lock: it is looked at without following or
@@ -51,10 +53,6 @@ public:
         // Other launches kept holding or replacing the files this take made: nobody is known to
         // hold the folder, and a later take may get it.
         contended,
-        // Native locks cannot be had on this file system, and the lock names a process of this
-        // machine (Found::askFirst): its window is to be asked before the file is judged by its
-        // lines alone.
-        unconfirmed,
     };
     // What stands at the path after a take that found it blocked.
     enum class InTheWay { nothing, folder, link, special, unreadable };
@@ -73,18 +71,10 @@ public:
         // A process holds the file's native lock, whichever it is (one in another pid namespace
         // of this computer reads as someone else here): removing the file would free nothing.
         bool nativeHeld = false;
-    };
-    // What a take does with a lock file that is already at the path.
-    enum class Found {
-        // Takes it over when it is stale.
-        judge,
-        // As judge, but where the file system has no native locks a lock naming a process of
-        // this machine is not judged yet (Take::unconfirmed): a launch asks that process's
-        // window first, and judges only when no window answers.
-        askFirst,
-        // Leaves it there: for a process that held the folder and finds something else where
-        // its own lock was, whatever that is.
-        keep,
+        // Native locks cannot be had, and a Tessaly listens for the folder (see
+        // setListenerCheck): it holds the folder, whoever the lines name, and removing the file
+        // would let a second window open beside it.
+        bool listening = false;
     };
     enum class OnDisk {
         // The file at the path is the one this lock made, naming this process.
@@ -103,7 +93,7 @@ public:
 
     QString path() const { return m_path; }
     // One try. The folder must exist.
-    Take tryTake(Found found = Found::judge);
+    Take tryTake();
     bool isTaken() const;
     // After a take that found the lock held: the name of the other machine that wrote it, or
     // empty when it was written here.
@@ -130,6 +120,12 @@ public:
     void setBeforeNativeLock(std::function<void(int file, int attempt)> hook) {
         m_beforeNativeLock = std::move(hook);
     }
+    // Asked, where native locks cannot be had, before a lock found stale by its lines is removed:
+    // whether a Tessaly other than this process listens for the folder (its local socket accepts
+    // a connection). The lines say only what this machine lets a process see: a holder in
+    // another pid namespace reads as someone else, one in another time namespace as a later
+    // start. One that listens holds the folder (Take::heldElsewhere, Holder::listening).
+    void setListenerCheck(std::function<bool()> check) { m_listenerCheck = std::move(check); }
 
 private:
     QString m_path;
@@ -137,6 +133,7 @@ private:
     Holder m_holder;
     InTheWay m_inTheWay = InTheWay::nothing;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
+    std::function<bool()> m_listenerCheck;
 #if defined(Q_OS_UNIX)
     int m_fd = -1;
     quint64 m_device = 0;

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,8 +12,17 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace tessaly {
 namespace {
@@ -23,6 +33,14 @@ constexpr char kShown[] = "shown\n";
 int remainingMs(const QDeadlineTimer &deadline) {
     return int(std::max<qint64>(deadline.remainingTime(), 0));
 }
+
+#if defined(Q_OS_UNIX)
+// The file of a local socket's name, where QLocalServer and QLocalSocket put a name without a
+// slash: in the temporary folder.
+QByteArray socketPathOf(const QString &name) {
+    return QFile::encodeName(QDir::cleanPath(QDir::tempPath()) + u'/' + name);
+}
+#endif
 
 } // namespace
 
@@ -100,20 +118,51 @@ QString SingleInstance::lockFilePath() const {
     return QDir(m_folder).filePath(QLatin1String(kLockFileName));
 }
 
-SingleInstance::Attempt SingleInstance::attemptLockFile(FolderLock::Found found) const {
+SingleInstance::Attempt SingleInstance::attemptLockFile() const {
     // The folder is made only here, where the lock is taken in it at once.
     QDir().mkpath(m_folder);
     Attempt attempt;
     attempt.lock = std::make_unique<FolderLock>(lockFilePath());
     if (m_beforeNativeLock) attempt.lock->setBeforeNativeLock(m_beforeNativeLock);
-    attempt.take = attempt.lock->tryTake(found);
+    attempt.lock->setListenerCheck([this] { return anotherListens(); });
+    attempt.take = attempt.lock->tryTake();
     return attempt;
 }
 
-SingleInstance::Take SingleInstance::takeOnce(FolderLock::Found found) {
-    Attempt attempt = attemptLockFile(found);
+SingleInstance::Take SingleInstance::takeOnce() {
+    Attempt attempt = attemptLockFile();
     QMutexLocker locker(&m_mutex);
     return keepAttempt(attempt);
+}
+
+bool SingleInstance::anotherListens() const {
+#if defined(Q_OS_UNIX)
+    const QByteArray path = socketPathOf(serverNameFor(m_folder));
+    struct stat seen;
+    if (::stat(path.constData(), &seen) != 0) return false;
+    {
+        QMutexLocker locker(&m_mutex);
+        // This process's own socket is still the one at the name: no other has listened since.
+        if (m_ownSocket && *m_ownSocket == std::pair(quint64(seen.st_dev), quint64(seen.st_ino)))
+            return false;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // A listener whose queue is full (a holder that hangs, asked again and again) is no less
+    // there; a socket file left by a process that ended refuses.
+    const bool there =
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ||
+        errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return there;
+#else
+    // Elsewhere native locks are always had, and the check is never asked.
+    return false;
+#endif
 }
 
 SingleInstance::Take SingleInstance::keepAttempt(Attempt &attempt) {
@@ -174,11 +223,8 @@ void SingleInstance::startWithoutLock() {
 SingleInstance::Outcome SingleInstance::acquire() {
     // The coach hears of it within this wait, whatever the holder does.
     const QDeadlineTimer quiet(m_waits.quiet);
-    // Where the file system has no native locks, the window of the process the lock names is
-    // asked first; the lock is judged by its lines only once no window answers.
-    FolderLock::Found found = FolderLock::Found::askFirst;
     for (;;) {
-        const Take take = takeOnce(found);
+        const Take take = takeOnce();
         if (take == Take::taken) {
             startHolding();
             return Outcome::acquired;
@@ -204,17 +250,20 @@ SingleInstance::Outcome SingleInstance::acquire() {
                                         lockFilePath() + u')';
             return Outcome::heldOnOtherMachine;
         }
-        if (take == Take::heldElsewhere || take == Take::unconfirmed) {
+        if (take == Take::heldElsewhere) {
             QLocalSocket socket;
             socket.connectToServer(serverNameFor(m_folder));
             if (socket.waitForConnected(std::min(250, remainingMs(quiet)))) {
-                if (const std::optional<bool> shown = askToShow(socket, quiet))
-                    return *shown ? Outcome::handedOver : Outcome::unreachable;
+                const std::optional<bool> shown = askToShow(socket, quiet);
+                if (shown && *shown) return Outcome::handedOver;
+                if (shown) {
+                    // A Tessaly that listens for the folder holds it, whatever the lock's lines
+                    // name: the way out is to close it, never to delete its lock.
+                    QMutexLocker locker(&m_mutex);
+                    m_holder.listening = true;
+                    return Outcome::unreachable;
+                }
                 // The holder went away before answering: its lock may be free now.
-            } else if (take == Take::unconfirmed) {
-                // No window listens for the folder: the lines alone tell now.
-                found = FolderLock::Found::judge;
-                continue;
             }
         }
         if (quiet.hasExpired()) return Outcome::unreachable;
@@ -256,10 +305,10 @@ void SingleInstance::followRefusal() {
 }
 
 void SingleInstance::followOnce() {
-    // A look as a launch's, without asking: the question of keepAsking goes on beside it. The
-    // holder that ended, a lock turned stale or gone, a thing in the way that went: all of
-    // them let the take through.
-    const Take take = takeOnce(FolderLock::Found::judge);
+    // A look as a launch's, without asking to show: the question of keepAsking goes on beside
+    // it, and a holder that listens for the folder still holds it. The holder that ended, a lock
+    // turned stale or gone, a thing in the way that went: all of them let the take through.
+    const Take take = takeOnce();
     if (take != Take::taken && take != Take::failed) return;
     m_followTimer.stop();
     stopAsking();
@@ -310,10 +359,10 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         if (lockStillOwn()) return Take::taken;
         everHeld = m_everHeld;
     }
-    // What stands where this process's own lock was is someone's, or can no longer be told
-    // apart from someone's: it stays.
-    Attempt attempt =
-        attemptLockFile(everHeld ? FolderLock::Found::keep : FolderLock::Found::judge);
+    // What stands where this process's own lock was is judged as a launch judges it: a lock no
+    // live process can have made (an earlier run's, put back by a restore of the folder) is
+    // taken back; one that a live process may have made stays.
+    Attempt attempt = attemptLockFile();
     QMutexLocker locker(&m_mutex);
     const Take take = keepAttempt(attempt);
     if (take == Take::taken) {
@@ -326,7 +375,9 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         // Taken again by the retry once the folder can hold a lock file, or once the launches
         // that were judging it let it be: none of them holds it.
         QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-    } else if (take == Take::heldElsewhere) {
+    } else if (take == Take::heldElsewhere || (take == Take::blocked && everHeld)) {
+        // Something put where this process's lock was may be a live process's way of holding
+        // the folder, as much as a lock is.
         loseFolder();
     }
     return take;
@@ -373,9 +424,19 @@ void SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-    if (!m_server->listen(name))
+    std::optional<std::pair<quint64, quint64>> own;
+    if (!m_server->listen(name)) {
         qWarning().noquote() << QStringLiteral("AVISO: sem canal para uma segunda abertura: ") +
                                     m_server->errorString();
+    } else {
+#if defined(Q_OS_UNIX)
+        struct stat made;
+        if (::stat(QFile::encodeName(m_server->fullServerName()).constData(), &made) == 0)
+            own = std::pair(quint64(made.st_dev), quint64(made.st_ino));
+#endif
+    }
+    QMutexLocker locker(&m_mutex);
+    m_ownSocket = own;
 }
 
 void SingleInstance::listenAgain() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QDeadlineTimer;
 class QLocalServer;
@@ -29,9 +30,10 @@ namespace tessaly {
 // The holder listens on a local socket named after the folder from the moment it takes the
 // lock; a later launch asks it there to bring its window to the front and waits for the answer,
 // silently for a few seconds only: then the coach is told, while the launch goes on asking. On a
-// file system without native locks the launch asks before it judges the lock file by its lines.
-// While the coach is told, the launch judges the lock again every second, and runs over the
-// folder by itself once the holder it named has ended, or the lock has gone or turned stale.
+// file system without native locks, a folder whose socket accepts a connection is a live
+// Tessaly's, whatever its lock's lines say, wherever a lock is judged. While the coach is told,
+// the launch judges the lock again every second, and runs over the folder by itself once the
+// holder it named has ended, or the lock has gone or turned stale.
 //
 // Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
 // read) is nobody's lock, and no lock can be made there: the launch stops and says so.
@@ -44,8 +46,10 @@ namespace tessaly {
 // Before each write, and every few seconds, the lock file on disk is checked to be still this
 // process's own. One that was removed (or whose folder was renamed or removed) is taken again
 // at the next write, the folder made anew first when it went; a copy of this process's own lock
-// put in its place (a sync, backup or restore tool) is still its own, and is held on; anything
-// else found in its place is left there, and ends this process's writing as above.
+// put in its place (a sync, backup or restore tool) is still its own, and is held on. Anything
+// else found in its place is judged as a launch judges a lock: one that no live process can have
+// made (an earlier run's, put back by a restore of the folder) is taken back; anything else is
+// left there, and ends this process's writing as above.
 class SingleInstance final : public QObject, public FolderWriteGate {
     Q_OBJECT
 public:
@@ -145,13 +149,15 @@ private:
         Take take = Take::failed;
     };
     // One try at the lock file, without m_mutex: it may wait a moment on other launches. A
-    // process that has held the folder leaves whatever it finds at the path (Found::keep);
-    // before that, a stale lock is taken over.
-    Attempt attemptLockFile(FolderLock::Found found) const;
+    // stale lock is taken over, whether this process held the folder before or not.
+    Attempt attemptLockFile() const;
     // With m_mutex held: keeps what a try found, and the lock when it was taken.
     Take keepAttempt(Attempt &attempt);
     // A launch's try, on the window's thread before any writer exists: attempted, then kept.
-    Take takeOnce(FolderLock::Found found);
+    Take takeOnce();
+    // Without m_mutex, any thread: whether a process other than this one listens on the folder's
+    // local socket (a connection to it is accepted, or waits for room).
+    bool anotherListens() const;
     // With m_mutex held: whether the lock file on disk is still this process's (a copy of it put
     // in its place is held from then on); one that is not is let go without touching what is
     // there now.
@@ -198,6 +204,9 @@ private:
     QTimer m_retryTimer;
     QTimer m_watchTimer;
     QLocalServer *m_server = nullptr;
+    // The file of this process's own socket while it listens (device, inode): a launch that
+    // listens after it puts its own in its place.
+    std::optional<std::pair<quint64, quint64>> m_ownSocket;
     QTimer m_askTimer;
     QLocalSocket *m_asking = nullptr;
     QTimer m_followTimer;

@@ -115,6 +115,15 @@ QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
                               "processo ") +
                pid + u'.' + lockLine;
     }
+    // A Tessaly that listens for the folder holds it whoever the lines name (one in a container
+    // or sandbox reads as someone else here): deleting its lock would open a second window
+    // beside it.
+    if (holder.listening)
+        return QStringLiteral("O Tessaly já está aberto neste computador, mas não respondeu, e "
+                              "o processo dele não pôde ser identificado, talvez por estar em "
+                              "outro ambiente isolado (contêiner ou sandbox). Use a janela que "
+                              "já está aberta ou feche esse Tessaly e abra de novo.") +
+               lockLine;
     // While a process holds the file's native lock, deleting the file frees nothing: the folder
     // stays that process's, and the next launch would open a second window beside it.
     const QString orRemoveIt = holder.nativeHeld ? QString() : removeIt;

@@ -23,7 +23,8 @@ public:
     static QString otherMachineText(const QString &machine, const QString &lockFile);
     // A holder on this machine that did not answer: which process, the lock file, and a way out
     // that works. Only a process of this user running this program is called a Tessaly, and
-    // only it is to be ended; otherwise the lock file may go once no Tessaly is open here, unless
+    // only it is to be ended; one that listens for the folder is a Tessaly to be closed, whatever
+    // process the lock names; otherwise the lock file may go once no Tessaly is open here, unless
     // a process holds its native lock: then that process is to be closed, whatever it is.
     static QString unansweredText(const FolderLock::Holder &holder, const QString &lockFile);
     // Something that is not a lock file stands where the lock goes: what and where, and that
