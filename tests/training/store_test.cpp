@@ -274,6 +274,32 @@ TEST_F(TrainingLocalFile, WaitingSessionsGoBackIntoAnOlderOrEmptierFile) {
     }
 }
 
+// Something that cannot be read turns up where the training file was (a folder, here): it is
+// never written over, the session saved before is still counted, the quit says it is not on
+// disk, and once the thing has gone the quit writes the session back.
+TEST_F(TrainingLocalFile, AFileThatCannotBeReadInItsPlaceIsLeftAndTheSessionStillWaits) {
+    runTask(store().appendSaved(Json::array({entry(8, true, now)}), Json::object()));
+    const QString path = store().fileStore().filePath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/dentro")));
+
+    EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 1);
+    EXPECT_THROW(runTask(store().appendSaved(Json::array({entry(9, true, now)}), Json::object())),
+                 LocalStoreError);
+    EXPECT_FALSE(store().isFileOnDisk());
+    EXPECT_FALSE(store().flushFileBlocking());
+    EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"dentro"});
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_TRUE(store().flushFileBlocking());
+    const Json after = file();
+    QList<qint64> ids;
+    for (const Json &e : after.value("sessions", Json::array()))
+        ids << e["session"]["id"].get<qint64>();
+    EXPECT_EQ(ids, QList<qint64>{8});
+    EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 1);
+}
+
 TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {
     runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
     const Json before = file();

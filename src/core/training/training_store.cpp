@@ -263,8 +263,19 @@ void TrainingStore::setKnownFile(std::optional<QByteArray> text) {
 }
 
 Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied, int *addedBack) {
-    // Once the file could not be read, this run neither reads nor writes it again.
-    if (m_fileUnreadable) return Json::object();
+    const auto fromMemory = [this, text]() -> Json {
+        const std::optional<QByteArray> known = knownFile();
+        if (!known) return Json::object();
+        if (text != nullptr) *text = *known;
+        return parseJsonOrDiscarded(std::string_view(known->constData(), size_t(known->size())));
+    };
+    // Once the file could not be read, nothing is written over what stands there. What this
+    // run saved before something unreadable turned up at the path (a folder, a link to nowhere)
+    // is still counted from memory, and written back once nothing stands there any more.
+    if (m_fileUnreadable) {
+        if (!knownFile() || !m_store.isMissing()) return fromMemory();
+        m_fileUnreadable = false;
+    }
     std::optional<QByteArray> bytes;
     try {
         bytes = m_store.readBlocking();
@@ -272,18 +283,13 @@ Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied, int *added
         qWarning().noquote() << "ERRO ao ler o arquivo de treinos, nada será gravado por cima:"
                              << e.what();
         m_fileUnreadable = true;
-        // Nothing is written over it in this run: a quit does not write it back either.
-        setKnownFile(std::nullopt);
-        return Json::object();
+        return fromMemory();
     }
     // A file removed under the application took waiting sessions with it: an empty object here
     // would have the next write drop them, so the steps go on from what this store last knew.
     // What was read then came from a temporary sibling, if anything: memory is newer.
     const std::optional<QByteArray> known = knownFile();
-    if (known && m_store.isMissing()) {
-        if (text != nullptr) *text = *known;
-        return parseJsonOrDiscarded(std::string_view(known->constData(), size_t(known->size())));
-    }
+    if (known && m_store.isMissing()) return fromMemory();
     Json found = Json::object();
     bool usable = false;
     if (!bytes) {
@@ -406,8 +412,8 @@ bool TrainingStore::isFileOnDisk() const {
     if (!known) return true;
     if (m_store.isMissing()) return false;
     QFile file(m_store.filePath());
-    // What cannot be read is never written over: a quit has nothing to write there.
-    if (!file.open(QIODevice::ReadOnly)) return true;
+    // What stands there cannot be read: whatever it is, it does not hold what this run saved.
+    if (!file.open(QIODevice::ReadOnly)) return false;
     const std::optional<QByteArray> bytes = file.readAll();
     if (*bytes == *known) return true;
     // Another file at the path is on disk as long as nothing that waits to be sent is missing
@@ -423,7 +429,7 @@ bool TrainingStore::isFileOnDisk() const {
 
 bool TrainingStore::flushFileBlocking() {
     m_worker.waitForDone();
-    if (m_fileWritingEnded || m_fileUnreadable || isFileOnDisk()) return isFileOnDisk();
+    if (m_fileWritingEnded || isFileOnDisk()) return isFileOnDisk();
     try {
         QByteArray text;
         bool uncopied = false;

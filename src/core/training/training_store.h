@@ -85,11 +85,12 @@ struct TrainingDrainResult {
 // read-modify-write of it runs on one worker thread in order, so steps never interleave and
 // the UI thread never decodes or writes the file.
 //
-// A training file or draft file that is there but cannot be read reads as empty and is never
-// written over in this run: saving fails instead. A training file removed under the
-// application (by hand, a cleaner, a sync client; alone or with its folder) still holds, for
-// this run, what the store last read from it or wrote to it: the steps go on from that, and a
-// quit writes it back.
+// A training file or draft file that is there but cannot be read is never written over: saving
+// fails instead. A training file removed under the application (by hand, a cleaner, a sync
+// client; alone or with its folder), or one that cannot be read turning up in its place, still
+// holds, for this run, what the store last read from it or wrote to it: the steps go on from
+// that, and a quit writes it back once nothing stands at the path. One put back older or emptier
+// gets back the sessions that wait to be sent.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
