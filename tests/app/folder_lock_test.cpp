@@ -592,14 +592,60 @@ TEST_F(AlreadyOpenNoticeTest, TheKitDialogTellsAndClosingItEndsTheWindow) {
     for (const AppText *text : dialog()->findChildren<AppText *>())
         told = told || text->text() == AlreadyOpenNotice::text();
     EXPECT_TRUE(told);
-    EXPECT_EQ(AlreadyOpenNotice::text(),
-              QStringLiteral("O Tessaly já está aberto. Use a janela que já está aberta ou "
-                             "feche-a antes de abrir de novo."));
 
     auto *ok = dialog()->findChild<QWidget *>(QStringLiteral("alreadyOpenOk"));
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+}
+
+// Every refusal's notice stays up while the launch follows the lock and opens the application
+// once the folder is free: none sends the coach to open Tessaly again, each says it opens by
+// itself, and each way out it names is one that frees the folder.
+TEST_F(AlreadyOpenNoticeTest, EveryNoticeSaysTheLaunchOpensByItself) {
+    const QString lock = QStringLiteral("/pasta/tessaly.lock");
+    const auto holder = [](bool running, bool same, bool native, bool listening) {
+        FolderLock::Holder h;
+        h.pid = 4242;
+        h.program = QStringLiteral("tessaly");
+        h.running = running;
+        h.sameProgram = same;
+        h.nativeHeld = native;
+        h.listening = listening;
+        return h;
+    };
+    const struct {
+        const char *name;
+        QString text;
+        bool deleteTheLock;
+    } cases[] = {
+        {"the default", AlreadyOpenNotice::text(), false},
+        {"another machine", AlreadyOpenNotice::otherMachineText(QStringLiteral("quadra"), lock),
+         true},
+        {"a Tessaly of this user",
+         AlreadyOpenNotice::unansweredText(holder(true, true, false, false), lock), false},
+        {"a Tessaly that listens",
+         AlreadyOpenNotice::unansweredText(holder(false, false, false, true), lock), false},
+        {"another program",
+         AlreadyOpenNotice::unansweredText(holder(true, false, false, false), lock), true},
+        {"another program holding the native lock",
+         AlreadyOpenNotice::unansweredText(holder(true, false, true, false), lock), false},
+        {"nothing known holding the native lock",
+         AlreadyOpenNotice::unansweredText(holder(false, false, true, false), lock), false},
+        {"nothing known",
+         AlreadyOpenNotice::unansweredText(holder(false, false, false, false), lock), true},
+        {"a folder in the way", AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, lock),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.text.contains(QStringLiteral("de novo"))) << c.text.toStdString();
+        EXPECT_TRUE(c.text.contains(QStringLiteral("o Tessaly abre sozinho assim que a pasta de "
+                                                   "dados ficar livre")))
+            << c.text.toStdString();
+        EXPECT_EQ(c.text.contains(QStringLiteral("apague o arquivo")), c.deleteTheLock)
+            << c.text.toStdString();
+    }
 }
 
 // The message names a file by its whole path, however long: the window is as tall as the whole

@@ -604,6 +604,28 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
     }
 }
 
+// The real application asked to quit by a stream of signals, as a log-out that repeats its
+// request does: every signal after the first belongs to the quit under way, up to the process's
+// very end, and the run ends in order, with the data written and the lock gone.
+TEST(QuitGuardProcess, QuitSignalsThatKeepComingEndTheRunInOrder) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        Home home;
+        const std::unique_ptr<QProcess> app = home.launch();
+        ASSERT_TRUE(home.waitUntilHeld());
+        int sent = 0;
+        while (app->state() != QProcess::NotRunning) {
+            ::kill(pid_t(app->processId()), number);
+            ++sent;
+            app->waitForFinished(1);
+        }
+        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << "after " << sent << " signals";
+        EXPECT_EQ(app->exitCode(), 0) << "after " << sent << " signals";
+        EXPECT_FALSE(QFile::exists(home.lockPath()));
+        EXPECT_TRUE(QFile::exists(home.dataPath()));
+    }
+}
+
 // The real run of `main`: sessions wait to be sent, and the training file is put back older (a
 // backup restored with its times), or as an empty list, or the data folder is made again with an
 // empty file (a sync client's placeholder). The next save counts every waiting session, and a

@@ -75,7 +75,16 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent) {
 QuitSignals::~QuitSignals() {
     if (m_readEnd < 0) return;
     for (int i = 0; i < kSignalCount; ++i) {
-        if (replacedAction[i]) ::sigaction(kQuitSignals[i], &previousActions[i], nullptr);
+        if (replacedAction[i]) {
+            if (m_quitUnderWay) {
+                struct sigaction ignore = {};
+                ignore.sa_handler = SIG_IGN;
+                sigemptyset(&ignore.sa_mask);
+                ::sigaction(kQuitSignals[i], &ignore, nullptr);
+            } else {
+                ::sigaction(kQuitSignals[i], &previousActions[i], nullptr);
+            }
+        }
         replacedAction[i] = false;
     }
     quitSignalWriteEnd.store(-1);

@@ -18,8 +18,14 @@ class QuitSignals final : public QObject {
     Q_OBJECT
 public:
     explicit QuitSignals(QObject *parent = nullptr);
-    // Puts back the handlers that were in place before.
+    // Puts back the handlers that were in place before, unless the quit is under way.
     ~QuitSignals() override;
+
+    // The process is ending in order from now on (its event loop has returned): a quit signal
+    // that arrives before it has gone is the same quit, so this object leaves those signals
+    // ignored when it goes instead of putting back a default action that would end the process
+    // halfway, with a failure status.
+    void quitUnderWay() { m_quitUnderWay = true; }
 
     // Whether the handlers are in place.
     bool isInstalled() const { return m_notifier != nullptr; }
@@ -34,6 +40,7 @@ private:
     int m_readEnd = -1;
     int m_writeEnd = -1;
     QSocketNotifier *m_notifier = nullptr;
+    bool m_quitUnderWay = false;
 };
 
 } // namespace tessaly

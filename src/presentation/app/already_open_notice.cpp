@@ -82,18 +82,26 @@ QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
     if (window) window->close();
 }
 
+// The launch follows the refusal while its notice is up and opens the application as soon as
+// the folder is free: telling the coach to open Tessaly again would send a second launch after
+// one that is about to open by itself.
+QString opensByItself() {
+    return QStringLiteral(" Deixe este aviso aberto: o Tessaly abre sozinho assim que a pasta de "
+                          "dados ficar livre.");
+}
+
 } // namespace
 
 QString AlreadyOpenNotice::text() {
-    return QStringLiteral("O Tessaly já está aberto. Use a janela que já está aberta ou feche-a "
-                          "antes de abrir de novo.");
+    return QStringLiteral("O Tessaly já está aberto. Use a janela que já está aberta ou feche-a.") +
+           opensByItself();
 }
 
 QString AlreadyOpenNotice::otherMachineText(const QString &machine, const QString &lockFile) {
     return QStringLiteral("A pasta de dados do Tessaly está aberta no computador “") + machine +
-           QStringLiteral("”. Feche o Tessaly nesse computador e abra de novo aqui. Se "
-                          "esse computador não usa mais esta pasta, apague o arquivo ") +
-           lockFile + QStringLiteral(" e abra o Tessaly de novo.");
+           QStringLiteral("”. Feche o Tessaly nesse computador. Se esse computador não usa "
+                          "mais esta pasta, apague o arquivo ") +
+           lockFile + u'.' + opensByItself();
 }
 
 QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
@@ -102,7 +110,7 @@ QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
     // What frees the folder when the process named is none of the coach's Tessaly windows: the
     // lock file of a process that can no longer use the folder may simply go.
     const QString removeIt = QStringLiteral(" Se nenhum Tessaly estiver aberto neste computador, "
-                                            "apague o arquivo de trava e abra o Tessaly de novo.");
+                                            "apague o arquivo de trava.");
     const QString pid = QString::number(holder.pid);
     // "Encerre o processo" only where that process is a Tessaly of this user: ending anything
     // else is either impossible or harmful, and does not free the folder.
@@ -110,10 +118,9 @@ QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
         const QString program =
             holder.program.isEmpty() ? QString() : QStringLiteral(", “") + holder.program + u'”';
         return QStringLiteral("O Tessaly já está aberto (processo ") + pid + program +
-               QStringLiteral("), mas não respondeu. Use a janela que já está aberta ou feche-a "
-                              "antes de abrir de novo. Se nenhuma janela aparecer, encerre o "
-                              "processo ") +
-               pid + u'.' + lockLine;
+               QStringLiteral("), mas não respondeu. Use a janela que já está aberta ou feche-a. "
+                              "Se nenhuma janela aparecer, encerre o processo ") +
+               pid + u'.' + opensByItself() + lockLine;
     }
     // A Tessaly that listens for the folder holds it whoever the lines name (one in a container
     // or sandbox reads as someone else here): deleting its lock would open a second window
@@ -122,27 +129,25 @@ QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
         return QStringLiteral("O Tessaly já está aberto neste computador, mas não respondeu, e "
                               "o processo dele não pôde ser identificado, talvez por estar em "
                               "outro ambiente isolado (contêiner ou sandbox). Use a janela que "
-                              "já está aberta ou feche esse Tessaly e abra de novo.") +
-               lockLine;
+                              "já está aberta ou feche esse Tessaly.") +
+               opensByItself() + lockLine;
     // While a process holds the file's native lock, deleting the file frees nothing: the folder
     // stays that process's, and the next launch would open a second window beside it.
     const QString orRemoveIt = holder.nativeHeld ? QString() : removeIt;
     if (holder.running)
         return QStringLiteral("A pasta de dados do Tessaly está em uso pelo processo ") + pid +
                QStringLiteral(" (“") + holder.program +
-               QStringLiteral("”), que não respondeu. Feche esse programa e abra o Tessaly de "
-                              "novo.") +
-               orRemoveIt + lockLine;
+               QStringLiteral("”), que não respondeu. Feche esse programa.") + orRemoveIt +
+               opensByItself() + lockLine;
     if (holder.nativeHeld)
         return QStringLiteral("A pasta de dados do Tessaly está em uso por um programa deste "
                               "computador que não respondeu e que não pôde ser identificado, "
                               "talvez um Tessaly aberto em outro ambiente isolado (contêiner ou "
-                              "sandbox). Feche esse Tessaly, ou o programa que usa a pasta, e "
-                              "abra o Tessaly de novo.") +
-               lockLine;
+                              "sandbox). Feche esse Tessaly, ou o programa que usa a pasta.") +
+               opensByItself() + lockLine;
     return QStringLiteral("A pasta de dados do Tessaly está em uso por um processo que não "
                           "respondeu e que não pôde ser identificado neste computador.") +
-           removeIt + lockLine;
+           removeIt + opensByItself() + lockLine;
 }
 
 QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString &lockFile) {
@@ -165,8 +170,8 @@ QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString
     return QStringLiteral("O Tessaly não pode abrir a pasta de dados, porque no lugar do arquivo "
                           "de trava dela há ") +
            thing + QStringLiteral(":\n") + lockFile +
-           QStringLiteral("\nApague ou renomeie esse item e abra o Tessaly de novo. Nenhum dado "
-                          "foi lido nem alterado.");
+           QStringLiteral("\nApague ou renomeie esse item.") + opensByItself() +
+           QStringLiteral(" Nenhum dado foi lido nem alterado.");
 }
 
 std::unique_ptr<AppWindow> AlreadyOpenNotice::show(const QString &message) {

@@ -132,6 +132,7 @@ int runApplication(AppRunOptions options) {
                      });
     if (options.started) options.started(context, root);
     const int result = QApplication::exec();
+    quitSignals.quitUnderWay();
     // Pictures are drawn on pool threads; none may outlive the application object.
     QThreadPool::globalInstance()->waitForDone();
     return result;
