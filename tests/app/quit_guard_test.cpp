@@ -575,8 +575,10 @@ TEST_F(QuitGuardTest, TrainingSessionsTheFolderCannotTakeAreNamedAndGivenUp) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// The real run of `main`: a session saved with no server to send it to, then its file, or the
-// whole data folder, removed; a quit signal writes the file back with the session waiting.
+// The real run of `main`, of a coach who came from the product's former name (its folder, with
+// a training file, is still there; this name's file was copied from it long ago): a session saved with no server to send it to, then its file,
+// or the whole data folder, removed, and another session saved, whose step reads the file again;
+// a quit signal writes the file back with both waiting, and the former file is not copied in.
 TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) {
     const struct {
         const char *name;
@@ -585,22 +587,36 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Home home;
+        const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
+        const QString formerFolder =
+            QString(home.folder).replace(QStringLiteral("Tessaly"), QStringLiteral("Varnholt"));
+        ASSERT_TRUE(QDir().mkpath(formerFolder));
+        {
+            QFile former(QDir(formerFolder).filePath(QLatin1String(TrainingStore::kFileName)));
+            ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+            former.write(R"({"sessions":[],"former":1})");
+            QFile own(path);
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write(R"({"sessions":[]})");
+        }
         Driven app(home.launchDriven());
         ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
         ASSERT_EQ(app.ask("train 71", "train"), QByteArray("1")) << app.errors().toStdString();
-        const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
         ASSERT_TRUE(QFile::exists(path));
         if (c.folder)
             ASSERT_TRUE(QDir(home.folder).removeRecursively());
         else
             ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(app.ask("train 72", "train"), QByteArray("2")) << app.errors().toStdString();
 
         sendSignal(app.process(), SIGTERM);
         ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
         EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
         QFile written(path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << app.errors().toStdString();
-        EXPECT_TRUE(waitingIn(Json::parse(written.readAll().toStdString(), nullptr, false), 71));
+        const Json file = Json::parse(written.readAll().toStdString(), nullptr, false);
+        for (const qint64 id : {71, 72}) EXPECT_TRUE(waitingIn(file, id)) << id;
+        EXPECT_FALSE(file.contains("former"));
     }
 }
 
