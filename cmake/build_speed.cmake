@@ -31,12 +31,12 @@ function(tessaly_unity_build target batch_size)
   if(TESSALY_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
   endif()
-  tessaly_moc_without_pch(${target})
 endfunction()
 
-# moc's output of a target is one more file, mostly empty (the tests and benchmarks declare no
-# Q_OBJECT), that spent seconds loading the precompiled header for nothing. Call it from the
-# folder that defines the target.
+# moc's output of a target is one more file, empty where the target declares no Q_OBJECT (the
+# tests, benchmarks and tools), that spent seconds loading the precompiled header for nothing.
+# The libraries' moc output is real code that includes most of their headers: it keeps the
+# precompiled header. Call it from the folder that defines the target.
 function(tessaly_moc_without_pch target)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
