@@ -620,23 +620,26 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
     }
 }
 
-// The real application asked to quit by a stream of signals, as a log-out that repeats its
+// The real run of `main` asked to quit by a stream of signals, as a log-out that repeats its
 // request does: every signal after the first belongs to the quit under way, up to the process's
-// very end, and the run ends in order, with the data written and the lock gone.
+// very end, and the run ends in order, with the data written and the lock gone. (Before its
+// window is up, while it takes the folder, a signal's default action ends a launch that has
+// written nothing: the stream starts once the run is ready.)
 TEST(QuitGuardProcess, QuitSignalsThatKeepComingEndTheRunInOrder) {
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(number);
         Home home;
-        const std::unique_ptr<QProcess> app = home.launch();
-        ASSERT_TRUE(home.waitUntilHeld());
+        Driven driven(home.launchDriven());
+        ASSERT_TRUE(driven.waitFor("ready")) << driven.errors().toStdString();
+        QProcess &app = driven.process();
         int sent = 0;
-        while (app->state() != QProcess::NotRunning) {
-            ::kill(pid_t(app->processId()), number);
+        while (app.state() != QProcess::NotRunning) {
+            ::kill(pid_t(app.processId()), number);
             ++sent;
-            app->waitForFinished(1);
+            app.waitForFinished(1);
         }
-        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << "after " << sent << " signals";
-        EXPECT_EQ(app->exitCode(), 0) << "after " << sent << " signals";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "after " << sent << " signals";
+        EXPECT_EQ(app.exitCode(), 0) << "after " << sent << " signals";
         EXPECT_FALSE(QFile::exists(home.lockPath()));
         EXPECT_TRUE(QFile::exists(home.dataPath()));
     }
