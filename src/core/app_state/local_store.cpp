@@ -69,6 +69,12 @@ std::optional<QByteArray> readUtf8File(const QString &path) {
     return bytes;
 }
 
+[[noreturn]] void appeared(const QString &path) {
+    throw LocalStoreFileAppearedError(
+        ("um arquivo apareceu em " + path + " durante a gravação; ele fica como está")
+            .toStdString());
+}
+
 #if defined(Q_OS_UNIX)
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
@@ -115,12 +121,6 @@ FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, cons
     }
     if (::close(fd) != 0) fail("fechar", shown, systemReason(errno));
     return identityOf(info);
-}
-
-[[noreturn]] void appeared(const QString &path) {
-    throw LocalStoreFileAppearedError(
-        ("um arquivo apareceu em " + path + " durante a gravação; ele fica como está")
-            .toStdString());
 }
 
 // Puts the complete file at `to` only where nothing stands, atomically where the file system
@@ -175,6 +175,11 @@ void syncFolder(const QString &folder) {
 
 #else
 
+// Without device and inode numbers, size and time are what tell the files apart.
+FileIdentity identityOf(const QFileInfo &info) {
+    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+}
+
 FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                               bool fresh = false) {
     QFile f(path);
@@ -189,15 +194,11 @@ FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, cons
     if (!ok) fail("gravar", shown, f.errorString().toStdString());
     f.close();
     if (f.error() != QFileDevice::NoError) fail("fechar", shown, f.errorString().toStdString());
-    const QFileInfo info(path);
-    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+    return identityOf(QFileInfo(path));
 }
 
 void renameWhereNothingIs(const QString &from, const QString &to) {
-    if (QFileInfo::exists(to))
-        throw LocalStoreFileAppearedError(
-            ("um arquivo apareceu em " + to + " durante a gravação; ele fica como está")
-                .toStdString());
+    if (QFileInfo::exists(to)) appeared(to);
     LocalStore::renameReplacing(from, to);
 }
 
@@ -462,7 +463,7 @@ std::optional<FileIdentity> LocalStore::identityOnDisk() const {
 #else
     const QFileInfo info(filePath());
     if (!info.exists()) return std::nullopt;
-    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+    return identityOf(info);
 #endif
 }
 

@@ -193,11 +193,24 @@ Json &sessionsOf(Json &file) {
     return file["sessions"];
 }
 
+Json parseText(const QByteArray &text) {
+    return parseJsonOrDiscarded(std::string_view(text.constData(), size_t(text.size())));
+}
+
+// The training file's text as the steps can work on it: an object whose sessions, if it has
+// any, are a list. Nothing for an empty, damaged or other text.
+std::optional<Json> readableFile(const QByteArray &bytes) {
+    if (bytes.trimmed().isEmpty()) return std::nullopt;
+    Json parsed = parseText(bytes);
+    if (parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array()))
+        return parsed;
+    return std::nullopt;
+}
+
 // Adds to `found` the entries of the text `known` that hold unsent work and that `found` lacks,
 // in their order; how many.
 int addBackWaiting(Json &found, const QByteArray &known) {
-    const Json memory =
-        parseJsonOrDiscarded(std::string_view(known.constData(), size_t(known.size())));
+    const Json memory = parseText(known);
     const auto remembered = memory.is_object() ? memory.find("sessions") : memory.end();
     if (!memory.is_object() || remembered == memory.end() || !remembered->is_array()) return 0;
     std::set<std::string> present;
@@ -267,7 +280,7 @@ Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied, int *added
         const std::optional<QByteArray> known = knownFile();
         if (!known) return Json::object();
         if (text != nullptr) *text = *known;
-        return parseJsonOrDiscarded(std::string_view(known->constData(), size_t(known->size())));
+        return parseText(*known);
     };
     // Once the file could not be read, nothing is written over what stands there. What this
     // run saved before something unreadable turned up at the path (a folder, a link to nowhere)
@@ -298,10 +311,8 @@ Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied, int *added
         if (!m_store.isMissing() && !m_store.keepUnreadableText(m_store.filePath()).isEmpty())
             *uncopied = true;
     } else if (!bytes->trimmed().isEmpty()) {
-        Json parsed =
-            parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
-        if (parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array())) {
-            found = std::move(parsed);
+        if (std::optional<Json> parsed = readableFile(*bytes)) {
+            found = std::move(*parsed);
             usable = true;
         } else if (m_store.backupCorruptBlocking(*bytes).isEmpty()) {
             // The waiting sessions in it would be lost to the next write: keep them aside.
@@ -414,22 +425,19 @@ bool TrainingStore::isFileOnDisk() const {
     QFile file(m_store.filePath());
     // What stands there cannot be read: whatever it is, it does not hold what this run saved.
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (*bytes == *known) return true;
+    const QByteArray bytes = file.readAll();
+    if (bytes == *known) return true;
     // Another file at the path is on disk as long as nothing that waits to be sent is missing
     // from it.
-    Json found =
-        bytes->trimmed().isEmpty()
-            ? Json::object()
-            : parseJsonOrDiscarded(std::string_view(bytes->constData(), size_t(bytes->size())));
-    if (!found.is_object() || (found.contains("sessions") && !found["sessions"].is_array()))
-        found = Json::object();
+    Json found = readableFile(bytes).value_or(Json::object());
     return addBackWaiting(found, *known) == 0;
 }
 
 bool TrainingStore::flushFileBlocking() {
     m_worker.waitForDone();
-    if (m_fileWritingEnded || isFileOnDisk()) return isFileOnDisk();
+    // Each look reads the file: one before the write, one after.
+    if (m_fileWritingEnded) return isFileOnDisk();
+    if (isFileOnDisk()) return true;
     try {
         QByteArray text;
         bool uncopied = false;
