@@ -57,8 +57,10 @@ inline QByteArray anotherStart(const QByteArray &ticks) {
     return QByteArray::number(ticks.toULongLong() + 1);
 }
 
-// A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
-inline qint64 someKernelThread() {
+// The first process of /proc whose stat fields after the program's name (state first) `wanted`
+// takes; 0 when none.
+template <typename Wanted>
+qint64 firstProcessWhere(Wanted wanted) {
     const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &id : ids) {
         bool number = false;
@@ -67,11 +69,16 @@ inline qint64 someKernelThread() {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly)) continue;
         const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields =
-            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-        if (fields.size() > 6 && (fields.at(6).toULongLong() & 0x00200000) != 0) return pid;
+        if (wanted(line.mid(line.lastIndexOf(')') + 1).simplified().split(' '))) return pid;
     }
     return 0;
+}
+
+// A kernel thread, as /proc tells it (PF_KTHREAD in its flags); 0 when none is visible here.
+inline qint64 someKernelThread() {
+    return firstProcessWhere([](const QList<QByteArray> &fields) {
+        return fields.size() > 6 && (fields.at(6).toULongLong() & 0x00200000) != 0;
+    });
 }
 
 // In a child about to run: becomes `user`, with no other groups. Only calls that are safe there.
@@ -81,19 +88,9 @@ inline bool becomeUser(uid_t user) {
 
 // The first process found whose parent is `parent` (the program `unshare -f` runs); 0 when none.
 inline qint64 childOf(qint64 parent) {
-    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &id : ids) {
-        bool number = false;
-        const qint64 pid = id.toLongLong(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields =
-            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-        if (fields.value(1).toLongLong() == parent) return pid;
-    }
-    return 0;
+    return firstProcessWhere([parent](const QList<QByteArray> &fields) {
+        return fields.value(1).toLongLong() == parent;
+    });
 }
 
 inline void *runForever(void *) {

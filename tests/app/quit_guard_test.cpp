@@ -37,6 +37,12 @@ bool waitingIn(const Json &file, qint64 id) {
 class QuitGuardTest : public AppTest {
 protected:
     TessalyApp &startLoaded() {
+        // Each case of a table is a run of its own: the run before ends first.
+        if (app) {
+            app.reset();
+            settle();
+            context.reset();
+        }
         // No update and a plain page behind the gate: nothing runs on after the test.
         TessalyApp::Options options = withCheck([]() -> QCoro::Task<UpdateCheckResult> {
             co_return UpdateCheckResult{std::nullopt, QStringLiteral("1.0.0")};
@@ -323,11 +329,6 @@ TEST_F(QuitGuardTest, EveryTryWritesBackADataFileThatIsNotTheOneThisRunWrote) {
     qint64 team = 1101;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (app) {
-            app.reset();
-            settle();
-            context.reset();
-        }
         TessalyApp &root = startLoaded();
         addTeam(team, QStringLiteral("Gaviões"));
         notifier().flushAndDrain();
@@ -510,11 +511,6 @@ TEST_F(QuitGuardTest, ClosingWritesBackTheTrainingSessionsOfAFileThatWent) {
     } cases[] = {{"the file removed", false, 41}, {"the data folder removed", true, 42}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (app) {
-            app.reset();
-            settle();
-            context.reset();
-        }
         TessalyApp &root = startLoaded();
         saveTrainingSession(c.id);
         const LocalStore &file = context->training().fileStore();
