@@ -145,21 +145,26 @@ TEST_F(LocalStoreTest, TextThatIsNotUtf8ReadsAsNothing) {
 // data and says so, whether it is read with `accept` or without.
 TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) {
     const QString path = store.filePath();
+    const QString link = QStringLiteral("um atalho para um lugar que não existe ocupa o lugar de ");
     const struct {
         const char *name;
         std::function<void()> make;
+        QString obstacle;
     } cases[] = {
-        {"a folder in its place", [&] { QDir().mkpath(path + QStringLiteral("/dentro")); }},
-        {"a link that leads to itself", [&] { QFile::link(path, path); }},
+        {"a folder in its place", [&] { QDir().mkpath(path + QStringLiteral("/dentro")); },
+         QStringLiteral("uma pasta ocupa o lugar de ") + path},
+        {"a link that leads to itself", [&] { QFile::link(path, path); }, link + path},
         {"a link to a disk that is not there",
-         [&] { QFile::link(QStringLiteral("/nao-montado/dados.json"), path); }},
+         [&] { QFile::link(QStringLiteral("/nao-montado/dados.json"), path); }, link + path},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         put(path + QStringLiteral(".1700000000000000.tmp"), "{\"sibling\":1}");
+        EXPECT_EQ(store.obstacle(), std::nullopt);
         c.make();
+        EXPECT_EQ(store.obstacle(), c.obstacle);
         const QStringList before = entries();
         for (const LocalStore::Accept &accept :
              {LocalStore::Accept(), LocalStore::Accept(acceptWhole)}) {
@@ -179,6 +184,7 @@ TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) 
     QDir(root.path()).removeRecursively();
     put(root.path() + QStringLiteral("/Tessaly/app"), "not a folder");
     EXPECT_EQ(store.readBlocking(acceptWhole), std::nullopt);
+    EXPECT_EQ(store.obstacle(), QStringLiteral("um arquivo ocupa o lugar da pasta ") + folder);
 }
 
 TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {

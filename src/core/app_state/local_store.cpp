@@ -467,6 +467,37 @@ std::optional<FileIdentity> LocalStore::identityOnDisk() const {
 #endif
 }
 
+std::optional<QString> LocalStore::obstacle() const {
+    const QString path = filePath();
+#if defined(Q_OS_UNIX)
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT) return std::nullopt;
+        if (error == ENOTDIR)
+            return QStringLiteral("um arquivo ocupa o lugar da pasta ") + m_folder;
+        return QStringLiteral("a pasta ") + m_folder + QStringLiteral(" não pode ser aberta (") +
+               QString::fromStdString(systemReason(error)) + u')';
+    }
+    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
+        return QStringLiteral("um atalho para um lugar que não existe ocupa o lugar de ") + path;
+    if (S_ISDIR(info.st_mode)) return QStringLiteral("uma pasta ocupa o lugar de ") + path;
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("algo que não é um arquivo ocupa o lugar de ") + path;
+    if (::access(native.constData(), R_OK) != 0)
+        return QStringLiteral("um arquivo que não pode ser lido ocupa o lugar de ") + path;
+    return std::nullopt;
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    if (info.isDir()) return QStringLiteral("uma pasta ocupa o lugar de ") + path;
+    if (!info.isReadable())
+        return QStringLiteral("um arquivo que não pode ser lido ocupa o lugar de ") + path;
+    return std::nullopt;
+#endif
+}
+
 bool LocalStore::removeBlocking() const {
     const QString path = filePath();
     if (!QFileInfo::exists(path)) return true;

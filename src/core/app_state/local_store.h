@@ -125,6 +125,10 @@ public:
     // What is at the file's path now, its link followed; none when nothing is or it cannot be
     // looked at.
     std::optional<FileIdentity> identityOnDisk() const;
+    // What stands at the file's path that no read can take and no write may replace, in the
+    // words the coach is told ("uma pasta ocupa o lugar de …"); none when nothing is there or a
+    // file that can be read is.
+    std::optional<QString> obstacle() const;
 
     // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8. Returns
     // them when that copy could not be kept, empty otherwise.
