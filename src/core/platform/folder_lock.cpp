@@ -1,7 +1,8 @@
 #include "core/platform/folder_lock.h"
 
+#include "core/platform/other_processes.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -12,7 +13,6 @@
 #if defined(Q_OS_UNIX)
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
@@ -41,100 +41,6 @@ constexpr double kStartSlackSeconds = 1.0;
 // A file without its content yet is one that a launch is making, unless it is older (or, with
 // the clock set back since, newer) than this.
 constexpr qint64 kEmptyFileSeconds = 10;
-
-// The file name of the program that runs as `pid`, as QLockFile compares it with the program
-// line; empty when this system does not tell.
-QString programOf(qint64 pid) {
-#if defined(Q_OS_LINUX)
-    QString target = QFile::symLinkTarget(QStringLiteral("/proc/") + QString::number(pid) +
-                                          QStringLiteral("/exe"));
-    // A program replaced on disk (an update) while it runs is still the same program.
-    const QString deleted = QStringLiteral(" (deleted)");
-    if (target.endsWith(deleted)) target.chop(deleted.size());
-    return target.isEmpty() ? QString() : QFileInfo(target).fileName();
-#else
-    Q_UNUSED(pid);
-    return QString();
-#endif
-}
-
-QString ownProgramName() {
-    const QString viaProc = programOf(qint64(::getpid()));
-    if (!viaProc.isEmpty()) return viaProc;
-    if (QCoreApplication::instance() != nullptr)
-        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QString();
-}
-
-// The fields of a /proc stat line after the name, the state first: "<pid> (<name>) <state> ...",
-// where the name may hold anything, parentheses and spaces included.
-QList<QByteArray> statFields(const QByteArray &stat) {
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) return {};
-    return stat.mid(close + 1).simplified().split(' ');
-}
-
-// A count of clock ticks written in decimal (a sign of plus allowed, as any reader of numbers
-// takes it); none for anything else. Numbers, not texts, are compared: "0" or "+" before the
-// digits names the same tick.
-std::optional<quint64> ticksIn(const QByteArray &text) {
-    const QByteArray digits = text.startsWith('+') ? text.mid(1) : text;
-    if (digits.isEmpty()) return std::nullopt;
-    for (const char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
-    bool inRange = false;
-    const qulonglong ticks = digits.toULongLong(&inRange);
-    return inRange ? std::optional<quint64>(quint64(ticks)) : std::nullopt;
-}
-
-// When a process started, in clock ticks since the boot, from its stat fields; none where the
-// system does not tell. Counted on the boot clock, which no one sets: the same process reads
-// the same number for as long as it runs, whoever reads it and whatever the wall clock does.
-std::optional<quint64> startTicksIn(const QList<QByteArray> &fields) {
-    return ticksIn(fields.value(19));
-}
-
-// When a process began, in seconds since the epoch, from its start in ticks after the boot: the
-// boot-time clock set against the wall clock, for a lock of a version that wrote no start line,
-// whose file time is all there is to compare.
-std::optional<double> wallStartFrom(std::optional<quint64> ticks) {
-#if !defined(Q_OS_LINUX)
-    Q_UNUSED(ticks);
-    return std::nullopt;
-#else
-    const long perSecond = ::sysconf(_SC_CLK_TCK);
-    timespec sinceBoot{};
-    timespec wall{};
-    if (!ticks || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0 ||
-        ::clock_gettime(CLOCK_REALTIME, &wall) != 0)
-        return std::nullopt;
-    const auto seconds = [](const timespec &t) { return double(t.tv_sec) + t.tv_nsec / 1e9; };
-    return seconds(wall) - (seconds(sinceBoot) - double(*ticks) / double(perSecond));
-#endif
-}
-
-#if defined(Q_OS_LINUX)
-// The start of /proc/<pid>/<name>; empty when it cannot be read.
-QByteArray procFile(const QByteArray &pid, const char *name) {
-    const QByteArray path = "/proc/" + pid + '/' + name;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    char buffer[4096];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    return got > 0 ? QByteArray(buffer, qsizetype(got)) : QByteArray();
-}
-#endif
-
-// This process's start in ticks since the boot; none where the system does not tell.
-std::optional<quint64> ownStartTicks() {
-#if defined(Q_OS_LINUX)
-    static const std::optional<quint64> ticks = startTicksIn(statFields(procFile("self", "stat")));
-#else
-    static const std::optional<quint64> ticks;
-#endif
-    return ticks;
-}
 
 QByteArray lockContents() {
     QByteArray contents = QByteArray::number(qint64(::getpid())) + '\n' +
@@ -185,7 +91,7 @@ std::optional<LockLines> linesIn(int fd) {
     out.host = lines.value(2).trimmed();
     out.machine = lines.value(3).trimmed();
     out.boot = lines.value(4).trimmed();
-    out.startTicks = ticksIn(lines.value(5).trimmed());
+    out.startTicks = clockTicksIn(lines.value(5).trimmed());
     return out;
 }
 
@@ -220,86 +126,6 @@ bool bootedSince(const QByteArray &line) {
     return true;
 }
 
-// What this system lets this process see of the process that runs as a lock's id.
-struct Seen {
-    // Answers kill(pid, 0).
-    bool exists = false;
-    // Has ended and waits to be reaped: no thread of it runs.
-    bool ended = false;
-    // Runs as this process's user.
-    bool thisUsers = false;
-    bool kernelThread = false;
-    // Its start in clock ticks since the boot; none where this system does not tell.
-    std::optional<quint64> startTicks;
-    // The file name of its program (its thread name where the program's link is closed to this
-    // process); none where this system does not tell.
-    std::optional<QString> program;
-};
-
-#if defined(Q_OS_LINUX)
-bool endedState(const QList<QByteArray> &fields) {
-    return !fields.isEmpty() && (fields.at(0) == "Z" || fields.at(0) == "X");
-}
-
-// A process whose first thread has ended still runs while another thread of it does.
-bool anyThreadRuns(const QByteArray &pid) {
-    const QDir tasks(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/task"));
-    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &id : ids) {
-        const QByteArray stat = procFile(pid + "/task/" + id.toLatin1(), "stat");
-        if (!stat.isEmpty() && !endedState(statFields(stat))) return true;
-    }
-    return false;
-}
-
-// The effective user id in a /proc status text; none when it has none.
-std::optional<uid_t> effectiveUser(const QByteArray &status) {
-    for (const QByteArray &line : status.split('\n')) {
-        if (!line.startsWith("Uid:")) continue;
-        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
-        bool ok = false;
-        const qulonglong id = ids.value(1).toULongLong(&ok);
-        if (ok) return uid_t(id);
-    }
-    return std::nullopt;
-}
-#endif
-
-Seen lookAt(pid_t pid) {
-    Seen seen;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return seen;
-    seen.exists = true;
-#if defined(Q_OS_LINUX)
-    const QByteArray id = QByteArray::number(pid);
-    const QList<QByteArray> fields = statFields(procFile(id, "stat"));
-    // A process this one may not look at (another user's where /proc hides them) tells nothing:
-    // it is not this user's.
-    if (fields.size() < 20) return seen;
-    seen.ended = endedState(fields) && !anyThreadRuns(id);
-    constexpr qulonglong kKernelThread = 0x00200000; // PF_KTHREAD
-    seen.kernelThread = (fields.at(6).toULongLong() & kKernelThread) != 0;
-    const std::optional<uid_t> user = effectiveUser(procFile(id, "status"));
-    seen.thisUsers = user && *user == ::geteuid();
-    seen.startTicks = startTicksIn(fields);
-    QString program = programOf(pid);
-    if (program.isEmpty()) program = QString::fromUtf8(procFile(id, "comm").trimmed());
-    if (!program.isEmpty()) seen.program = program;
-#else
-    // Without /proc: a process this one may signal is this user's; nothing else is told.
-    seen.thisUsers = ::kill(pid, 0) == 0;
-#endif
-    return seen;
-}
-
-// Whether `program` is the one this process runs. A thread name is the program's file name cut
-// to 15 bytes.
-bool isThisProgram(const QString &program) {
-    const QByteArray own = ownProgramName().toUtf8();
-    const QByteArray seen = program.toUtf8();
-    if (own.isEmpty() || seen.isEmpty()) return false;
-    return seen == own || (seen.size() == 15 && own.startsWith(seen));
-}
-
 // The lines were written during this boot of this system, so their start ticks count from the
 // boot that the processes running now count from.
 bool ofThisBoot(const LockLines &lines) {
@@ -310,7 +136,7 @@ bool ofThisBoot(const LockLines &lines) {
 // Whether the process the lines name can be the one that wrote them: it runs on this machine now
 // as this user, is no kernel thread, and started at the tick the lines record (without that
 // line, in a lock of an earlier version: began before the file was written).
-bool couldHaveWritten(const LockLines &lines, const Seen &seen, const struct stat &file) {
+bool couldHaveWritten(const LockLines &lines, const SeenProcess &seen, const struct stat &file) {
     // Only a take judges a lock found in place, and a process that has not taken the lock
     // cannot be its holder: the file was left by an earlier process with the same id (one
     // that always gets the same id, as the first processes of a container or sandbox do).
@@ -320,7 +146,7 @@ bool couldHaveWritten(const LockLines &lines, const Seen &seen, const struct sta
     // carries. Another start is another process that got the id since.
     if (lines.startTicks && seen.startTicks && ofThisBoot(lines))
         return *lines.startTicks == *seen.startTicks;
-    const std::optional<double> startedAt = wallStartFrom(seen.startTicks);
+    const std::optional<double> startedAt = wallClockStartOf(seen.startTicks);
     const double written = double(file.st_mtim.tv_sec) + file.st_mtim.tv_nsec / 1e9;
     return !startedAt || *startedAt <= written + kStartSlackSeconds;
 }
@@ -329,7 +155,7 @@ FolderLock::Holder holderNamedIn(const LockLines &lines, const struct stat &file
     FolderLock::Holder holder;
     holder.pid = lines.pid;
     if (lines.pid <= 0 || lines.pid > qint64(std::numeric_limits<pid_t>::max())) return holder;
-    const Seen seen = lookAt(pid_t(lines.pid));
+    const SeenProcess seen = SeenProcess::lookAt(lines.pid);
     holder.running = couldHaveWritten(lines, seen, file);
     if (!holder.running) return holder;
     // The name the system gives the process, never the one in the file: that one says only
