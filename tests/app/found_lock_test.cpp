@@ -1,8 +1,8 @@
 // What a launch of the real application finds where its data folder's lock goes, each made on
 // purpose: a lock left by a process that can no longer hold the folder is taken, whatever its id
-// names now; anything else is left as it is, and the coach is told which file is in the way, or
-// which process holds the folder. Every launch does one or the other within the test's limit,
-// waiting on nothing that may never come.
+// names now, and whoever else listens at the folder's sockets; anything else is left as it is,
+// and the coach is told which file is in the way, or which process holds the folder. Every launch
+// does one or the other within the test's limit, waiting on nothing that may never come.
 #include "app/app_processes.h"
 #include "app/case_names.h"
 #include "app/process_looks.h"
@@ -15,12 +15,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -118,6 +121,110 @@ private:
     QProcess m_process;
 };
 
+// A copy of this test, forked from it, that listens as another user at the folder's first
+// abstract name and at its socket file (open to every user) and never answers. Both are made
+// here, where only this test's user may make files, and listened at once it runs as that user:
+// the listening sockets carry its credentials.
+class OtherUsersListener {
+public:
+    OtherUsersListener(const QString &folder, uid_t user) {
+        const QByteArray file = QFile::encodeName(QDir::cleanPath(QDir::tempPath()) + u'/' +
+                                                  SingleInstance::serverNameFor(folder));
+        const QByteArray abstract = SingleInstance::abstractNameFor(folder).toUtf8();
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            const int atFile = boundAt(file, false);
+            const int atName = boundAt(abstract, true);
+            const char *path = file.constData();
+            if (atFile < 0 || atName < 0 || ::chown(path, user, user) != 0 ||
+                ::chmod(path, 0777) != 0 || !becomeUser(user) || ::listen(atFile, 8) != 0 ||
+                ::listen(atName, 8) != 0)
+                ::_exit(127);
+            (void)!::write(ready[1], "r", 1);
+            runForever(nullptr);
+        }
+        ::close(ready[1]);
+        char got = 0;
+        m_ready = m_pid > 0 && ::read(ready[0], &got, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherUsersListener() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    OtherUsersListener(const OtherUsersListener &) = delete;
+    OtherUsersListener &operator=(const OtherUsersListener &) = delete;
+    bool listening() const { return m_ready; }
+
+private:
+    // A local socket bound at `name`, a path or an abstract name; -1 when it cannot be.
+    static int boundAt(const QByteArray &name, bool abstract) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const size_t skip = abstract ? 1 : 0;
+        if (skip + size_t(name.size()) >= sizeof address.sun_path) return -1;
+        std::memcpy(address.sun_path + skip, name.constData(), size_t(name.size()));
+        const auto size =
+            socklen_t(abstract ? offsetof(sockaddr_un, sun_path) + skip + size_t(name.size())
+                               : sizeof address);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), size) != 0)
+            return -1;
+        return fd;
+    }
+
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Whether a process of `user` that asks at each of the folder's abstract names to show the window
+// is answered that it was shown.
+bool shownToAnotherUser(const QString &folder, uid_t user) {
+    QList<QByteArray> names;
+    for (int which = 0; which < SingleInstance::kAbstractNames; ++which)
+        names.append(SingleInstance::abstractNameFor(folder, which).toUtf8());
+    const pid_t asker = ::fork();
+    if (asker == 0) {
+        // Only calls that are safe in the child of a process with threads.
+        if (!becomeUser(user)) ::_exit(127);
+        for (const QByteArray &name : names) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+            const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            timeval limit{10, 0};
+            char answer[8] = {};
+            if (fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
+                ::connect(fd, reinterpret_cast<const sockaddr *>(&address), size) == 0 &&
+                ::write(fd, "show\n", 5) == 5 && ::read(fd, answer, 5) == 5 &&
+                std::memcmp(answer, "shown", 5) == 0)
+                ::_exit(0);
+            if (fd >= 0) ::close(fd);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    return asker > 0 && ::waitpid(asker, &status, 0) == asker && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The user of the process that listens at the folder's socket file; -1 when none does.
+qint64 listenerUserFor(const QString &folder) {
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstance::serverNameFor(folder));
+    if (!socket.waitForConnected(200)) return -1;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+               ? qint64(peer.uid)
+               : -1;
+}
+
 bool answersFor(const QString &folder) {
     QLocalSocket socket;
     socket.connectToServer(SingleInstance::serverNameFor(folder));
@@ -173,6 +280,8 @@ enum class Launch {
     ownPidNamespace,
     // Without root's right to read every file, where the test runs as root.
     withoutRoot,
+    // Over a folder without native locks, where the lock's lines and the folder's sockets tell.
+    withoutNativeLocks,
 };
 
 struct FoundCase {
@@ -188,6 +297,8 @@ struct FoundCase {
     bool opensWithoutLock = false;
     // Why the case cannot be made here; empty when it can.
     const char *skip = "";
+    // Another user listens at the folder's sockets while the launch judges the lock.
+    bool anotherUserListens = false;
 };
 
 // The table, with the processes `made` made (no process where it made none).
@@ -229,6 +340,15 @@ std::vector<FoundCase> foundCases(const Made &made) {
          Launch::plain,
          lockNaming(made.sleeper(), 0, "sleep"),
          {}},
+        // Anyone may listen there: only a Tessaly of this user holds a folder by its socket.
+        {"a stale lock without native locks, another user listening at the folder's sockets",
+         Launch::withoutNativeLocks,
+         lockNaming(made.zombie()),
+         {},
+         false,
+         false,
+         root ? "" : "needs root to listen as another user",
+         true},
         {"a Tessaly of another user",
          Launch::plain,
          lockNaming(made.otherUsers()),
@@ -345,6 +465,10 @@ std::unique_ptr<QProcess> launchFor(Launch launch, const Home &home,
                                                            QStringLiteral(TESSALY_APP_BINARY)});
         holder = 1;
         break;
+    case Launch::withoutNativeLocks:
+        process = home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), withoutNativeLocks());
+        holder = process->processId();
+        break;
     case Launch::withoutRoot:
         process = home.launchProgram(QStringLiteral(TESSALY_APP_BINARY), {}, {}, [] {
             if (::geteuid() == 0 && !becomeUser(kNobody)) ::_exit(127);
@@ -373,6 +497,12 @@ TEST_P(WhatStandsWhereTheLockGoes, IsTakenOrNamed) {
     const QMap<QString, QByteArray> before = home.snapshot();
     const QByteArray found = whatIsAt(home.lockPath());
     const QByteArray dataBefore = home.dataBytes();
+    std::optional<OtherUsersListener> otherUsers;
+    if (c.anotherUserListens) {
+        otherUsers.emplace(home.folder, kNobody);
+        ASSERT_TRUE(otherUsers->listening());
+        ASSERT_EQ(listenerUserFor(home.folder), kNobody);
+    }
 
     qint64 holder = 0;
     const std::unique_ptr<QProcess> launch = launchFor(c.launch, home, pidNamespace, holder);
@@ -409,6 +539,15 @@ TEST_P(WhatStandsWhereTheLockGoes, IsTakenOrNamed) {
             << errors.toStdString();
         ASSERT_EQ(home.lockHolder(), holder) << errors.toStdString();
         EXPECT_TRUE(home.waitUntilHeld());
+        // The launch listens at the socket file in place of the other user's, and answers no
+        // other user's question.
+        if (c.anotherUserListens) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return listenerUserFor(home.folder) == qint64(::geteuid()); }, kStartMs));
+            // Asked where the other user no longer listens, never to answer.
+            otherUsers.reset();
+            EXPECT_FALSE(shownToAnotherUser(home.folder, kNobody));
+        }
         read();
         EXPECT_FALSE(errors.contains("já está aberto")) << errors.toStdString();
         // Ended with it, the one in a namespace of its own included (--kill-child).

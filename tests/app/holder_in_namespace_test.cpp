@@ -4,7 +4,8 @@
 // socket, which accepts a connection, tells that it holds the folder, and every judgement of its
 // lock leaves the folder to it: the one of a running application that lost its own lock, a
 // launch's, and the looks of a launch refused while it hangs. The coach is never told to delete
-// its lock.
+// its lock. One with a temporary folder of its own too, as a sandbox has, is reached through its
+// abstract socket alone, however long it hangs; once it has ended, the refused launch opens.
 #include "app/app_processes.h"
 #include "app/process_looks.h"
 
@@ -12,14 +13,36 @@
 #include <QLocalSocket>
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
 
 enum class OwnNamespace { pid, time };
+
+struct HolderCase {
+    const char *name;
+    OwnNamespace kind;
+    // A temporary folder of its own, where it puts its socket file: the other processes look for
+    // that file in theirs.
+    bool ownTemporaryFolder;
+};
+
+const HolderCase kHolderCases[] = {
+    {"OwnPidNamespace", OwnNamespace::pid, false},
+    {"OwnTimeNamespace", OwnNamespace::time, false},
+    {"OwnPidNamespaceAndTemporaryFolder", OwnNamespace::pid, true},
+};
 
 // Counts, from the moment it is made, what happens to one file of a folder: each time it is
 // opened and closed without a write (a look at it), and each time a file of that name is made,
@@ -78,9 +101,10 @@ QByteArray bytesIn(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The file of the folder's local socket, where its listener is told by: device and inode.
-QByteArray socketFileOf(const QString &folder) {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(QDir::tempPath()) + u'/' +
+// The file of the folder's local socket in the temporary folder given, where its listener is told
+// by: device and inode.
+QByteArray socketFileOf(const QString &folder, const QString &temporary = QDir::tempPath()) {
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(temporary) + u'/' +
                                               SingleInstance::serverNameFor(folder));
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) return {};
@@ -88,16 +112,85 @@ QByteArray socketFileOf(const QString &folder) {
            QByteArray::number(quint64(info.st_ino));
 }
 
-class HolderInANamespace : public ::testing::TestWithParam<OwnNamespace> {};
+// Whether the kernel tells a local socket's owner without a connection (its socket diagnostics),
+// which a full queue leaves as the one way to tell a holder that hangs from another user's.
+bool kernelTellsSocketOwners() {
+    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0) return false;
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_UNIX;
+    ask.request.udiag_states = ~0u;
+    ask.request.udiag_show = UDIAG_SHOW_UID;
+    alignas(nlmsghdr) char reply[8192];
+    const bool sent = ::send(diag, &ask, sizeof ask, 0) == ssize_t(sizeof ask);
+    const ssize_t got = sent ? ::recv(diag, reply, sizeof reply, 0) : -1;
+    ::close(diag);
+    return got >= ssize_t(sizeof(nlmsghdr)) &&
+           reinterpret_cast<const nlmsghdr *>(reply)->nlmsg_type != NLMSG_ERROR;
+}
+
+// Connections to every listener at the folder's abstract names, as many as its queue takes (the
+// launches that asked a holder that hangs, again and again), kept until the guard goes.
+class FullQueues {
+public:
+    explicit FullQueues(const QString &folder) {
+        for (int which = 0; which < SingleInstance::kAbstractNames; ++which) {
+            const QByteArray name = SingleInstance::abstractNameFor(folder, which).toUtf8();
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+            const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+            for (int tries = 0; tries < 10000; ++tries) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), size) == 0) {
+                    m_connections.push_back(fd);
+                    continue;
+                }
+                const bool full = errno == EAGAIN;
+                ::close(fd);
+                if (full) ++m_full;
+                break;
+            }
+        }
+    }
+    ~FullQueues() {
+        for (const int fd : m_connections) ::close(fd);
+    }
+    FullQueues(const FullQueues &) = delete;
+    FullQueues &operator=(const FullQueues &) = delete;
+
+    // How many listeners take no more connections.
+    int full() const { return m_full; }
+
+private:
+    std::vector<int> m_connections;
+    int m_full = 0;
+};
+
+class HolderInANamespace : public ::testing::TestWithParam<HolderCase> {};
 
 TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
-    const OwnNamespace kind = GetParam();
+    const HolderCase &c = GetParam();
+    const OwnNamespace kind = c.kind;
     const std::optional<QStringList> options =
         kind == OwnNamespace::pid ? ownPidNamespace() : ownTimeNamespace();
     if (!options)
         GTEST_SKIP() << "unshare cannot make the namespace here (needs root or user "
                         "namespaces)";
+    if (c.ownTemporaryFolder && !kernelTellsSocketOwners())
+        GTEST_SKIP() << "the kernel does not tell a local socket's owner (unix_diag)";
     Home home(liveGame());
+    const QString holderTemporary =
+        c.ownTemporaryFolder ? home.dir.filePath(QStringLiteral("sandbox-tmp")) : QDir::tempPath();
+    ASSERT_TRUE(QDir().mkpath(holderTemporary));
+    QMap<QString, QString> holderEnvironment = withoutNativeLocks();
+    if (c.ownTemporaryFolder) holderEnvironment.insert(QStringLiteral("TMPDIR"), holderTemporary);
     // A running application, over a folder without native locks, whose lock file is then taken
     // away: the Tessaly in a namespace of its own takes the folder.
     Driven first(
@@ -111,12 +204,12 @@ TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
     QStringList arguments = *options;
     if (kind == OwnNamespace::pid) arguments << QStringLiteral("--kill-child");
     std::unique_ptr<QProcess> holder =
-        home.launchProgram(QStringLiteral("unshare"), withoutNativeLocks(),
+        home.launchProgram(QStringLiteral("unshare"), holderEnvironment,
                            arguments << QStringLiteral(TESSALY_APP_BINARY));
     // Until it holds the folder and listens for it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QByteArray socket = socketFileOf(home.folder);
+            const QByteArray socket = socketFileOf(home.folder, holderTemporary);
             return (home.lockHolder() != 0 && !socket.isEmpty() && socket != firstsSocket) ||
                    holder->state() == QProcess::NotRunning;
         },
@@ -180,31 +273,63 @@ TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
     EXPECT_EQ(third->state(), QProcess::Running);
     EXPECT_EQ(bytesIn(home.lockPath()), lock);
 
-    // Once it answers again, the refused launch hands over to it.
-    ASSERT_EQ(::kill(pid_t(holderId), SIGCONT), 0);
-    EXPECT_TRUE(ended(*third));
-    told += third->readAllStandardError();
-    EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(third->exitCode(), 0) << told.toStdString();
-    EXPECT_EQ(bytesIn(home.lockPath()), lock);
-    EXPECT_EQ(holder->state(), QProcess::Running);
+    if (c.ownTemporaryFolder) {
+        // However long it hangs, its queue full of the questions of launches: its socket's
+        // owner still tells it from another user's.
+        const FullQueues queues(home.folder);
+        ASSERT_EQ(queues.full(), 1);
+        const int looked = events.looks();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return events.looks() >= looked + 2 || events.changes() > 0 ||
+                       third->state() == QProcess::NotRunning;
+            },
+            kStartMs));
+        ASSERT_EQ(events.changes(), 0);
+        EXPECT_EQ(third->state(), QProcess::Running);
+        // Once it has ended, the refused launch opens, though the application that lost the
+        // folder still runs.
+        ASSERT_EQ(::kill(pid_t(holderId), SIGKILL), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                told += third->readAllStandardError();
+                return told.contains("A pasta de dados ficou livre") ||
+                       third->state() == QProcess::NotRunning;
+            },
+            kStartMs))
+            << told.toStdString();
+        EXPECT_EQ(home.lockHolder(), third->processId());
+    } else {
+        // Once it answers again, the refused launch hands over to it.
+        ASSERT_EQ(::kill(pid_t(holderId), SIGCONT), 0);
+        EXPECT_TRUE(ended(*third));
+        told += third->readAllStandardError();
+        EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(third->exitCode(), 0) << told.toStdString();
+        EXPECT_EQ(bytesIn(home.lockPath()), lock);
+        EXPECT_EQ(holder->state(), QProcess::Running);
+    }
 
-    // The application that lost the folder quits without writing to it.
+    // The application that lost the folder quits without writing to it: the events it recorded
+    // after it lost the folder are nowhere on disk.
     const QByteArray data = home.dataBytes();
+    const QByteArray lockNow = bytesIn(home.lockPath());
     sendSignal(first.process(), SIGTERM);
     ASSERT_TRUE(ended(first.process()));
     EXPECT_EQ(first.process().exitCode(), 0) << first.errors().toStdString();
-    EXPECT_EQ(home.dataBytes(), data);
-    EXPECT_EQ(bytesIn(home.lockPath()), lock);
+    EXPECT_EQ(eventsOf(home.onDisk(), 9220), 1);
+    // The launch that opened may write the file back meanwhile.
+    if (!c.ownTemporaryFolder) {
+        EXPECT_EQ(home.dataBytes(), data);
+    }
+    EXPECT_EQ(bytesIn(home.lockPath()), lockNow);
+    stop(*third);
     stop(*holder);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAppPerDataFolder, HolderInANamespace,
-                         ::testing::Values(OwnNamespace::pid, OwnNamespace::time),
-                         [](const ::testing::TestParamInfo<OwnNamespace> &info) {
-                             return std::string(info.param == OwnNamespace::pid
-                                                    ? "OwnPidNamespace"
-                                                    : "OwnTimeNamespace");
+INSTANTIATE_TEST_SUITE_P(OneAppPerDataFolder, HolderInANamespace, ::testing::ValuesIn(kHolderCases),
+                         [](const ::testing::TestParamInfo<HolderCase> &info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/platform/single_instance.h"
 
+#include "core/platform/local_peer.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -12,16 +14,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
 #if defined(Q_OS_UNIX)
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 #endif
 
 namespace tessaly {
@@ -29,6 +26,14 @@ namespace {
 
 constexpr char kShow[] = "show\n";
 constexpr char kShown[] = "shown\n";
+// The folder's local sockets, in the order a launch tries them: the abstract names (Linux), then
+// the socket file.
+#if defined(Q_OS_LINUX)
+constexpr int kAbstractSockets = SingleInstance::kAbstractNames;
+#else
+constexpr int kAbstractSockets = 0;
+#endif
+constexpr int kSockets = kAbstractSockets + 1;
 
 int remainingMs(const QDeadlineTimer &deadline) {
     return int(std::max<qint64>(deadline.remainingTime(), 0));
@@ -65,6 +70,7 @@ SingleInstance::~SingleInstance() {
     m_askTimer.stop();
     m_followTimer.stop();
     if (m_server) m_server->close();
+    if (m_abstractServer) m_abstractServer->close();
     // The lock goes last: until then no later launch may take the folder.
     QMutexLocker taking(&m_takeMutex);
     QMutexLocker locker(&m_mutex);
@@ -82,6 +88,12 @@ QString SingleInstance::serverNameFor(const QString &folder) {
     const QByteArray digest =
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
     return QStringLiteral("tessaly-") + QString::fromLatin1(digest);
+}
+
+QString SingleInstance::abstractNameFor(const QString &folder, int which) {
+    // The folder's alone, without the user's id: a sandbox's user namespace gives the same user
+    // another id inside (root, often), and the peer's user, not the name, tells the users apart.
+    return serverNameFor(folder) + u'-' + QString::number(which);
 }
 
 bool SingleInstance::holdsLock() const {
@@ -137,28 +149,27 @@ SingleInstance::Take SingleInstance::takeOnce() {
 
 bool SingleInstance::anotherListens() const {
 #if defined(Q_OS_UNIX)
+    int ownAbstract = -1;
+    std::optional<std::pair<quint64, quint64>> ownSocket;
+    {
+        QMutexLocker locker(&m_mutex);
+        ownAbstract = m_ownAbstract;
+        ownSocket = m_ownSocket;
+    }
+    // Anyone may listen at these names, another user too: only a Tessaly of this user holds the
+    // folder there. The abstract names reach a holder whatever its temporary folder.
+    for (int which = 0; which < kAbstractSockets; ++which)
+        if (which != ownAbstract &&
+            thisUserListensAt({abstractNameFor(m_folder, which).toUtf8(), true}))
+            return true;
     const QByteArray path = socketPathOf(serverNameFor(m_folder));
     struct stat seen;
     if (::stat(path.constData(), &seen) != 0) return false;
-    {
-        QMutexLocker locker(&m_mutex);
-        // This process's own socket is still the one at the name: no other has listened since.
-        if (m_ownSocket && *m_ownSocket == std::pair(quint64(seen.st_dev), quint64(seen.st_ino)))
-            return false;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    // A listener whose queue is full (a holder that hangs, asked again and again) is no less
-    // there; a socket file left by a process that ended refuses.
-    const bool there =
-        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ||
-        errno == EAGAIN || errno == EINPROGRESS;
-    ::close(fd);
-    return there;
+    // This process's own socket is still the one at the name: no other has listened since.
+    if (ownSocket && *ownSocket == std::pair(quint64(seen.st_dev), quint64(seen.st_ino)))
+        return false;
+    // A socket file left by a process that ended refuses the connection.
+    return thisUserListensAt({path, false});
 #else
     // Elsewhere native locks are always had, and the check is never asked.
     return false;
@@ -203,6 +214,8 @@ bool SingleInstance::lockStillOwn() {
                                                   "por outra; nada é gravado até retomá-la"));
     m_lock->abandon();
     m_lock.reset();
+    // The socket and its name belong to this object's thread; a writer's thread only asks.
+    QMetaObject::invokeMethod(this, &SingleInstance::stopListening, Qt::QueuedConnection);
     return false;
 }
 
@@ -250,27 +263,39 @@ SingleInstance::Outcome SingleInstance::acquire() {
                                         lockFilePath() + u')';
             return Outcome::heldOnOtherMachine;
         }
-        if (take == Take::heldElsewhere) {
+        for (int which = 0; take == Take::heldElsewhere && which < kSockets; ++which) {
             QLocalSocket socket;
-            socket.connectToServer(serverNameFor(m_folder));
-            if (socket.waitForConnected(std::min(250, remainingMs(quiet)))) {
-                const std::optional<bool> shown = askToShow(socket, quiet);
-                if (shown && *shown) return Outcome::handedOver;
-                if (shown) {
-                    // A Tessaly that listens for the folder holds it, whatever the lock's lines
-                    // name: the way out is to close it, never to delete its lock.
-                    QMutexLocker locker(&m_mutex);
-                    m_holder.listening = true;
-                    return Outcome::unreachable;
-                }
-                // The holder went away before answering: its lock may be free now.
+            aimAt(socket, which);
+            // Another user's process listening at the name is no Tessaly of this folder: it is
+            // neither asked nor trusted.
+            if (!socket.waitForConnected(std::min(250, remainingMs(quiet))) ||
+                !peerIsThisUser(socket.socketDescriptor()))
+                continue;
+            const std::optional<bool> shown = askToShow(socket, quiet);
+            if (shown && *shown) return Outcome::handedOver;
+            if (shown) {
+                // A Tessaly that listens for the folder holds it, whatever the lock's lines
+                // name: the way out is to close it, never to delete its lock.
+                QMutexLocker locker(&m_mutex);
+                m_holder.listening = true;
+                return Outcome::unreachable;
             }
+            // The holder went away before answering: its lock may be free now.
         }
         if (quiet.hasExpired()) return Outcome::unreachable;
         // The holder has taken the lock and is about to listen, or has just died; or other
         // launches are taking and judging at this very moment.
         QThread::msleep(50);
     }
+}
+
+void SingleInstance::aimAt(QLocalSocket &socket, int which) const {
+    if (which < kAbstractSockets) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(abstractNameFor(m_folder, which));
+        return;
+    }
+    socket.connectToServer(serverNameFor(m_folder));
 }
 
 std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket,
@@ -331,7 +356,13 @@ void SingleInstance::askOnce() {
         m_asking = nullptr;
         socket->deleteLater();
     };
-    connect(socket, &QLocalSocket::connected, socket, [socket] {
+    connect(socket, &QLocalSocket::connected, this, [socket, done] {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            // Not a Tessaly of this user: the next question goes to the other socket.
+            done();
+            socket->abort();
+            return;
+        }
         socket->write(kShow);
         socket->flush();
     });
@@ -346,7 +377,10 @@ void SingleInstance::askOnce() {
     });
     connect(socket, &QLocalSocket::errorOccurred, this, [done] { done(); });
     connect(socket, &QLocalSocket::disconnected, this, [done] { done(); });
-    socket->connectToServer(serverNameFor(m_folder));
+    // The holder may be reached at one of them only: its temporary folder may not be this one,
+    // or it may listen at another of the abstract names.
+    aimAt(*socket, m_askAt);
+    m_askAt = (m_askAt + 1) % kSockets;
 }
 
 SingleInstance::Take SingleInstance::takeIfFree() {
@@ -384,6 +418,7 @@ SingleInstance::Take SingleInstance::takeIfFree() {
 }
 
 void SingleInstance::watchLock() {
+    listenAbstract();
     // A writer taking the lock now looks at it itself.
     std::unique_lock<QMutex> taking(m_takeMutex, std::try_to_lock);
     if (!taking.owns_lock()) return;
@@ -419,11 +454,13 @@ void SingleInstance::listen() {
     if (m_server) return;
     const QString name = serverNameFor(m_folder);
     // Holding the lock means that whatever socket of this name exists was left by a process
-    // that died.
+    // that died, or is another user's (removed where this user may; elsewhere the abstract name
+    // serves alone).
     QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    QLocalServer *const server = m_server;
+    connect(server, &QLocalServer::newConnection, this, [this, server] { onConnection(server); });
     std::optional<std::pair<quint64, quint64>> own;
     if (!m_server->listen(name)) {
         qWarning().noquote() << QStringLiteral("AVISO: sem canal para uma segunda abertura: ") +
@@ -435,8 +472,62 @@ void SingleInstance::listen() {
             own = std::pair(quint64(made.st_dev), quint64(made.st_ino));
 #endif
     }
-    QMutexLocker locker(&m_mutex);
-    m_ownSocket = own;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_ownSocket = own;
+    }
+    listenAbstract();
+}
+
+void SingleInstance::listenAbstract() {
+    if (kAbstractSockets == 0 || m_abstractServer || !holdsLock()) return;
+    for (int which = 0; which < kAbstractSockets; ++which) {
+        auto *server = new QLocalServer(this);
+        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        if (!server->listen(abstractNameFor(m_folder, which))) {
+            delete server;
+            continue;
+        }
+        connect(server, &QLocalServer::newConnection, this,
+                [this, server] { onConnection(server); });
+        m_abstractServer = server;
+        QMutexLocker locker(&m_mutex);
+        m_ownAbstract = which;
+        return;
+    }
+}
+
+void SingleInstance::stopListening() {
+    if (holdsLock()) return;
+    std::optional<std::pair<quint64, quint64>> ownSocket;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_ownAbstract = -1;
+        ownSocket = m_ownSocket;
+    }
+    if (m_abstractServer) {
+        m_abstractServer->close();
+        m_abstractServer->deleteLater();
+        m_abstractServer = nullptr;
+    }
+#if defined(Q_OS_UNIX)
+    // A Tessaly that lost the folder would otherwise go on reading as its holder to every
+    // launch that finds its socket file, one whose holder is in a temporary folder of its own.
+    struct stat atName;
+    if (m_server == nullptr || !ownSocket ||
+        ::stat(QFile::encodeName(m_server->fullServerName()).constData(), &atName) != 0 ||
+        *ownSocket != std::pair(quint64(atName.st_dev), quint64(atName.st_ino)))
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_ownSocket.reset();
+    }
+    m_server->close();
+    m_server->deleteLater();
+    m_server = nullptr;
+#else
+    Q_UNUSED(ownSocket);
+#endif
 }
 
 void SingleInstance::listenAgain() {
@@ -451,9 +542,16 @@ void SingleInstance::listenAgain() {
     m_watchTimer.start();
 }
 
-void SingleInstance::onConnection() {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+void SingleInstance::onConnection(QLocalServer *server) {
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Anyone may connect to the abstract name, and root to the file: only a launch of this
+        // user is a Tessaly that may ask this window to show.
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto answer = [this, socket] {
             if (!socket->canReadLine()) {
                 // Whoever sends more than a request without its line end is not a launch.

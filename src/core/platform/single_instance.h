@@ -28,12 +28,14 @@ namespace tessaly {
 // taken, and the launch says which machine holds it.
 //
 // The holder listens on a local socket named after the folder from the moment it takes the
-// lock; a later launch asks it there to bring its window to the front and waits for the answer,
-// silently for a few seconds only: then the coach is told, while the launch goes on asking. On a
-// file system without native locks, a folder whose socket accepts a connection is a live
-// Tessaly's, whatever its lock's lines say, wherever a lock is judged. While the coach is told,
-// the launch judges the lock again every second, and runs over the folder by itself once the
-// holder it named has ended, or the lock has gone or turned stale.
+// lock: a socket file in the temporary folder and (Linux) one of a few names in the abstract
+// namespace, which reach it from any temporary folder (a sandbox's). Only a process of this user
+// is trusted or answered there. A later launch asks it there to bring its window to the front and waits for
+// the answer, silently for a few seconds only: then the coach is told, while the launch goes on
+// asking. On a file system without native locks, a folder whose socket accepts a connection from
+// a Tessaly of this user is a live Tessaly's, whatever its lock's lines say, wherever a lock is
+// judged. While the coach is told, the launch judges the lock again every second, and runs over
+// the folder by itself once the holder it named has ended, or the lock has gone or turned stale.
 //
 // Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
 // read) is nobody's lock, and no lock can be made there: the launch stops and says so.
@@ -129,8 +131,15 @@ public:
     // that tests can make another launch's judge hold it at that moment.
     void setBeforeNativeLock(std::function<void(int file, int attempt)> hook);
 
-    // The name of the local socket of a folder: the same for every spelling of its path.
+    // The name of the local socket of a folder: the same for every spelling of its path. Its
+    // file is in the temporary folder, which a sandbox may give a process of its own.
     static QString serverNameFor(const QString &folder);
+    // The names the holder also listens at, the first it can have, in the abstract namespace
+    // (Linux), which every process of this machine reaches whatever its temporary folder. There
+    // is more than one: a name there cannot be taken from the process that has it (another
+    // user's, or a Tessaly that has just lost the folder).
+    static constexpr int kAbstractNames = 3;
+    static QString abstractNameFor(const QString &folder, int which = 0);
 
 signals:
     // A later launch over the same folder asked this process to show its window.
@@ -155,8 +164,8 @@ private:
     Take keepAttempt(Attempt &attempt);
     // A launch's try, on the window's thread before any writer exists: attempted, then kept.
     Take takeOnce();
-    // Without m_mutex, any thread: whether a process other than this one listens on the folder's
-    // local socket (a connection to it is accepted, or waits for room).
+    // Without m_mutex, any thread: whether a Tessaly of this user other than this process listens
+    // at one of the folder's local sockets (a connection to it is accepted, or waits for room).
     bool anotherListens() const;
     // With m_mutex held: whether the lock file on disk is still this process's (a copy of it put
     // in its place is held from then on); one that is not is let go without touching what is
@@ -174,6 +183,8 @@ private:
     void watchLock();
     // With m_mutex held: marks the folder lost and tells the listener.
     void loseFolder();
+    // Points `socket` at one of the folder's local sockets (the abstract names first).
+    void aimAt(QLocalSocket &socket, int which) const;
     // Whether the holder answered; none when the connection dropped before it did.
     std::optional<bool> askToShow(QLocalSocket &socket, const QDeadlineTimer &deadline);
     void askOnce();
@@ -182,9 +193,18 @@ private:
     void stopAsking();
     void followOnce();
     void listen();
+    // While holding the folder: listens at an abstract name too, the first that no other
+    // process has (another user may take any name there first); without one, the file's socket
+    // alone serves until a look at the lock tries again.
+    void listenAbstract();
+    // Once the lock has been let go (and not taken again): this process no longer answers for
+    // the folder, and its abstract name is free for the next holder. A socket file that is no
+    // longer this process's own at its path stays open, unreached: closing it would remove the
+    // one now there.
+    void stopListening();
     // Listens anew once the lock is taken while running.
     void listenAgain();
-    void onConnection();
+    void onConnection(QLocalServer *server);
 
     QString m_folder;
     Waits m_waits;
@@ -207,8 +227,13 @@ private:
     // The file of this process's own socket while it listens (device, inode): a launch that
     // listens after it puts its own in its place.
     std::optional<std::pair<quint64, quint64>> m_ownSocket;
+    QLocalServer *m_abstractServer = nullptr;
+    // Which abstract name is this process's own now, -1 for none (guarded by m_mutex).
+    int m_ownAbstract = -1;
     QTimer m_askTimer;
     QLocalSocket *m_asking = nullptr;
+    // The local socket the next question goes to: the folder's two in turn.
+    int m_askAt = 0;
     QTimer m_followTimer;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
 };
