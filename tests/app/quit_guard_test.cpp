@@ -105,6 +105,12 @@ protected:
         runTask(training.appendSaved(
             Json::array({training.newEntry(session, {measure}, std::nullopt)}), Json::object()));
     }
+    // Another training file put in place of the one this run wrote: no session in it.
+    static void putWithoutSessions(const QString &path) {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(other.write(R"({"sessions":[]})"), 15);
+    }
     bool sessionWaitingOnDisk(qint64 id) const {
         const auto bytes = context->training().fileStore().readBlocking();
         return bytes && waitingIn(Json::parse(bytes->toStdString(), nullptr, false), id);
@@ -493,9 +499,14 @@ TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLoss
         return std::count_if(warnings().cbegin(), warnings().cend(),
                              [&](const QString &line) { return line.contains(text); });
     };
-    EXPECT_EQ(count(QStringLiteral("não foram salvas no disco e se perderam")), 1)
+    // Folders stand where both files go: each is named as a whole file that went.
+    EXPECT_EQ(count(QStringLiteral("o arquivo de dados (") + file +
+                    QStringLiteral(") não foi salvo no disco")),
+              1)
         << warnings().join(u'\n').toStdString();
-    EXPECT_EQ(count(QStringLiteral("rascunho de treino não foi salvo no disco e se perdeu")), 1)
+    EXPECT_EQ(count(QStringLiteral("o rascunho de treino (") + draftFile +
+                    QStringLiteral(") não foi salvo no disco")),
+              1)
         << warnings().join(u'\n').toStdString();
     unblock(file);
     unblock(draftFile);
@@ -571,6 +582,130 @@ TEST_F(QuitGuardTest, TrainingSessionsTheFolderCannotTakeAreNamedAndGivenUp) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A gate the test shuts: the folder takes no file, as a full disk or one made read-only.
+class ShutGate final : public FolderWriteGate {
+public:
+    bool mayWrite() override { return open; }
+    std::atomic<bool> open{true};
+};
+
+// A file of the coach's not at its path when the window closes (a folder stands there, or it
+// was removed and the folder takes nothing): the question and the log of "Sair mesmo assim"
+// name the file, what stands there, and all that goes with it; the latest changes are spoken of
+// only where the file is at its path.
+TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
+    enum class File { data, draft, training };
+    // inPlace: the file this run wrote, or one without the sessions that wait (training).
+    enum class How { folder, removed, inPlace };
+    const struct {
+        const char *name;
+        File file;
+        How how;
+        // "@" stands for the file's path.
+        const char *asked;
+        const char *logged;
+    } cases[] = {
+        {"data file, a folder in its place", File::data, How::folder,
+         "O arquivo de dados (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair agora, "
+         "os times, jogadores e jogos deste aparelho serão perdidos.",
+         "ERRO ao encerrar: o arquivo de dados (@) não foi salvo no disco: uma pasta ocupa o "
+         "lugar de @; os times, jogadores e jogos deste aparelho se perderam"},
+        {"data file, removed", File::data, How::removed,
+         "O arquivo de dados (@) não está no lugar. Se sair agora, os times, jogadores e jogos "
+         "deste aparelho serão perdidos.",
+         "ERRO ao encerrar: o arquivo de dados (@) não foi salvo no disco; os times, jogadores e "
+         "jogos deste aparelho se perderam"},
+        {"data file, in its place", File::data, How::inPlace,
+         "O disco não aceitou as últimas alterações. Se sair agora, elas serão perdidas.",
+         "ERRO ao encerrar: as últimas alterações não foram salvas no disco e se perderam"},
+        {"draft, a folder in its place", File::draft, How::folder,
+         "O rascunho de treino (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair "
+         "agora, o que foi preenchido no formulário de treino será perdido.",
+         "ERRO ao encerrar: o rascunho de treino (@) não foi salvo no disco: uma pasta ocupa o "
+         "lugar de @; o que foi preenchido no formulário de treino se perdeu"},
+        {"draft, removed", File::draft, How::removed,
+         "O rascunho de treino (@) não está no lugar. Se sair agora, o que foi preenchido no "
+         "formulário de treino será perdido.",
+         "ERRO ao encerrar: o rascunho de treino (@) não foi salvo no disco; o que foi preenchido "
+         "no formulário de treino se perdeu"},
+        {"training file, a folder in its place", File::training, How::folder,
+         "O arquivo de treinos (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair "
+         "agora, as sessões de treino que esperam envio serão perdidas.",
+         "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco: uma pasta ocupa o "
+         "lugar de @; as sessões de treino que esperavam envio se perderam"},
+        {"training file, removed", File::training, How::removed,
+         "O arquivo de treinos (@) não está no lugar. Se sair agora, as sessões de treino que "
+         "esperam envio serão perdidas.",
+         "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco; as sessões de treino "
+         "que esperavam envio se perderam"},
+        {"training file, another in its place", File::training, How::inPlace,
+         "O disco não aceitou as sessões de treino que esperam envio, do arquivo de treinos (@). "
+         "Se sair agora, elas serão perdidas.",
+         "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco e as sessões de "
+         "treino dele se perderam"},
+    };
+    // Gates outlive the contexts that carry them; the fixture's context goes after the body.
+    static ShutGate gate;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        settle();
+        context.reset();
+        gate.open = true;
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("data"))).removeRecursively());
+        makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
+        TessalyApp &root = startLoaded();
+        TrainingStore &training = context->training();
+        QString path;
+        switch (c.file) {
+        case File::data:
+            addTeam(1301, QStringLiteral("Gaviões"));
+            notifier().flushAndDrain();
+            path = notifier().store().filePath();
+            break;
+        case File::draft:
+            runTask(training.writeDraft(Json{{"note", "saltos"}}));
+            path = training.draftStore().filePath();
+            break;
+        case File::training:
+            saveTrainingSession(61);
+            path = training.fileStore().filePath();
+            break;
+        }
+        ASSERT_TRUE(QFile::exists(path));
+        if (c.how == How::folder) {
+            block(path);
+        } else {
+            if (c.how == How::removed) {
+                ASSERT_TRUE(QFile::remove(path));
+            } else if (c.file == File::training) {
+                putWithoutSessions(path);
+            }
+            gate.open = false;
+        }
+        // An edit after the file went.
+        if (c.file == File::data) addTeam(1302, QStringLiteral("Corujas"));
+
+        EXPECT_FALSE(root.window().close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+        QStringList texts;
+        for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+        const QString asked = QString::fromUtf8(c.asked).replace(u'@', path);
+        EXPECT_TRUE(texts.contains(asked)) << texts.join(u'|').toStdString();
+        EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        tap("quitGuardQuit");
+        const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(closed);
+        const QString logged = QString::fromUtf8(c.logged).replace(u'@', path);
+        EXPECT_TRUE(warnings().contains(logged)) << warnings().join(u'\n').toStdString();
+        gate.open = true;
+    }
+}
+
 // The real run of `main`, of a coach who came from the product's former name (its folder, with
 // a training file, is still there; this name's file was copied from it long ago): a session saved with no server to send it to, then its file,
 // or the whole data folder, removed, and another session saved, whose step reads the file again;
@@ -614,6 +749,98 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
         for (const qint64 id : {71, 72}) EXPECT_TRUE(waitingIn(file, id)) << id;
         EXPECT_FALSE(file.contains("former"));
     }
+}
+
+// Counts the opens of one file of a folder, as the system reports them.
+class OpenWatch {
+public:
+    OpenWatch(const QString &folder, QString name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
+        EXPECT_GE(m_fd, 0);
+        // The closes too: the system merges identical events that follow each other unread, and
+        // two opens in a row would count once.
+        EXPECT_GE(
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE),
+            0);
+    }
+    ~OpenWatch() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    int count() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len > 0 &&
+                    QFile::decodeName(event->name) == m_name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    QString m_name;
+    int m_count = 0;
+};
+
+// Reading the training file grows with the sessions it holds, on the window's thread: the close
+// looks at it once, and the question's words come from that look, not from reads of their own.
+TEST_F(QuitGuardTest, TheQuestionLooksAtTheTrainingFileOnce) {
+    static ShutGate gate;
+    makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
+    TessalyApp &root = startLoaded();
+    saveTrainingSession(71);
+    TrainingStore &training = context->training();
+    const QString path = training.fileStore().filePath();
+    putWithoutSessions(path);
+    gate.open = false;
+
+    OpenWatch opens(training.fileStore().folder(), training.fileStore().fileName());
+    // What one look of a close needs: the write-back's try, then whether the file is on disk.
+    EXPECT_FALSE(training.flushFileBlocking());
+    EXPECT_FALSE(training.isFileOnDisk());
+    const int oneLook = opens.count();
+    EXPECT_GT(oneLook, 0);
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+    EXPECT_EQ(opens.count() - oneLook, oneLook);
+    tap("quitGuardStay");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
+    gate.open = true;
+}
+
+// The real run of `main`: an edit written, then a folder put where the data file was: a quit
+// signal ends the run in order, and its log names the data file, what stands there, and the
+// teams, players and games of this device that went with it.
+TEST(QuitGuardProcess, AQuitSignalNamesADataFileThatIsNotAtItsPath) {
+    Home home;
+    Driven app(home.launchDriven());
+    ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+    ASSERT_EQ(app.ask("theme lightWarm", "theme"), QByteArray("lightWarm"));
+    ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1")) << app.errors().toStdString();
+    const QString path = home.dataPath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/ocupado")));
+
+    sendSignal(app.process(), SIGTERM);
+    ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    EXPECT_FALSE(QFile::exists(home.lockPath()));
+    const QString logged =
+        QStringLiteral("ERRO ao encerrar: o arquivo de dados (") + path +
+        QStringLiteral(") não foi salvo no disco: uma pasta ocupa o lugar de ") + path +
+        QStringLiteral("; os times, jogadores e jogos deste aparelho se perderam");
+    EXPECT_TRUE(QString::fromUtf8(app.errors()).split(u'\n').contains(logged))
+        << app.errors().toStdString();
 }
 
 // The real run of `main` asked to quit by a stream of signals, as a log-out that repeats its
