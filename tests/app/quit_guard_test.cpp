@@ -204,9 +204,10 @@ TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
     EXPECT_TRUE(teamOnDisk(602));
 }
 
-// The three answers do not fit side by side in the dialog: stacked, they make one column
-// across the dialog, all of one width, at every window width.
-TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
+// The three answers do not fit side by side in the dialog: stacked, the two safe ones make one
+// column across the dialog, of one width, at every window width, and quitting stands under
+// them at the left, at its own width, out of the right end where a usual answer lies.
+TEST_F(QuitGuardTest, TheSafeAnswersStackInOneColumnAndQuittingStandsApart) {
     TessalyApp &root = startLoaded();
     const QString file = blockWithUnsavedTeam(651, 652);
     for (const int width : {800, 1280, 1920}) {
@@ -220,14 +221,18 @@ TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
         for (const char *name : {"quitGuardStay", "quitGuardQuit", "quitGuardRetry"})
             answers.append(dialog->findChild<QWidget *>(QString::fromLatin1(name)));
         ASSERT_FALSE(answers.contains(nullptr));
-        // The last one on top.
-        EXPECT_LT(answers[2]->y(), answers[1]->y());
-        EXPECT_LT(answers[1]->y(), answers[0]->y());
+        // Trying again on top, then staying, then quitting.
+        EXPECT_LT(answers[2]->y(), answers[0]->y());
+        EXPECT_LT(answers[0]->y(), answers[1]->y());
         for (QWidget *answer : answers) {
             SCOPED_TRACE(answer->objectName().toStdString());
             EXPECT_EQ(answer->mapTo(dialog, QPoint()).x(), 22);
-            EXPECT_EQ(answer->width(), dialog->width() - 44);
+            if (answer == answers[1])
+                EXPECT_EQ(answer->width(), answer->sizeHint().width());
+            else
+                EXPECT_EQ(answer->width(), dialog->width() - 44);
         }
+        EXPECT_LT(answers[1]->width(), (dialog->width() - 44) / 2);
         tap("quitGuardStay");
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
     }
@@ -266,7 +271,9 @@ TEST_F(QuitGuardTest, ATrainingDraftNotOnDiskAsksToo) {
 }
 
 // The window's close on the scouting screen asks the scouting screen's question first, and
-// then the guard's: staying there keeps the coach on the game.
+// then the guard's: staying there keeps the coach on the game, and every later close asks the
+// scouting screen's question again. The guard's red answer never opens where "Sair" was, so a
+// click repeated on that spot cannot quit without saving.
 TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     TessalyApp &root = startLoaded();
     AppState s = withAGameOnCourt(801);
@@ -278,7 +285,6 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     const QString file = notifier().store().filePath();
     block(file);
 
-    EXPECT_FALSE(root.window().close());
     auto exitDialog = [&]() -> QWidget * {
         for (AppModalRoute *route : root.window().openModals())
             if (!route->isClosing() && route->dialog() &&
@@ -286,38 +292,48 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
                 return route->dialog();
         return nullptr;
     };
-    auto tapExit = [&](const QString &name) {
+    // The window's close brings up "Sair do scout?" and not the guard; the button's place on
+    // the screen, once it was tapped.
+    auto closeAndTap = [&](const QString &name, QRect *place) {
+        EXPECT_FALSE(root.window().close());
         ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 20000));
         EXPECT_EQ(openDialog(), nullptr);
         auto *button = exitDialog()->findChild<QWidget *>(name);
         ASSERT_NE(button, nullptr);
+        *place = QRect(button->mapToGlobal(QPoint()), button->size());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     };
+    QRect place;
     // Staying in the game keeps everything as it was.
-    tapExit(QStringLiteral("stayInGame"));
+    closeAndTap(QStringLiteral("stayInGame"), &place);
     ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() == nullptr; }, 20000));
     EXPECT_TRUE(root.window().isVisible());
     EXPECT_EQ(root.window().topPage(), screen);
     EXPECT_EQ(openDialog(), nullptr);
 
-    EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 20000));
-    EXPECT_EQ(openDialog(), nullptr);
-    auto *leave = exitDialog()->findChild<QWidget *>(QStringLiteral("leaveGame"));
-    ASSERT_NE(leave, nullptr);
-    QTest::mouseClick(leave, Qt::LeftButton, Qt::NoModifier, leave->rect().center());
+    // The game could not be written: the guard asks, and staying keeps the screen; the next
+    // close, in a window of another size, asks "Sair do scout?" again.
+    for (const QSize size : {QSize(1000, 720), QSize(360, 640)}) {
+        SCOPED_TRACE(size.width());
+        root.window().resize(size);
+        settle();
+        closeAndTap(QStringLiteral("leaveGame"), &place);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+        auto *quit = openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardQuit"));
+        ASSERT_NE(quit, nullptr);
+        const QRect danger(quit->mapToGlobal(QPoint()), quit->size());
+        EXPECT_FALSE(danger.intersects(place));
+        tap("quitGuardStay");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
+        EXPECT_TRUE(root.window().isVisible());
+        EXPECT_EQ(root.window().topPage(), screen);
+    }
 
-    // The game could not be written: the guard asks, and staying keeps the screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
-    tap("quitGuardStay");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
-    EXPECT_TRUE(root.window().isVisible());
-    EXPECT_EQ(root.window().topPage(), screen);
-
-    // With the folder back, the next close writes the game and ends without asking again.
+    // With the folder back, "Sair" writes the game and ends the run.
     unblock(file);
-    EXPECT_TRUE(root.window().close());
-    EXPECT_FALSE(root.window().isVisible());
+    closeAndTap(QStringLiteral("leaveGame"), &place);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
+    EXPECT_EQ(openDialog(), nullptr);
     const AppState disk = AppState::decode(notifier().store().readBlocking().value_or("{}"));
     EXPECT_EQ(disk.events.size(), 1);
 }

@@ -260,8 +260,10 @@ QCoro::Task<> QuitGuard::askBeforeQuitting(Written written) {
                                                          : QStringLiteral("Sair mesmo assim"),
                                              [modal] { modal.close(Choice::quitAnyway); });
             quit->setObjectName(QStringLiteral("quitGuardQuit"));
+            // The question often follows the scouting screen's, whose "Sair" stood at the
+            // right end of its row: a click repeated there meets a safe answer, never this one.
+            dialog->addLeadingAction(quit);
             dialog->addAction(stay);
-            dialog->addAction(quit);
             if (cannotSave.isEmpty()) {
                 auto *retry = new AppFilledButton(QStringLiteral("Tentar salvar de novo"));
                 retry->setObjectName(QStringLiteral("quitGuardRetry"));

@@ -23,6 +23,8 @@ class LocalStore;
 // can succeed in this run (a file that could not be read at start, a folder another
 // application took), the dialog says why and offers no try. For a folder another application
 // took it is the window's only question at close: the screens leave theirs to it.
+// The dangerous answer stands apart from the others, away from the spot where the scouting
+// screen's question before it had its "Sair".
 //
 // A quit that nobody can answer (a log-out or shutdown ends the process with a signal) goes
 // through writeBeforeForcedQuit instead.
