@@ -105,6 +105,12 @@ protected:
         runTask(training.appendSaved(
             Json::array({training.newEntry(session, {measure}, std::nullopt)}), Json::object()));
     }
+    // Another training file put in place of the one this run wrote: no session in it.
+    static void putWithoutSessions(const QString &path) {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(other.write(R"({"sessions":[]})"), 15);
+    }
     bool sessionWaitingOnDisk(qint64 id) const {
         const auto bytes = context->training().fileStore().readBlocking();
         return bytes && waitingIn(Json::parse(bytes->toStdString(), nullptr, false), id);
@@ -198,9 +204,10 @@ TEST_F(QuitGuardTest, AFailingFolderAsksAndTheCoachStaysRetriesAndQuits) {
     EXPECT_TRUE(teamOnDisk(602));
 }
 
-// The three answers do not fit side by side in the dialog: stacked, they make one column
-// across the dialog, all of one width, at every window width.
-TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
+// The three answers do not fit side by side in the dialog: stacked, the two safe ones make one
+// column across the dialog, of one width, at every window width, and quitting stands under
+// them at the left, at its own width, out of the right end where a usual answer lies.
+TEST_F(QuitGuardTest, TheSafeAnswersStackInOneColumnAndQuittingStandsApart) {
     TessalyApp &root = startLoaded();
     const QString file = blockWithUnsavedTeam(651, 652);
     for (const int width : {800, 1280, 1920}) {
@@ -214,14 +221,18 @@ TEST_F(QuitGuardTest, TheAnswersStackInOneColumnOfOneWidth) {
         for (const char *name : {"quitGuardStay", "quitGuardQuit", "quitGuardRetry"})
             answers.append(dialog->findChild<QWidget *>(QString::fromLatin1(name)));
         ASSERT_FALSE(answers.contains(nullptr));
-        // The last one on top.
-        EXPECT_LT(answers[2]->y(), answers[1]->y());
-        EXPECT_LT(answers[1]->y(), answers[0]->y());
+        // Trying again on top, then staying, then quitting.
+        EXPECT_LT(answers[2]->y(), answers[0]->y());
+        EXPECT_LT(answers[0]->y(), answers[1]->y());
         for (QWidget *answer : answers) {
             SCOPED_TRACE(answer->objectName().toStdString());
             EXPECT_EQ(answer->mapTo(dialog, QPoint()).x(), 22);
-            EXPECT_EQ(answer->width(), dialog->width() - 44);
+            if (answer == answers[1])
+                EXPECT_EQ(answer->width(), answer->sizeHint().width());
+            else
+                EXPECT_EQ(answer->width(), dialog->width() - 44);
         }
+        EXPECT_LT(answers[1]->width(), (dialog->width() - 44) / 2);
         tap("quitGuardStay");
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
     }
@@ -260,7 +271,9 @@ TEST_F(QuitGuardTest, ATrainingDraftNotOnDiskAsksToo) {
 }
 
 // The window's close on the scouting screen asks the scouting screen's question first, and
-// then the guard's: staying there keeps the coach on the game.
+// then the guard's: staying there keeps the coach on the game, and every later close asks the
+// scouting screen's question again. The guard's red answer never opens where "Sair" was, so a
+// click repeated on that spot cannot quit without saving.
 TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     TessalyApp &root = startLoaded();
     AppState s = withAGameOnCourt(801);
@@ -272,7 +285,6 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
     const QString file = notifier().store().filePath();
     block(file);
 
-    EXPECT_FALSE(root.window().close());
     auto exitDialog = [&]() -> QWidget * {
         for (AppModalRoute *route : root.window().openModals())
             if (!route->isClosing() && route->dialog() &&
@@ -280,38 +292,48 @@ TEST_F(QuitGuardTest, OnTheScoutingScreenTheExitConfirmationComesFirst) {
                 return route->dialog();
         return nullptr;
     };
-    auto tapExit = [&](const QString &name) {
+    // The window's close brings up "Sair do scout?" and not the guard; the button's place on
+    // the screen, once it was tapped.
+    auto closeAndTap = [&](const QString &name, QRect *place) {
+        EXPECT_FALSE(root.window().close());
         ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 20000));
         EXPECT_EQ(openDialog(), nullptr);
         auto *button = exitDialog()->findChild<QWidget *>(name);
         ASSERT_NE(button, nullptr);
+        *place = QRect(button->mapToGlobal(QPoint()), button->size());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     };
+    QRect place;
     // Staying in the game keeps everything as it was.
-    tapExit(QStringLiteral("stayInGame"));
+    closeAndTap(QStringLiteral("stayInGame"), &place);
     ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() == nullptr; }, 20000));
     EXPECT_TRUE(root.window().isVisible());
     EXPECT_EQ(root.window().topPage(), screen);
     EXPECT_EQ(openDialog(), nullptr);
 
-    EXPECT_FALSE(root.window().close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exitDialog() != nullptr; }, 20000));
-    EXPECT_EQ(openDialog(), nullptr);
-    auto *leave = exitDialog()->findChild<QWidget *>(QStringLiteral("leaveGame"));
-    ASSERT_NE(leave, nullptr);
-    QTest::mouseClick(leave, Qt::LeftButton, Qt::NoModifier, leave->rect().center());
+    // The game could not be written: the guard asks, and staying keeps the screen; the next
+    // close, in a window of another size, asks "Sair do scout?" again.
+    for (const QSize size : {QSize(1000, 720), QSize(360, 640)}) {
+        SCOPED_TRACE(size.width());
+        root.window().resize(size);
+        settle();
+        closeAndTap(QStringLiteral("leaveGame"), &place);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+        auto *quit = openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardQuit"));
+        ASSERT_NE(quit, nullptr);
+        const QRect danger(quit->mapToGlobal(QPoint()), quit->size());
+        EXPECT_FALSE(danger.intersects(place));
+        tap("quitGuardStay");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
+        EXPECT_TRUE(root.window().isVisible());
+        EXPECT_EQ(root.window().topPage(), screen);
+    }
 
-    // The game could not be written: the guard asks, and staying keeps the screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
-    tap("quitGuardStay");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
-    EXPECT_TRUE(root.window().isVisible());
-    EXPECT_EQ(root.window().topPage(), screen);
-
-    // With the folder back, the next close writes the game and ends without asking again.
+    // With the folder back, "Sair" writes the game and ends the run.
     unblock(file);
-    EXPECT_TRUE(root.window().close());
-    EXPECT_FALSE(root.window().isVisible());
+    closeAndTap(QStringLiteral("leaveGame"), &place);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000));
+    EXPECT_EQ(openDialog(), nullptr);
     const AppState disk = AppState::decode(notifier().store().readBlocking().value_or("{}"));
     EXPECT_EQ(disk.events.size(), 1);
 }
@@ -493,9 +515,14 @@ TEST_F(QuitGuardTest, AQuitSignalOnAFailingFolderTriesEachFileOnceAndLogsTheLoss
         return std::count_if(warnings().cbegin(), warnings().cend(),
                              [&](const QString &line) { return line.contains(text); });
     };
-    EXPECT_EQ(count(QStringLiteral("não foram salvas no disco e se perderam")), 1)
+    // Folders stand where both files go: each is named as a whole file that went.
+    EXPECT_EQ(count(QStringLiteral("o arquivo de dados (") + file +
+                    QStringLiteral(") não foi salvo no disco")),
+              1)
         << warnings().join(u'\n').toStdString();
-    EXPECT_EQ(count(QStringLiteral("rascunho de treino não foi salvo no disco e se perdeu")), 1)
+    EXPECT_EQ(count(QStringLiteral("o rascunho de treino (") + draftFile +
+                    QStringLiteral(") não foi salvo no disco")),
+              1)
         << warnings().join(u'\n').toStdString();
     unblock(file);
     unblock(draftFile);
@@ -571,6 +598,130 @@ TEST_F(QuitGuardTest, TrainingSessionsTheFolderCannotTakeAreNamedAndGivenUp) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A gate the test shuts: the folder takes no file, as a full disk or one made read-only.
+class ShutGate final : public FolderWriteGate {
+public:
+    bool mayWrite() override { return open; }
+    std::atomic<bool> open{true};
+};
+
+// A file of the coach's not at its path when the window closes (a folder stands there, or it
+// was removed and the folder takes nothing): the question and the log of "Sair mesmo assim"
+// name the file, what stands there, and all that goes with it; the latest changes are spoken of
+// only where the file is at its path.
+TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
+    enum class File { data, draft, training };
+    // inPlace: the file this run wrote, or one without the sessions that wait (training).
+    enum class How { folder, removed, inPlace };
+    const struct {
+        const char *name;
+        File file;
+        How how;
+        // "@" stands for the file's path.
+        const char *asked;
+        const char *logged;
+    } cases[] = {
+        {"data file, a folder in its place", File::data, How::folder,
+         "O arquivo de dados (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair agora, "
+         "os times, jogadores e jogos deste aparelho serão perdidos.",
+         "ERRO ao encerrar: o arquivo de dados (@) não foi salvo no disco: uma pasta ocupa o "
+         "lugar de @; os times, jogadores e jogos deste aparelho se perderam"},
+        {"data file, removed", File::data, How::removed,
+         "O arquivo de dados (@) não está no lugar. Se sair agora, os times, jogadores e jogos "
+         "deste aparelho serão perdidos.",
+         "ERRO ao encerrar: o arquivo de dados (@) não foi salvo no disco; os times, jogadores e "
+         "jogos deste aparelho se perderam"},
+        {"data file, in its place", File::data, How::inPlace,
+         "O disco não aceitou as últimas alterações. Se sair agora, elas serão perdidas.",
+         "ERRO ao encerrar: as últimas alterações não foram salvas no disco e se perderam"},
+        {"draft, a folder in its place", File::draft, How::folder,
+         "O rascunho de treino (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair "
+         "agora, o que foi preenchido no formulário de treino será perdido.",
+         "ERRO ao encerrar: o rascunho de treino (@) não foi salvo no disco: uma pasta ocupa o "
+         "lugar de @; o que foi preenchido no formulário de treino se perdeu"},
+        {"draft, removed", File::draft, How::removed,
+         "O rascunho de treino (@) não está no lugar. Se sair agora, o que foi preenchido no "
+         "formulário de treino será perdido.",
+         "ERRO ao encerrar: o rascunho de treino (@) não foi salvo no disco; o que foi preenchido "
+         "no formulário de treino se perdeu"},
+        {"training file, a folder in its place", File::training, How::folder,
+         "O arquivo de treinos (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair "
+         "agora, as sessões de treino que esperam envio serão perdidas.",
+         "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco: uma pasta ocupa o "
+         "lugar de @; as sessões de treino que esperavam envio se perderam"},
+        {"training file, removed", File::training, How::removed,
+         "O arquivo de treinos (@) não está no lugar. Se sair agora, as sessões de treino que "
+         "esperam envio serão perdidas.",
+         "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco; as sessões de treino "
+         "que esperavam envio se perderam"},
+        {"training file, another in its place", File::training, How::inPlace,
+         "O disco não aceitou as sessões de treino que esperam envio, do arquivo de treinos (@). "
+         "Se sair agora, elas serão perdidas.",
+         "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco e as sessões de "
+         "treino dele se perderam"},
+    };
+    // Gates outlive the contexts that carry them; the fixture's context goes after the body.
+    static ShutGate gate;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        settle();
+        context.reset();
+        gate.open = true;
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("data"))).removeRecursively());
+        makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
+        TessalyApp &root = startLoaded();
+        TrainingStore &training = context->training();
+        QString path;
+        switch (c.file) {
+        case File::data:
+            addTeam(1301, QStringLiteral("Gaviões"));
+            notifier().flushAndDrain();
+            path = notifier().store().filePath();
+            break;
+        case File::draft:
+            runTask(training.writeDraft(Json{{"note", "saltos"}}));
+            path = training.draftStore().filePath();
+            break;
+        case File::training:
+            saveTrainingSession(61);
+            path = training.fileStore().filePath();
+            break;
+        }
+        ASSERT_TRUE(QFile::exists(path));
+        if (c.how == How::folder) {
+            block(path);
+        } else {
+            if (c.how == How::removed) {
+                ASSERT_TRUE(QFile::remove(path));
+            } else if (c.file == File::training) {
+                putWithoutSessions(path);
+            }
+            gate.open = false;
+        }
+        // An edit after the file went.
+        if (c.file == File::data) addTeam(1302, QStringLiteral("Corujas"));
+
+        EXPECT_FALSE(root.window().close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+        QStringList texts;
+        for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+        const QString asked = QString::fromUtf8(c.asked).replace(u'@', path);
+        EXPECT_TRUE(texts.contains(asked)) << texts.join(u'|').toStdString();
+        EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        tap("quitGuardQuit");
+        const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(closed);
+        const QString logged = QString::fromUtf8(c.logged).replace(u'@', path);
+        EXPECT_TRUE(warnings().contains(logged)) << warnings().join(u'\n').toStdString();
+        gate.open = true;
+    }
+}
+
 // The real run of `main`, of a coach who came from the product's former name (its folder, with
 // a training file, is still there; this name's file was copied from it long ago): a session saved with no server to send it to, then its file,
 // or the whole data folder, removed, and another session saved, whose step reads the file again;
@@ -614,6 +765,98 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
         for (const qint64 id : {71, 72}) EXPECT_TRUE(waitingIn(file, id)) << id;
         EXPECT_FALSE(file.contains("former"));
     }
+}
+
+// Counts the opens of one file of a folder, as the system reports them.
+class OpenWatch {
+public:
+    OpenWatch(const QString &folder, QString name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
+        EXPECT_GE(m_fd, 0);
+        // The closes too: the system merges identical events that follow each other unread, and
+        // two opens in a row would count once.
+        EXPECT_GE(
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE),
+            0);
+    }
+    ~OpenWatch() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    int count() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len > 0 &&
+                    QFile::decodeName(event->name) == m_name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    QString m_name;
+    int m_count = 0;
+};
+
+// Reading the training file grows with the sessions it holds, on the window's thread: the close
+// looks at it once, and the question's words come from that look, not from reads of their own.
+TEST_F(QuitGuardTest, TheQuestionLooksAtTheTrainingFileOnce) {
+    static ShutGate gate;
+    makeContext(QStringLiteral("http://127.0.0.1:9"), {}, {}, &gate);
+    TessalyApp &root = startLoaded();
+    saveTrainingSession(71);
+    TrainingStore &training = context->training();
+    const QString path = training.fileStore().filePath();
+    putWithoutSessions(path);
+    gate.open = false;
+
+    OpenWatch opens(training.fileStore().folder(), training.fileStore().fileName());
+    // What one look of a close needs: the write-back's try, then whether the file is on disk.
+    EXPECT_FALSE(training.flushFileBlocking());
+    EXPECT_FALSE(training.isFileOnDisk());
+    const int oneLook = opens.count();
+    EXPECT_GT(oneLook, 0);
+    EXPECT_FALSE(root.window().close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+    EXPECT_EQ(opens.count() - oneLook, oneLook);
+    tap("quitGuardStay");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
+    gate.open = true;
+}
+
+// The real run of `main`: an edit written, then a folder put where the data file was: a quit
+// signal ends the run in order, and its log names the data file, what stands there, and the
+// teams, players and games of this device that went with it.
+TEST(QuitGuardProcess, AQuitSignalNamesADataFileThatIsNotAtItsPath) {
+    Home home;
+    Driven app(home.launchDriven());
+    ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+    ASSERT_EQ(app.ask("theme lightWarm", "theme"), QByteArray("lightWarm"));
+    ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1")) << app.errors().toStdString();
+    const QString path = home.dataPath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/ocupado")));
+
+    sendSignal(app.process(), SIGTERM);
+    ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    EXPECT_FALSE(QFile::exists(home.lockPath()));
+    const QString logged =
+        QStringLiteral("ERRO ao encerrar: o arquivo de dados (") + path +
+        QStringLiteral(") não foi salvo no disco: uma pasta ocupa o lugar de ") + path +
+        QStringLiteral("; os times, jogadores e jogos deste aparelho se perderam");
+    EXPECT_TRUE(QString::fromUtf8(app.errors()).split(u'\n').contains(logged))
+        << app.errors().toStdString();
 }
 
 // The real run of `main` asked to quit by a stream of signals, as a log-out that repeats its

@@ -152,8 +152,9 @@ TEST_F(UnreadableFilesTest, TheCoachIsToldAndNothingIsWrittenOverThem) {
 }
 
 // The data file could not be read at start, and the training file with a session waiting went
-// and cannot be written back yet: the question at close is about the sessions, names the data file
-// in the words of a file not read, and never says the disk refused the last changes.
+// and cannot be written back yet: the question at close names the training file that went and
+// the data file in the words of a file not read, and never says the disk refused the last
+// changes.
 TEST_F(UnreadableFilesTest, TheQuestionAboutTrainingSessionsTellsAnUnreadDataFileApart) {
     QDir(folder()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(dataPath()));
@@ -180,9 +181,10 @@ TEST_F(UnreadableFilesTest, TheQuestionAboutTrainingSessionsTellsAnUnreadDataFil
     const QString asked = root.quitGuard().diskRefusedText();
     EXPECT_TRUE(root.quitGuard().cannotSaveText().isEmpty()) << "a try may save the sessions";
     EXPECT_TRUE(textsOf(dialog("quitGuardDialog")).contains(asked));
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("O disco não aceitou as sessões de treino")))
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("O arquivo de treinos (") + trainingPath() +
+                                 QStringLiteral(") não está no lugar. Se sair agora, as sessões "
+                                                "de treino que esperam envio serão perdidas.")))
         << asked.toStdString();
-    EXPECT_TRUE(asked.contains(trainingPath())) << asked.toStdString();
     EXPECT_TRUE(
         asked.contains(QStringLiteral("Não foi possível ler o arquivo de dados (") + dataPath()))
         << asked.toStdString();

@@ -237,7 +237,8 @@ TEST_F(Modal, LongRowsAreElidedAndTheScrollBarLeavesTheirEdgeClear) {
 // A long title or text never widens a dialog: it wraps within the body's width (the one the
 // dialog chose, or the usual 440 less the insets), the body spans the dialog from inset to
 // inset, the dialog is as tall as that width needs (a window narrower than a dialog too), and
-// actions that do not fit side by side are stacked, the last one on top.
+// actions that do not fit side by side are stacked, the last one on top; a leading action
+// stands apart, at the left end of the row or under the stack at its own width.
 TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
     const QString club =
         QStringLiteral("ASSOCIAÇÃO ATLÉTICA RECREATIVA E CULTURAL DOS AMIGOS DO BASQUETE DO PARÁ");
@@ -249,6 +250,8 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
         int actions;
         int expectedWidth;
         int windowHeight = 700;
+        // The first action is added as the leading one.
+        bool firstLeads = false;
     };
     const Case cases[] = {
         {"fixed body", 1280, 386, true, 0, 430},
@@ -259,6 +262,9 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
         {"free body, small window", 420, std::nullopt, true, 2, 386},
         {"free body, window narrower than a dialog", 300, std::nullopt, true, 2, 280, 1600},
         {"three long actions", 1280, std::nullopt, true, 3, 440},
+        {"three long actions, the first leading", 1280, std::nullopt, true, 3, 440, 700, true},
+        {"two actions, the first leading, window narrower than a dialog", 300, std::nullopt, true,
+         2, 280, 1600, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +289,10 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
             for (int i = 0; i < c.actions; ++i) {
                 auto *b = new AppDangerButton(labels.at(i), [] {});
                 buttons.append(b);
-                dialog->addAction(b);
+                if (i == 0 && c.firstLeads)
+                    dialog->addLeadingAction(b);
+                else
+                    dialog->addAction(b);
             }
             return dialog.data();
         });
@@ -305,17 +314,26 @@ TEST_F(Modal, TitlesAndTextsWrapWithinTheBodyAndActionsStackWhenTheyDoNotFit) {
             EXPECT_GE(t->height(), t->heightForWidth(t->width())) << t->text().toStdString();
         }
         if (c.actions == 3) {
-            // Stacked, the last one on top, each spanning the dialog between its insets.
+            // Stacked, the last one on top, each spanning the dialog between its insets; a
+            // leading one under them all, at its own width.
             ASSERT_EQ(buttons.size(), 3);
             for (int i = 0; i + 1 < 3; ++i)
                 EXPECT_GT(buttons[i]->y(), buttons[i + 1]->y() + buttons[i + 1]->height() - 1);
             for (const auto &b : buttons) {
                 EXPECT_EQ(b->mapTo(dialog, QPoint()).x(), 22);
-                EXPECT_EQ(b->mapTo(dialog, QPoint(b->width(), 0)).x(), dialog->width() - 22);
+                const int right = b == buttons[0] && c.firstLeads ? 22 + b->sizeHint().width()
+                                                                  : dialog->width() - 22;
+                EXPECT_EQ(b->mapTo(dialog, QPoint(b->width(), 0)).x(), right);
             }
         } else if (c.actions == 2) {
             EXPECT_EQ(buttons[0]->y(), buttons[1]->y());
             EXPECT_LT(buttons[0]->x(), buttons[1]->x());
+            // A leading one at the left end of the row, the other at its right end.
+            if (c.firstLeads) {
+                EXPECT_EQ(buttons[0]->mapTo(dialog, QPoint()).x(), 22);
+                EXPECT_EQ(buttons[1]->mapTo(dialog, QPoint(buttons[1]->width(), 0)).x(),
+                          dialog->width() - 22);
+            }
         }
         window->openModals().last()->dismiss();
         ASSERT_TRUE(noDialogOpen());

@@ -162,6 +162,8 @@ public:
     // so that the drains and stores that follow the quit's own write do not write it again.
     void prepareForQuit();
     void quitTakenBack();
+    // A quit is under way and was not taken back: a close of the window now belongs to it.
+    bool isQuitting() const { return m_quitting; }
     // The running clock's own save, every few seconds: the debounced save of the state as it
     // stands, the write reading the live clock from its source. It is no change of the coach's
     // work: isWorkOnDisk() does not wait for it.

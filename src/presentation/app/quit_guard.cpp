@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QStringList>
 #include <QWidget>
 
 namespace tessaly {
@@ -25,22 +26,69 @@ QString QuitGuard::bodyText() {
                           "perdidas.");
 }
 
-QString QuitGuard::diskRefusedText() const {
-    const Written written = onDisk();
-    if (written.sessions) return bodyText();
-    const QString sessions = QStringLiteral("as sessões de treino salvas neste aparelho (") +
-                             m_context.training().fileStore().filePath() + u')';
-    // The last changes are the disk's refusal only where a try may still save them: a file
-    // that could not be read at start is told apart, in its own words.
+QString QuitGuard::diskRefusedText() const { return diskRefusedText(onDisk()); }
+
+namespace {
+
+// ": what stands there", or nothing when nothing does.
+QString standingThere(const std::optional<QString> &obstacle) {
+    return obstacle ? QStringLiteral(": ") + *obstacle : QString();
+}
+
+} // namespace
+
+QString QuitGuard::diskRefusedText(const Written &written) const {
+    // The last changes are the disk's refusal only where a try may still save them and the
+    // file stands at its path: a file that could not be read at start, or one that is not
+    // there, is told apart, in its own words.
     const Blocked blocked = blockedFiles(written);
+    const auto refused = [](const FileOnDisk &file, bool blockedFile) {
+        return !file.written && !file.gone && !blockedFile;
+    };
     const bool changesRefused =
-        (!written.state && !blocked.data) || (!written.draft && !blocked.draft);
-    const QString what =
-        changesRefused ? QStringLiteral("as últimas alterações nem ") + sessions : sessions;
-    const QString refused = QStringLiteral("O disco não aceitou ") + what +
-                            QStringLiteral(". Se sair agora, elas serão perdidas.");
+        refused(written.state, blocked.data) || refused(written.draft, blocked.draft);
+    const bool sessionsRefused = refused(written.sessions, false);
+    QStringList sentences;
+    const QString gone = goneFilesText(written, blocked);
+    if (!gone.isEmpty()) sentences << gone;
+    if (sessionsRefused) {
+        const QString sessions =
+            QStringLiteral("as sessões de treino que esperam envio, do arquivo de treinos (") +
+            m_context.training().fileStore().filePath() + u')';
+        sentences << QStringLiteral("O disco não aceitou ") +
+                         (changesRefused ? QStringLiteral("as últimas alterações nem ")
+                                         : QString()) +
+                         sessions + QStringLiteral(". Se sair agora, elas serão perdidas.");
+    } else if (changesRefused) {
+        sentences << bodyText();
+    }
     const QString unread = unreadAtStartText(blocked);
-    return unread.isEmpty() ? refused : refused + u' ' + unread;
+    if (!unread.isEmpty()) sentences << unread;
+    return sentences.isEmpty() ? bodyText() : sentences.join(u' ');
+}
+
+QString QuitGuard::goneFilesText(const Written &written, Blocked blocked) const {
+    QStringList sentences;
+    const auto add = [&sentences](const FileOnDisk &file, const QString &what,
+                                  const QString &stake) {
+        sentences << what + QStringLiteral(" não está no lugar") + standingThere(file.obstacle) +
+                         QStringLiteral(". Se sair agora, ") + stake;
+    };
+    if (!written.state.written && written.state.gone && !blocked.data)
+        add(written.state,
+            QStringLiteral("O arquivo de dados (") + m_context.state().store().filePath() + u')',
+            QStringLiteral("os times, jogadores e jogos deste aparelho serão perdidos."));
+    if (!written.draft.written && written.draft.gone && !blocked.draft)
+        add(written.draft,
+            QStringLiteral("O rascunho de treino (") +
+                m_context.training().draftStore().filePath() + u')',
+            QStringLiteral("o que foi preenchido no formulário de treino será perdido."));
+    if (!written.sessions.written && written.sessions.gone)
+        add(written.sessions,
+            QStringLiteral("O arquivo de treinos (") + m_context.training().fileStore().filePath() +
+                u')',
+            QStringLiteral("as sessões de treino que esperam envio serão perdidas."));
+    return sentences.join(u' ');
 }
 
 QString QuitGuard::stillFailingText() {
@@ -55,9 +103,9 @@ QString QuitGuard::folderTakenText() {
                           "ela fechar. Continue no outro Tessaly.");
 }
 
-QuitGuard::Blocked QuitGuard::blockedFiles(Written written) const {
-    return {!written.state && m_context.state().isDataFileUnreadable(),
-            !written.draft && m_context.training().isDraftFileUnreadable()};
+QuitGuard::Blocked QuitGuard::blockedFiles(const Written &written) const {
+    return {!written.state.written && m_context.state().isDataFileUnreadable(),
+            !written.draft.written && m_context.training().isDraftFileUnreadable()};
 }
 
 QString QuitGuard::unreadAtStartText(Blocked blocked) const {
@@ -79,21 +127,36 @@ QString QuitGuard::unreadAtStartText(Blocked blocked) const {
 
 QString QuitGuard::cannotSaveText() const {
     if (m_context.dataFolderLost()) return folderTakenText();
-    const Written written = onDisk();
+    return cannotSaveText(onDisk());
+}
+
+QString QuitGuard::cannotSaveText(const Written &written) const {
+    if (m_context.dataFolderLost()) return folderTakenText();
     const Blocked blocked = blockedFiles(written);
     // A part that a try may still save keeps the question about the disk. Training sessions
     // not on disk always are: a training file that could not be read is never missed at quit.
-    if ((!written.state && !blocked.data) || (!written.draft && !blocked.draft) ||
-        !written.sessions)
+    if ((!written.state.written && !blocked.data) || (!written.draft.written && !blocked.draft) ||
+        !written.sessions.written)
         return QString();
     return unreadAtStartText(blocked);
 }
 
+QuitGuard::FileOnDisk QuitGuard::lookAt(bool written, const LocalStore &store) {
+    if (written) return {};
+    std::optional<QString> obstacle = store.obstacle();
+    const bool gone = obstacle.has_value() || store.isMissing();
+    return {false, gone, std::move(obstacle)};
+}
+
 QuitGuard::Written QuitGuard::onDisk() const {
     const AppStateNotifier &notifier = m_context.state();
+    TrainingStore &training = m_context.training();
     // Before the data file has been read nothing of the coach's can be waiting.
-    return {!notifier.isLoaded() || (notifier.isStateOnDisk() && !notifier.writtenFileNotOnDisk()),
-            m_context.training().isDraftOnDisk(), m_context.training().isFileOnDisk()};
+    return {lookAt(!notifier.isLoaded() ||
+                       (notifier.isStateOnDisk() && !notifier.writtenFileNotOnDisk()),
+                   notifier.store()),
+            lookAt(training.isDraftOnDisk(), training.draftStore()),
+            lookAt(training.isFileOnDisk(), training.fileStore())};
 }
 
 QuitGuard::Written QuitGuard::writeWaiting() {
@@ -104,28 +167,48 @@ QuitGuard::Written QuitGuard::writeWaiting() {
     return onDisk();
 }
 
-bool QuitGuard::everythingOnDisk() {
-    const Written written = writeWaiting();
-    return written.state && written.draft && written.sessions;
-}
+bool QuitGuard::everythingOnDisk() { return writeWaiting().all(); }
 
-void QuitGuard::giveUp(Written written) {
-    if (!written.state) {
+void QuitGuard::giveUp(const Written &written) {
+    const Blocked blocked = blockedFiles(written);
+    const auto lost = [](const QString &what, const FileOnDisk &file, const QString &stake) {
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") + what +
+                                    QStringLiteral(" não foi salvo no disco") +
+                                    standingThere(file.obstacle) + QStringLiteral("; ") + stake;
+    };
+    if (!written.state.written) {
         m_context.state().endWriting();
-        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
-                                               "foram salvas no disco e se perderam");
+        if (written.state.gone && !blocked.data)
+            lost(QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() +
+                     u')',
+                 written.state,
+                 QStringLiteral("os times, jogadores e jogos deste aparelho se perderam"));
+        else
+            qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
+                                                   "foram salvas no disco e se perderam");
     }
-    if (!written.draft) {
+    if (!written.draft.written) {
         m_context.training().endDraftWriting();
-        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não foi "
-                                               "salvo no disco e se perdeu");
+        if (written.draft.gone && !blocked.draft)
+            lost(QStringLiteral("o rascunho de treino (") +
+                     m_context.training().draftStore().filePath() + u')',
+                 written.draft,
+                 QStringLiteral("o que foi preenchido no formulário de treino se perdeu"));
+        else
+            qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não "
+                                                   "foi salvo no disco e se perdeu");
     }
-    if (!written.sessions) {
+    if (!written.sessions.written) {
         m_context.training().endFileWriting();
-        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o arquivo de treinos (") +
-                                    m_context.training().fileStore().filePath() +
-                                    QStringLiteral(") não foi salvo no disco e as sessões de "
-                                                   "treino dele se perderam");
+        const QString file = QStringLiteral("o arquivo de treinos (") +
+                             m_context.training().fileStore().filePath() + u')';
+        if (written.sessions.gone)
+            lost(file, written.sessions,
+                 QStringLiteral("as sessões de treino que esperavam envio se perderam"));
+        else
+            qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") + file +
+                                        QStringLiteral(" não foi salvo no disco e as sessões de "
+                                                       "treino dele se perderam");
     }
 }
 
@@ -133,26 +216,31 @@ bool QuitGuard::writeBeforeForcedQuit() {
     m_quitChosen = true;
     const Written written = writeWaiting();
     giveUp(written);
-    return written.state && written.draft && written.sessions;
+    return written.all();
 }
 
 bool QuitGuard::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_window || event->type() != QEvent::Close || m_quitChosen)
         return QObject::eventFilter(watched, event);
-    if (m_asking || !everythingOnDisk()) {
+    if (m_asking) {
         event->ignore();
-        if (!m_asking) fireAndForget(askBeforeQuitting(), QStringLiteral("sair sem salvar"));
+        return true;
+    }
+    const Written written = writeWaiting();
+    if (!written.all()) {
+        event->ignore();
+        fireAndForget(askBeforeQuitting(written), QStringLiteral("sair sem salvar"));
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-QCoro::Task<> QuitGuard::askBeforeQuitting() {
+QCoro::Task<> QuitGuard::askBeforeQuitting(Written written) {
     QPointer<QuitGuard> self(this);
     m_asking = true;
     for (;;) {
-        const QString cannotSave = cannotSaveText();
-        const QString body = cannotSave.isEmpty() ? diskRefusedText() : cannotSave;
+        const QString cannotSave = cannotSaveText(written);
+        const QString body = cannotSave.isEmpty() ? diskRefusedText(written) : cannotSave;
         const QWidget *window = m_window;
         // A window whose folder another Tessaly took asks in the words of its band: nothing of
         // it can be saved, so the choice is only to close it or to stay.
@@ -172,8 +260,10 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
                                                          : QStringLiteral("Sair mesmo assim"),
                                              [modal] { modal.close(Choice::quitAnyway); });
             quit->setObjectName(QStringLiteral("quitGuardQuit"));
+            // The question often follows the scouting screen's, whose "Sair" stood at the
+            // right end of its row: a click repeated there meets a safe answer, never this one.
+            dialog->addLeadingAction(quit);
             dialog->addAction(stay);
-            dialog->addAction(quit);
             if (cannotSave.isEmpty()) {
                 auto *retry = new AppFilledButton(QStringLiteral("Tentar salvar de novo"));
                 retry->setObjectName(QStringLiteral("quitGuardRetry"));
@@ -194,7 +284,8 @@ QCoro::Task<> QuitGuard::askBeforeQuitting() {
             giveUp(onDisk());
             break;
         }
-        if (everythingOnDisk()) break;
+        written = writeWaiting();
+        if (written.all()) break;
         // A folder taken meanwhile is no disk that refused: the question asked next says so.
         if (!m_context.dataFolderLost())
             showAppToast(m_window, stillFailingText(),

@@ -6,18 +6,25 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 class QWidget;
 
 namespace tessaly {
 
 class AppContext;
+class LocalStore;
 
 // Holds back the closing of the window while the latest data is not on disk (the data folder
 // became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
-// again, to quit anyway and lose the latest changes, or to stay. Where no try can succeed in
-// this run (a file that could not be read at start, a folder another application took), the
-// dialog says why and offers no try. For a folder another application took it is the window's
-// only question at close: the screens leave theirs to it.
+// again, to quit anyway and lose what the disk did not take, or to stay. The question names
+// what is at stake: the latest changes of a file that stands at its path, or the whole file
+// where it does not (the data file: every team, player and game of this device). Where no try
+// can succeed in this run (a file that could not be read at start, a folder another
+// application took), the dialog says why and offers no try. For a folder another application
+// took it is the window's only question at close: the screens leave theirs to it.
+// The dangerous answer stands apart from the others, away from the spot where the scouting
+// screen's question before it had its "Sair".
 //
 // A quit that nobody can answer (a log-out or shutdown ends the process with a signal) goes
 // through writeBeforeForcedQuit instead.
@@ -43,8 +50,9 @@ public:
 
     static QString titleText();
     static QString bodyText();
-    // The question about the disk: bodyText, naming the training sessions' file when it is
-    // among what the disk did not take.
+    // The question about the disk: bodyText, or, where a file is not at its path, what would
+    // be lost with it, and the training sessions' file when it is among what the disk did not
+    // take. Looks at the disk.
     QString diskRefusedText() const;
     static QString stillFailingText();
     // The one question of a window whose data folder another Tessaly took, in its band's words.
@@ -52,18 +60,31 @@ public:
     static QString folderTakenText();
     // What cannot be written in this run whatever the coach does, named in place of bodyText:
     // the files that could not be read at start (nothing is written over them), or the whole
-    // folder once another application took it. Empty when trying again may succeed.
+    // folder once another application took it. Empty when trying again may succeed. Looks at
+    // the disk.
     QString cannotSaveText() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Whether the state, the training draft and the training sessions are on disk.
+    // One of the coach's files as a look at the disk found it.
+    struct FileOnDisk {
+        // What this run holds of it is at its path.
+        bool written = true;
+        // Not written, and no file of it is at its path (it was removed, or something no read
+        // can take stands there, which `obstacle` names): all of it is lost at a quit, not
+        // only the latest changes.
+        bool gone = false;
+        std::optional<QString> obstacle;
+    };
+    // The state's data file, the training draft and the training sessions' file, looked at
+    // once for each question or decision: the training file's look reads and parses it.
     struct Written {
-        bool state = false;
-        bool draft = false;
-        bool sessions = false;
+        FileOnDisk state;
+        FileOnDisk draft;
+        FileOnDisk sessions;
+        bool all() const { return state.written && draft.written && sessions.written; }
     };
     // The files not written because they could not be read at start: nothing is written over
     // them in this run.
@@ -71,15 +92,21 @@ private:
         bool data = false;
         bool draft = false;
     };
-    Blocked blockedFiles(Written written) const;
+    static FileOnDisk lookAt(bool written, const LocalStore &store);
+    Blocked blockedFiles(const Written &written) const;
+    QString diskRefusedText(const Written &written) const;
+    QString cannotSaveText(const Written &written) const;
     // What cannot be saved because it could not be read at start; empty when nothing.
     QString unreadAtStartText(Blocked blocked) const;
+    // One sentence for each file that is not at its path, naming what goes with it.
+    QString goneFilesText(const Written &written, Blocked blocked) const;
     Written writeWaiting();
     Written onDisk() const;
     // The last try has been made: what it left unwritten is lost, said once, and nothing is
     // tried again in this run.
-    void giveUp(Written written);
-    QCoro::Task<> askBeforeQuitting();
+    void giveUp(const Written &written);
+    // Asks about what the close's try left unwritten (`written`) until the coach chooses.
+    QCoro::Task<> askBeforeQuitting(Written written);
 
     AppContext &m_context;
     QPointer<QWidget> m_window;

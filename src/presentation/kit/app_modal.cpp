@@ -367,7 +367,8 @@ void AppBottomSheet::paintEvent(QPaintEvent *) {
 namespace {
 
 // The dialog's actions: in a row at the right, 8 apart, or, when the row does not fit the
-// dialog's width, stacked across its width, the last one on top, 4 apart.
+// dialog's width, stacked across its width, the last one on top, 4 apart. A leading action
+// stands apart: at the left end of the row, or under the stack at its own width.
 class ActionsLayout final : public QLayout {
 public:
     explicit ActionsLayout(QWidget *parent) : QLayout(parent) {}
@@ -378,11 +379,17 @@ public:
         m_items.append(item);
         invalidate();
     }
+    void addLeadingWidget(QWidget *widget) {
+        addChildWidget(widget);
+        m_leading = new QWidgetItem(widget);
+        addItem(m_leading);
+    }
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override {
         if (index < 0 || index >= m_items.size()) return nullptr;
         QLayoutItem *item = m_items.takeAt(index);
+        if (item == m_leading) m_leading = nullptr;
         invalidate();
         return item;
     }
@@ -414,12 +421,12 @@ private:
             if (!item->isEmpty()) out.append(item);
         return out;
     }
-    int rowWidth() const {
+    static int widthOf(const QList<QLayoutItem *> &items) {
         int w = 0;
-        const QList<QLayoutItem *> items = shown();
         for (const QLayoutItem *item : items) w += item->sizeHint().width();
         return w + kRowGap * std::max<int>(0, int(items.size()) - 1);
     }
+    int rowWidth() const { return widthOf(shown()); }
     int rowHeight() const {
         int h = 0;
         for (const QLayoutItem *item : shown()) h = std::max(h, item->sizeHint().height());
@@ -429,18 +436,21 @@ private:
     int place(const QRect &rect, bool apply) const {
         const QRect inner = rect.marginsRemoved(contentsMargins());
         const QMargins m = contentsMargins();
-        const QList<QLayoutItem *> items = shown();
+        QList<QLayoutItem *> items = shown();
         if (items.isEmpty()) return m.top() + m.bottom();
+        QLayoutItem *leading = items.removeOne(m_leading) ? m_leading : nullptr;
         if (rowWidth() <= inner.width()) {
             const int h = rowHeight();
-            int x = inner.right() + 1 - rowWidth();
-            for (QLayoutItem *item : items) {
+            const auto put = [&](QLayoutItem *item, int x) {
                 const QSize s = item->sizeHint();
                 if (apply)
                     item->setGeometry(
                         QRect(x, inner.top() + (h - s.height()) / 2, s.width(), s.height()));
-                x += s.width() + kRowGap;
-            }
+                return s.width() + kRowGap;
+            };
+            int x = inner.right() + 1 - widthOf(items);
+            for (QLayoutItem *item : items) x += put(item, x);
+            if (leading) put(leading, inner.left());
             return h + m.top() + m.bottom();
         }
         // Stacked, each spans the dialog: a column of one width rather than a ragged edge.
@@ -450,10 +460,19 @@ private:
             if (apply) items[i]->setGeometry(QRect(inner.left(), y, inner.width(), s.height()));
             y += s.height() + kStackGap;
         }
+        // The leading one keeps its own width at the left, out of the column the others make.
+        if (leading) {
+            const QSize s = leading->sizeHint();
+            if (apply)
+                leading->setGeometry(
+                    QRect(inner.left(), y, std::min(s.width(), inner.width()), s.height()));
+            y += s.height() + kStackGap;
+        }
         return y - kStackGap - inner.top() + m.top() + m.bottom();
     }
 
     QList<QLayoutItem *> m_items;
+    QLayoutItem *m_leading = nullptr;
 };
 
 // A box of the dialog (title, content, actions) as the dialog's column holds it. The dialog
@@ -554,6 +573,11 @@ void AppAlertDialog::setContentText(QWidget *layout, std::function<NamedText(int
 
 void AppAlertDialog::addAction(QWidget *action) {
     m_actions->addWidget(action);
+    m_actionsBox->show();
+}
+
+void AppAlertDialog::addLeadingAction(QWidget *action) {
+    static_cast<ActionsLayout *>(m_actions)->addLeadingWidget(action);
     m_actionsBox->show();
 }
 

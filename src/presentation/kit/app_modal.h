@@ -196,8 +196,8 @@ protected:
 // Its width is its content's and its actions': a title or a text never widens it past its
 // content, nor past a dialog body's usual width (`modalBodyWidth`, 440 less the insets);
 // they wrap there instead. Actions that do not fit side by side are stacked, the last one
-// on top, 4 apart, each as wide as the dialog's actions row. A scrolling content lays the
-// bar's strip over its right inset.
+// on top, 4 apart, each as wide as the dialog's actions row (a leading action stays apart, see
+// addLeadingAction). A scrolling content lays the bar's strip over its right inset.
 class AppAlertDialog : public QWidget {
     Q_OBJECT
 public:
@@ -222,6 +222,11 @@ public:
     void setContentText(QWidget *layout, std::function<NamedText(int width)> wordsFor,
                         QMargins insets = QMargins(22, 0, 22, 20));
     void addAction(QWidget *action);
+    // An action kept apart from the others, whatever order they were added in: at the left
+    // end of their row, or, when they stack, under their column at its own width. A dangerous
+    // answer goes there, away from the right end and the top of the stack, where a dialog's
+    // usual answer stands.
+    void addLeadingAction(QWidget *action);
     void setActionsInsets(QMargins insets);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -510,9 +510,12 @@ void ScoutScreen::showEvent(QShowEvent *event) {
 // the back button, and then ends the application.
 bool ScoutScreen::eventFilter(QObject *watched, QEvent *event) {
     // A window whose data folder another Tessaly took cannot keep the game for the home card
-    // this question points to: the window's own question at close tells what is lost.
+    // this question points to: the window's own question at close tells what is lost. A close
+    // that ends a quit already under way (the coach answered the window's question about the
+    // disk) is no new request to leave.
     if (watched == m_watchedWindow && event->type() == QEvent::Close && !m_closing &&
-        !m_quitConfirmed && needsExitConfirmation() && !m_context.dataFolderLost()) {
+        !m_quitConfirmed && !m_notifier.isQuitting() && needsExitConfirmation() &&
+        !m_context.dataFolderLost()) {
         AppWindow *w = AppWindow::of(this);
         if (w && w->topPage() == this) {
             event->ignore();

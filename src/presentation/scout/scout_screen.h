@@ -191,6 +191,7 @@ private:
     bool m_periodSyncScheduled = false;
     bool m_promptsScheduled = false;
     bool m_closing = false;
+    // Set while the close that a confirmed "Sair" makes runs, and only then.
     bool m_quitConfirmed = false;
     int m_renderCount = 0;
     std::optional<scout::BodyShape> m_shape;

@@ -198,10 +198,12 @@ QCoro::Task<> ScoutScreen::quitAfterConfirmation() {
     auto asking = confirmExit();
     const bool leave = co_await asking;
     if (!self || !leave || m_closing) co_return;
-    // Once confirmed, a close held back by unsaved data and tried again does not ask twice.
-    m_quitConfirmed = true;
     if (storesClock()) m_notifier.setScoutTimerState(clockSeconds());
+    // The answer holds for this close alone: a quit held back by unsaved data and then taken
+    // back leaves the game open, and the next close asks again.
+    m_quitConfirmed = true;
     if (m_watchedWindow) m_watchedWindow->close();
+    if (self) m_quitConfirmed = false;
 }
 
 QString ScoutScreen::exitDialogText(bool onDisk) {
