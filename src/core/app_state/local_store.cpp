@@ -125,6 +125,9 @@ FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, cons
 
 // Puts the complete file at `to` only where nothing stands, atomically where the file system
 // can: the kernel's rename that never replaces, else a hard link, which fails the same way.
+// File systems that offer neither answer with all kinds of errors (a FUSE or network file
+// system: "not supported", "function not implemented", "permission denied"): any answer but
+// "file exists" falls back to looking, then renaming; only what appears in between is lost.
 void renameWhereNothingIs(const QString &from, const QString &to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -133,19 +136,22 @@ void renameWhereNothingIs(const QString &from, const QString &to) {
         0)
         return;
     if (errno == EEXIST) appeared(to);
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        fail("gravar", to, systemReason(errno));
 #endif
-    if (::link(source.constData(), target.constData()) == 0) {
+    const bool linked = ::link(source.constData(), target.constData()) == 0;
+    const int linkError = errno;
+    struct stat made;
+    struct stat there;
+    // A network file system may make the link and still answer with an error (a reply lost,
+    // the request sent again): the file at the path is then this very one, and the temporary
+    // name it was made under is what is left over.
+    if (linked ||
+        (::stat(source.constData(), &made) == 0 && ::lstat(target.constData(), &there) == 0 &&
+         made.st_dev == there.st_dev && made.st_ino == there.st_ino)) {
         ::unlink(source.constData());
         return;
     }
-    if (errno == EEXIST) appeared(to);
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
-        fail("gravar", to, systemReason(errno));
-    // A file system with neither: look, then rename; only what appears in between is lost.
-    struct stat info;
-    if (::lstat(target.constData(), &info) == 0) appeared(to);
+    if (linkError == EEXIST) appeared(to);
+    if (::lstat(target.constData(), &there) == 0) appeared(to);
     LocalStore::renameReplacing(from, to);
 }
 
