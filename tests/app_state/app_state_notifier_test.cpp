@@ -143,7 +143,8 @@ protected:
     LocalStore store() {
         LocalStore s(root.path() + QStringLiteral("/Tessaly"),
                      QString::fromLatin1(AppStateNotifier::kDataFileName));
-        s.setRenameFunction([writes = writes](const QString &from, const QString &to) {
+        s.setRenameFunction([writes = writes](const QString &from, const QString &to,
+                                              LocalStore::Placement placement) {
             QFile tmp(from);
             tmp.open(QIODevice::ReadOnly);
             QMutexLocker lock(&writes->mutex);
@@ -155,7 +156,7 @@ protected:
                     reason += QStringLiteral(" (") + QString::number(writes->texts.size()) + u')';
                 throw LocalStoreError(reason.toStdString());
             }
-            LocalStore::renameReplacing(from, to);
+            LocalStore::moveIntoPlace(from, to, placement);
         });
         return s;
     }

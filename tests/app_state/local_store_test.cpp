@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -187,19 +188,39 @@ TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) 
     EXPECT_EQ(store.obstacle(), QStringLiteral("um arquivo ocupa o lugar da pasta ") + folder);
 }
 
+// The rename step of every write goes through the hook, whatever the write's placement: one
+// that fails leaves the path as it was and no temporary file.
 TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
-    store.writeBlocking("old content");
-    LocalStore failing = store;
-    QString renamedFrom;
-    failing.setRenameFunction([&](const QString &from, const QString &) {
-        renamedFrom = from;
-        throw LocalStoreError("rename falhou");
-    });
-    EXPECT_EQ(failureOf([&] { failing.writeBlocking("new content"); }), "rename falhou");
-    EXPECT_TRUE(renamedFrom.startsWith(store.filePath() + u'.'));
-    EXPECT_TRUE(renamedFrom.endsWith(QStringLiteral(".tmp")));
-    EXPECT_EQ(contentOf(store.filePath()), QByteArray("old content"));
-    EXPECT_EQ(entries(), (QStringList{"quorvel_data.json"}));
+    using Placement = LocalStore::Placement;
+    const struct {
+        const char *name;
+        Placement placement;
+        bool fileThere;
+        Placement moved;
+    } cases[] = {
+        {"replacing", Placement::replacing, true, Placement::replacing},
+        {"where nothing is", Placement::whereNothingIs, false, Placement::whereNothingIs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        if (c.fileThere) store.writeBlocking("old content");
+        LocalStore failing = store;
+        QString renamedFrom;
+        std::optional<Placement> moved;
+        failing.setRenameFunction([&](const QString &from, const QString &, Placement placement) {
+            renamedFrom = from;
+            moved = placement;
+            throw LocalStoreError("rename falhou");
+        });
+        EXPECT_EQ(failureOf([&] { failing.writeBlocking("new content", c.placement); }),
+                  "rename falhou");
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_TRUE(renamedFrom.startsWith(store.filePath() + u'.'));
+        EXPECT_TRUE(renamedFrom.endsWith(QStringLiteral(".tmp")));
+        EXPECT_EQ(contentOf(store.filePath()), c.fileThere ? "old content" : "<missing>");
+        EXPECT_EQ(entries(), c.fileThere ? QStringList{"quorvel_data.json"} : QStringList());
+    }
 }
 
 TEST_F(LocalStoreTest, AFolderThatCannotBeWrittenFailsTheWriteAndIsReportedByIt) {

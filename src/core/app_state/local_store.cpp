@@ -257,6 +257,13 @@ LocalStore LocalStore::inAppSupportFolder(const QString &fileName) {
 
 QString LocalStore::filePath() const { return m_folder + u'/' + m_fileName; }
 
+void LocalStore::moveIntoPlace(const QString &from, const QString &to, Placement placement) {
+    if (placement == Placement::whereNothingIs)
+        renameWhereNothingIs(from, to);
+    else
+        renameReplacing(from, to);
+}
+
 void LocalStore::renameReplacing(const QString &from, const QString &to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
@@ -373,17 +380,7 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
         // A folder that cannot be made shows in the next step with the system's reason.
         makeFolder();
         identity = writeFileThrough(temporary, utf8, path);
-        // Writing a large file takes a while, and the folder may have been taken meanwhile:
-        // the gate is asked again at the last moment before the file is replaced.
-        passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
-                                "durante a gravação; nada foi gravado em ") +
-                 path);
-        if (placement == Placement::whereNothingIs)
-            renameWhereNothingIs(temporary, path);
-        else if (m_rename)
-            m_rename(temporary, path);
-        else
-            renameReplacing(temporary, path);
+        putInPlace(temporary, placement);
     } catch (...) {
         if (QFileInfo::exists(temporary)) QFile::remove(temporary);
         throw;
@@ -396,6 +393,19 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
         atPath && atPath->device == identity.device && atPath->inode == identity.inode)
         identity = *atPath;
     return identity;
+}
+
+void LocalStore::putInPlace(const QString &temporary, Placement placement) const {
+    const QString path = filePath();
+    // Writing a large file takes a while, and the folder may have been taken meanwhile: the
+    // gate is asked again at the last moment before the file is replaced.
+    passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
+                            "durante a gravação; nada foi gravado em ") +
+             path);
+    if (m_rename)
+        m_rename(temporary, path, placement);
+    else
+        moveIntoPlace(temporary, path, placement);
 }
 
 QStringList LocalStore::corruptCopies() const {

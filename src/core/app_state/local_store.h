@@ -62,8 +62,6 @@ struct FileIdentity {
 // thread. Callers never have two writes of one file in flight at once.
 class LocalStore {
 public:
-    // Moves the complete temporary file over the store's file; throws LocalStoreError.
-    using RenameFunction = std::function<void(const QString &from, const QString &to)>;
     // Takes the text read; throws when it cannot use it (a partial or damaged file).
     using Accept = std::function<void(const QByteArray &utf8)>;
     // What the folder's gate answers right before a write: go ahead; not now (this process
@@ -72,6 +70,10 @@ public:
     // Where a write may put its file: over whatever is at the path, or only where nothing is
     // (a write-back of a file that went: one that appeared meanwhile has to be looked at first).
     enum class Placement { replacing, whereNothingIs };
+    // Moves the complete temporary file to the store's path as `placement` says; throws
+    // LocalStoreError, and LocalStoreFileAppearedError where whereNothingIs found a file.
+    using RenameFunction =
+        std::function<void(const QString &from, const QString &to, Placement placement)>;
     // Asked right before every write, on the writing thread: whether this process may replace
     // files in the folder now (it holds the folder, see SingleInstance).
     using WriteGate = std::function<GateAnswer()>;
@@ -137,12 +139,15 @@ public:
     // Temporary siblings left by interrupted writes, newest first.
     QStringList temporarySiblings() const;
 
-    // Replaces the rename step, so that tests can watch writes or make a write fail.
+    // Replaces the rename step of every write, whatever its placement, so that tests can watch
+    // writes or make a write fail; moveIntoPlace does what the step would have done.
     void setRenameFunction(RenameFunction rename) { m_rename = std::move(rename); }
     // Replaces the clock that names temporary files and copies (microseconds since the epoch),
     // so that tests can know a name before it is used.
     void setClock(std::function<qint64()> micros) { m_clock = std::move(micros); }
-    // The atomic replace used by default.
+    // The rename step used by default: the atomic replace, or the move that never replaces.
+    static void moveIntoPlace(const QString &from, const QString &to, Placement placement);
+    // The atomic replace.
     static void renameReplacing(const QString &from, const QString &to);
 
     // Copies of the store share the gate; none lets every write through. Every change the
@@ -165,6 +170,8 @@ private:
     // A sibling cut short by an interrupted write: kept for whoever wants to look, under a
     // name that is no longer a candidate.
     void keepAsCorrupt(const QString &path) const;
+    // The temporary file moved to the path as `placement` says.
+    void putInPlace(const QString &temporary, Placement placement) const;
 
     QString m_folder;
     QString m_fileName;
