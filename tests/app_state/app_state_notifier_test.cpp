@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include <grp.h>
@@ -988,6 +989,37 @@ TEST_F(NotifierTest, AMissingDataFileLoadsTheNewestTemporaryFileThatDecodes) {
     const QString name = QString::fromLatin1(AppStateNotifier::kDataFileName);
     EXPECT_EQ(QDir(root.path() + "/Tessaly").entryList(QDir::Files, QDir::Name),
               (QStringList{name, name + ".1700000000000002.tmp.corrupt"}));
+}
+
+// The former product's data, read while this process did not hold the folder yet: the copy
+// could not be written then, and the state loads from the former file where it stands, so the
+// first save after the folder opens writes that data instead of an empty state over its path.
+TEST_F(NotifierTest, TheFormerProductsDataReachesTheFileThoughItCouldNotBeCopiedAtTheLoad) {
+    const QString former = root.path() + QStringLiteral("/Varnholt/") +
+                           QString::fromLatin1(AppStateNotifier::kDataFileName);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(former).absolutePath()));
+    {
+        QFile f(former);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(twoGameState().encode());
+    }
+    auto gate =
+        std::make_shared<std::atomic<LocalStore::GateAnswer>>(LocalStore::GateAnswer::notNow);
+    LocalStore gated = store();
+    gated.setWriteGate([gate] { return gate->load(); });
+    auto n = notifier(20ms, gated);
+    n->build();
+    QCoro::waitFor(n->whenLoaded());
+    EXPECT_EQ(n->state().encode(), twoGameState().encode());
+    EXPECT_FALSE(QFile::exists(dataPath()));
+
+    gate->store(LocalStore::GateAnswer::open);
+    advance(20);
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(AppState::decode(dataFile()).encode(), twoGameState().encode());
+    QFile kept(former);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), twoGameState().encode());
 }
 
 // ---- the two guarantees around start and quit ----

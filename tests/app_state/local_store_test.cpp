@@ -96,20 +96,65 @@ TEST_F(LocalStoreTest, CopiesTheFormerProductsFileOnce) {
     EXPECT_EQ(store.readBlocking(), QByteArray(R"({"loggedIn":true})"));
 }
 
-// The former product's file stands in for a new installation only: once this run has read, a
-// file that goes missing later is not replaced by it, whichever copy of the store reads next.
-TEST_F(LocalStoreTest, TheFormerProductsFileIsCopiedOnlyAtTheFirstRead) {
+// The former product's file stands in for a new installation only: it is copied at every read
+// until this run has found a file of its own at the path or written one (a copy that could not
+// be written is tried again, and the read gives the former text meanwhile), and never after,
+// whichever copy of the store reads next.
+TEST_F(LocalStoreTest, TheFormerProductsFileIsCopiedUntilThisRunHasAFileOfItsOwn) {
     const QString former = root.path() + QStringLiteral("/Varnholt/app/quorvel_data.json");
-    put(former, R"({"former":1})");
-    put(store.filePath(), R"({"mine":1})");
-    EXPECT_EQ(store.readBlocking(), QByteArray(R"({"mine":1})"));
-
-    ASSERT_TRUE(QFile::remove(store.filePath()));
-    const LocalStore copy = store;
-    EXPECT_EQ(copy.readBlocking(), std::nullopt);
-    EXPECT_EQ(store.readBlocking(acceptWhole), std::nullopt);
-    EXPECT_FALSE(QFile::exists(store.filePath()));
-    EXPECT_EQ(contentOf(former), QByteArray(R"({"former":1})"));
+    const QByteArray formerText = R"({"former":1})";
+    const struct {
+        const char *name;
+        // What this run does first; the read that follows is its first while the gate is open.
+        std::function<void(LocalStore &)> first;
+        QByteArray read; // empty: nothing read, and no file at the path
+    } cases[] = {
+        {"the gate not open at the first read",
+         [&](LocalStore &s) {
+             s.setWriteGate([] { return LocalStore::GateAnswer::notNow; });
+             EXPECT_EQ(s.readBlocking(acceptWhole), formerText);
+             EXPECT_FALSE(QFile::exists(s.filePath()));
+             s.setWriteGate([] { return LocalStore::GateAnswer::open; });
+         },
+         formerText},
+        {"a full disk at the first read",
+         [&](LocalStore &s) {
+             s.setRenameFunction([](const QString &, const QString &, LocalStore::Placement) {
+                 throw LocalStoreError("disco cheio");
+             });
+             EXPECT_EQ(s.readBlocking(acceptWhole), formerText);
+             s.setRenameFunction({});
+         },
+         formerText},
+        {"this run read its own file, which went",
+         [&](LocalStore &s) {
+             put(s.filePath(), R"({"mine":1})");
+             EXPECT_EQ(s.readBlocking(), QByteArray(R"({"mine":1})"));
+             ASSERT_TRUE(QFile::remove(s.filePath()));
+         },
+         ""},
+        {"this run wrote its file, which went",
+         [&](LocalStore &s) {
+             s.writeBlocking(R"({"mine":2})");
+             ASSERT_TRUE(QFile::remove(s.filePath()));
+         },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(folder);
+        put(former, formerText);
+        // A store of its own: a run of its own.
+        LocalStore run{folder, store.fileName()};
+        c.first(run);
+        const LocalStore copy = run;
+        EXPECT_EQ(copy.readBlocking(acceptWhole).value_or(""), c.read);
+        EXPECT_EQ(run.readBlocking(acceptWhole).value_or(""), c.read);
+        EXPECT_EQ(contentOf(run.filePath()), c.read.isEmpty() ? "<missing>" : c.read);
+        EXPECT_EQ(contentOf(former), formerText);
+        EXPECT_EQ(entries(), c.read.isEmpty() ? QStringList() : QStringList{store.fileName()});
+    }
 }
 
 // A write-back meant for an empty path never lands over a file that appeared there first; it
@@ -353,21 +398,24 @@ TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
         const char *name;
         std::function<void()> seed;
         QByteArray uncopied;
+        QByteArray read; // empty: nothing read
     } cases[] = {
         {"a damaged file and a stale sibling",
          [&] {
              put(path, "{\"cut");
              put(path + ".1700000000000001.tmp", "{\"a\":1}");
          },
-         "{\"cut"},
-        {"bytes that are not UTF-8", [&] { put(path, "{\"a\":\"\xff\"}"); }, "{\"a\":\"\xff\"}"},
+         "{\"cut", ""},
+        {"bytes that are not UTF-8", [&] { put(path, "{\"a\":\"\xff\"}"); }, "{\"a\":\"\xff\"}",
+         ""},
+        // The former product's text is read where it stands, since it cannot be copied.
         {"no file, a damaged sibling and the former product's file",
          [&] {
              QDir().mkpath(folder);
              put(path + ".1700000000000001.tmp", "{\"a\"");
              put(former, "{\"former\":1}");
          },
-         ""},
+         "", "{\"former\":1}"},
     };
     // A folder not held yet may take a later try; one another process took never will, and
     // the failed write says which, for the words the coach reads.
@@ -384,21 +432,24 @@ TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
             QDir(root.path()).removeRecursively();
             c.seed();
             const QStringList before = everything();
+            // A run of its own: its first read.
+            LocalStore run{folder, store.fileName()};
+            run.setWriteGate(store.writeGate());
 
             QByteArray uncopied;
             try {
-                EXPECT_EQ(store.readBlocking(acceptWhole, &uncopied), std::nullopt);
+                EXPECT_EQ(run.readBlocking(acceptWhole, &uncopied).value_or(""), c.read);
             } catch (const std::runtime_error &) {}
             EXPECT_EQ(uncopied, c.uncopied);
             try {
-                store.writeBlocking("{}");
+                run.writeBlocking("{}");
                 ADD_FAILURE() << "the write went through";
             } catch (const LocalStoreError &e) {
                 EXPECT_EQ(e.cause(), refusal.cause);
             }
-            EXPECT_EQ(store.backupCorruptBlocking("copy"), QString());
+            EXPECT_EQ(run.backupCorruptBlocking("copy"), QString());
             if (QFile::exists(path)) {
-                EXPECT_FALSE(store.removeBlocking());
+                EXPECT_FALSE(run.removeBlocking());
             }
             EXPECT_EQ(everything(), before);
         }

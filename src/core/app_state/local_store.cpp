@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
@@ -43,30 +44,6 @@ public:
     throw LocalStoreUnreadableError(
         (QStringLiteral("não foi possível ler ") + path + QStringLiteral(": ") + reason)
             .toStdString());
-}
-
-// The file's bytes when they are valid UTF-8, none when they are not; throws
-// LocalStoreUnreadableError when the file cannot be opened or read to its end.
-std::optional<QByteArray> readUtf8File(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) unreadable(path, f.errorString());
-    // The data file's JSON parser reads a few bytes past the text: with room for them it
-    // parses the bytes in place instead of copying tens of megabytes.
-    constexpr qsizetype kParserSlack = 64;
-    QByteArray bytes;
-    const qint64 size = f.size();
-    if (size > 0 && size < (qint64(1) << 40)) {
-        bytes.reserve(qsizetype(size) + kParserSlack);
-        bytes.resize(qsizetype(size));
-        const qint64 got = f.read(bytes.data(), size);
-        if (got < 0) unreadable(path, f.errorString());
-        bytes.resize(qsizetype(got));
-    }
-    // A file that grew meanwhile (or reports no size) is read to its end.
-    if (!f.atEnd()) bytes.append(f.readAll());
-    if (f.error() != QFileDevice::NoError) unreadable(path, f.errorString());
-    if (!bytes.isValidUtf8()) return std::nullopt;
-    return bytes;
 }
 
 [[noreturn]] void appeared(const QString &path) {
@@ -214,12 +191,60 @@ bool fileIsThere(const QString &path) { return QFileInfo::exists(path); }
 
 #endif
 
+// The file's bytes; throws LocalStoreUnreadableError when the file cannot be opened or read
+// to its end.
+QByteArray readWholeFile(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) unreadable(path, f.errorString());
+    // The data file's JSON parser reads a few bytes past the text: with room for them it
+    // parses the bytes in place instead of copying tens of megabytes.
+    constexpr qsizetype kParserSlack = 64;
+    QByteArray bytes;
+    const qint64 size = f.size();
+    if (size > 0 && size < (qint64(1) << 40)) {
+        bytes.reserve(qsizetype(size) + kParserSlack);
+        bytes.resize(qsizetype(size));
+        const qint64 got = f.read(bytes.data(), size);
+        if (got < 0) unreadable(path, f.errorString());
+        bytes.resize(qsizetype(got));
+    }
+    // A file that grew meanwhile (or reports no size) is read to its end.
+    if (!f.atEnd()) bytes.append(f.readAll());
+    if (f.error() != QFileDevice::NoError) unreadable(path, f.errorString());
+    return bytes;
+}
+
+// The file's bytes when they are valid UTF-8, none when they are not; throws as readWholeFile.
+std::optional<QByteArray> readUtf8File(const QString &path) {
+    QByteArray bytes = readWholeFile(path);
+    if (!bytes.isValidUtf8()) return std::nullopt;
+    return bytes;
+}
+
 qint64 microsSinceEpoch() {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
+
+// What this run saw of the file, shared by the copies of a store: they may work on several
+// threads, though never on two writes of one file at once.
+struct LocalStore::RunRecord {
+    std::mutex mutex;
+    // This run found a file at the path (or a temporary sibling in its stead), wrote one or
+    // removed it.
+    bool held = false;
+
+    bool isHeld() {
+        const std::lock_guard lock(mutex);
+        return held;
+    }
+    void hold() {
+        const std::lock_guard lock(mutex);
+        held = true;
+    }
+};
 
 qint64 LocalStore::nowMicros() const { return m_clock ? m_clock() : microsSinceEpoch(); }
 
@@ -249,7 +274,8 @@ QByteArray LocalStore::keepUnreadableText(const QString &path) const {
 }
 
 LocalStore::LocalStore(QString folder, QString fileName)
-    : m_folder(std::move(folder)), m_fileName(std::move(fileName)) {}
+    : m_folder(std::move(folder)), m_fileName(std::move(fileName)),
+      m_run(std::make_shared<RunRecord>()) {}
 
 LocalStore LocalStore::inAppSupportFolder(const QString &fileName) {
     return LocalStore(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), fileName);
@@ -293,13 +319,13 @@ void LocalStore::removeStaleTemporaries() const {
 
 std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
                                                    QByteArray *uncopied) const {
-    const bool firstRead = !m_firstReadMade->exchange(true);
     const QString path = filePath();
     const auto keepUncopied = [uncopied](QByteArray bytes) {
         if (uncopied != nullptr && !bytes.isEmpty()) *uncopied = std::move(bytes);
     };
     const auto readFile = [&]() -> std::optional<QByteArray> {
         std::optional<QByteArray> bytes = readUtf8File(path);
+        m_run->hold();
         if (!bytes && accept) keepUncopied(keepUnreadableText(path));
         if (!bytes || !accept) return bytes;
         try {
@@ -320,38 +346,50 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
         } catch (const LocalStoreUnreadableError &) {
             // Set aside below like a sibling cut short: the file itself is what holds the data.
         }
-        if (!accept) return bytes;
-        bool usable = bytes && !bytes->isEmpty();
-        if (usable) {
+        bool usable = bytes && (!accept || !bytes->isEmpty());
+        if (usable && accept) {
             try {
                 accept(*bytes);
             } catch (const std::exception &) {
                 usable = false;
             }
         }
-        if (usable) return bytes;
+        if (usable) m_run->hold();
+        if (usable || !accept) return bytes;
         keepAsCorrupt(candidate);
     }
 
-    // Data of the product's former name is copied over once, whole or not at all; the
-    // original stays. Only before anything of this run: a file that went since is no new
-    // installation, and what this run knew of it must not meet an old copy in its place.
-    if (firstRead && path.contains(kProductName)) {
-        QString former = path;
-        former.replace(kProductName, kFormerProductName);
-        if (former != path && QFileInfo::exists(former)) {
-            QFile formerFile(former);
-            if (formerFile.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = formerFile.readAll();
-                try {
-                    if (formerFile.error() == QFileDevice::NoError) writeBlocking(bytes);
-                } catch (const LocalStoreError &) {
-                    // Read from the former file again at the next start.
-                }
-            }
-        }
+    if (std::optional<QByteArray> former = copyFormerFile()) {
+        // The copy could not be written: the step that reads goes on from the former file's
+        // text, so that its next write keeps it, and the next read tries the copy again.
+        if (!former->isValidUtf8()) return std::nullopt;
+        if (accept) accept(*former);
+        return former;
     }
     if (fileIsThere(path)) return readFile();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> LocalStore::copyFormerFile() const {
+    const QString path = filePath();
+    if (m_run->isHeld() || !path.contains(kProductName)) return std::nullopt;
+    QString former = path;
+    former.replace(kProductName, kFormerProductName);
+    if (former == path || !QFileInfo::exists(former)) return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(former);
+    } catch (const LocalStoreUnreadableError &) {
+        return std::nullopt;
+    }
+    // Whole or not at all, and never over a file that appeared meanwhile; the original stays.
+    try {
+        writeBlocking(bytes, Placement::whereNothingIs);
+    } catch (const LocalStoreFileAppearedError &) {
+        // Read as it stands.
+    } catch (const LocalStoreError &) {
+        return bytes;
+    }
     return std::nullopt;
 }
 
@@ -392,6 +430,7 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
     if (const auto atPath = identityOnDisk();
         atPath && atPath->device == identity.device && atPath->inode == identity.inode)
         identity = *atPath;
+    m_run->hold();
     return identity;
 }
 
@@ -518,7 +557,9 @@ bool LocalStore::removeBlocking() const {
     const QString path = filePath();
     if (!QFileInfo::exists(path)) return true;
     if (!mayWrite()) return false;
-    return QFile::remove(path) || !QFileInfo::exists(path);
+    if (!QFile::remove(path) && QFileInfo::exists(path)) return false;
+    m_run->hold();
+    return true;
 }
 
 } // namespace tessaly

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,14 +51,18 @@ struct FileIdentity {
 
 // One text file, read whole and replaced whole. A write goes to a temporary sibling that
 // a rename puts in the file's place, so the file is never half-written. While the file is
-// missing, a read falls back to the newest temporary sibling that the caller accepts, and, at
-// the store's first read only, to a copy of the former product's file (the folder path with
-// "Tessaly" replaced by "Varnholt"): a file that goes missing later in the run is no new
-// installation, and a copy of the former file put in its place would hide what went.
+// missing, a read falls back to the newest temporary sibling that the caller accepts, and then
+// to a copy of the former product's file (the folder path with "Tessaly" replaced by
+// "Varnholt"): at a run's first read, and again at every read until this run has found a file
+// of its own at the path or written one. A file of this run's that goes missing later is no new
+// installation, and a copy of the former file put in its place would hide what went; a copy
+// that could not be written at one read (a full disk, a folder not held yet) is tried again at
+// the next, so the former data is not left behind by the run's first save.
 //
 // A store holds no open files and no cache; it is a value that may be copied to a worker
-// thread (copies share whether the first read has been made). Every operation works on the calling thread, so callers run them off the UI
-// thread. Callers never have two writes of one file in flight at once.
+// thread. Copies share what this run saw of the file: whether it found or wrote one. Every
+// operation works on the calling thread, so callers run them off the UI thread. Callers never
+// have two writes of one file in flight at once.
 class LocalStore {
 public:
     // Takes the text read; throws when it cannot use it (a partial or damaged file).
@@ -99,6 +102,8 @@ public:
     // - while the file is missing, the temporary siblings are tried newest first; one that
     //   is empty, unreadable or refused was cut short by an interrupted write and is kept
     //   beside the others with ".corrupt" appended, never deleted.
+    // With neither the file nor a sibling, the former product's file is copied in place and
+    // read (see above); its text is read where it stands when the copy cannot be written.
     // When the damaged bytes (refused, or not UTF-8) could not be kept in a copy, `uncopied`
     // receives them: nothing may be written over the file until a copy of them is kept.
     std::optional<QByteArray> readBlocking(const Accept &accept = {},
@@ -170,15 +175,20 @@ private:
     // A sibling cut short by an interrupted write: kept for whoever wants to look, under a
     // name that is no longer a candidate.
     void keepAsCorrupt(const QString &path) const;
+    // Where nothing of this run's stands at the path: the former product's file put there,
+    // none when there is none; its bytes when they could not be put there.
+    std::optional<QByteArray> copyFormerFile() const;
     // The temporary file moved to the path as `placement` says.
     void putInPlace(const QString &temporary, Placement placement) const;
+
+    struct RunRecord;
 
     QString m_folder;
     QString m_fileName;
     RenameFunction m_rename;
     std::function<qint64()> m_clock;
     WriteGate m_writeGate;
-    std::shared_ptr<std::atomic<bool>> m_firstReadMade = std::make_shared<std::atomic<bool>>();
+    std::shared_ptr<RunRecord> m_run;
 };
 
 } // namespace tessaly
