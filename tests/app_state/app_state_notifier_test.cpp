@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include <grp.h>
@@ -1042,6 +1043,36 @@ TEST_F(NotifierTest, NothingIsWrittenBeforeTheLoadHasEndedAndEarlierRequestsRunA
     ASSERT_TRUE(waitForWrites(2)); // the lifecycle flush, then the awaited write
     for (const QByteArray &text : writes->all()) EXPECT_EQ(text, stored.encode());
     EXPECT_EQ(dataFile(), stored.encode());
+}
+
+// A backup the coach restored over the data file while the application was open: the quit's
+// write-back keeps it in a dated copy beside the file before replacing it, and says where.
+TEST_F(NotifierTest, AQuitKeepsACopyOfADataFileThatAnotherWriterPutAtThePath) {
+    auto n = loaded(60s);
+    n->publish(withTeams(1));
+    n->flushAndDrain();
+    const QByteArray restored = withTeams(3).encode();
+    {
+        QFile backup(dataPath() + QStringLiteral(".copia"));
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write(restored);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(dataPath() + QStringLiteral(".copia")).constData(),
+                       QFile::encodeName(dataPath()).constData()),
+              0);
+    n->publish(withTeams(2));
+    n->prepareForQuit();
+    n->flushAndDrain();
+    EXPECT_TRUE(n->isStateOnDisk());
+    EXPECT_EQ(dataFile(), withTeams(2).encode());
+    const QStringList copies = store().replacedCopies();
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), restored);
+    const QStringList told = logLinesStartingWith(QStringLiteral("AVISO: "));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(copies.first())) << told.first().toStdString();
 }
 
 TEST_F(NotifierTest, QuittingWritesThePendingSaveAndDrainsTheQueue) {

@@ -1,11 +1,14 @@
 #include "core/app_state/local_store.h"
 
+#include "app/mount_namespace.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +41,29 @@ std::string failureOf(const std::function<void()> &write) {
     }
     return {};
 }
+
+// The warnings logged while it lives, on this thread.
+class LogLines {
+public:
+    LogLines() {
+        kept().clear();
+        m_previous = qInstallMessageHandler(&LogLines::handle);
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    LogLines(const LogLines &) = delete;
+    LogLines &operator=(const LogLines &) = delete;
+    QStringList lines() const { return kept(); }
+
+private:
+    static QStringList &kept() {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg) kept().append(text);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 // Takes only text that holds a complete JSON-like object, as a decoder of the data would.
 void acceptWhole(const QByteArray &text) {
@@ -245,6 +271,9 @@ TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
     } cases[] = {
         {"replacing", Placement::replacing, true, Placement::replacing},
         {"where nothing is", Placement::whereNothingIs, false, Placement::whereNothingIs},
+        {"over this run's file", Placement::keepingOthers, true, Placement::replacing},
+        {"keeping others, where nothing is", Placement::keepingOthers, false,
+         Placement::whereNothingIs},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +295,113 @@ TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
         EXPECT_EQ(contentOf(store.filePath()), c.fileThere ? "old content" : "<missing>");
         EXPECT_EQ(entries(), c.fileThere ? QStringList{"quorvel_data.json"} : QStringList());
     }
+}
+
+// A write keepingOthers replaces only the file this run last read or wrote. Any other file at
+// the path (one put there while this run had its own, one this run never read, one that appears
+// where nothing was as the write lands) is kept first in a dated copy of its own, which the
+// log names.
+TEST_F(LocalStoreTest, AWriteKeepingOthersKeepsACopyOfAFileThisRunDidNotWriteOrRead) {
+    using Placement = LocalStore::Placement;
+    const QByteArray theirs = R"({"restaurado":true})";
+    const struct {
+        const char *name;
+        std::function<void(LocalStore &)> before;
+        bool kept;
+    } cases[] = {
+        {"nothing there", [](LocalStore &) {}, false},
+        {"this run's file", [](LocalStore &s) { s.writeBlocking(R"({"meu":1})"); }, false},
+        {"a file this run read",
+         [&](LocalStore &s) {
+             put(s.filePath(), theirs);
+             EXPECT_EQ(s.readBlocking(), theirs);
+         },
+         false},
+        {"another file in place of this run's",
+         [&](LocalStore &s) {
+             s.writeBlocking(R"({"meu":1})");
+             put(s.filePath() + QStringLiteral(".restaurar"), theirs);
+             ASSERT_TRUE(::rename(QFile::encodeName(s.filePath() + ".restaurar").constData(),
+                                  QFile::encodeName(s.filePath()).constData()) == 0);
+         },
+         true},
+        {"this run's file changed where it stands",
+         [&](LocalStore &s) {
+             s.writeBlocking(R"({"meu":1})");
+             put(s.filePath(), theirs);
+         },
+         true},
+        {"a file this run never read", [&](LocalStore &s) { put(s.filePath(), theirs); }, true},
+        {"a file that appears where nothing was",
+         [&](LocalStore &s) {
+             s.setRenameFunction([&](const QString &from, const QString &to, Placement move) {
+                 if (move == Placement::whereNothingIs) put(to, theirs);
+                 LocalStore::moveIntoPlace(from, to, move);
+             });
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(folder);
+        LocalStore run{folder, store.fileName()};
+        c.before(run);
+        LogLines log;
+        const FileIdentity written = run.writeBlocking(R"({"novo":1})", Placement::keepingOthers);
+        EXPECT_EQ(contentOf(run.filePath()), QByteArray(R"({"novo":1})"));
+        EXPECT_EQ(run.identityOnDisk(), written);
+        const QStringList copies = run.replacedCopies();
+        EXPECT_EQ(copies.size(), c.kept ? 1 : 0);
+        if (copies.size() == 1) {
+            EXPECT_EQ(contentOf(copies.first()), theirs);
+            EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(run.filePath()) +
+                                           QStringLiteral("\\.\\d{8}-\\d{6}-\\d{6}\\.replaced"))
+                            .match(copies.first())
+                            .hasMatch())
+                << copies.first().toStdString();
+            EXPECT_EQ(log.lines(),
+                      QStringList{QStringLiteral("AVISO: o arquivo em ") + run.filePath() +
+                                  QStringLiteral(" não era o que este Tessaly gravou ou leu por "
+                                                 "último; uma cópia dele foi guardada em ") +
+                                  copies.first() +
+                                  QStringLiteral(" antes de ele ser substituído")});
+        } else {
+            EXPECT_EQ(log.lines(), QStringList());
+        }
+        EXPECT_TRUE(run.temporarySiblings().isEmpty());
+        EXPECT_TRUE(run.corruptCopies().isEmpty());
+    }
+}
+
+// Another writer's file whose copy does not fit on the disk, though the new file does: it is
+// not replaced and the write fails; once there is room, the copy comes first.
+TEST_F(LocalStoreTest, AFileWhoseCopyCannotBeKeptIsNotReplaced) {
+    RUN_IN_OWN_MOUNT_NAMESPACE();
+    test::FullFolder full(folder);
+    ASSERT_TRUE(full.mounted());
+    store.writeBlocking(R"({"meu":1})");
+    const QByteArray theirs = "{\"restaurado\":\"" + QByteArray(300 * 1024, 'x') + "\"}";
+    put(store.filePath(), theirs);
+    const QString room = folder + QStringLiteral("/reserva");
+    put(room, QByteArray(64 * 1024, 'r'));
+    full.fill();
+    ASSERT_TRUE(QFile::remove(room));
+
+    const std::string failure = failureOf(
+        [&] { store.writeBlocking(R"({"novo":1})", LocalStore::Placement::keepingOthers); });
+    EXPECT_NE(failure.find("não foi possível guardar uma cópia dele; ele fica como está"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(contentOf(store.filePath()), theirs);
+    EXPECT_TRUE(store.replacedCopies().isEmpty());
+    EXPECT_TRUE(store.temporarySiblings().isEmpty());
+
+    full.free();
+    store.writeBlocking(R"({"novo":1})", LocalStore::Placement::keepingOthers);
+    EXPECT_EQ(contentOf(store.filePath()), QByteArray(R"({"novo":1})"));
+    ASSERT_EQ(store.replacedCopies().size(), 1);
+    EXPECT_EQ(contentOf(store.replacedCopies().first()), theirs);
 }
 
 TEST_F(LocalStoreTest, AFolderThatCannotBeWrittenFailsTheWriteAndIsReportedByIt) {

@@ -133,6 +133,7 @@ TEST(AFolderWithoutLinks, TheFirstSaveAndAWriteBackWhereNothingIsLandWhateverThe
                      LocalStoreFileAppearedError);
         EXPECT_EQ(contentAt(notifier.store().filePath()), samples::twoGameState().encode());
         EXPECT_EQ(entriesOf(notifier.store()), QStringList{notifier.store().fileName()});
+        EXPECT_TRUE(notifier.store().replacedCopies().isEmpty());
     }
 }
 

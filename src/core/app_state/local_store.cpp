@@ -1,6 +1,7 @@
 #include "core/app_state/local_store.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ namespace {
 
 const QString kProductName = QStringLiteral("Tessaly");
 const QString kFormerProductName = QStringLiteral("Varnholt");
+const QString kCorruptSuffix = QStringLiteral(".corrupt");
+const QString kReplacedSuffix = QStringLiteral(".replaced");
 
 [[noreturn]] void fail(const char *step, const QString &path, const std::string &reason) {
     throw LocalStoreError(
@@ -56,6 +59,18 @@ public:
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
 
+FileIdentity identityOf(const struct stat &info) {
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+FileIdentity identityOfOpen(QFile &file, const QString &path) {
+    struct stat info;
+    if (::fstat(file.handle(), &info) != 0)
+        unreadable(path, QString::fromStdString(systemReason(errno)));
+    return identityOf(info);
+}
+
 // Creates or truncates the file and writes the bytes through to the disk, so that the rename
 // that follows never exposes a file whose content is still in flight. Plain system calls,
 // because the reason of a failure (a full disk, a read-only folder) is what the log must say.
@@ -63,11 +78,6 @@ std::string systemReason(int error) { return std::generic_category().message(err
 // every try, so that a failure that repeats reads the same.
 // With `fresh` the file must not exist yet (NameTakenError otherwise), so nothing is ever
 // replaced.
-FileIdentity identityOf(const struct stat &info) {
-    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
 // The identity of what was written, taken from the open file: the rename that follows keeps it.
 FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                               bool fresh = false) {
@@ -163,6 +173,8 @@ FileIdentity identityOf(const QFileInfo &info) {
     return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
 }
 
+FileIdentity identityOfOpen(QFile &, const QString &path) { return identityOf(QFileInfo(path)); }
+
 FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                               bool fresh = false) {
     QFile f(path);
@@ -191,11 +203,12 @@ bool fileIsThere(const QString &path) { return QFileInfo::exists(path); }
 
 #endif
 
-// The file's bytes; throws LocalStoreUnreadableError when the file cannot be opened or read
-// to its end.
-QByteArray readWholeFile(const QString &path) {
+// The file's bytes and the identity of the file they were read from; throws
+// LocalStoreUnreadableError when the file cannot be opened or read to its end.
+QByteArray readWholeFile(const QString &path, FileIdentity *identity = nullptr) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) unreadable(path, f.errorString());
+    if (identity != nullptr) *identity = identityOfOpen(f, path);
     // The data file's JSON parser reads a few bytes past the text: with room for them it
     // parses the bytes in place instead of copying tens of megabytes.
     constexpr qsizetype kParserSlack = 64;
@@ -215,8 +228,8 @@ QByteArray readWholeFile(const QString &path) {
 }
 
 // The file's bytes when they are valid UTF-8, none when they are not; throws as readWholeFile.
-std::optional<QByteArray> readUtf8File(const QString &path) {
-    QByteArray bytes = readWholeFile(path);
+std::optional<QByteArray> readUtf8File(const QString &path, FileIdentity *identity = nullptr) {
+    QByteArray bytes = readWholeFile(path, identity);
     if (!bytes.isValidUtf8()) return std::nullopt;
     return bytes;
 }
@@ -235,6 +248,8 @@ struct LocalStore::RunRecord {
     // This run found a file at the path (or a temporary sibling in its stead), wrote one or
     // removed it.
     bool held = false;
+    // The file this run last read or wrote at the path; none after it removed it.
+    std::optional<FileIdentity> known;
 
     bool isHeld() {
         const std::lock_guard lock(mutex);
@@ -243,6 +258,15 @@ struct LocalStore::RunRecord {
     void hold() {
         const std::lock_guard lock(mutex);
         held = true;
+    }
+    void saw(std::optional<FileIdentity> file) {
+        const std::lock_guard lock(mutex);
+        held = true;
+        known = file;
+    }
+    std::optional<FileIdentity> knownFile() {
+        const std::lock_guard lock(mutex);
+        return known;
     }
 };
 
@@ -324,8 +348,9 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
         if (uncopied != nullptr && !bytes.isEmpty()) *uncopied = std::move(bytes);
     };
     const auto readFile = [&]() -> std::optional<QByteArray> {
-        std::optional<QByteArray> bytes = readUtf8File(path);
-        m_run->hold();
+        FileIdentity identity;
+        std::optional<QByteArray> bytes = readUtf8File(path, &identity);
+        m_run->saw(identity);
         if (!bytes && accept) keepUncopied(keepUnreadableText(path));
         if (!bytes || !accept) return bytes;
         try {
@@ -430,24 +455,63 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
     if (const auto atPath = identityOnDisk();
         atPath && atPath->device == identity.device && atPath->inode == identity.inode)
         identity = *atPath;
-    m_run->hold();
+    m_run->saw(identity);
     return identity;
 }
 
 void LocalStore::putInPlace(const QString &temporary, Placement placement) const {
     const QString path = filePath();
-    // Writing a large file takes a while, and the folder may have been taken meanwhile: the
-    // gate is asked again at the last moment before the file is replaced.
-    passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
-                            "durante a gravação; nada foi gravado em ") +
-             path);
-    if (m_rename)
-        m_rename(temporary, path, placement);
-    else
-        moveIntoPlace(temporary, path, placement);
+    for (int look = 0;; ++look) {
+        Placement move = placement;
+        if (placement == Placement::keepingOthers) {
+            const std::optional<FileIdentity> there = identityOnDisk();
+            move = there ? Placement::replacing : Placement::whereNothingIs;
+            if (there && there != m_run->knownFile()) keepReplacedFile();
+        }
+        // Writing a large file takes a while, and the folder may have been taken meanwhile:
+        // the gate is asked again at the last moment before the file is replaced.
+        passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
+                                "durante a gravação; nada foi gravado em ") +
+                 path);
+        try {
+            if (m_rename)
+                m_rename(temporary, path, move);
+            else
+                moveIntoPlace(temporary, path, move);
+            return;
+        } catch (const LocalStoreFileAppearedError &) {
+            // Where nothing was, a file appeared: another writer's, looked at again.
+            if (placement != Placement::keepingOthers || look >= 2) throw;
+        }
+    }
 }
 
-QStringList LocalStore::corruptCopies() const {
+void LocalStore::keepReplacedFile() const {
+    const QString path = filePath();
+    QString copy;
+    try {
+        copy = keepDatedCopy(readWholeFile(path), kReplacedSuffix);
+    } catch (const LocalStoreUnreadableError &) {
+        // Not read, so not kept.
+    }
+    if (copy.isEmpty())
+        throw LocalStoreError(("o arquivo em " + path +
+                               " não é o que este Tessaly gravou ou leu por último, e não foi "
+                               "possível guardar uma cópia dele; ele fica como está e nada "
+                               "foi gravado")
+                                  .toStdString(),
+                              failureCause());
+    qWarning().noquote() << QStringLiteral("AVISO: o arquivo em ") + path +
+                                QStringLiteral(" não era o que este Tessaly gravou ou leu por "
+                                               "último; uma cópia dele foi guardada em ") +
+                                copy + QStringLiteral(" antes de ele ser substituído");
+}
+
+QStringList LocalStore::corruptCopies() const { return datedCopies(kCorruptSuffix); }
+
+QStringList LocalStore::replacedCopies() const { return datedCopies(kReplacedSuffix); }
+
+QStringList LocalStore::datedCopies(const QString &suffix) const {
     QStringList copies;
     const QDir dir(m_folder);
     if (!dir.exists()) return copies;
@@ -456,8 +520,8 @@ QStringList LocalStore::corruptCopies() const {
         const QString full = m_folder + u'/' + entry.fileName();
         // Only time-stamped names: siblings cut short by an interrupted write (".tmp.corrupt")
         // are not copies of the file, and the one unstamped copy of earlier versions is left.
-        if (full.startsWith(prefix) && full.endsWith(u".corrupt") &&
-            !full.endsWith(u".tmp.corrupt") && full.size() > prefix.size() &&
+        if (full.startsWith(prefix) && full.endsWith(suffix) &&
+            !full.endsWith(QStringLiteral(".tmp") + suffix) && full.size() > prefix.size() &&
             full.at(prefix.size()).isDigit())
             copies.append(full);
     }
@@ -467,11 +531,15 @@ QStringList LocalStore::corruptCopies() const {
 }
 
 QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
-    const QStringList earlier = corruptCopies();
+    return keepDatedCopy(bytes, kCorruptSuffix);
+}
+
+QString LocalStore::keepDatedCopy(const QByteArray &bytes, const QString &suffix) const {
+    const QStringList earlier = datedCopies(suffix);
     if (!earlier.isEmpty()) {
         QFile newest(earlier.last());
         // A damaged file read again and again (the training file is read by every step) is
-        // the same damage: one copy of it is enough.
+        // the same damage, and a quit tried again finds the same file: one copy is enough.
         if (newest.size() == bytes.size() && newest.open(QIODevice::ReadOnly) &&
             newest.readAll() == bytes)
             return earlier.last();
@@ -484,8 +552,7 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
     makeFolder();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = filePath() + u'.' + stamp +
-                             (attempt == 0 ? QString() : u'_' + QString::number(attempt)) +
-                             QStringLiteral(".corrupt");
+                             (attempt == 0 ? QString() : u'_' + QString::number(attempt)) + suffix;
         try {
             writeFileThrough(path, bytes, path, /*fresh=*/true);
             return path;
@@ -558,7 +625,7 @@ bool LocalStore::removeBlocking() const {
     if (!QFileInfo::exists(path)) return true;
     if (!mayWrite()) return false;
     if (!QFile::remove(path) && QFileInfo::exists(path)) return false;
-    m_run->hold();
+    m_run->saw(std::nullopt);
     return true;
 }
 
