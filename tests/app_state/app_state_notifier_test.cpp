@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include <grp.h>
@@ -143,7 +145,8 @@ protected:
     LocalStore store() {
         LocalStore s(root.path() + QStringLiteral("/Tessaly"),
                      QString::fromLatin1(AppStateNotifier::kDataFileName));
-        s.setRenameFunction([writes = writes](const QString &from, const QString &to) {
+        s.setRenameFunction([writes = writes](const QString &from, const QString &to,
+                                              LocalStore::Placement placement) {
             QFile tmp(from);
             tmp.open(QIODevice::ReadOnly);
             QMutexLocker lock(&writes->mutex);
@@ -155,7 +158,7 @@ protected:
                     reason += QStringLiteral(" (") + QString::number(writes->texts.size()) + u')';
                 throw LocalStoreError(reason.toStdString());
             }
-            LocalStore::renameReplacing(from, to);
+            LocalStore::moveIntoPlace(from, to, placement);
         });
         return s;
     }
@@ -989,6 +992,37 @@ TEST_F(NotifierTest, AMissingDataFileLoadsTheNewestTemporaryFileThatDecodes) {
               (QStringList{name, name + ".1700000000000002.tmp.corrupt"}));
 }
 
+// The former product's data, read while this process did not hold the folder yet: the copy
+// could not be written then, and the state loads from the former file where it stands, so the
+// first save after the folder opens writes that data instead of an empty state over its path.
+TEST_F(NotifierTest, TheFormerProductsDataReachesTheFileThoughItCouldNotBeCopiedAtTheLoad) {
+    const QString former = root.path() + QStringLiteral("/Varnholt/") +
+                           QString::fromLatin1(AppStateNotifier::kDataFileName);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(former).absolutePath()));
+    {
+        QFile f(former);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(twoGameState().encode());
+    }
+    auto gate =
+        std::make_shared<std::atomic<LocalStore::GateAnswer>>(LocalStore::GateAnswer::notNow);
+    LocalStore gated = store();
+    gated.setWriteGate([gate] { return gate->load(); });
+    auto n = notifier(20ms, gated);
+    n->build();
+    QCoro::waitFor(n->whenLoaded());
+    EXPECT_EQ(n->state().encode(), twoGameState().encode());
+    EXPECT_FALSE(QFile::exists(dataPath()));
+
+    gate->store(LocalStore::GateAnswer::open);
+    advance(20);
+    ASSERT_TRUE(settled(*n));
+    EXPECT_EQ(AppState::decode(dataFile()).encode(), twoGameState().encode());
+    QFile kept(former);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), twoGameState().encode());
+}
+
 // ---- the two guarantees around start and quit ----
 
 TEST_F(NotifierTest, NothingIsWrittenBeforeTheLoadHasEndedAndEarlierRequestsRunAfterIt) {
@@ -1009,6 +1043,36 @@ TEST_F(NotifierTest, NothingIsWrittenBeforeTheLoadHasEndedAndEarlierRequestsRunA
     ASSERT_TRUE(waitForWrites(2)); // the lifecycle flush, then the awaited write
     for (const QByteArray &text : writes->all()) EXPECT_EQ(text, stored.encode());
     EXPECT_EQ(dataFile(), stored.encode());
+}
+
+// A backup the coach restored over the data file while the application was open: the quit's
+// write-back keeps it in a dated copy beside the file before replacing it, and says where.
+TEST_F(NotifierTest, AQuitKeepsACopyOfADataFileThatAnotherWriterPutAtThePath) {
+    auto n = loaded(60s);
+    n->publish(withTeams(1));
+    n->flushAndDrain();
+    const QByteArray restored = withTeams(3).encode();
+    {
+        QFile backup(dataPath() + QStringLiteral(".copia"));
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write(restored);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(dataPath() + QStringLiteral(".copia")).constData(),
+                       QFile::encodeName(dataPath()).constData()),
+              0);
+    n->publish(withTeams(2));
+    n->prepareForQuit();
+    n->flushAndDrain();
+    EXPECT_TRUE(n->isStateOnDisk());
+    EXPECT_EQ(dataFile(), withTeams(2).encode());
+    const QStringList copies = store().replacedCopies();
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), restored);
+    const QStringList told = logLinesStartingWith(QStringLiteral("AVISO: "));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(copies.first())) << told.first().toStdString();
 }
 
 TEST_F(NotifierTest, QuittingWritesThePendingSaveAndDrainsTheQueue) {

@@ -1,12 +1,16 @@
 #include "core/app_state/local_store.h"
 
+#include "app/mount_namespace.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -37,6 +41,29 @@ std::string failureOf(const std::function<void()> &write) {
     }
     return {};
 }
+
+// The warnings logged while it lives, on this thread.
+class LogLines {
+public:
+    LogLines() {
+        kept().clear();
+        m_previous = qInstallMessageHandler(&LogLines::handle);
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    LogLines(const LogLines &) = delete;
+    LogLines &operator=(const LogLines &) = delete;
+    QStringList lines() const { return kept(); }
+
+private:
+    static QStringList &kept() {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg) kept().append(text);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 // Takes only text that holds a complete JSON-like object, as a decoder of the data would.
 void acceptWhole(const QByteArray &text) {
@@ -95,20 +122,65 @@ TEST_F(LocalStoreTest, CopiesTheFormerProductsFileOnce) {
     EXPECT_EQ(store.readBlocking(), QByteArray(R"({"loggedIn":true})"));
 }
 
-// The former product's file stands in for a new installation only: once this run has read, a
-// file that goes missing later is not replaced by it, whichever copy of the store reads next.
-TEST_F(LocalStoreTest, TheFormerProductsFileIsCopiedOnlyAtTheFirstRead) {
+// The former product's file stands in for a new installation only: it is copied at every read
+// until this run has found a file of its own at the path or written one (a copy that could not
+// be written is tried again, and the read gives the former text meanwhile), and never after,
+// whichever copy of the store reads next.
+TEST_F(LocalStoreTest, TheFormerProductsFileIsCopiedUntilThisRunHasAFileOfItsOwn) {
     const QString former = root.path() + QStringLiteral("/Varnholt/app/quorvel_data.json");
-    put(former, R"({"former":1})");
-    put(store.filePath(), R"({"mine":1})");
-    EXPECT_EQ(store.readBlocking(), QByteArray(R"({"mine":1})"));
-
-    ASSERT_TRUE(QFile::remove(store.filePath()));
-    const LocalStore copy = store;
-    EXPECT_EQ(copy.readBlocking(), std::nullopt);
-    EXPECT_EQ(store.readBlocking(acceptWhole), std::nullopt);
-    EXPECT_FALSE(QFile::exists(store.filePath()));
-    EXPECT_EQ(contentOf(former), QByteArray(R"({"former":1})"));
+    const QByteArray formerText = R"({"former":1})";
+    const struct {
+        const char *name;
+        // What this run does first; the read that follows is its first while the gate is open.
+        std::function<void(LocalStore &)> first;
+        QByteArray read; // empty: nothing read, and no file at the path
+    } cases[] = {
+        {"the gate not open at the first read",
+         [&](LocalStore &s) {
+             s.setWriteGate([] { return LocalStore::GateAnswer::notNow; });
+             EXPECT_EQ(s.readBlocking(acceptWhole), formerText);
+             EXPECT_FALSE(QFile::exists(s.filePath()));
+             s.setWriteGate([] { return LocalStore::GateAnswer::open; });
+         },
+         formerText},
+        {"a full disk at the first read",
+         [&](LocalStore &s) {
+             s.setRenameFunction([](const QString &, const QString &, LocalStore::Placement) {
+                 throw LocalStoreError("disco cheio");
+             });
+             EXPECT_EQ(s.readBlocking(acceptWhole), formerText);
+             s.setRenameFunction({});
+         },
+         formerText},
+        {"this run read its own file, which went",
+         [&](LocalStore &s) {
+             put(s.filePath(), R"({"mine":1})");
+             EXPECT_EQ(s.readBlocking(), QByteArray(R"({"mine":1})"));
+             ASSERT_TRUE(QFile::remove(s.filePath()));
+         },
+         ""},
+        {"this run wrote its file, which went",
+         [&](LocalStore &s) {
+             s.writeBlocking(R"({"mine":2})");
+             ASSERT_TRUE(QFile::remove(s.filePath()));
+         },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(folder);
+        put(former, formerText);
+        // A store of its own: a run of its own.
+        LocalStore run{folder, store.fileName()};
+        c.first(run);
+        const LocalStore copy = run;
+        EXPECT_EQ(copy.readBlocking(acceptWhole).value_or(""), c.read);
+        EXPECT_EQ(run.readBlocking(acceptWhole).value_or(""), c.read);
+        EXPECT_EQ(contentOf(run.filePath()), c.read.isEmpty() ? "<missing>" : c.read);
+        EXPECT_EQ(contentOf(former), formerText);
+        EXPECT_EQ(entries(), c.read.isEmpty() ? QStringList() : QStringList{store.fileName()});
+    }
 }
 
 // A write-back meant for an empty path never lands over a file that appeared there first; it
@@ -187,19 +259,149 @@ TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) 
     EXPECT_EQ(store.obstacle(), QStringLiteral("um arquivo ocupa o lugar da pasta ") + folder);
 }
 
+// The rename step of every write goes through the hook, whatever the write's placement: one
+// that fails leaves the path as it was and no temporary file.
 TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
-    store.writeBlocking("old content");
-    LocalStore failing = store;
-    QString renamedFrom;
-    failing.setRenameFunction([&](const QString &from, const QString &) {
-        renamedFrom = from;
-        throw LocalStoreError("rename falhou");
-    });
-    EXPECT_EQ(failureOf([&] { failing.writeBlocking("new content"); }), "rename falhou");
-    EXPECT_TRUE(renamedFrom.startsWith(store.filePath() + u'.'));
-    EXPECT_TRUE(renamedFrom.endsWith(QStringLiteral(".tmp")));
-    EXPECT_EQ(contentOf(store.filePath()), QByteArray("old content"));
-    EXPECT_EQ(entries(), (QStringList{"quorvel_data.json"}));
+    using Placement = LocalStore::Placement;
+    const struct {
+        const char *name;
+        Placement placement;
+        bool fileThere;
+        Placement moved;
+    } cases[] = {
+        {"replacing", Placement::replacing, true, Placement::replacing},
+        {"where nothing is", Placement::whereNothingIs, false, Placement::whereNothingIs},
+        {"over this run's file", Placement::keepingOthers, true, Placement::replacing},
+        {"keeping others, where nothing is", Placement::keepingOthers, false,
+         Placement::whereNothingIs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        if (c.fileThere) store.writeBlocking("old content");
+        LocalStore failing = store;
+        QString renamedFrom;
+        std::optional<Placement> moved;
+        failing.setRenameFunction([&](const QString &from, const QString &, Placement placement) {
+            renamedFrom = from;
+            moved = placement;
+            throw LocalStoreError("rename falhou");
+        });
+        EXPECT_EQ(failureOf([&] { failing.writeBlocking("new content", c.placement); }),
+                  "rename falhou");
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_TRUE(renamedFrom.startsWith(store.filePath() + u'.'));
+        EXPECT_TRUE(renamedFrom.endsWith(QStringLiteral(".tmp")));
+        EXPECT_EQ(contentOf(store.filePath()), c.fileThere ? "old content" : "<missing>");
+        EXPECT_EQ(entries(), c.fileThere ? QStringList{"quorvel_data.json"} : QStringList());
+    }
+}
+
+// A write keepingOthers replaces only the file this run last read or wrote. Any other file at
+// the path (one put there while this run had its own, one this run never read, one that appears
+// where nothing was as the write lands) is kept first in a dated copy of its own, which the
+// log names.
+TEST_F(LocalStoreTest, AWriteKeepingOthersKeepsACopyOfAFileThisRunDidNotWriteOrRead) {
+    using Placement = LocalStore::Placement;
+    const QByteArray theirs = R"({"restaurado":true})";
+    const struct {
+        const char *name;
+        std::function<void(LocalStore &)> before;
+        bool kept;
+    } cases[] = {
+        {"nothing there", [](LocalStore &) {}, false},
+        {"this run's file", [](LocalStore &s) { s.writeBlocking(R"({"meu":1})"); }, false},
+        {"a file this run read",
+         [&](LocalStore &s) {
+             put(s.filePath(), theirs);
+             EXPECT_EQ(s.readBlocking(), theirs);
+         },
+         false},
+        {"another file in place of this run's",
+         [&](LocalStore &s) {
+             s.writeBlocking(R"({"meu":1})");
+             put(s.filePath() + QStringLiteral(".restaurar"), theirs);
+             ASSERT_TRUE(::rename(QFile::encodeName(s.filePath() + ".restaurar").constData(),
+                                  QFile::encodeName(s.filePath()).constData()) == 0);
+         },
+         true},
+        {"this run's file changed where it stands",
+         [&](LocalStore &s) {
+             s.writeBlocking(R"({"meu":1})");
+             put(s.filePath(), theirs);
+         },
+         true},
+        {"a file this run never read", [&](LocalStore &s) { put(s.filePath(), theirs); }, true},
+        {"a file that appears where nothing was",
+         [&](LocalStore &s) {
+             s.setRenameFunction([&](const QString &from, const QString &to, Placement move) {
+                 if (move == Placement::whereNothingIs) put(to, theirs);
+                 LocalStore::moveIntoPlace(from, to, move);
+             });
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(folder);
+        LocalStore run{folder, store.fileName()};
+        c.before(run);
+        LogLines log;
+        const FileIdentity written = run.writeBlocking(R"({"novo":1})", Placement::keepingOthers);
+        EXPECT_EQ(contentOf(run.filePath()), QByteArray(R"({"novo":1})"));
+        EXPECT_EQ(run.identityOnDisk(), written);
+        const QStringList copies = run.replacedCopies();
+        EXPECT_EQ(copies.size(), c.kept ? 1 : 0);
+        if (copies.size() == 1) {
+            EXPECT_EQ(contentOf(copies.first()), theirs);
+            EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(run.filePath()) +
+                                           QStringLiteral("\\.\\d{8}-\\d{6}-\\d{6}\\.replaced"))
+                            .match(copies.first())
+                            .hasMatch())
+                << copies.first().toStdString();
+            EXPECT_EQ(log.lines(),
+                      QStringList{QStringLiteral("AVISO: o arquivo em ") + run.filePath() +
+                                  QStringLiteral(" não era o que este Tessaly gravou ou leu por "
+                                                 "último; uma cópia dele foi guardada em ") +
+                                  copies.first() +
+                                  QStringLiteral(" antes de ele ser substituído")});
+        } else {
+            EXPECT_EQ(log.lines(), QStringList());
+        }
+        EXPECT_TRUE(run.temporarySiblings().isEmpty());
+        EXPECT_TRUE(run.corruptCopies().isEmpty());
+    }
+}
+
+// Another writer's file whose copy does not fit on the disk, though the new file does: it is
+// not replaced and the write fails; once there is room, the copy comes first.
+TEST_F(LocalStoreTest, AFileWhoseCopyCannotBeKeptIsNotReplaced) {
+    RUN_IN_OWN_MOUNT_NAMESPACE();
+    test::FullFolder full(folder);
+    ASSERT_TRUE(full.mounted());
+    store.writeBlocking(R"({"meu":1})");
+    const QByteArray theirs = "{\"restaurado\":\"" + QByteArray(300 * 1024, 'x') + "\"}";
+    put(store.filePath(), theirs);
+    const QString room = folder + QStringLiteral("/reserva");
+    put(room, QByteArray(64 * 1024, 'r'));
+    full.fill();
+    ASSERT_TRUE(QFile::remove(room));
+
+    const std::string failure = failureOf(
+        [&] { store.writeBlocking(R"({"novo":1})", LocalStore::Placement::keepingOthers); });
+    EXPECT_NE(failure.find("não foi possível guardar uma cópia dele; ele fica como está"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(contentOf(store.filePath()), theirs);
+    EXPECT_TRUE(store.replacedCopies().isEmpty());
+    EXPECT_TRUE(store.temporarySiblings().isEmpty());
+
+    full.free();
+    store.writeBlocking(R"({"novo":1})", LocalStore::Placement::keepingOthers);
+    EXPECT_EQ(contentOf(store.filePath()), QByteArray(R"({"novo":1})"));
+    ASSERT_EQ(store.replacedCopies().size(), 1);
+    EXPECT_EQ(contentOf(store.replacedCopies().first()), theirs);
 }
 
 TEST_F(LocalStoreTest, AFolderThatCannotBeWrittenFailsTheWriteAndIsReportedByIt) {
@@ -332,21 +534,24 @@ TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
         const char *name;
         std::function<void()> seed;
         QByteArray uncopied;
+        QByteArray read; // empty: nothing read
     } cases[] = {
         {"a damaged file and a stale sibling",
          [&] {
              put(path, "{\"cut");
              put(path + ".1700000000000001.tmp", "{\"a\":1}");
          },
-         "{\"cut"},
-        {"bytes that are not UTF-8", [&] { put(path, "{\"a\":\"\xff\"}"); }, "{\"a\":\"\xff\"}"},
+         "{\"cut", ""},
+        {"bytes that are not UTF-8", [&] { put(path, "{\"a\":\"\xff\"}"); }, "{\"a\":\"\xff\"}",
+         ""},
+        // The former product's text is read where it stands, since it cannot be copied.
         {"no file, a damaged sibling and the former product's file",
          [&] {
              QDir().mkpath(folder);
              put(path + ".1700000000000001.tmp", "{\"a\"");
              put(former, "{\"former\":1}");
          },
-         ""},
+         "", "{\"former\":1}"},
     };
     // A folder not held yet may take a later try; one another process took never will, and
     // the failed write says which, for the words the coach reads.
@@ -363,21 +568,24 @@ TEST_F(LocalStoreTest, AGateThatRefusesLeavesTheFolderAsItWas) {
             QDir(root.path()).removeRecursively();
             c.seed();
             const QStringList before = everything();
+            // A run of its own: its first read.
+            LocalStore run{folder, store.fileName()};
+            run.setWriteGate(store.writeGate());
 
             QByteArray uncopied;
             try {
-                EXPECT_EQ(store.readBlocking(acceptWhole, &uncopied), std::nullopt);
+                EXPECT_EQ(run.readBlocking(acceptWhole, &uncopied).value_or(""), c.read);
             } catch (const std::runtime_error &) {}
             EXPECT_EQ(uncopied, c.uncopied);
             try {
-                store.writeBlocking("{}");
+                run.writeBlocking("{}");
                 ADD_FAILURE() << "the write went through";
             } catch (const LocalStoreError &e) {
                 EXPECT_EQ(e.cause(), refusal.cause);
             }
-            EXPECT_EQ(store.backupCorruptBlocking("copy"), QString());
+            EXPECT_EQ(run.backupCorruptBlocking("copy"), QString());
             if (QFile::exists(path)) {
-                EXPECT_FALSE(store.removeBlocking());
+                EXPECT_FALSE(run.removeBlocking());
             }
             EXPECT_EQ(everything(), before);
         }

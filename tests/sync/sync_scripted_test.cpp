@@ -40,9 +40,10 @@ public:
         LocalStore store(t.dir.filePath(QStringLiteral("rig")),
                          QStringLiteral("quorvel_data.json"));
         store.setRenameFunction(
-            [writes = m_writes, failFrom = m_failFrom](const QString &from, const QString &to) {
+            [writes = m_writes, failFrom = m_failFrom](const QString &from, const QString &to,
+                                                       LocalStore::Placement placement) {
                 if (++*writes >= *failFrom) throw LocalStoreError("disco cheio");
-                LocalStore::renameReplacing(from, to);
+                LocalStore::moveIntoPlace(from, to, placement);
             });
         m_store = std::make_unique<LocalStore>(store);
         n = std::make_unique<AppStateNotifier>(store);

@@ -304,7 +304,9 @@ TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {
     runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
     const Json before = file();
     store().fileStore().setRenameFunction(
-        [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
+        [](const QString &, const QString &, LocalStore::Placement) {
+            throw LocalStoreError("disco cheio");
+        });
     EXPECT_THROW(runTask(store().appendSaved(Json::array({entry(2, true, now)}), Json::object())),
                  LocalStoreError);
     EXPECT_EQ(file(), before);
@@ -320,14 +322,15 @@ TEST_F(TrainingLocalFile, AFailedDraftAfterASaveNeverRemovesANewerDraft) {
     store().writeDraftNow(Json{{"values", "antes"}});
     const Json newer{{"values", "depois"}};
     std::atomic<int> renames = 0;
-    store().draftStore().setRenameFunction([&](const QString &from, const QString &to) {
-        if (++renames == 1) {
-            QMetaObject::invokeMethod(
-                &store(), [&] { store().writeDraftNow(newer); }, Qt::QueuedConnection);
-            throw LocalStoreError("disco cheio");
-        }
-        LocalStore::renameReplacing(from, to);
-    });
+    store().draftStore().setRenameFunction(
+        [&](const QString &from, const QString &to, LocalStore::Placement placement) {
+            if (++renames == 1) {
+                QMetaObject::invokeMethod(
+                    &store(), [&] { store().writeDraftNow(newer); }, Qt::QueuedConnection);
+                throw LocalStoreError("disco cheio");
+            }
+            LocalStore::moveIntoPlace(from, to, placement);
+        });
     runTask(store().appendSaved(Json::array({entry(1, true, now)}), Json::object()));
     EXPECT_EQ(renames, 2);
     const auto onDisk = store().draftStore().readBlocking();
@@ -338,7 +341,9 @@ TEST_F(TrainingLocalFile, AFailedDraftAfterASaveNeverRemovesANewerDraft) {
     // Without a newer one, the stale draft goes, so that it cannot bring the saved values back.
     renames = 0;
     store().draftStore().setRenameFunction(
-        [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
+        [](const QString &, const QString &, LocalStore::Placement) {
+            throw LocalStoreError("disco cheio");
+        });
     runTask(store().appendSaved(Json::array({entry(2, true, now)}), Json::object()));
     EXPECT_FALSE(QFile::exists(store().draftStore().filePath()));
     EXPECT_TRUE(store().isDraftOnDisk());
@@ -348,10 +353,11 @@ TEST_F(TrainingLocalFile, AFailedDraftAfterASaveNeverRemovesANewerDraft) {
 // once the quit has given it up.
 TEST_F(TrainingLocalFile, AQuitTriesTheDraftOnceAndGivesItUp) {
     std::atomic<int> renames = 0;
-    store().draftStore().setRenameFunction([&](const QString &, const QString &) {
-        ++renames;
-        throw LocalStoreError("disco cheio");
-    });
+    store().draftStore().setRenameFunction(
+        [&](const QString &, const QString &, LocalStore::Placement) {
+            ++renames;
+            throw LocalStoreError("disco cheio");
+        });
     const Json draft{{"values", "saltos"}};
     EXPECT_THROW(runTask(store().writeDraft(draft)), LocalStoreError);
     EXPECT_EQ(renames, 1);

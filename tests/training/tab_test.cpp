@@ -207,7 +207,9 @@ TEST_F(TrainingTabTest, AFailedDraftWriteAfterASavedFileIsStillASave) {
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return QFile::exists(store().draftStore().filePath()); }, 20000));
     store().draftStore().setRenameFunction(
-        [](const QString &, const QString &) { throw LocalStoreError("disco cheio"); });
+        [](const QString &, const QString &, LocalStore::Placement) {
+            throw LocalStoreError("disco cheio");
+        });
     saveThroughDialog();
     EXPECT_EQ(toastText().left(13), QStringLiteral("Treino salvo:"));
     EXPECT_TRUE(tab->form().values.isEmpty()) << "the sessions are written: the form is cleared";

@@ -353,8 +353,8 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
     m_runningJob = job;
     m_runningWrite = QtConcurrent::run(
         &m_worker,
-        [store = m_store, snapshot = write.snapshot,
-         original = m_originalToKeep]() -> WriteOutcome {
+        [store = m_store, snapshot = write.snapshot, original = m_originalToKeep,
+         placement = write.placement]() -> WriteOutcome {
             try {
                 // Only this thread touches the text: the writes run one after another on it.
                 if (original && !original->isEmpty()) {
@@ -365,7 +365,7 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
                                             store.failureCause()};
                     original->clear();
                 }
-                const FileIdentity written = store.writeBlocking(snapshot.encode());
+                const FileIdentity written = store.writeBlocking(snapshot.encode(), placement);
                 return WriteOutcome{true, {}, SaveFailure::disk, written};
             } catch (const LocalStoreError &e) {
                 return WriteOutcome{false, QString::fromUtf8(e.what()), e.cause()};
@@ -476,6 +476,7 @@ void AppStateNotifier::flushAndDrain() {
     m_firstPendingSaveAt.reset();
     armWakeTimer();
     QueuedWrite newest = queuedWriteOfNow(m_requestedVersion);
+    newest.placement = LocalStore::Placement::keepingOthers;
     if (waiting) newest.waiters = std::move(waiting->waiters);
     startWrite(std::move(newest));
     settleRunningWriteBlocking();

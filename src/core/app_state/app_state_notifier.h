@@ -234,7 +234,10 @@ public:
     void clockAdvanced();
 
     // For quitting: writes a pending save at once and blocks until every queued write is
-    // on disk. Connected to QCoreApplication::aboutToQuit by build().
+    // on disk. Connected to QCoreApplication::aboutToQuit by build(). A file found at the path
+    // that this run did not write or read last (a backup the coach restored meanwhile) is kept
+    // in a replaced copy before that write replaces it, and left as it is, the write failing,
+    // when the copy cannot be kept (see LocalStore::Placement::keepingOthers).
     void flushAndDrain();
     // For a quit that has made its last write and gives up what it could not write: no write
     // is tried again in this run (the drains of aboutToQuit and of the destructor included),
@@ -395,6 +398,8 @@ private:
         quint64 stateVersion = 0;
         qint64 clock = 0;
         QList<std::shared_ptr<QPromise<SaveOutcome>>> waiters;
+        // A quit's write-back keeps a copy of a file that another writer put at the path.
+        LocalStore::Placement placement = LocalStore::Placement::replacing;
     };
     QueuedWrite queuedWriteOfNow(quint64 version) const;
     struct WriteOutcome {

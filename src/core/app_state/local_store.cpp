@@ -1,6 +1,7 @@
 #include "core/app_state/local_store.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
@@ -26,6 +28,8 @@ namespace {
 
 const QString kProductName = QStringLiteral("Tessaly");
 const QString kFormerProductName = QStringLiteral("Varnholt");
+const QString kCorruptSuffix = QStringLiteral(".corrupt");
+const QString kReplacedSuffix = QStringLiteral(".replaced");
 
 [[noreturn]] void fail(const char *step, const QString &path, const std::string &reason) {
     throw LocalStoreError(
@@ -45,30 +49,6 @@ public:
             .toStdString());
 }
 
-// The file's bytes when they are valid UTF-8, none when they are not; throws
-// LocalStoreUnreadableError when the file cannot be opened or read to its end.
-std::optional<QByteArray> readUtf8File(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) unreadable(path, f.errorString());
-    // The data file's JSON parser reads a few bytes past the text: with room for them it
-    // parses the bytes in place instead of copying tens of megabytes.
-    constexpr qsizetype kParserSlack = 64;
-    QByteArray bytes;
-    const qint64 size = f.size();
-    if (size > 0 && size < (qint64(1) << 40)) {
-        bytes.reserve(qsizetype(size) + kParserSlack);
-        bytes.resize(qsizetype(size));
-        const qint64 got = f.read(bytes.data(), size);
-        if (got < 0) unreadable(path, f.errorString());
-        bytes.resize(qsizetype(got));
-    }
-    // A file that grew meanwhile (or reports no size) is read to its end.
-    if (!f.atEnd()) bytes.append(f.readAll());
-    if (f.error() != QFileDevice::NoError) unreadable(path, f.errorString());
-    if (!bytes.isValidUtf8()) return std::nullopt;
-    return bytes;
-}
-
 [[noreturn]] void appeared(const QString &path) {
     throw LocalStoreFileAppearedError(
         ("um arquivo apareceu em " + path + " durante a gravação; ele fica como está")
@@ -79,6 +59,18 @@ std::optional<QByteArray> readUtf8File(const QString &path) {
 
 std::string systemReason(int error) { return std::generic_category().message(error); }
 
+FileIdentity identityOf(const struct stat &info) {
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+FileIdentity identityOfOpen(QFile &file, const QString &path) {
+    struct stat info;
+    if (::fstat(file.handle(), &info) != 0)
+        unreadable(path, QString::fromStdString(systemReason(errno)));
+    return identityOf(info);
+}
+
 // Creates or truncates the file and writes the bytes through to the disk, so that the rename
 // that follows never exposes a file whose content is still in flight. Plain system calls,
 // because the reason of a failure (a full disk, a read-only folder) is what the log must say.
@@ -86,11 +78,6 @@ std::string systemReason(int error) { return std::generic_category().message(err
 // every try, so that a failure that repeats reads the same.
 // With `fresh` the file must not exist yet (NameTakenError otherwise), so nothing is ever
 // replaced.
-FileIdentity identityOf(const struct stat &info) {
-    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
 // The identity of what was written, taken from the open file: the rename that follows keeps it.
 FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                               bool fresh = false) {
@@ -125,6 +112,9 @@ FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, cons
 
 // Puts the complete file at `to` only where nothing stands, atomically where the file system
 // can: the kernel's rename that never replaces, else a hard link, which fails the same way.
+// File systems that offer neither answer with all kinds of errors (a FUSE or network file
+// system: "not supported", "function not implemented", "permission denied"): any answer but
+// "file exists" falls back to looking, then renaming; only what appears in between is lost.
 void renameWhereNothingIs(const QString &from, const QString &to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -133,19 +123,22 @@ void renameWhereNothingIs(const QString &from, const QString &to) {
         0)
         return;
     if (errno == EEXIST) appeared(to);
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        fail("gravar", to, systemReason(errno));
 #endif
-    if (::link(source.constData(), target.constData()) == 0) {
+    const bool linked = ::link(source.constData(), target.constData()) == 0;
+    const int linkError = errno;
+    struct stat made;
+    struct stat there;
+    // A network file system may make the link and still answer with an error (a reply lost,
+    // the request sent again): the file at the path is then this very one, and the temporary
+    // name it was made under is what is left over.
+    if (linked ||
+        (::stat(source.constData(), &made) == 0 && ::lstat(target.constData(), &there) == 0 &&
+         made.st_dev == there.st_dev && made.st_ino == there.st_ino)) {
         ::unlink(source.constData());
         return;
     }
-    if (errno == EEXIST) appeared(to);
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
-        fail("gravar", to, systemReason(errno));
-    // A file system with neither: look, then rename; only what appears in between is lost.
-    struct stat info;
-    if (::lstat(target.constData(), &info) == 0) appeared(to);
+    if (linkError == EEXIST) appeared(to);
+    if (::lstat(target.constData(), &there) == 0) appeared(to);
     LocalStore::renameReplacing(from, to);
 }
 
@@ -180,6 +173,8 @@ FileIdentity identityOf(const QFileInfo &info) {
     return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
 }
 
+FileIdentity identityOfOpen(QFile &, const QString &path) { return identityOf(QFileInfo(path)); }
+
 FileIdentity writeFileThrough(const QString &path, const QByteArray &bytes, const QString &shown,
                               bool fresh = false) {
     QFile f(path);
@@ -208,12 +203,72 @@ bool fileIsThere(const QString &path) { return QFileInfo::exists(path); }
 
 #endif
 
+// The file's bytes and the identity of the file they were read from; throws
+// LocalStoreUnreadableError when the file cannot be opened or read to its end.
+QByteArray readWholeFile(const QString &path, FileIdentity *identity = nullptr) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) unreadable(path, f.errorString());
+    if (identity != nullptr) *identity = identityOfOpen(f, path);
+    // The data file's JSON parser reads a few bytes past the text: with room for them it
+    // parses the bytes in place instead of copying tens of megabytes.
+    constexpr qsizetype kParserSlack = 64;
+    QByteArray bytes;
+    const qint64 size = f.size();
+    if (size > 0 && size < (qint64(1) << 40)) {
+        bytes.reserve(qsizetype(size) + kParserSlack);
+        bytes.resize(qsizetype(size));
+        const qint64 got = f.read(bytes.data(), size);
+        if (got < 0) unreadable(path, f.errorString());
+        bytes.resize(qsizetype(got));
+    }
+    // A file that grew meanwhile (or reports no size) is read to its end.
+    if (!f.atEnd()) bytes.append(f.readAll());
+    if (f.error() != QFileDevice::NoError) unreadable(path, f.errorString());
+    return bytes;
+}
+
+// The file's bytes when they are valid UTF-8, none when they are not; throws as readWholeFile.
+std::optional<QByteArray> readUtf8File(const QString &path, FileIdentity *identity = nullptr) {
+    QByteArray bytes = readWholeFile(path, identity);
+    if (!bytes.isValidUtf8()) return std::nullopt;
+    return bytes;
+}
+
 qint64 microsSinceEpoch() {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
+
+// What this run saw of the file, shared by the copies of a store: they may work on several
+// threads, though never on two writes of one file at once.
+struct LocalStore::RunRecord {
+    std::mutex mutex;
+    // This run found a file at the path (or a temporary sibling in its stead), wrote one or
+    // removed it.
+    bool held = false;
+    // The file this run last read or wrote at the path; none after it removed it.
+    std::optional<FileIdentity> known;
+
+    bool isHeld() {
+        const std::lock_guard lock(mutex);
+        return held;
+    }
+    void hold() {
+        const std::lock_guard lock(mutex);
+        held = true;
+    }
+    void saw(std::optional<FileIdentity> file) {
+        const std::lock_guard lock(mutex);
+        held = true;
+        known = file;
+    }
+    std::optional<FileIdentity> knownFile() {
+        const std::lock_guard lock(mutex);
+        return known;
+    }
+};
 
 qint64 LocalStore::nowMicros() const { return m_clock ? m_clock() : microsSinceEpoch(); }
 
@@ -243,13 +298,21 @@ QByteArray LocalStore::keepUnreadableText(const QString &path) const {
 }
 
 LocalStore::LocalStore(QString folder, QString fileName)
-    : m_folder(std::move(folder)), m_fileName(std::move(fileName)) {}
+    : m_folder(std::move(folder)), m_fileName(std::move(fileName)),
+      m_run(std::make_shared<RunRecord>()) {}
 
 LocalStore LocalStore::inAppSupportFolder(const QString &fileName) {
     return LocalStore(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), fileName);
 }
 
 QString LocalStore::filePath() const { return m_folder + u'/' + m_fileName; }
+
+void LocalStore::moveIntoPlace(const QString &from, const QString &to, Placement placement) {
+    if (placement == Placement::whereNothingIs)
+        renameWhereNothingIs(from, to);
+    else
+        renameReplacing(from, to);
+}
 
 void LocalStore::renameReplacing(const QString &from, const QString &to) {
     std::error_code ec;
@@ -280,13 +343,14 @@ void LocalStore::removeStaleTemporaries() const {
 
 std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
                                                    QByteArray *uncopied) const {
-    const bool firstRead = !m_firstReadMade->exchange(true);
     const QString path = filePath();
     const auto keepUncopied = [uncopied](QByteArray bytes) {
         if (uncopied != nullptr && !bytes.isEmpty()) *uncopied = std::move(bytes);
     };
     const auto readFile = [&]() -> std::optional<QByteArray> {
-        std::optional<QByteArray> bytes = readUtf8File(path);
+        FileIdentity identity;
+        std::optional<QByteArray> bytes = readUtf8File(path, &identity);
+        m_run->saw(identity);
         if (!bytes && accept) keepUncopied(keepUnreadableText(path));
         if (!bytes || !accept) return bytes;
         try {
@@ -307,38 +371,50 @@ std::optional<QByteArray> LocalStore::readBlocking(const Accept &accept,
         } catch (const LocalStoreUnreadableError &) {
             // Set aside below like a sibling cut short: the file itself is what holds the data.
         }
-        if (!accept) return bytes;
-        bool usable = bytes && !bytes->isEmpty();
-        if (usable) {
+        bool usable = bytes && (!accept || !bytes->isEmpty());
+        if (usable && accept) {
             try {
                 accept(*bytes);
             } catch (const std::exception &) {
                 usable = false;
             }
         }
-        if (usable) return bytes;
+        if (usable) m_run->hold();
+        if (usable || !accept) return bytes;
         keepAsCorrupt(candidate);
     }
 
-    // Data of the product's former name is copied over once, whole or not at all; the
-    // original stays. Only before anything of this run: a file that went since is no new
-    // installation, and what this run knew of it must not meet an old copy in its place.
-    if (firstRead && path.contains(kProductName)) {
-        QString former = path;
-        former.replace(kProductName, kFormerProductName);
-        if (former != path && QFileInfo::exists(former)) {
-            QFile formerFile(former);
-            if (formerFile.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = formerFile.readAll();
-                try {
-                    if (formerFile.error() == QFileDevice::NoError) writeBlocking(bytes);
-                } catch (const LocalStoreError &) {
-                    // Read from the former file again at the next start.
-                }
-            }
-        }
+    if (std::optional<QByteArray> former = copyFormerFile()) {
+        // The copy could not be written: the step that reads goes on from the former file's
+        // text, so that its next write keeps it, and the next read tries the copy again.
+        if (!former->isValidUtf8()) return std::nullopt;
+        if (accept) accept(*former);
+        return former;
     }
     if (fileIsThere(path)) return readFile();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> LocalStore::copyFormerFile() const {
+    const QString path = filePath();
+    if (m_run->isHeld() || !path.contains(kProductName)) return std::nullopt;
+    QString former = path;
+    former.replace(kProductName, kFormerProductName);
+    if (former == path || !QFileInfo::exists(former)) return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(former);
+    } catch (const LocalStoreUnreadableError &) {
+        return std::nullopt;
+    }
+    // Whole or not at all, and never over a file that appeared meanwhile; the original stays.
+    try {
+        writeBlocking(bytes, Placement::whereNothingIs);
+    } catch (const LocalStoreFileAppearedError &) {
+        // Read as it stands.
+    } catch (const LocalStoreError &) {
+        return bytes;
+    }
     return std::nullopt;
 }
 
@@ -367,17 +443,7 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
         // A folder that cannot be made shows in the next step with the system's reason.
         makeFolder();
         identity = writeFileThrough(temporary, utf8, path);
-        // Writing a large file takes a while, and the folder may have been taken meanwhile:
-        // the gate is asked again at the last moment before the file is replaced.
-        passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
-                                "durante a gravação; nada foi gravado em ") +
-                 path);
-        if (placement == Placement::whereNothingIs)
-            renameWhereNothingIs(temporary, path);
-        else if (m_rename)
-            m_rename(temporary, path);
-        else
-            renameReplacing(temporary, path);
+        putInPlace(temporary, placement);
     } catch (...) {
         if (QFileInfo::exists(temporary)) QFile::remove(temporary);
         throw;
@@ -389,10 +455,63 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
     if (const auto atPath = identityOnDisk();
         atPath && atPath->device == identity.device && atPath->inode == identity.inode)
         identity = *atPath;
+    m_run->saw(identity);
     return identity;
 }
 
-QStringList LocalStore::corruptCopies() const {
+void LocalStore::putInPlace(const QString &temporary, Placement placement) const {
+    const QString path = filePath();
+    for (int look = 0;; ++look) {
+        Placement move = placement;
+        if (placement == Placement::keepingOthers) {
+            const std::optional<FileIdentity> there = identityOnDisk();
+            move = there ? Placement::replacing : Placement::whereNothingIs;
+            if (there && there != m_run->knownFile()) keepReplacedFile();
+        }
+        // Writing a large file takes a while, and the folder may have been taken meanwhile:
+        // the gate is asked again at the last moment before the file is replaced.
+        passGate(QStringLiteral("a pasta de dados deixou de estar reservada para este Tessaly "
+                                "durante a gravação; nada foi gravado em ") +
+                 path);
+        try {
+            if (m_rename)
+                m_rename(temporary, path, move);
+            else
+                moveIntoPlace(temporary, path, move);
+            return;
+        } catch (const LocalStoreFileAppearedError &) {
+            // Where nothing was, a file appeared: another writer's, looked at again.
+            if (placement != Placement::keepingOthers || look >= 2) throw;
+        }
+    }
+}
+
+void LocalStore::keepReplacedFile() const {
+    const QString path = filePath();
+    QString copy;
+    try {
+        copy = keepDatedCopy(readWholeFile(path), kReplacedSuffix);
+    } catch (const LocalStoreUnreadableError &) {
+        // Not read, so not kept.
+    }
+    if (copy.isEmpty())
+        throw LocalStoreError(("o arquivo em " + path +
+                               " não é o que este Tessaly gravou ou leu por último, e não foi "
+                               "possível guardar uma cópia dele; ele fica como está e nada "
+                               "foi gravado")
+                                  .toStdString(),
+                              failureCause());
+    qWarning().noquote() << QStringLiteral("AVISO: o arquivo em ") + path +
+                                QStringLiteral(" não era o que este Tessaly gravou ou leu por "
+                                               "último; uma cópia dele foi guardada em ") +
+                                copy + QStringLiteral(" antes de ele ser substituído");
+}
+
+QStringList LocalStore::corruptCopies() const { return datedCopies(kCorruptSuffix); }
+
+QStringList LocalStore::replacedCopies() const { return datedCopies(kReplacedSuffix); }
+
+QStringList LocalStore::datedCopies(const QString &suffix) const {
     QStringList copies;
     const QDir dir(m_folder);
     if (!dir.exists()) return copies;
@@ -401,8 +520,8 @@ QStringList LocalStore::corruptCopies() const {
         const QString full = m_folder + u'/' + entry.fileName();
         // Only time-stamped names: siblings cut short by an interrupted write (".tmp.corrupt")
         // are not copies of the file, and the one unstamped copy of earlier versions is left.
-        if (full.startsWith(prefix) && full.endsWith(u".corrupt") &&
-            !full.endsWith(u".tmp.corrupt") && full.size() > prefix.size() &&
+        if (full.startsWith(prefix) && full.endsWith(suffix) &&
+            !full.endsWith(QStringLiteral(".tmp") + suffix) && full.size() > prefix.size() &&
             full.at(prefix.size()).isDigit())
             copies.append(full);
     }
@@ -412,11 +531,15 @@ QStringList LocalStore::corruptCopies() const {
 }
 
 QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
-    const QStringList earlier = corruptCopies();
+    return keepDatedCopy(bytes, kCorruptSuffix);
+}
+
+QString LocalStore::keepDatedCopy(const QByteArray &bytes, const QString &suffix) const {
+    const QStringList earlier = datedCopies(suffix);
     if (!earlier.isEmpty()) {
         QFile newest(earlier.last());
         // A damaged file read again and again (the training file is read by every step) is
-        // the same damage: one copy of it is enough.
+        // the same damage, and a quit tried again finds the same file: one copy is enough.
         if (newest.size() == bytes.size() && newest.open(QIODevice::ReadOnly) &&
             newest.readAll() == bytes)
             return earlier.last();
@@ -429,8 +552,7 @@ QString LocalStore::backupCorruptBlocking(const QByteArray &bytes) const {
     makeFolder();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = filePath() + u'.' + stamp +
-                             (attempt == 0 ? QString() : u'_' + QString::number(attempt)) +
-                             QStringLiteral(".corrupt");
+                             (attempt == 0 ? QString() : u'_' + QString::number(attempt)) + suffix;
         try {
             writeFileThrough(path, bytes, path, /*fresh=*/true);
             return path;
@@ -502,7 +624,9 @@ bool LocalStore::removeBlocking() const {
     const QString path = filePath();
     if (!QFileInfo::exists(path)) return true;
     if (!mayWrite()) return false;
-    return QFile::remove(path) || !QFileInfo::exists(path);
+    if (!QFile::remove(path) && QFileInfo::exists(path)) return false;
+    m_run->saw(std::nullopt);
+    return true;
 }
 
 } // namespace tessaly

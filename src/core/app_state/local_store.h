@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,26 +51,42 @@ struct FileIdentity {
 
 // One text file, read whole and replaced whole. A write goes to a temporary sibling that
 // a rename puts in the file's place, so the file is never half-written. While the file is
-// missing, a read falls back to the newest temporary sibling that the caller accepts, and, at
-// the store's first read only, to a copy of the former product's file (the folder path with
-// "Tessaly" replaced by "Varnholt"): a file that goes missing later in the run is no new
-// installation, and a copy of the former file put in its place would hide what went.
+// missing, a read falls back to the newest temporary sibling that the caller accepts, and then
+// to a copy of the former product's file (the folder path with "Tessaly" replaced by
+// "Varnholt"): at a run's first read, and again at every read until this run has found a file
+// of its own at the path or written one. A file of this run's that goes missing later is no new
+// installation, and a copy of the former file put in its place would hide what went; a copy
+// that could not be written at one read (a full disk, a folder not held yet) is tried again at
+// the next, so the former data is not left behind by the run's first save.
 //
 // A store holds no open files and no cache; it is a value that may be copied to a worker
-// thread (copies share whether the first read has been made). Every operation works on the calling thread, so callers run them off the UI
-// thread. Callers never have two writes of one file in flight at once.
+// thread. Copies share what this run saw of the file: whether it found or wrote one, and the
+// identity of the one it last read or wrote. Every operation works on the calling thread, so
+// callers run them off the UI thread. Callers never have two writes of one file in flight at
+// once.
 class LocalStore {
 public:
-    // Moves the complete temporary file over the store's file; throws LocalStoreError.
-    using RenameFunction = std::function<void(const QString &from, const QString &to)>;
     // Takes the text read; throws when it cannot use it (a partial or damaged file).
     using Accept = std::function<void(const QByteArray &utf8)>;
     // What the folder's gate answers right before a write: go ahead; not now (this process
     // does not hold the folder yet); or never again in this run (another process took it).
     enum class GateAnswer { open, notNow, takenForGood };
-    // Where a write may put its file: over whatever is at the path, or only where nothing is
-    // (a write-back of a file that went: one that appeared meanwhile has to be looked at first).
-    enum class Placement { replacing, whereNothingIs };
+    // Where a write may put its file:
+    // - replacing: over whatever is at the path;
+    // - whereNothingIs: only where nothing is (a write-back of a file that went: one that
+    //   appeared meanwhile has to be looked at first);
+    // - keepingOthers: over the file this run last read or wrote at the path; a file that
+    //   another writer put there (a backup restored while the application was open) is first
+    //   kept in a replaced copy beside it, and stays as it is when that copy cannot be kept.
+    //   Where nothing is, nothing is replaced: a file that appears meanwhile is another
+    //   writer's and is kept the same way.
+    enum class Placement { replacing, whereNothingIs, keepingOthers };
+    // Moves the complete temporary file to the store's path, with `placement` replacing or
+    // whereNothingIs (a write keepingOthers moves with one of them once it has looked at the
+    // path); throws LocalStoreError, and LocalStoreFileAppearedError where whereNothingIs
+    // found a file.
+    using RenameFunction =
+        std::function<void(const QString &from, const QString &to, Placement placement)>;
     // Asked right before every write, on the writing thread: whether this process may replace
     // files in the folder now (it holds the folder, see SingleInstance).
     using WriteGate = std::function<GateAnswer()>;
@@ -87,6 +102,9 @@ public:
     // Copies of damaged text kept aside, oldest first: the file path, a dot, the time of the
     // copy (UTC, to the microsecond) and ".corrupt". Each damage gets its own copy.
     QStringList corruptCopies() const;
+    // Copies of files that another writer had put at the path, kept before a write
+    // keepingOthers replaced them, oldest first: named as the corrupt copies, with ".replaced".
+    QStringList replacedCopies() const;
 
     // The file's bytes when they are valid UTF-8; none when there is no file or its bytes are
     // not UTF-8 (kept in a corrupt copy when `accept` is given). Throws
@@ -97,6 +115,8 @@ public:
     // - while the file is missing, the temporary siblings are tried newest first; one that
     //   is empty, unreadable or refused was cut short by an interrupted write and is kept
     //   beside the others with ".corrupt" appended, never deleted.
+    // With neither the file nor a sibling, the former product's file is copied in place and
+    // read (see above); its text is read where it stands when the copy cannot be written.
     // When the damaged bytes (refused, or not UTF-8) could not be kept in a copy, `uncopied`
     // receives them: nothing may be written over the file until a copy of them is kept.
     std::optional<QByteArray> readBlocking(const Accept &accept = {},
@@ -109,7 +129,9 @@ public:
     // Without a gate the folder is made with its parents; with one only the last level is,
     // since a data folder that went away is made again only by whoever takes its lock.
     // With Placement::whereNothingIs, a file found at the path at the rename is left there and
-    // LocalStoreFileAppearedError is thrown. The identity of the file written.
+    // LocalStoreFileAppearedError is thrown. With Placement::keepingOthers, a copy of another
+    // writer's file that cannot be kept leaves that file there and throws. The identity of the
+    // file written.
     FileIdentity writeBlocking(const QByteArray &utf8,
                                Placement placement = Placement::replacing) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one nor another
@@ -137,12 +159,15 @@ public:
     // Temporary siblings left by interrupted writes, newest first.
     QStringList temporarySiblings() const;
 
-    // Replaces the rename step, so that tests can watch writes or make a write fail.
+    // Replaces the rename step of every write, whatever its placement, so that tests can watch
+    // writes or make a write fail; moveIntoPlace does what the step would have done.
     void setRenameFunction(RenameFunction rename) { m_rename = std::move(rename); }
     // Replaces the clock that names temporary files and copies (microseconds since the epoch),
     // so that tests can know a name before it is used.
     void setClock(std::function<qint64()> micros) { m_clock = std::move(micros); }
-    // The atomic replace used by default.
+    // The rename step used by default: the atomic replace, or the move that never replaces.
+    static void moveIntoPlace(const QString &from, const QString &to, Placement placement);
+    // The atomic replace.
     static void renameReplacing(const QString &from, const QString &to);
 
     // Copies of the store share the gate; none lets every write through. Every change the
@@ -165,13 +190,27 @@ private:
     // A sibling cut short by an interrupted write: kept for whoever wants to look, under a
     // name that is no longer a candidate.
     void keepAsCorrupt(const QString &path) const;
+    // The bytes under a dated name of their own beside the file, ending in `suffix`; the path,
+    // or empty when they could not be kept.
+    QString keepDatedCopy(const QByteArray &bytes, const QString &suffix) const;
+    QStringList datedCopies(const QString &suffix) const;
+    // Where nothing of this run's stands at the path: the former product's file put there,
+    // none when there is none; its bytes when they could not be put there.
+    std::optional<QByteArray> copyFormerFile() const;
+    // The temporary file moved to the path as `placement` says.
+    void putInPlace(const QString &temporary, Placement placement) const;
+    // Before a write keepingOthers replaces the file at the path: a copy of it kept, or
+    // LocalStoreError.
+    void keepReplacedFile() const;
+
+    struct RunRecord;
 
     QString m_folder;
     QString m_fileName;
     RenameFunction m_rename;
     std::function<qint64()> m_clock;
     WriteGate m_writeGate;
-    std::shared_ptr<std::atomic<bool>> m_firstReadMade = std::make_shared<std::atomic<bool>>();
+    std::shared_ptr<RunRecord> m_run;
 };
 
 } // namespace tessaly

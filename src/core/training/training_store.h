@@ -141,7 +141,9 @@ public:
     QCoro::Task<Json> readDraft();
     // Ordered after every earlier draft write; an older draft never lands after a newer one.
     QCoro::Task<void> writeDraft(Json draft);
-    // For quitting: waits for queued work and writes the draft on the calling thread.
+    // For quitting: waits for queued work and writes the draft on the calling thread. A draft
+    // file that this run did not write or read last (one the coach restored meanwhile) is kept
+    // in a replaced copy first, and stays, the write failing, when that copy cannot be kept.
     void writeDraftNow(const Json &draft);
     // False while the newest draft given to writeDraft or writeDraftNow has failed to reach
     // the disk (a folder that became read-only, a full disk) and no newer one has reached it,
@@ -207,7 +209,8 @@ private:
     // On the worker: a damaged draft read earlier whose copy could not be kept is kept now, or
     // LocalStoreError says why nothing may replace it.
     void keepDamagedDraftFirst();
-    void writeDraftBlocking(const QByteArray &bytes);
+    void writeDraftBlocking(const QByteArray &bytes,
+                            LocalStore::Placement placement = LocalStore::Placement::replacing);
     // Whether the draft file holds these bytes now.
     bool draftFileHolds(const QByteArray &bytes) const;
     std::optional<QByteArray> lastDraftWritten() const;

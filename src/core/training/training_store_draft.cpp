@@ -62,7 +62,7 @@ bool TrainingStore::draftFileHolds(const QByteArray &bytes) const {
     return file.readAll() == bytes;
 }
 
-void TrainingStore::writeDraftBlocking(const QByteArray &bytes) {
+void TrainingStore::writeDraftBlocking(const QByteArray &bytes, LocalStore::Placement placement) {
     // A quit asks the form, the store and the tab in turn for the same draft: the file already
     // holds it after the first. Only while it does: a folder removed under the application
     // took the draft with it.
@@ -71,7 +71,7 @@ void TrainingStore::writeDraftBlocking(const QByteArray &bytes) {
         return;
     keepDamagedDraftFirst();
     setLastDraftWritten(std::nullopt);
-    m_draftStore.writeBlocking(bytes);
+    m_draftStore.writeBlocking(bytes, placement);
     setLastDraftWritten(bytes);
 }
 
@@ -158,7 +158,8 @@ void TrainingStore::writeDraftNow(const Json &draft) {
         return;
     }
     try {
-        writeDraftBlocking(QByteArray::fromStdString(draft.dump()));
+        writeDraftBlocking(QByteArray::fromStdString(draft.dump()),
+                           LocalStore::Placement::keepingOthers);
     } catch (...) {
         noteDraftOutcome(mine, draft, false);
         throw;
