@@ -566,8 +566,14 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         if (self) self->releaseNetwork();
     }};
 
-    QCoro::Task<int> pruning = podarExpiradas();
-    result.expired = co_await pruning;
+    // A file that takes no write now (something unreadable in its place, a full disk) keeps
+    // what expired a while longer; what waits is sent all the same.
+    try {
+        QCoro::Task<int> pruning = podarExpiradas();
+        result.expired = co_await pruning;
+    } catch (const LocalStoreError &e) {
+        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+    }
     if (!self) throw TrainingStoreClosedException();
 
     // Entries of another account are never sent; without a known account nothing is.
@@ -621,14 +627,19 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             result.ownerChanged = true;
             break;
         }
+        // Marked before the first request: from here on the server may hold part of it, and an
+        // ownerless entry becomes this account's. A mark the file does not take is kept in
+        // memory; it is no reason not to send.
+        try {
+            QCoro::Task<void> marking = markSendStarted(owner, sessionId);
+            co_await marking;
+        } catch (const LocalStoreError &e) {
+            qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+        }
+        if (!self) throw TrainingStoreClosedException();
         std::optional<QString> refusal;
         std::exception_ptr error;
         try {
-            // Marked before the first request: from here on the server may hold part of it,
-            // and an ownerless entry becomes this account's.
-            QCoro::Task<void> marking = markSendStarted(owner, sessionId);
-            co_await marking;
-            if (!self) throw TrainingStoreClosedException();
             QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
             const int discarded = co_await pushing;
             result.discarded = saturatingAdd(result.discarded, discarded);
@@ -651,15 +662,14 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             break;
         }
         // On disk before the next request, so that a run killed from here on never sends this
-        // session again; the next run skips a refused one.
+        // session again; the next run skips a refused one. Where the file does not take it, the
+        // mark is kept in memory and the run goes on: a session sent again after a kill is
+        // taken by the server as a replacement.
         try {
             QCoro::Task<void> marking = markSendOutcome(owner, sessionId, refusal);
             co_await marking;
-        } catch (const std::exception &) {
-            if (!self) throw TrainingStoreClosedException();
-            // The mark could not be written: sending on would risk sending twice.
-            if (!refusal) sent.insert(sessionId);
-            break;
+        } catch (const LocalStoreError &e) {
+            qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
         }
         if (!self) throw TrainingStoreClosedException();
         if (!refusal) sent.insert(sessionId);

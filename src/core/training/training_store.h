@@ -90,7 +90,8 @@ struct TrainingDrainResult {
 // fails instead. What the training file gets is decided in one place (TrainingFile): this run's
 // record of the entries it saved, edited or marked, laid over the file as it stands. A file
 // removed under the application, put back older or emptier, or something that cannot be read in
-// its place does not lose what this run knows.
+// its place does not lose what this run knows; the waiting sessions are sent whatever stands at
+// the path.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
@@ -128,9 +129,10 @@ public:
     // Appends the new entries as waiting and keeps `draft` as the file's "draft"; then
     // replaces the draft file. A failure of the draft file alone is not a failed save.
     QCoro::Task<void> appendSaved(Json entries, Json draft);
-    // Sends the owner's waiting sessions, one after another. Each is marked sent on disk as
-    // soon as the server took it; one the server refuses is marked with its reason and the
-    // others go on; any other error, or another account signing in, ends the run.
+    // Sends the owner's waiting sessions, one after another, whatever stands at the file's path.
+    // Each is marked sent as soon as the server took it; one the server refuses is marked with
+    // its reason and the others go on; a mark the file does not take is kept in memory and
+    // written later. A network error, or another account signing in, ends the run.
     QCoro::Task<TrainingDrainResult> drainPending(std::optional<QString> owner);
     QCoro::Task<int> pendingCount(std::optional<QString> owner);
     bool draining() const { return m_draining; }
