@@ -86,6 +86,16 @@ bool removeMeasure(Json &entry, qint64 id) {
     return true;
 }
 
+// A mark the file does not take now stays in this run's record and reaches the disk with the
+// next write or the quit's: it is no reason to stop sending.
+QCoro::Task<void> keepUnwrittenMark(QCoro::Task<void> marking) {
+    try {
+        co_await marking;
+    } catch (const LocalStoreError &e) {
+        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+    }
+}
+
 std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -549,6 +559,46 @@ TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) 
     co_return tally;
 }
 
+QCoro::Task<TrainingStore::SendOutcome>
+TrainingStore::sendSession(std::optional<QString> owner, TrainingSession session,
+                           QList<TrainingMeasure> measures, TrainingApi::RequestGuard stillOwner) {
+    const QPointer<TrainingStore> self(this);
+    SendOutcome outcome;
+    // Marked before the first request: from here on the server may hold part of it, and an
+    // ownerless entry becomes this account's.
+    QCoro::Task<void> starting = keepUnwrittenMark(markSendStarted(owner, session.id));
+    co_await starting;
+    if (!self) throw TrainingStoreClosedException();
+    std::optional<QString> refusal;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<int> pushing = m_api.pushSession(session, measures, stillOwner);
+        outcome.discarded = co_await pushing;
+    } catch (const TrainingOwnerChangedException &) {
+        outcome.ownerChanged = true;
+    } catch (const TrainingStoreClosedException &) {
+        throw;
+    } catch (const TrainingRequestError &e) {
+        if (isRefusal(e.status()))
+            refusal = e.message();
+        else
+            error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) throw TrainingStoreClosedException();
+    if (error) outcome.failure = classify(error);
+    if (outcome.ownerChanged || outcome.failure) co_return outcome;
+    // On disk before the next request, so that a run killed from here on never sends this
+    // session again; the next run skips a refused one. A session sent again after a run that
+    // could not write the mark is taken by the server as a replacement.
+    QCoro::Task<void> settling = keepUnwrittenMark(markSendOutcome(owner, session.id, refusal));
+    co_await settling;
+    if (!self) throw TrainingStoreClosedException();
+    outcome.sent = !refusal;
+    co_return outcome;
+}
+
 QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QString> owner) {
     TrainingDrainResult result;
     if (m_draining) co_return result;
@@ -627,52 +677,16 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             result.ownerChanged = true;
             break;
         }
-        // Marked before the first request: from here on the server may hold part of it, and an
-        // ownerless entry becomes this account's. A mark the file does not take is kept in
-        // memory; it is no reason not to send.
-        try {
-            QCoro::Task<void> marking = markSendStarted(owner, sessionId);
-            co_await marking;
-        } catch (const LocalStoreError &e) {
-            qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
-        }
+        QCoro::Task<SendOutcome> sending = sendSession(owner, *session, measures, stillOwner);
+        const SendOutcome outcome = co_await sending;
         if (!self) throw TrainingStoreClosedException();
-        std::optional<QString> refusal;
-        std::exception_ptr error;
-        try {
-            QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
-            const int discarded = co_await pushing;
-            result.discarded = saturatingAdd(result.discarded, discarded);
-        } catch (const TrainingOwnerChangedException &) {
-            result.ownerChanged = true;
-            break;
-        } catch (const TrainingStoreClosedException &) {
-            throw;
-        } catch (const TrainingRequestError &e) {
-            if (isRefusal(e.status()))
-                refusal = e.message();
-            else
-                error = std::current_exception();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!self) throw TrainingStoreClosedException();
-        if (error) {
-            result.failure = classify(error);
+        result.discarded = saturatingAdd(result.discarded, outcome.discarded);
+        if (outcome.ownerChanged || outcome.failure) {
+            result.ownerChanged = outcome.ownerChanged;
+            result.failure = outcome.failure;
             break;
         }
-        // On disk before the next request, so that a run killed from here on never sends this
-        // session again; the next run skips a refused one. Where the file does not take it, the
-        // mark is kept in memory and the run goes on: a session sent again after a kill is
-        // taken by the server as a replacement.
-        try {
-            QCoro::Task<void> marking = markSendOutcome(owner, sessionId, refusal);
-            co_await marking;
-        } catch (const LocalStoreError &e) {
-            qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
-        }
-        if (!self) throw TrainingStoreClosedException();
-        if (!refusal) sent.insert(sessionId);
+        if (outcome.sent) sent.insert(sessionId);
     }
 
     QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner);

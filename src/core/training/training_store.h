@@ -222,6 +222,17 @@ private:
     // Marks a session sent, or refused with the server's reason.
     QCoro::Task<void> markSendOutcome(const std::optional<QString> &owner, qint64 sessionId,
                                       const std::optional<QString> &refusal);
+    // What sending one session came to.
+    struct SendOutcome {
+        bool sent = false; // the server took it
+        bool ownerChanged = false;
+        std::optional<TrainingLoadFailure> failure;
+        int discarded = 0;
+    };
+    // Marks the session's send started, sends it, and marks it sent or refused.
+    QCoro::Task<SendOutcome> sendSession(std::optional<QString> owner, TrainingSession session,
+                                         QList<TrainingMeasure> measures,
+                                         TrainingApi::RequestGuard stillOwner);
     struct WaitingTally {
         int still = 0;
         QList<TrainingRefusal> refused;
