@@ -6,7 +6,9 @@
 //
 // With APP_RUN_CHILD_SIGNED_IN set to an e-mail, the session of that account is remembered (the
 // data file it is started over says it is signed in), so the window opens on the home screen;
-// and dialogs come and go with their animations, as on a coach's desktop.
+// and dialogs come and go with their animations, as on a coach's desktop. APP_RUN_CHILD_SERVER
+// names the server to use instead of an address where none answers, and APP_RUN_CHILD_TOKEN the
+// account's token, which such a server takes.
 //
 // Prints "ready" once the data file has been loaded; then, one command a line:
 //   events <n>      records n two-point shots for a player of the active game -> "events <n>"
@@ -20,6 +22,10 @@
 //   close           the window's close button       -> "close 1" when the window closed, else "close 0"
 //   train <id>      saves training session <id> of team 1, one measure, as the entry form does
 //                   (with no server to send it to)  -> "train <n>", the sessions waiting to be sent
+//   focus           once the open training view is not sending, the window loses the focus and
+//                   gets it back, as the platform tells the application; when the sending this
+//                   starts has ended -> "focus <n>", the sessions still waiting ("focus none"
+//                   without a training view)
 // and, unasked: "lasting" each time saving has kept failing for a while, after "told" when the
 // window then shows the coach the disk's toast; "notice" once the window shows its band that
 // another Tessaly took the data folder.
@@ -36,6 +42,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_window.h"
 #include "presentation/kit/user_feedback.h"
+#include "presentation/training/training_tab.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -150,9 +157,36 @@ QCoro::Task<> saveTraining(QPointer<TrainingStore> store, qint64 id, std::option
     }
 }
 
+// The focus leaves the window and comes back once the training view is ready and not sending.
+void refocusWhenIdle(QPointer<AppWindow> window, QDeadlineTimer deadline) {
+    if (!window) return;
+    QPointer<TrainingTab> tab = window->findChild<TrainingTab *>();
+    if (!tab || deadline.hasExpired()) {
+        answer("focus none");
+        return;
+    }
+    if (!tab->isReady() || tab->isDraining()) {
+        QTimer::singleShot(20, window, [window, deadline] { refocusWhenIdle(window, deadline); });
+        return;
+    }
+    auto *once = new QObject(tab);
+    QObject::connect(tab, &TrainingTab::drainFinished, once, [tab, once] {
+        answer("focus " + QByteArray::number(tab->pendingCount()));
+        once->deleteLater();
+    });
+    // What the platform reports when the coach goes to another program and comes back; the
+    // offscreen platform has no other program to go to.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+}
+
 // Commands of the training store; false for any other.
-bool obeyTraining(AppContext &context, const QByteArray &line) {
+bool obeyTraining(AppContext &context, AppWindow &window, const QByteArray &line) {
     const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.value(0) == "focus") {
+        refocusWhenIdle(&window, QDeadlineTimer(30000));
+        return true;
+    }
     if (words.value(0) != "train") return false;
     // The signed-in account, as the form names it.
     std::optional<QString> owner = context.state().state().accountEmail;
@@ -177,7 +211,8 @@ int main(int argc, char **argv) {
     prepareApplication(app);
 
     AppRunOptions options;
-    options.context.serverUrl = QStringLiteral("http://127.0.0.1:9");
+    options.context.serverUrl =
+        qEnvironmentVariable("APP_RUN_CHILD_SERVER", QStringLiteral("http://127.0.0.1:9"));
     options.context.credentials = std::make_unique<MemoryCredentialStore>();
     options.context.preferences = std::make_unique<SettingsPreferences>(
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -188,7 +223,8 @@ int main(int argc, char **argv) {
     if (!signedIn.isEmpty()) {
         setAppAnimationsEnabled(true);
         auto credentials = std::make_unique<MemoryCredentialStore>();
-        credentials->put(QString::fromLatin1(AuthService::kTokenKey), QStringLiteral("sessao"));
+        credentials->put(QString::fromLatin1(AuthService::kTokenKey),
+                         qEnvironmentVariable("APP_RUN_CHILD_TOKEN", QStringLiteral("sessao")));
         options.context.credentials = std::move(credentials);
         options.context.preferences->setValue(QString::fromLatin1(AuthService::kRememberMeKey),
                                               true);
@@ -225,7 +261,7 @@ int main(int argc, char **argv) {
                 for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
                     const QByteArray line = pending.left(end);
                     pending.remove(0, end + 1);
-                    if (!obeyTraining(context, line)) obey(context.state(), window, line);
+                    if (!obeyTraining(context, window, line)) obey(context.state(), window, line);
                 }
             });
         fireAndForget(announceWhenLoaded(&notifier), QStringLiteral("anunciar a carga"));

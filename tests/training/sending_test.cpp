@@ -9,6 +9,7 @@
 #include "training_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -54,13 +55,18 @@ qint64 sessionIdOf(const std::string &body) {
 
 // Passes training sends on to the real server and counts, per session, those that reached it.
 // The send of session `holdId` is held until `release` is set; then it is passed on, or with
-// `dropHeld` answered 503 without reaching the server.
+// `dropHeld` answered 503 without reaching the server. While `away` is set, every send is
+// answered 503, as by a server that is down.
 class CountingRelay {
 public:
     CountingRelay(quint16 realPort, qint64 holdFirst, bool dropHeld)
         : holdId(holdFirst), m_port(realPort), m_dropHeld(dropHeld) {
         relay.on("POST", "/api/training/sessions",
                  [this](const httplib::Request &req, httplib::Response &res) {
+                     if (away) {
+                         res.status = 503;
+                         return;
+                     }
                      const qint64 id = sessionIdOf(req.body);
                      qint64 expected = id;
                      if (holdId.compare_exchange_strong(expected, -1)) {
@@ -90,6 +96,7 @@ public:
     }
 
     std::atomic<qint64> holdId;
+    std::atomic<bool> away{false};
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
 
@@ -428,6 +435,223 @@ TEST_F(TrainingLive, ASessionWhoseFileWentIsStillCountedAndSent) {
         EXPECT_EQ(entry->value("pending", true), false);
     }
     EXPECT_EQ(sessionIds(runTask(store().api().fetch(90))), (QList<qint64>{990, 991, 992, 993}));
+}
+
+// A session's measures: value by measure id.
+using Values = std::map<qint64, double>;
+
+struct Held {
+    bool pending = false;
+    Values values;
+};
+
+std::map<qint64, Values> sessionsOnServer(TrainingStore &store, qint64 teamId) {
+    std::map<qint64, Values> out;
+    const TrainingFetchResult fetched = runTask(store.api().fetch(teamId));
+    for (const TrainingSession &s : fetched.sessions) out[s.id];
+    for (const TrainingMeasure &m : fetched.measures) out[m.sessionId][m.id] = m.value;
+    return out;
+}
+
+// The sessions of the training file, each there once and none null; while something that is no
+// file stands at its path, those the store holds for it.
+std::map<qint64, Held> sessionsHeld(TrainingStore &store, const QString &owner) {
+    std::map<qint64, Held> out;
+    const QString path = store.fileStore().filePath();
+    if (!QFileInfo(path).isFile()) {
+        const TrainingLocal local = runTask(store.localAll(owner));
+        for (const TrainingSession &s : local.sessions)
+            out[s.id].pending = local.pendingIds.contains(s.id);
+        for (const TrainingMeasure &m : local.measures) out[m.sessionId].values[m.id] = m.value;
+        return out;
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const Json file = Json::parse(f.readAll().toStdString(), nullptr, false);
+    EXPECT_TRUE(file.is_object());
+    for (const Json &entry : file.value("sessions", Json::array())) {
+        EXPECT_TRUE(entry.is_object()) << entry.dump();
+        const auto session =
+            entry.is_object() ? TrainingSession::tryFromJson(entry["session"]) : std::nullopt;
+        if (!session) continue;
+        EXPECT_EQ(out.count(session->id), 0u) << "session " << session->id << " twice";
+        Held &held = out[session->id];
+        held.pending = entry.value("pending", false);
+        for (const Json &m : entry.value("measures", Json::array()))
+            if (const auto measure = TrainingMeasure::tryFromJson(m))
+                held.values[measure->id] = measure->value;
+    }
+    return out;
+}
+
+// A session saved while the server is away, then something else put at the training file's
+// path: an older copy with its times, an empty or half-written file, a file holding another
+// waiting session or this one's id with other values, a folder, or a backup from before one of
+// its measures was deleted. Through a sending pass with the server away, one with it back, a save
+// of another session and the quit's write-back, every session is on the server or in the file
+// with its last values, never null nor twice; the next start sends what still waits.
+TEST_F(TrainingLive, WhatThisRunSavedOutlivesWhateverIsPutAtThePath) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
+    enum class Put {
+        olderCopy,
+        emptyFile,
+        halfWritten,
+        anotherWaiting,
+        sameIdOtherValues,
+        folder,
+        backupBeforeDeletion
+    };
+    const struct {
+        const char *name;
+        Put put;
+        qint64 id; // of the session, and of the team: each case has its own
+    } cases[] = {
+        {"an older copy", Put::olderCopy, 1100},
+        {"an empty file", Put::emptyFile, 1110},
+        {"a half-written file", Put::halfWritten, 1120},
+        {"a file with another waiting session", Put::anotherWaiting, 1130},
+        {"a file with this session's id and other values", Put::sameIdOtherValues, 1140},
+        {"a folder", Put::folder, 1150},
+        {"a backup from before a measure was deleted", Put::backupBeforeDeletion, 1160},
+    };
+    const auto copyKeepingTimes = [](const QString &from, const QString &to) {
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), from, to}) == 0;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        relay.away = true;
+        TestContext run(relay.baseUrl());
+        runTask(run.context->auth().saveToken(token, owner, true));
+        run.context->state().onLoggedIn(owner);
+        TrainingStore *training = &run.context->training();
+        const QString path = training->fileStore().filePath();
+        const auto entryOf = [&](qint64 id, const Values &values) {
+            QList<TrainingMeasure> measures;
+            for (const auto &[measureId, value] : values)
+                measures << trainingMeasure(measureId, id, measureId % 10, value);
+            return training->newEntry(trainingSession(id, c.id), measures, owner);
+        };
+        // Renamed into place, as a sync client or a restore puts a file.
+        const auto putInPlace = [&](const QByteArray &bytes) {
+            const QString aside = path + QStringLiteral(".posto");
+            QFile f(aside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            LocalStore::renameReplacing(aside, path);
+        };
+        std::map<qint64, Values> expected;
+        const auto expectKept = [&](const char *step) {
+            SCOPED_TRACE(step);
+            const std::map<qint64, Values> onServer = sessionsOnServer(store(), c.id);
+            const std::map<qint64, Held> held = sessionsHeld(*training, owner);
+            for (const auto &[id, values] : expected) {
+                SCOPED_TRACE(id);
+                const bool sent = onServer.count(id) > 0;
+                if (sent) {
+                    EXPECT_EQ(onServer.at(id), values);
+                }
+                const bool waiting = held.count(id) > 0 && held.at(id).pending;
+                EXPECT_TRUE(sent || waiting) << "neither on the server nor waiting";
+                if (held.count(id) > 0) {
+                    EXPECT_EQ(held.at(id).values, values);
+                }
+            }
+        };
+
+        // The file before the session, and with it.
+        QTemporaryDir backups;
+        const QString before = backups.filePath(QStringLiteral("antes.json"));
+        const QString withIt = backups.filePath(QStringLiteral("com.json"));
+        runTask(training->appendSaved(Json::array(), Json::object()));
+        ASSERT_TRUE(copyKeepingTimes(path, before));
+        expected[c.id] = {{c.id * 10 + 1, 71.5}, {c.id * 10 + 2, 64.25}};
+        runTask(
+            training->appendSaved(Json::array({entryOf(c.id, expected[c.id])}), Json::object()));
+        ASSERT_TRUE(copyKeepingTimes(path, withIt));
+
+        switch (c.put) {
+        case Put::olderCopy:
+            ASSERT_TRUE(copyKeepingTimes(before, path));
+            break;
+        case Put::emptyFile:
+            putInPlace(QByteArray());
+            break;
+        case Put::halfWritten: {
+            QFile whole(withIt);
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            putInPlace(bytes.left(bytes.size() / 2));
+            break;
+        }
+        case Put::anotherWaiting:
+            expected[c.id + 5] = {{c.id * 10 + 5, 55.5}};
+            putInPlace(QByteArray::fromStdString(
+                Json{{"sessions", Json::array({entryOf(c.id + 5, expected[c.id + 5])})}}.dump()));
+            break;
+        case Put::sameIdOtherValues:
+            putInPlace(QByteArray::fromStdString(
+                Json{{"sessions",
+                      Json::array({entryOf(c.id, {{c.id * 10 + 1, 99}, {c.id * 10 + 2, 98}})})}}
+                    .dump()));
+            break;
+        case Put::folder:
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/dentro")));
+            break;
+        case Put::backupBeforeDeletion:
+            runTask(training->deleteMeasure(c.id * 10 + 2));
+            expected[c.id].erase(c.id * 10 + 2);
+            ASSERT_TRUE(copyKeepingTimes(withIt, path));
+            break;
+        }
+
+        const TrainingDrainResult away = runTask(training->drainPending(owner));
+        EXPECT_EQ(away.failure, TrainingLoadFailure::rede);
+        EXPECT_EQ(away.stillPending, int(expected.size()));
+        expectKept("a pass with the server away");
+
+        relay.away = false;
+        const TrainingDrainResult up = runTask(training->drainPending(owner));
+        EXPECT_FALSE(up.failure);
+        EXPECT_EQ(up.stillPending, 0);
+        EXPECT_EQ(sessionsOnServer(store(), c.id), expected);
+        expectKept("a pass with the server up");
+
+        relay.away = true;
+        const Json next = entryOf(c.id + 1, {{c.id * 10 + 3, 80.75}});
+        if (c.put == Put::folder) {
+            EXPECT_THROW(runTask(training->appendSaved(Json::array({next}), Json::object())),
+                         LocalStoreError);
+        } else {
+            runTask(training->appendSaved(Json::array({next}), Json::object()));
+            expected[c.id + 1] = {{c.id * 10 + 3, 80.75}};
+        }
+        expectKept("a save of another session");
+
+        if (c.put == Put::folder) {
+            EXPECT_TRUE(training->flushFileBlocking()) << "what the server has is not at stake";
+            EXPECT_EQ(training->fileObstacle(),
+                      QStringLiteral("uma pasta ocupa o lugar de ") + path);
+            EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("dentro")});
+            ASSERT_TRUE(QDir(path).removeRecursively());
+        }
+        EXPECT_TRUE(training->flushFileBlocking());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        expectKept("the quit's write-back");
+        EXPECT_EQ(sessionsHeld(*training, owner).size(), expected.size());
+
+        // The next start sends what still waits.
+        run.restart({});
+        training = &run.context->training();
+        run.context->state().onLoggedIn(owner);
+        relay.away = false;
+        EXPECT_FALSE(runTask(training->drainPending(owner)).failure);
+        EXPECT_EQ(sessionsOnServer(store(), c.id), expected);
+    }
 }
 
 } // namespace

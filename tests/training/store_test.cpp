@@ -4,9 +4,45 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace tessaly::test {
 namespace {
+
+// Counts the times a file of a folder is opened from the moment the watch begins, as the system
+// reports them.
+class OpenWatch {
+public:
+    OpenWatch(const QString &folder, QString name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    int opens() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == m_name) ++m_opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    QString m_name;
+    int m_opens = 0;
+};
 
 class TrainingLocalFile : public ::testing::Test {
 protected:
@@ -194,9 +230,90 @@ TEST_F(TrainingLocalFile, AFileThatAppearsBeforeTheWriteBackLandsGetsTheWaitingS
     EXPECT_TRUE(store().isFileOnDisk());
 }
 
+// Something that cannot be read turning up where the quit's write-back was to put the file back
+// (a link to nowhere, here) is left as it is, and the session it would have hidden still waits;
+// once it has gone, the write-back puts the file back.
+TEST_F(TrainingLocalFile, SomethingUnreadableThatAppearsBeforeTheWriteBackLandsIsLeftAsItIs) {
+    runTask(store().appendSaved(Json::array({entry(6, true, now)}), Json::object()));
+    LocalStore &fileStore = store().fileStore();
+    const QString path = fileStore.filePath();
+    const QString nowhere = path + QStringLiteral(".sumiu");
+    ASSERT_TRUE(QFile::remove(path));
+    bool appeared = false;
+    fileStore.setWriteGate([&] {
+        if (!appeared && !fileStore.temporarySiblings().isEmpty()) {
+            appeared = true;
+            EXPECT_TRUE(QFile::link(nowhere, path));
+        }
+        return LocalStore::GateAnswer::open;
+    });
+    EXPECT_FALSE(store().flushFileBlocking());
+    EXPECT_TRUE(appeared);
+    EXPECT_TRUE(QFileInfo(path).isSymLink()) << "the link is still there";
+    EXPECT_EQ(store().fileObstacle(),
+              QStringLiteral("um atalho para um lugar que não existe ocupa o lugar de ") + path);
+    EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 1);
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(store().flushFileBlocking());
+    const Json after = file();
+    ASSERT_EQ(after.value("sessions", Json::array()).size(), 1u);
+    EXPECT_EQ(after["sessions"][0]["session"]["id"], 6);
+    EXPECT_EQ(after["sessions"][0]["pending"], true);
+}
+
+// Whether the file is on disk is told by its identity: a file unchanged since a step read or
+// wrote it is not opened again however often the quit asks, and one put in its place (an older
+// copy with its times) is read once.
+TEST_F(TrainingLocalFile, AskingWhetherTheFileIsOnDiskReadsItOnlyWhenItChanged) {
+    runTask(store().appendSaved(Json::array(), Json::object()));
+    const QString path = store().fileStore().filePath();
+    QTemporaryDir backups;
+    const QString older = backups.filePath(QStringLiteral("antes.json"));
+    const auto copyKeepingTimes = [](const QString &from, const QString &to) {
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), from, to}) == 0;
+    };
+    ASSERT_TRUE(copyKeepingTimes(path, older));
+    runTask(store().appendSaved(Json::array({entry(3, true, now)}), Json::object()));
+
+    OpenWatch watch(store().fileStore().folder(), QString::fromLatin1(TrainingStore::kFileName));
+    for (int ask = 0; ask < 3; ++ask) EXPECT_TRUE(store().isFileOnDisk());
+    EXPECT_EQ(watch.opens(), 0);
+    ASSERT_TRUE(copyKeepingTimes(older, path));
+    const int putBack = watch.opens();
+    for (int ask = 0; ask < 3; ++ask) EXPECT_FALSE(store().isFileOnDisk());
+    EXPECT_EQ(watch.opens(), putBack + 1);
+    EXPECT_TRUE(store().flushFileBlocking());
+    EXPECT_EQ(file()["sessions"][0]["session"]["id"], 3);
+}
+
+// An entry whose session has no id that reads is marked by the first step that writes the file,
+// and an older copy holding it unmarked is that same entry: it stays once, with its mark.
+TEST_F(TrainingLocalFile, AnEntryWithoutAnIdIsKeptOnceWhenItsUnmarkedCopyComesBack) {
+    Json noId = entry(1, true, now);
+    noId["session"].erase("id");
+    const QByteArray original =
+        QByteArray::fromStdString(Json{{"sessions", Json::array({noId})}}.dump());
+    store().fileStore().writeBlocking(original);
+    runTask(store().appendSaved(Json::array({entry(2, true, now)}), Json::object()));
+    ASSERT_TRUE(file()["sessions"][0].contains("unreadable"));
+
+    store().fileStore().writeBlocking(original);
+    EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 1);
+    const Json after = file();
+    ASSERT_EQ(after["sessions"].size(), 2u) << after.dump();
+    Json unmarked = after["sessions"][0];
+    EXPECT_TRUE(unmarked.contains("unreadable"));
+    unmarked.erase("unreadable");
+    EXPECT_EQ(unmarked, noId);
+    EXPECT_EQ(after["sessions"][1]["session"]["id"], 2);
+    EXPECT_TRUE(store().isFileOnDisk());
+}
+
 // A file put back under the running application, older or emptier than what this run saved,
 // or the former product's file where the file went: the waiting sessions are still counted,
-// the first step writes them back into the file as it was found, and nothing else of it is lost.
+// the first step writes what this run saved back into the file as it was found, and nothing else
+// of it is lost.
 TEST_F(TrainingLocalFile, WaitingSessionsGoBackIntoAnOlderOrEmptierFile) {
     const struct {
         const char *name;
@@ -207,8 +324,8 @@ TEST_F(TrainingLocalFile, WaitingSessionsGoBackIntoAnOlderOrEmptierFile) {
         QList<qint64> ids; // the file's sessions at the end, of `next` and `next + 1`
     } cases[] = {
         {"an older copy", decltype(cases[0].putBack)::older, {0, 1}},
-        {"an empty list", decltype(cases[0].putBack)::emptyList, {1}},
-        {"an empty file", decltype(cases[0].putBack)::emptyFile, {1}},
+        {"an empty list", decltype(cases[0].putBack)::emptyList, {0, 1}},
+        {"an empty file", decltype(cases[0].putBack)::emptyFile, {0, 1}},
         {"the former product's file where it went", decltype(cases[0].putBack)::former, {0, 1}},
     };
     for (const auto &c : cases) {

@@ -1,18 +1,17 @@
 #include "core/training/training_store.h"
 
 #include "core/auth/auth_service.h"
+#include "core/training/training_entries.h"
 #include "domain/saturating.h"
 
 #include <QCoroFuture>
 #include <QDebug>
-#include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <set>
 #include <string>
 
 namespace tessaly {
@@ -29,89 +28,16 @@ struct Finally {
 template <typename F>
 Finally(F) -> Finally<F>;
 
-bool isPending(const Json &entry) {
-    const auto it = entry.find("pending");
-    return it != entry.end() && it->is_boolean() && it->get<bool>();
-}
-
-// The server's reason when it refused the entry's session; such an entry is not sent again.
-std::optional<QString> refusalOf(const Json &entry) {
-    const auto it = entry.find("rejected");
-    if (it == entry.end() || !it->is_string()) return std::nullopt;
-    return fromStd(it->get<std::string>());
-}
-
-const Json &sessionOf(const Json &entry);
-
-// Why a record of an entry does not read, or none.
-template <typename Record>
-std::optional<QString> whyUnreadable(const Json &raw, const QString &what) {
-    if (!raw.is_object()) return what + QStringLiteral(": não é um objeto");
-    try {
-        if (!Record::fromJson(raw).isValid())
-            return what + QStringLiteral(": valores fora dos limites");
-        return std::nullopt;
-    } catch (const std::exception &e) {
-        return what + QStringLiteral(": ") + QString::fromUtf8(e.what());
-    }
-}
-
-// Why the entry cannot be sent as it is stored: its session, or one of its measures, does not
-// read. Sending the rest would have the entry taken for sent and its unread part lost when it
-// expires, so such an entry is never sent and never expires: it waits on disk with its reason.
-std::optional<QString> unreadableReason(const Json &entry) {
-    if (const auto it = entry.find("unreadable"); it != entry.end())
-        return it->is_string() ? fromStd(it->get<std::string>()) : QStringLiteral("ilegível");
-    if (const auto it = entry.find("pending"); it != entry.end() && !it->is_boolean())
-        return QStringLiteral("marca de envio ilegível");
-    if (auto why = whyUnreadable<TrainingSession>(sessionOf(entry), QStringLiteral("sessão")))
-        return why;
-    const auto measures = entry.find("measures");
-    if (measures == entry.end()) return std::nullopt;
-    if (!measures->is_array()) return QStringLiteral("medidas: não é uma lista");
-    for (const Json &m : *measures)
-        if (auto why = whyUnreadable<TrainingMeasure>(m, QStringLiteral("medida"))) return why;
-    return std::nullopt;
-}
-
-// Entries of the file that cannot be read and are not marked so yet.
-bool holdsUnmarkedDamage(const Json &file) {
-    const auto sessions = file.find("sessions");
-    if (sessions == file.end() || !sessions->is_array()) return false;
-    return std::any_of(sessions->begin(), sessions->end(), [](const Json &e) {
-        return !e.is_object() || (!e.contains("unreadable") && unreadableReason(e));
-    });
-}
-
-void markUnreadableEntries(Json &file) {
-    const auto sessions = file.find("sessions");
-    if (sessions == file.end() || !sessions->is_array()) return;
-    for (Json &e : *sessions)
-        if (e.is_object() && !e.contains("unreadable"))
-            if (const auto why = unreadableReason(e)) e["unreadable"] = toStd(*why);
-}
-
-// Not known to be sent: "pending" is true, or cannot be read.
-bool mayBeWaiting(const Json &entry) {
-    const auto it = entry.find("pending");
-    return it != entry.end() && (!it->is_boolean() || it->get<bool>());
-}
-
 // Waiting to be sent: saved here, not sent yet, not refused by the server, and readable.
 bool isWaiting(const Json &entry) {
-    return isPending(entry) && !refusalOf(entry) && !unreadableReason(entry);
+    return trainingentry::isPending(entry) && !trainingentry::refusalOf(entry) &&
+           !trainingentry::unreadableReason(entry);
 }
 
 // A status that refuses this session itself: sending it again would be refused again. An
 // expired login (401), a request that took too long (408) and a busy server (429) are not.
 bool isRefusal(int status) {
     return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
-}
-
-const Json &sessionOf(const Json &entry) {
-    static const Json empty = Json::object();
-    const auto it = entry.find("session");
-    return it == entry.end() ? empty : *it;
 }
 
 QList<TrainingMeasure> validMeasuresOf(const Json &entry) {
@@ -137,94 +63,37 @@ bool sameId(const Json &value, qint64 id) {
     }
 }
 
+bool isMeasure(const Json &m, qint64 id) {
+    return m.is_object() && m.contains("id") && sameId(m["id"], id);
+}
+
 bool hasMeasure(Json &entry, qint64 id) {
     const Json *measures = measuresOf(entry);
     if (!measures) return false;
-    return std::any_of(measures->begin(), measures->end(), [id](const Json &m) {
-        return m.is_object() && m.contains("id") && sameId(m["id"], id);
-    });
+    return std::any_of(measures->begin(), measures->end(),
+                       [id](const Json &m) { return isMeasure(m, id); });
 }
 
-// Removes the measure from the entry; whether anything went.
+// Removes the measure from the entry; whether anything went. An entry without it is left as
+// it was.
 bool removeMeasure(Json &entry, qint64 id) {
+    if (!hasMeasure(entry, id)) return false;
     Json *measures = measuresOf(entry);
-    if (!measures) return false;
-    const std::size_t before = measures->size();
     Json kept = Json::array();
-    for (Json &m : *measures)
-        if (!(m.is_object() && m.contains("id") && sameId(m["id"], id)))
-            kept.push_back(std::move(m));
+    for (const Json &m : *measures)
+        if (!isMeasure(m, id)) kept.push_back(m);
     *measures = std::move(kept);
-    return measures->size() != before;
+    return true;
 }
 
-// A session id written as a number or a numeric text.
-std::optional<qint64> entrySessionId(const Json &entry) {
-    const Json &session = sessionOf(entry);
-    if (!session.is_object() || !session.contains("id")) return std::nullopt;
-    const Json &id = session["id"];
+// A mark the file does not take now stays in this run's record and reaches the disk with the
+// next write or the quit's: it is no reason to stop sending.
+QCoro::Task<void> keepUnwrittenMark(QCoro::Task<void> marking) {
     try {
-        if (id.is_number()) return trainingIdFromJson(id);
-        if (id.is_string()) {
-            bool ok = false;
-            const qint64 v = fromStd(id.get<std::string>()).trimmed().toLongLong(&ok);
-            if (ok) return v;
-        }
-    } catch (const std::exception &) {}
-    return std::nullopt;
-}
-
-// Entries not known to be sent: waiting, refused by the server, or not readable. These are what
-// a file that went, or came back older, must not lose.
-bool holdsUnsentWork(const Json &entry) {
-    return entry.is_object() && (mayBeWaiting(entry) || entry.contains("unreadable"));
-}
-
-// What names an entry across copies of the file: its session's id, or the whole entry where
-// the session does not read.
-std::string entryKey(const Json &entry) {
-    if (const auto id = entrySessionId(entry)) return "id:" + std::to_string(*id);
-    return "entry:" + entry.dump();
-}
-
-Json &sessionsOf(Json &file) {
-    if (!file.contains("sessions") || !file["sessions"].is_array())
-        file["sessions"] = Json::array();
-    return file["sessions"];
-}
-
-Json parseText(const QByteArray &text) {
-    return parseJsonOrDiscarded(std::string_view(text.constData(), size_t(text.size())));
-}
-
-// The training file's text as the steps can work on it: an object whose sessions, if it has
-// any, are a list. Nothing for an empty, damaged or other text.
-std::optional<Json> readableFile(const QByteArray &bytes) {
-    if (bytes.trimmed().isEmpty()) return std::nullopt;
-    Json parsed = parseText(bytes);
-    if (parsed.is_object() && (!parsed.contains("sessions") || parsed["sessions"].is_array()))
-        return parsed;
-    return std::nullopt;
-}
-
-// Adds to `found` the entries of the text `known` that hold unsent work and that `found` lacks,
-// in their order; how many.
-int addBackWaiting(Json &found, const QByteArray &known) {
-    const Json memory = parseText(known);
-    const auto remembered = memory.is_object() ? memory.find("sessions") : memory.end();
-    if (!memory.is_object() || remembered == memory.end() || !remembered->is_array()) return 0;
-    std::set<std::string> present;
-    if (const auto it = found.find("sessions"); it != found.end() && it->is_array())
-        for (const Json &entry : *it)
-            if (entry.is_object()) present.insert(entryKey(entry));
-    int added = 0;
-    for (const Json &entry : *remembered) {
-        if (!holdsUnsentWork(entry) || present.count(entryKey(entry)) > 0) continue;
-        sessionsOf(found).push_back(entry);
-        present.insert(entryKey(entry));
-        ++added;
+        co_await marking;
+    } catch (const LocalStoreError &e) {
+        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
     }
-    return added;
 }
 
 std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
@@ -251,7 +120,7 @@ TrainingLocalWriteException::TrainingLocalWriteException(SaveFailure cause)
 
 TrainingStore::TrainingStore(QString folder, ServerConfig config, QNetworkAccessManager *network,
                              AuthService *auth, QObject *parent)
-    : QObject(parent), m_store(folder, QString::fromLatin1(kFileName)),
+    : QObject(parent), m_file(folder, QString::fromLatin1(kFileName)),
       m_draftStore(folder, QString::fromLatin1(kDraftFileName)),
       m_api(std::move(config), network, auth), m_auth(auth),
       m_clock([] { return QDateTime::currentDateTime(); }),
@@ -265,150 +134,12 @@ TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
 
 QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
 
-std::optional<QByteArray> TrainingStore::knownFile() const {
-    QMutexLocker locker(&m_knownFileMutex);
-    return m_knownFile;
-}
-
-void TrainingStore::setKnownFile(std::optional<QByteArray> text) {
-    QMutexLocker locker(&m_knownFileMutex);
-    m_knownFile = std::move(text);
-}
-
-Json TrainingStore::readRawBlocking(QByteArray *text, bool *uncopied, int *addedBack) {
-    const auto fromMemory = [this, text]() -> Json {
-        const std::optional<QByteArray> known = knownFile();
-        if (!known) return Json::object();
-        if (text != nullptr) *text = *known;
-        return parseText(*known);
-    };
-    // Once the file could not be read, nothing is written over what stands there. What this
-    // run saved before something unreadable turned up at the path (a folder, a link to nowhere)
-    // is still counted from memory, and written back once nothing stands there any more.
-    if (m_fileUnreadable) {
-        if (!knownFile() || !m_store.isMissing()) return fromMemory();
-        m_fileUnreadable = false;
-    }
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = m_store.readBlocking();
-    } catch (const LocalStoreUnreadableError &e) {
-        qWarning().noquote() << "ERRO ao ler o arquivo de treinos, nada será gravado por cima:"
-                             << e.what();
-        m_fileUnreadable = true;
-        return fromMemory();
-    }
-    // A file removed under the application took waiting sessions with it: an empty object here
-    // would have the next write drop them, so the steps go on from what this store last knew.
-    // What was read then came from a temporary sibling, if anything: memory is newer.
-    const std::optional<QByteArray> known = knownFile();
-    if (known && m_store.isMissing()) return fromMemory();
-    Json found = Json::object();
-    bool usable = false;
-    if (!bytes) {
-        // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy, and write
-        // nothing over them while it cannot be kept.
-        if (!m_store.isMissing() && !m_store.keepUnreadableText(m_store.filePath()).isEmpty())
-            *uncopied = true;
-    } else if (!bytes->trimmed().isEmpty()) {
-        if (std::optional<Json> parsed = readableFile(*bytes)) {
-            found = std::move(*parsed);
-            usable = true;
-        } else if (m_store.backupCorruptBlocking(*bytes).isEmpty()) {
-            // The waiting sessions in it would be lost to the next write: keep them aside.
-            // Every step reads the file again and tries again; the same text is kept once.
-            *uncopied = true;
-        }
-    }
-    // An older copy put back (a restored backup), an empty one (a sync client's placeholder) or
-    // a damaged one: what waits to be sent goes back in; the rest of it is as it was found.
-    const int back = known ? addBackWaiting(found, *known) : 0;
-    if (back > 0) {
-        qWarning().noquote() << QStringLiteral("AVISO: o arquivo de treinos (") +
-                                    m_store.filePath() + QStringLiteral(") voltou sem ") +
-                                    QString::number(back) +
-                                    QStringLiteral(" sessão(ões) que esperam envio; elas foram "
-                                                   "postas de volta nele");
-        setKnownFile(QByteArray::fromStdString(found.dump()));
-    } else {
-        setKnownFile(usable ? bytes : std::nullopt);
-    }
-    if (addedBack != nullptr) *addedBack = back;
-    if (usable && text != nullptr) *text = std::move(*bytes);
-    return found;
-}
-
-void TrainingStore::writeFileBlocking(const Json &file) {
-    QByteArray bytes = QByteArray::fromStdString(file.dump());
-    // Where nothing was, a file that appears before this one lands (a restore) may hold
-    // sessions this store never saw: it is looked at, and gets back what waits, instead of
-    // being replaced.
-    for (int look = 0;; ++look) {
-        const bool nothingThere = m_store.isMissing();
-        try {
-            m_store.writeBlocking(bytes, nothingThere ? LocalStore::Placement::whereNothingIs
-                                                      : LocalStore::Placement::replacing);
-            setKnownFile(bytes);
-            return;
-        } catch (const LocalStoreFileAppearedError &) {
-            if (look >= 3) throw;
-        }
-        setKnownFile(bytes);
-        QByteArray text;
-        bool uncopied = false;
-        const Json merged = readRawBlocking(&text, &uncopied, nullptr);
-        if (uncopied)
-            throw LocalStoreError("o arquivo de treinos que apareceu está danificado e não foi "
-                                  "possível guardar uma cópia dele; nada é gravado por cima dele",
-                                  m_store.failureCause());
-        bytes = QByteArray::fromStdString(merged.dump());
-    }
-}
-
-void TrainingStore::writeStepBlocking(Json &file, const QByteArray &text, bool damaged,
-                                      bool uncopied) {
-    if (m_fileWritingEnded)
-        throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é gravado nele "
-                              "até o Tessaly abrir de novo");
-    if (m_fileUnreadable)
-        throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado por cima "
-                              "dele");
-    if (uncopied)
-        throw LocalStoreError("o arquivo de treinos está danificado e não foi possível guardar "
-                              "uma cópia dele; nada é gravado por cima dele",
-                              m_store.failureCause());
-    markUnreadableEntries(file);
-    // What cannot be read is written back in another form (a number beyond the range) or not
-    // at all (an entry that is no object): the text as it was is kept first.
-    if (damaged && m_store.backupCorruptBlocking(text).isEmpty())
-        throw LocalStoreError("não foi possível guardar a cópia do arquivo de treinos",
-                              m_store.failureCause());
-    writeFileBlocking(file);
-}
-
-QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit) {
-    QFuture<std::exception_ptr> step =
-        QtConcurrent::run(&m_worker, [this, edit = std::move(edit)]() -> std::exception_ptr {
+QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit,
+                                       TrainingFile::Unwritten unwritten) {
+    QFuture<std::exception_ptr> step = QtConcurrent::run(
+        &m_worker, [this, edit = std::move(edit), unwritten]() -> std::exception_ptr {
             try {
-                QByteArray text;
-                bool uncopied = false;
-                int addedBack = 0;
-                Json file = readRawBlocking(&text, &uncopied, &addedBack);
-                const bool damaged = holdsUnmarkedDamage(file);
-                bool write = false;
-                edit(file, write);
-                if (!write && addedBack > 0) {
-                    // Sessions put back into the file are written even by a step that only
-                    // reads; a failure there is not the step's: the next step, or the quit,
-                    // tries again.
-                    try {
-                        writeStepBlocking(file, text, damaged, uncopied);
-                    } catch (const LocalStoreError &e) {
-                        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
-                    }
-                } else if (write) {
-                    writeStepBlocking(file, text, damaged, uncopied);
-                }
+                m_file.stepBlocking(edit, unwritten);
                 return nullptr;
             } catch (...) {
                 return std::current_exception();
@@ -418,40 +149,14 @@ QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit)
     if (error) std::rethrow_exception(error);
 }
 
-bool TrainingStore::isFileOnDisk() const {
-    const std::optional<QByteArray> known = knownFile();
-    if (!known) return true;
-    if (m_store.isMissing()) return false;
-    QFile file(m_store.filePath());
-    // What stands there cannot be read: whatever it is, it does not hold what this run saved.
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    if (bytes == *known) return true;
-    // Another file at the path is on disk as long as nothing that waits to be sent is missing
-    // from it.
-    Json found = readableFile(bytes).value_or(Json::object());
-    return addBackWaiting(found, *known) == 0;
-}
-
 bool TrainingStore::flushFileBlocking() {
     m_worker.waitForDone();
-    // Each look reads the file: one before the write, one after.
-    if (m_fileWritingEnded) return isFileOnDisk();
-    if (isFileOnDisk()) return true;
-    try {
-        QByteArray text;
-        bool uncopied = false;
-        Json file = readRawBlocking(&text, &uncopied, nullptr);
-        writeStepBlocking(file, text, holdsUnmarkedDamage(file), uncopied);
-    } catch (const LocalStoreError &e) {
-        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
-    }
-    return isFileOnDisk();
+    return m_file.flushBlocking();
 }
 
 void TrainingStore::endFileWriting() {
     m_worker.waitForDone();
-    m_fileWritingEnded = true;
+    m_file.endWriting();
 }
 
 bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optional<QString> &email) {
@@ -463,7 +168,7 @@ bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optiona
 bool TrainingStore::isExpired(const Json &entry, const QDateTime &now) {
     // A session that never reached the server is kept until it does, and one that cannot be
     // read is kept for whoever can mend it.
-    if (isPending(entry) || unreadableReason(entry)) return false;
+    if (trainingentry::isPending(entry) || trainingentry::unreadableReason(entry)) return false;
     const auto it = entry.find("savedAt");
     if (it == entry.end() || !it->is_string()) return false;
     const QString text = fromStd(it->get<std::string>());
@@ -481,12 +186,12 @@ TrainingLocal TrainingStore::trainingLocalFromRaw(const Json &raw,
     if (sessions == raw.end() || !sessions->is_array()) return out;
     for (const Json &entry : *sessions) {
         if (!entry.is_object()) continue;
-        const auto session = TrainingSession::tryFromJson(sessionOf(entry));
+        const auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(entry));
         if (!session) continue;
         if (owner && !trainingEntryBelongsTo(entry, owner)) continue;
         if (isExpired(entry, now)) continue;
         out.sessions.append(*session);
-        if (isPending(entry)) out.pendingIds.insert(session->id);
+        if (trainingentry::isPending(entry)) out.pendingIds.insert(session->id);
         const auto measures = entry.find("measures");
         if (measures == entry.end() || !measures->is_array()) continue;
         for (const Json &m : *measures)
@@ -501,19 +206,20 @@ QCoro::Task<int> TrainingStore::podarExpiradas() {
     QCoro::Task<void> step = queue([dropped, now](Json &file, bool &write) {
         const auto it = file.find("sessions");
         if (it == file.end() || !it->is_array() || it->empty()) return;
+        // Built apart from the list, which stays as it was read unless something changed.
         Json kept = Json::array();
-        for (Json &entry : *it) {
+        for (const Json &entry : *it) {
             if (!entry.is_object()) continue;
             if (isExpired(entry, now)) {
                 ++*dropped;
                 write = true;
                 continue;
             }
+            kept.push_back(entry);
             if (!entry.contains("savedAt") || !entry["savedAt"].is_string()) {
-                entry["savedAt"] = toStd(isoNow(now));
+                kept.back()["savedAt"] = toStd(isoNow(now));
                 write = true;
             }
-            kept.push_back(std::move(entry));
         }
         if (write) *it = std::move(kept);
     });
@@ -650,7 +356,9 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
         if (it == file.end() || !it->is_array()) return;
         for (Json &entry : *it) {
             if (!entry.is_object() || !hasMeasure(entry, id)) continue;
-            if (!TrainingSession::tryFromJson(sessionOf(entry)) || !isPending(entry)) return;
+            if (!TrainingSession::tryFromJson(trainingentry::sessionOf(entry)) ||
+                !trainingentry::isPending(entry))
+                return;
             if (entry.value("sendStarted", false) == true) {
                 *found = Found::pendingEverSent;
                 return;
@@ -702,7 +410,7 @@ Json TrainingStore::newEntry(const TrainingSession &session, const QList<Trainin
 
 QCoro::Task<void> TrainingStore::appendSaved(Json entries, Json draft) {
     QCoro::Task<void> append = queue([entries, draft](Json &file, bool &write) {
-        Json &sessions = sessionsOf(file);
+        Json &sessions = trainingentry::sessionsOf(file);
         Json kept = Json::array();
         for (Json &e : sessions)
             if (e.is_object()) kept.push_back(std::move(e));
@@ -751,15 +459,21 @@ QCoro::Task<int> TrainingStore::pendingCount(std::optional<QString> owner) {
 
 QCoro::Task<void> TrainingStore::editWaitingEntry(std::optional<QString> owner, qint64 id,
                                                   std::function<void(Json &entry)> edit) {
-    QCoro::Task<void> step = queue([owner, id, edit](Json &file, bool &write) {
-        for (Json &e : sessionsOf(file)) {
-            if (!e.is_object() || !isWaiting(e) || entrySessionId(e) != id ||
-                !trainingEntryBelongsTo(e, owner))
-                continue;
-            edit(e);
-            write = true;
-        }
-    });
+    // A mark is kept in memory when the file does not take it: the server's answer stands
+    // whatever the disk says, and the next write, or the quit's, writes it.
+    QCoro::Task<void> step = queue(
+        [owner, id, edit](Json &file, bool &write) {
+            const auto list = file.find("sessions");
+            if (list == file.end() || !list->is_array()) return;
+            for (Json &e : *list) {
+                if (!e.is_object() || !isWaiting(e) || trainingentry::sessionIdOf(e) != id ||
+                    !trainingEntryBelongsTo(e, owner))
+                    continue;
+                edit(e);
+                write = true;
+            }
+        },
+        TrainingFile::Unwritten::kept);
     co_await step;
 }
 
@@ -802,13 +516,16 @@ TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) 
     auto refused = std::make_shared<QList<TrainingRefusal>>();
     auto unreadable = std::make_shared<int>(0);
     try {
-        QCoro::Task<void> update =
-            queue([sent, owner, still, refused, unreadable](Json &file, bool &write) {
-                for (Json &e : sessionsOf(file)) {
-                    if (!e.is_object() || !mayBeWaiting(e) || !trainingEntryBelongsTo(e, owner))
+        QCoro::Task<void> update = queue(
+            [sent, owner, still, refused, unreadable](Json &file, bool &write) {
+                const auto list = file.find("sessions");
+                if (list == file.end() || !list->is_array()) return;
+                for (Json &e : *list) {
+                    if (!e.is_object() || !trainingentry::mayBeWaiting(e) ||
+                        !trainingEntryBelongsTo(e, owner))
                         continue;
                     // Kept as it is with its reason, never taken for sent.
-                    if (const auto why = unreadableReason(e)) {
+                    if (const auto why = trainingentry::unreadableReason(e)) {
                         ++*unreadable;
                         if (!e.contains("unreadable")) {
                             e["unreadable"] = toStd(*why);
@@ -816,9 +533,9 @@ TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) 
                         }
                         continue;
                     }
-                    const auto session = TrainingSession::tryFromJson(sessionOf(e));
-                    const auto id = entrySessionId(e);
-                    const auto reason = refusalOf(e);
+                    const auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(e));
+                    const auto id = trainingentry::sessionIdOf(e);
+                    const auto reason = trainingentry::refusalOf(e);
                     // Sent, or refused with nothing left in it (its measures deleted here):
                     // nothing is waiting any more.
                     if ((id && sent.contains(*id)) || (reason && validMeasuresOf(e).isEmpty())) {
@@ -831,14 +548,55 @@ TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) 
                     else
                         ++*still;
                 }
-            });
+            },
+            TrainingFile::Unwritten::kept);
         co_await update;
     } catch (const std::exception &) {
-        // Left waiting: the next run sends them again whole, which the server takes as a
-        // replacement.
+        // Kept in memory and written by the next write or the quit; were that lost too, the
+        // next run sends them again whole, which the server takes as a replacement.
     }
     WaitingTally tally{*still, *refused, *unreadable};
     co_return tally;
+}
+
+QCoro::Task<TrainingStore::SendOutcome>
+TrainingStore::sendSession(std::optional<QString> owner, TrainingSession session,
+                           QList<TrainingMeasure> measures, TrainingApi::RequestGuard stillOwner) {
+    const QPointer<TrainingStore> self(this);
+    SendOutcome outcome;
+    // Marked before the first request: from here on the server may hold part of it, and an
+    // ownerless entry becomes this account's.
+    QCoro::Task<void> starting = keepUnwrittenMark(markSendStarted(owner, session.id));
+    co_await starting;
+    if (!self) throw TrainingStoreClosedException();
+    std::optional<QString> refusal;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<int> pushing = m_api.pushSession(session, measures, stillOwner);
+        outcome.discarded = co_await pushing;
+    } catch (const TrainingOwnerChangedException &) {
+        outcome.ownerChanged = true;
+    } catch (const TrainingStoreClosedException &) {
+        throw;
+    } catch (const TrainingRequestError &e) {
+        if (isRefusal(e.status()))
+            refusal = e.message();
+        else
+            error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) throw TrainingStoreClosedException();
+    if (error) outcome.failure = classify(error);
+    if (outcome.ownerChanged || outcome.failure) co_return outcome;
+    // On disk before the next request, so that a run killed from here on never sends this
+    // session again; the next run skips a refused one. A session sent again after a run that
+    // could not write the mark is taken by the server as a replacement.
+    QCoro::Task<void> settling = keepUnwrittenMark(markSendOutcome(owner, session.id, refusal));
+    co_await settling;
+    if (!self) throw TrainingStoreClosedException();
+    outcome.sent = !refusal;
+    co_return outcome;
 }
 
 QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QString> owner) {
@@ -858,8 +616,14 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         if (self) self->releaseNetwork();
     }};
 
-    QCoro::Task<int> pruning = podarExpiradas();
-    result.expired = co_await pruning;
+    // A file that takes no write now (something unreadable in its place, a full disk) keeps
+    // what expired a while longer; what waits is sent all the same.
+    try {
+        QCoro::Task<int> pruning = podarExpiradas();
+        result.expired = co_await pruning;
+    } catch (const LocalStoreError &e) {
+        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+    }
     if (!self) throw TrainingStoreClosedException();
 
     // Entries of another account are never sent; without a known account nothing is.
@@ -898,7 +662,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     QSet<qint64> sent;
     const QList<Json> toSend = result.failure ? QList<Json>() : waiting;
     for (const Json &entry : toSend) {
-        const auto session = TrainingSession::tryFromJson(sessionOf(entry));
+        const auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(entry));
         if (!session) continue;
         const QList<TrainingMeasure> measures = validMeasuresOf(entry);
         const qint64 sessionId = session->id;
@@ -913,48 +677,16 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             result.ownerChanged = true;
             break;
         }
-        std::optional<QString> refusal;
-        std::exception_ptr error;
-        try {
-            // Marked before the first request: from here on the server may hold part of it,
-            // and an ownerless entry becomes this account's.
-            QCoro::Task<void> marking = markSendStarted(owner, sessionId);
-            co_await marking;
-            if (!self) throw TrainingStoreClosedException();
-            QCoro::Task<int> pushing = m_api.pushSession(*session, measures, stillOwner);
-            const int discarded = co_await pushing;
-            result.discarded = saturatingAdd(result.discarded, discarded);
-        } catch (const TrainingOwnerChangedException &) {
-            result.ownerChanged = true;
-            break;
-        } catch (const TrainingStoreClosedException &) {
-            throw;
-        } catch (const TrainingRequestError &e) {
-            if (isRefusal(e.status()))
-                refusal = e.message();
-            else
-                error = std::current_exception();
-        } catch (...) {
-            error = std::current_exception();
-        }
+        QCoro::Task<SendOutcome> sending = sendSession(owner, *session, measures, stillOwner);
+        const SendOutcome outcome = co_await sending;
         if (!self) throw TrainingStoreClosedException();
-        if (error) {
-            result.failure = classify(error);
+        result.discarded = saturatingAdd(result.discarded, outcome.discarded);
+        if (outcome.ownerChanged || outcome.failure) {
+            result.ownerChanged = outcome.ownerChanged;
+            result.failure = outcome.failure;
             break;
         }
-        // On disk before the next request, so that a run killed from here on never sends this
-        // session again; the next run skips a refused one.
-        try {
-            QCoro::Task<void> marking = markSendOutcome(owner, sessionId, refusal);
-            co_await marking;
-        } catch (const std::exception &) {
-            if (!self) throw TrainingStoreClosedException();
-            // The mark could not be written: sending on would risk sending twice.
-            if (!refusal) sent.insert(sessionId);
-            break;
-        }
-        if (!self) throw TrainingStoreClosedException();
-        if (!refusal) sent.insert(sessionId);
+        if (outcome.sent) sent.insert(sessionId);
     }
 
     QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner);
@@ -970,15 +702,16 @@ QCoro::Task<void> TrainingStore::removeAccountEntries(QString email) {
     QCoro::Task<void> step = queue([owner](Json &file, bool &write) {
         const auto it = file.find("sessions");
         if (it == file.end() || !it->is_array()) return;
+        // Built apart from the list, which stays as it was read unless an entry went.
         Json kept = Json::array();
-        for (Json &entry : *it) {
+        for (const Json &entry : *it) {
             const auto mail = entry.is_object() ? entry.find("accountEmail") : entry.end();
             if (entry.is_object() && mail != entry.end() && mail->is_string() &&
                 fromStd(mail->get<std::string>()) == *owner) {
                 write = true;
                 continue;
             }
-            kept.push_back(std::move(entry));
+            kept.push_back(entry);
         }
         if (write) *it = std::move(kept);
     });

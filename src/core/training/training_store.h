@@ -3,6 +3,7 @@
 #include "core/app_state/local_store.h"
 #include "core/net/errors.h"
 #include "core/training/training_api.h"
+#include "core/training/training_file.h"
 #include "core/training/training_records.h"
 #include "domain/json.h"
 
@@ -86,11 +87,11 @@ struct TrainingDrainResult {
 // the UI thread never decodes or writes the file.
 //
 // A training file or draft file that is there but cannot be read is never written over: saving
-// fails instead. A training file removed under the application (by hand, a cleaner, a sync
-// client; alone or with its folder), or one that cannot be read turning up in its place, still
-// holds, for this run, what the store last read from it or wrote to it: the steps go on from
-// that, and a quit writes it back once nothing stands at the path. One put back older or emptier
-// gets back the sessions that wait to be sent.
+// fails instead. What the training file gets is decided in one place (TrainingFile): this run's
+// record of the entries it saved, edited or marked, laid over the file as it stands. A file
+// removed under the application, put back older or emptier, or something that cannot be read in
+// its place does not lose what this run knows; the waiting sessions are sent whatever stands at
+// the path.
 class TrainingStore final : public QObject {
     Q_OBJECT
 public:
@@ -104,7 +105,7 @@ public:
                   AuthService *auth, QObject *parent = nullptr);
     ~TrainingStore() override;
 
-    LocalStore &fileStore() { return m_store; }
+    LocalStore &fileStore() { return m_file.store(); }
     LocalStore &draftStore() { return m_draftStore; }
     TrainingApi &api() { return m_api; }
     // Local time; tests move it to see entries expire.
@@ -113,8 +114,10 @@ public:
     void setOwnerSource(OwnerSource source) { m_ownerSource = std::move(source); }
 
     // One read-modify-write step on the worker: `edit` changes the file's object and sets
-    // `write` when it must be written. A write failure throws LocalStoreError.
-    QCoro::Task<void> queue(std::function<void(Json &file, bool &write)> edit);
+    // `write` when it must be written. A write failure throws LocalStoreError; what the step
+    // changed stays in this run's record then only when `unwritten` says so.
+    QCoro::Task<void> queue(std::function<void(Json &file, bool &write)> edit,
+                            TrainingFile::Unwritten unwritten = TrainingFile::Unwritten::forgotten);
 
     // Drops sent entries saved more than 24 hours ago (entries still waiting never expire)
     // and stamps entries without "savedAt"; the number dropped.
@@ -126,9 +129,10 @@ public:
     // Appends the new entries as waiting and keeps `draft` as the file's "draft"; then
     // replaces the draft file. A failure of the draft file alone is not a failed save.
     QCoro::Task<void> appendSaved(Json entries, Json draft);
-    // Sends the owner's waiting sessions, one after another. Each is marked sent on disk as
-    // soon as the server took it; one the server refuses is marked with its reason and the
-    // others go on; any other error, or another account signing in, ends the run.
+    // Sends the owner's waiting sessions, one after another, whatever stands at the file's path.
+    // Each is marked sent as soon as the server took it; one the server refuses is marked with
+    // its reason and the others go on; a mark the file does not take is kept in memory and
+    // written later. A network error, or another account signing in, ends the run.
     QCoro::Task<TrainingDrainResult> drainPending(std::optional<QString> owner);
     QCoro::Task<int> pendingCount(std::optional<QString> owner);
     bool draining() const { return m_draining; }
@@ -160,13 +164,18 @@ public:
     // The draft file was there but could not be read: no draft is written over it in this run.
     bool isDraftFileUnreadable() const { return m_draftUnreadable; }
 
-    // False while what the store knows the training file to hold (what it last read from it or
-    // wrote to it) is not at its path: the file has gone, or another without some of the
-    // sessions that wait to be sent was put there. True when nothing is known. Reads the file.
-    bool isFileOnDisk() const;
-    // For quitting: waits for queued work and writes the training file back when it is not on
-    // disk (into the file found there, when one was put back); whether it is on disk.
+    // False while some entry holding work not yet sent (as this run knows it) is not at the
+    // file's path in this run's version: the file has gone, something that cannot be read stands
+    // there, or another file without it was put there. Once the server has a session, nothing
+    // of it is at stake. Reads the file only when its identity changed since it last looked.
+    bool isFileOnDisk() const { return m_file.isOnDisk(); }
+    // For quitting: waits for queued work and writes the training file back when it lacks
+    // anything this run knows (into the file found there, when one was put back; never over
+    // something that cannot be read); whether it is on disk.
     bool flushFileBlocking();
+    // What stands at the training file's path that no read can take and no write may replace, in
+    // the coach's words; none when nothing does.
+    std::optional<QString> fileObstacle() const { return m_file.store().obstacle(); }
     // For a quit that has made its last try and gives up the training file it could not write
     // back: nothing writes it again in this run.
     void endFileWriting();
@@ -189,22 +198,6 @@ signals:
     void draftFlushRequested();
 
 private:
-    // The file's object; its text too when there is one. A file that has gone gives what the
-    // store last knew of it.
-    // `uncopied` is set when the file was damaged and its copy could not be kept: nothing may
-    // be written over it then.
-    // Where something else than what the store knew is found (an older copy put back, an empty
-    // or damaged file), the entries that wait to be sent go back in it; `addedBack` counts them.
-    Json readRawBlocking(QByteArray *text, bool *uncopied, int *addedBack);
-    // Writes the file's object; where nothing is at the path, never over a file that appears
-    // meanwhile: that one gets back what waits instead. Throws LocalStoreError.
-    void writeFileBlocking(const Json &file);
-    // A step's write of the file it read (`text`, with `damaged` entries not marked yet; its
-    // copy not kept when `uncopied`). Throws LocalStoreError when it may not or could not.
-    void writeStepBlocking(Json &file, const QByteArray &text, bool damaged, bool uncopied);
-    // What the store last knew the training file to hold; none when it knows nothing of worth.
-    std::optional<QByteArray> knownFile() const;
-    void setKnownFile(std::optional<QByteArray> text);
     std::optional<QByteArray> readDraftBlocking();
     // On the worker: a damaged draft read earlier whose copy could not be kept is kept now, or
     // LocalStoreError says why nothing may replace it.
@@ -232,6 +225,17 @@ private:
     // Marks a session sent, or refused with the server's reason.
     QCoro::Task<void> markSendOutcome(const std::optional<QString> &owner, qint64 sessionId,
                                       const std::optional<QString> &refusal);
+    // What sending one session came to.
+    struct SendOutcome {
+        bool sent = false; // the server took it
+        bool ownerChanged = false;
+        std::optional<TrainingLoadFailure> failure;
+        int discarded = 0;
+    };
+    // Marks the session's send started, sends it, and marks it sent or refused.
+    QCoro::Task<SendOutcome> sendSession(std::optional<QString> owner, TrainingSession session,
+                                         QList<TrainingMeasure> measures,
+                                         TrainingApi::RequestGuard stillOwner);
     struct WaitingTally {
         int still = 0;
         QList<TrainingRefusal> refused;
@@ -241,7 +245,7 @@ private:
     // refused ones.
     QCoro::Task<WaitingTally> tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner);
 
-    LocalStore m_store;
+    TrainingFile m_file;
     LocalStore m_draftStore;
     TrainingApi m_api;
     AuthService *m_auth;
@@ -251,15 +255,7 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_latestDraft;
     std::optional<Json> m_unwrittenDraft;
     bool m_draining = false;
-    // Set on the worker once the file was there but could not be read; never cleared.
-    std::atomic<bool> m_fileUnreadable = false;
     std::atomic<bool> m_draftUnreadable = false;
-    // Set by a quit that gave the training file up; read by the worker's steps.
-    std::atomic<bool> m_fileWritingEnded = false;
-    // The text the training file held when a step last read it or wrote it. Set by the steps on
-    // the worker, read on the UI thread by isFileOnDisk.
-    mutable QMutex m_knownFileMutex;
-    std::optional<QByteArray> m_knownFile;
     // Only the worker, or the UI thread once the worker is idle, touches it.
     QByteArray m_draftUncopied;
     bool m_draftWritingEnded = false;

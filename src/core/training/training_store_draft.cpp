@@ -99,7 +99,7 @@ QCoro::Task<bool> TrainingStore::filesReadable() {
     QCoro::Task<void> step = queue([](Json &, bool &) {});
     co_await step;
     if (!self) co_return false;
-    co_return !m_fileUnreadable && !m_draftUnreadable;
+    co_return !m_file.isUnreadable() && !m_draftUnreadable;
 }
 
 QCoro::Task<Json> TrainingStore::readDraft() {

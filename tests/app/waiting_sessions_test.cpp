@@ -1,0 +1,102 @@
+// Training sessions saved by the real run of `main` in a process of its own, against a real
+// tessaly-server that is down at first.
+#include "app/app_processes.h"
+
+#include "core/auth/auth_service.h"
+#include "core/training/training_store.h"
+#include "support/run_task.h"
+#include "support/server_process.h"
+#include "support/test_context.h"
+#include "support/window_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace tessaly::test {
+namespace {
+
+// A session saved while the server is down, then an older copy of the training file put back
+// with its times (a restored backup), then the window losing the focus and getting it back,
+// which starts a sending pass: the file holds the session whole. A quit signal ends the run with
+// 0, and the next start, with the server up, sends the session with its values.
+TEST(WaitingSessionsProcess, ASessionSavedOfflineOutlivesAnOlderCopyAndIsSentAtTheNextStart) {
+    ServerProcess server;
+    TestContext account(server.baseUrl());
+    const QString email = QStringLiteral("treinador@exemplo.com");
+    ASSERT_TRUE(registerConfirmed(account.context->auth(), server, email).success);
+    const QString token = runTask(account.context->auth().getToken()).value_or(QString());
+    server.stop();
+
+    AppState seed = oneTeam();
+    seed.loggedIn = true;
+    seed.accountEmail = email;
+    Home home(seed);
+    const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
+    const QString older = home.dir.filePath(QStringLiteral("antes.json"));
+    {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write(R"({"sessions":[]})");
+    }
+    const auto copyKeepingTimes = [](const QString &from, const QString &to) {
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), from, to}) == 0;
+    };
+    ASSERT_TRUE(copyKeepingTimes(path, older));
+    const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), email},
+                                     {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
+                                     {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
+    // A run signed in, on its training view, which sends what waits as it opens.
+    const auto start = [&]() -> std::unique_ptr<Driven> {
+        auto app = std::make_unique<Driven>(
+            home.launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
+        EXPECT_TRUE(app->waitFor("ready")) << app->errors().toStdString();
+        EXPECT_EQ(app->ask("wait Treinos", "wait Treinos"), QByteArray("shown"));
+        EXPECT_EQ(app->ask("click Treinos", "click Treinos"), QByteArray("done"));
+        return app;
+    };
+    const auto quit = [](Driven &app) {
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    };
+
+    {
+        std::unique_ptr<Driven> app = start();
+        ASSERT_EQ(app->ask("train 81", "train"), QByteArray("1")) << app->errors().toStdString();
+        ASSERT_TRUE(copyKeepingTimes(older, path));
+        ASSERT_EQ(app->ask("focus", "focus"), QByteArray("1")) << app->errors().toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const Json file = Json::parse(written.readAll().toStdString(), nullptr, false);
+        ASSERT_EQ(file.value("sessions", Json::array()).size(), 1u) << file.dump();
+        const Json &entry = file["sessions"][0];
+        EXPECT_EQ(entry["pending"], true);
+        EXPECT_EQ(entry["session"]["id"], 81);
+        ASSERT_EQ(entry["measures"].size(), 1u);
+        EXPECT_EQ(entry["measures"][0]["id"], 810);
+        EXPECT_EQ(entry["measures"][0]["value"], 50);
+        quit(*app);
+    }
+
+    server.restart();
+    {
+        std::unique_ptr<Driven> app = start();
+        EXPECT_EQ(app->ask("focus", "focus"), QByteArray("0")) << app->errors().toStdString();
+        quit(*app);
+    }
+    const TrainingFetchResult sent = runTask(account.context->training().api().fetch(1));
+    ASSERT_EQ(sent.sessions.size(), 1);
+    EXPECT_EQ(sent.sessions[0].id, 81);
+    ASSERT_EQ(sent.measures.size(), 1);
+    EXPECT_EQ(sent.measures[0].id, 810);
+    EXPECT_EQ(sent.measures[0].playerId, 1);
+    EXPECT_EQ(sent.measures[0].value, 50);
+}
+
+} // namespace
+} // namespace tessaly::test
