@@ -622,10 +622,10 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
         const char *logged;
     } cases[] = {
         {"data file, a folder in its place", File::data, How::folder,
-         "O arquivo de dados (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair agora, "
+         "O arquivo de dados (@) não está no lugar: uma pasta ocupa o lugar dele. Se sair agora, "
          "os times, jogadores e jogos deste aparelho serão perdidos.",
          "ERRO ao encerrar: o arquivo de dados (@) não foi salvo no disco: uma pasta ocupa o "
-         "lugar de @; os times, jogadores e jogos deste aparelho se perderam"},
+         "lugar dele; os times, jogadores e jogos deste aparelho se perderam"},
         {"data file, removed", File::data, How::removed,
          "O arquivo de dados (@) não está no lugar. Se sair agora, os times, jogadores e jogos "
          "deste aparelho serão perdidos.",
@@ -635,20 +635,20 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
          "O disco não aceitou as últimas alterações. Se sair agora, elas serão perdidas.",
          "ERRO ao encerrar: as últimas alterações não foram salvas no disco e se perderam"},
         {"draft, a folder in its place", File::draft, How::folder,
-         "O rascunho de treino (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair "
+         "O rascunho de treino (@) não está no lugar: uma pasta ocupa o lugar dele. Se sair "
          "agora, o que foi preenchido no formulário de treino será perdido.",
          "ERRO ao encerrar: o rascunho de treino (@) não foi salvo no disco: uma pasta ocupa o "
-         "lugar de @; o que foi preenchido no formulário de treino se perdeu"},
+         "lugar dele; o que foi preenchido no formulário de treino se perdeu"},
         {"draft, removed", File::draft, How::removed,
          "O rascunho de treino (@) não está no lugar. Se sair agora, o que foi preenchido no "
          "formulário de treino será perdido.",
          "ERRO ao encerrar: o rascunho de treino (@) não foi salvo no disco; o que foi preenchido "
          "no formulário de treino se perdeu"},
         {"training file, a folder in its place", File::training, How::folder,
-         "O arquivo de treinos (@) não está no lugar: uma pasta ocupa o lugar de @. Se sair "
+         "O arquivo de treinos (@) não está no lugar: uma pasta ocupa o lugar dele. Se sair "
          "agora, as sessões de treino que esperam envio serão perdidas.",
          "ERRO ao encerrar: o arquivo de treinos (@) não foi salvo no disco: uma pasta ocupa o "
-         "lugar de @; as sessões de treino que esperavam envio se perderam"},
+         "lugar dele; as sessões de treino que esperavam envio se perderam"},
         {"training file, removed", File::training, How::removed,
          "O arquivo de treinos (@) não está no lugar. Se sair agora, as sessões de treino que "
          "esperam envio serão perdidas.",
@@ -851,10 +851,9 @@ TEST(QuitGuardProcess, AQuitSignalNamesADataFileThatIsNotAtItsPath) {
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
     EXPECT_FALSE(QFile::exists(home.lockPath()));
-    const QString logged =
-        QStringLiteral("ERRO ao encerrar: o arquivo de dados (") + path +
-        QStringLiteral(") não foi salvo no disco: uma pasta ocupa o lugar de ") + path +
-        QStringLiteral("; os times, jogadores e jogos deste aparelho se perderam");
+    const QString logged = QStringLiteral("ERRO ao encerrar: o arquivo de dados (") + path +
+                           QStringLiteral(") não foi salvo no disco: uma pasta ocupa o lugar dele; "
+                                          "os times, jogadores e jogos deste aparelho se perderam");
     EXPECT_TRUE(QString::fromUtf8(app.errors()).split(u'\n').contains(logged))
         << app.errors().toStdString();
 }

@@ -145,6 +145,10 @@ QuitGuard::FileOnDisk QuitGuard::lookAt(bool written, const LocalStore &store) {
     if (written) return {};
     std::optional<QString> obstacle = store.obstacle();
     const bool gone = obstacle.has_value() || store.isMissing();
+    // The file is named with its path just before: what stands in its place is "dele".
+    const QString ofThisPath = QStringLiteral(" de ") + store.filePath();
+    if (obstacle && obstacle->endsWith(ofThisPath))
+        obstacle = obstacle->chopped(ofThisPath.size()) + QStringLiteral(" dele");
     return {false, gone, std::move(obstacle)};
 }
 
