@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace tessaly::test {
@@ -254,45 +253,6 @@ private:
     std::unique_ptr<QProcess> m_process;
     QByteArray m_errors;
     QList<QByteArray> m_lines;
-};
-
-// Counts the files renamed into a folder from the moment it is made, as the system reports
-// them: every finished save of a store ends with such a rename.
-class RenameWatch {
-public:
-    explicit RenameWatch(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        EXPECT_GE(m_fd, 0);
-        // The leaving half of each rename too: the system merges identical events that follow
-        // each other unread, and a file renamed into place twice in a row would count once.
-        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                                      IN_MOVED_FROM | IN_MOVED_TO),
-                  0);
-    }
-    ~RenameWatch() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    RenameWatch(const RenameWatch &) = delete;
-    RenameWatch &operator=(const RenameWatch &) = delete;
-
-    // How many times each file name was renamed into the folder so far.
-    QMap<QString, int> counts() {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got <= 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if ((event->mask & IN_MOVED_TO) && event->len > 0)
-                    ++m_counts[QFile::decodeName(event->name)];
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return m_counts;
-    }
-
-private:
-    int m_fd;
-    QMap<QString, int> m_counts;
 };
 
 inline qsizetype eventsOf(const AppState &state, qint64 gameId) {

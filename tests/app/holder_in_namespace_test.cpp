@@ -8,6 +8,7 @@
 // abstract socket alone, however long it hangs; once it has ended, the refused launch opens.
 #include "app/app_processes.h"
 #include "app/process_looks.h"
+#include "core/platform/local_peer.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
-#include <linux/unix_diag.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -112,27 +112,23 @@ QByteArray socketFileOf(const QString &folder, const QString &temporary = QDir::
            QByteArray::number(quint64(info.st_ino));
 }
 
-// Whether the kernel tells a local socket's owner without a connection (its socket diagnostics),
-// which a full queue leaves as the one way to tell a holder that hangs from another user's.
-bool kernelTellsSocketOwners() {
-    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (diag < 0) return false;
-    struct {
-        nlmsghdr header;
-        unix_diag_req request;
-    } ask{};
-    ask.header.nlmsg_len = sizeof ask;
-    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    ask.request.sdiag_family = AF_UNIX;
-    ask.request.udiag_states = ~0u;
-    ask.request.udiag_show = UDIAG_SHOW_UID;
-    alignas(nlmsghdr) char reply[8192];
-    const bool sent = ::send(diag, &ask, sizeof ask, 0) == ssize_t(sizeof ask);
-    const ssize_t got = sent ? ::recv(diag, reply, sizeof reply, 0) : -1;
-    ::close(diag);
-    return got >= ssize_t(sizeof(nlmsghdr)) &&
-           reinterpret_cast<const nlmsghdr *>(reply)->nlmsg_type != NLMSG_ERROR;
+// The user that the kernel's socket diagnostics tell for a listener of this test's own at an
+// abstract name: a full queue leaves them as the one way to tell a holder that hangs from another
+// user's.
+std::optional<uid_t> ownerOfAListenerOfOurOwn() {
+    const QByteArray name = "tessaly-owner-look-" + QByteArray::number(::getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool listening = fd >= 0 &&
+                           ::bind(fd, reinterpret_cast<const sockaddr *>(&address), size) == 0 &&
+                           ::listen(fd, 1) == 0;
+    const std::optional<uid_t> owner =
+        listening ? abstractListenerOwner(name) : std::optional<uid_t>();
+    if (fd >= 0) ::close(fd);
+    return owner;
 }
 
 // Connections to every listener at the folder's abstract names, as many as its queue takes (the
@@ -183,8 +179,13 @@ TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
     if (!options)
         GTEST_SKIP() << "unshare cannot make the namespace here (needs root or user "
                         "namespaces)";
-    if (c.ownTemporaryFolder && !kernelTellsSocketOwners())
-        GTEST_SKIP() << "the kernel does not tell a local socket's owner (unix_diag)";
+    if (c.ownTemporaryFolder) {
+        const int diagnostics = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        if (diagnostics < 0)
+            GTEST_SKIP() << "the kernel does not tell a local socket's owner (unix_diag)";
+        ::close(diagnostics);
+        ASSERT_EQ(ownerOfAListenerOfOurOwn(), std::optional<uid_t>(::geteuid()));
+    }
     Home home(liveGame());
     const QString holderTemporary =
         c.ownTemporaryFolder ? home.dir.filePath(QStringLiteral("sandbox-tmp")) : QDir::tempPath();

@@ -4,6 +4,7 @@
 #include "app/app_processes.h"
 #include "app/mount_namespace.h"
 #include "core/training/training_store.h"
+#include "support/folder_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +156,7 @@ TEST(LeavingAGame, AQuitWritesEachFileOnce) {
             ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
         }
 
-        RenameWatch renames(scouting.home.folder);
+        FolderEvents renames = FolderEvents::renamesInto(scouting.home.folder);
         sendSignal(scouting.app.process(), SIGTERM);
         scouting.expectEndedInOrder();
         const QMap<QString, int> counts = renames.counts();

@@ -13,6 +13,7 @@
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
+#include "support/folder_events.h"
 #include "support/state_samples.h"
 
 #include <QDir>
@@ -767,46 +768,6 @@ TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) 
     }
 }
 
-// Counts the opens of one file of a folder, as the system reports them.
-class OpenWatch {
-public:
-    OpenWatch(const QString &folder, QString name)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
-        EXPECT_GE(m_fd, 0);
-        // The closes too: the system merges identical events that follow each other unread, and
-        // two opens in a row would count once.
-        EXPECT_GE(
-            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE),
-            0);
-    }
-    ~OpenWatch() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    OpenWatch(const OpenWatch &) = delete;
-    OpenWatch &operator=(const OpenWatch &) = delete;
-
-    int count() {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got <= 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if ((event->mask & IN_OPEN) && event->len > 0 &&
-                    QFile::decodeName(event->name) == m_name)
-                    ++m_count;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return m_count;
-    }
-
-private:
-    int m_fd;
-    QString m_name;
-    int m_count = 0;
-};
-
 // Reading the training file grows with the sessions it holds, on the window's thread: the close
 // looks at it once, and the question's words come from that look, not from reads of their own.
 TEST_F(QuitGuardTest, TheQuestionLooksAtTheTrainingFileOnce) {
@@ -819,15 +780,16 @@ TEST_F(QuitGuardTest, TheQuestionLooksAtTheTrainingFileOnce) {
     putWithoutSessions(path);
     gate.open = false;
 
-    OpenWatch opens(training.fileStore().folder(), training.fileStore().fileName());
+    FolderEvents watch = FolderEvents::opens(training.fileStore().folder());
+    const auto opens = [&] { return watch.count(training.fileStore().fileName()); };
     // What one look of a close needs: the write-back's try, then whether the file is on disk.
     EXPECT_FALSE(training.flushFileBlocking());
     EXPECT_FALSE(training.isFileOnDisk());
-    const int oneLook = opens.count();
+    const int oneLook = opens();
     EXPECT_GT(oneLook, 0);
     EXPECT_FALSE(root.window().close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
-    EXPECT_EQ(opens.count() - oneLook, oneLook);
+    EXPECT_EQ(opens() - oneLook, oneLook);
     tap("quitGuardStay");
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered(); }, 20000));
     gate.open = true;

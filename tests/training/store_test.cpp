@@ -1,4 +1,5 @@
 // The training file on its own: expiry, owners, unreadable files, drafts and the merge.
+#include "support/folder_events.h"
 #include "support/scripted_server.h"
 #include "training_fixture.h"
 
@@ -7,42 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 namespace tessaly::test {
 namespace {
-
-// Counts the times a file of a folder is opened from the moment the watch begins, as the system
-// reports them.
-class OpenWatch {
-public:
-    OpenWatch(const QString &folder, QString name)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
-        EXPECT_GE(m_fd, 0);
-        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN), 0);
-    }
-    ~OpenWatch() { ::close(m_fd); }
-    OpenWatch(const OpenWatch &) = delete;
-    OpenWatch &operator=(const OpenWatch &) = delete;
-
-    int opens() {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && QFile::decodeName(event->name) == m_name) ++m_opens;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return m_opens;
-    }
-
-private:
-    int m_fd;
-    QString m_name;
-    int m_opens = 0;
-};
 
 class TrainingLocalFile : public ::testing::Test {
 protected:
@@ -276,13 +243,14 @@ TEST_F(TrainingLocalFile, AskingWhetherTheFileIsOnDiskReadsItOnlyWhenItChanged) 
     ASSERT_TRUE(copyKeepingTimes(path, older));
     runTask(store().appendSaved(Json::array({entry(3, true, now)}), Json::object()));
 
-    OpenWatch watch(store().fileStore().folder(), QString::fromLatin1(TrainingStore::kFileName));
+    FolderEvents watch = FolderEvents::opens(store().fileStore().folder());
+    const auto opens = [&] { return watch.count(QString::fromLatin1(TrainingStore::kFileName)); };
     for (int ask = 0; ask < 3; ++ask) EXPECT_TRUE(store().isFileOnDisk());
-    EXPECT_EQ(watch.opens(), 0);
+    EXPECT_EQ(opens(), 0);
     ASSERT_TRUE(copyKeepingTimes(older, path));
-    const int putBack = watch.opens();
+    const int putBack = opens();
     for (int ask = 0; ask < 3; ++ask) EXPECT_FALSE(store().isFileOnDisk());
-    EXPECT_EQ(watch.opens(), putBack + 1);
+    EXPECT_EQ(opens(), putBack + 1);
     EXPECT_TRUE(store().flushFileBlocking());
     EXPECT_EQ(file()["sessions"][0]["session"]["id"], 3);
 }

@@ -54,9 +54,29 @@ void readListener(const nlmsghdr &header, QByteArray &name, std::optional<uid_t>
         at += RTA_ALIGN(attribute->rta_len);
     }
 }
+#endif
 
-// The user owning the socket that listens at the abstract `name`, as the kernel's socket
-// diagnostics tell it without a connection (Linux 5.3 and later); none where they do not.
+#if defined(Q_OS_UNIX)
+// Whether the socket listening at `address`, whose queue is full, is this user's.
+bool fullListenerIsThisUsers(const LocalAddress &address) {
+    if (address.abstract) {
+#if defined(Q_OS_LINUX)
+        const std::optional<uid_t> owner = abstractListenerOwner(address.name);
+        return owner && *owner == ::geteuid();
+#else
+        return false;
+#endif
+    }
+    // Only this user (or the system's administrator) makes a file this user owns.
+    struct stat info;
+    return ::lstat(address.name.constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+#endif
+
+} // namespace
+
+#if defined(Q_OS_LINUX)
 std::optional<uid_t> abstractListenerOwner(const QByteArray &name) {
     const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (diag < 0) return std::nullopt;
@@ -100,26 +120,6 @@ std::optional<uid_t> abstractListenerOwner(const QByteArray &name) {
     return owner;
 }
 #endif
-
-#if defined(Q_OS_UNIX)
-// Whether the socket listening at `address`, whose queue is full, is this user's.
-bool fullListenerIsThisUsers(const LocalAddress &address) {
-    if (address.abstract) {
-#if defined(Q_OS_LINUX)
-        const std::optional<uid_t> owner = abstractListenerOwner(address.name);
-        return owner && *owner == ::geteuid();
-#else
-        return false;
-#endif
-    }
-    // Only this user (or the system's administrator) makes a file this user owns.
-    struct stat info;
-    return ::lstat(address.name.constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
-           info.st_uid == ::geteuid();
-}
-#endif
-
-} // namespace
 
 bool peerIsThisUser(qintptr descriptor) {
 #if defined(Q_OS_LINUX)

@@ -3,6 +3,12 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <optional>
+
+#if defined(Q_OS_LINUX)
+#include <sys/types.h>
+#endif
+
 namespace tessaly {
 
 // Where a local socket listens: the path of a socket file, or (Linux) a name in the abstract
@@ -22,5 +28,11 @@ bool peerIsThisUser(qintptr descriptor);
 // there, or (a listener whose queue is full: a holder that hangs, asked again and again) the
 // socket listening there is this user's. Nothing is asked of the listener.
 bool thisUserListensAt(const LocalAddress &address);
+
+#if defined(Q_OS_LINUX)
+// The user owning the socket that listens at the abstract `name`, as the kernel's socket
+// diagnostics tell it without a connection (Linux 5.3 and later); none where they do not.
+std::optional<uid_t> abstractListenerOwner(const QByteArray &name);
+#endif
 
 } // namespace tessaly
