@@ -49,7 +49,7 @@ QString QuitGuard::diskRefusedText(const Written &written) const {
         refused(written.state, blocked.data) || refused(written.draft, blocked.draft);
     const bool sessionsRefused = refused(written.sessions, false);
     QStringList sentences;
-    const QString gone = goneFilesText(written, blocked);
+    const QString gone = goneFilesText(written);
     if (!gone.isEmpty()) sentences << gone;
     if (sessionsRefused) {
         const QString sessions =
@@ -67,27 +67,38 @@ QString QuitGuard::diskRefusedText(const Written &written) const {
     return sentences.isEmpty() ? bodyText() : sentences.join(u' ');
 }
 
-QString QuitGuard::goneFilesText(const Written &written, Blocked blocked) const {
+std::array<QuitGuard::Stake, 3> QuitGuard::stakes(const Written &written) const {
+    const Blocked blocked = blockedFiles(written);
+    TrainingStore &training = m_context.training();
+    const QString sessionsFile =
+        QStringLiteral("o arquivo de treinos (") + training.fileStore().filePath() + u')';
+    return {{
+        {written.state, blocked.data,
+         QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() + u')',
+         QStringLiteral("os times, jogadores e jogos deste aparelho serão perdidos."),
+         QStringLiteral("os times, jogadores e jogos deste aparelho se perderam"),
+         QStringLiteral("as últimas alterações não foram salvas no disco e se perderam")},
+        {written.draft, blocked.draft,
+         QStringLiteral("o rascunho de treino (") + training.draftStore().filePath() + u')',
+         QStringLiteral("o que foi preenchido no formulário de treino será perdido."),
+         QStringLiteral("o que foi preenchido no formulário de treino se perdeu"),
+         QStringLiteral("o rascunho de treino não foi salvo no disco e se perdeu")},
+        {written.sessions, false, sessionsFile,
+         QStringLiteral("as sessões de treino que esperam envio serão perdidas."),
+         QStringLiteral("as sessões de treino que esperavam envio se perderam"),
+         sessionsFile + QStringLiteral(" não foi salvo no disco e as sessões de treino dele se "
+                                       "perderam")},
+    }};
+}
+
+QString QuitGuard::goneFilesText(const Written &written) const {
     QStringList sentences;
-    const auto add = [&sentences](const FileOnDisk &file, const QString &what,
-                                  const QString &stake) {
-        sentences << what + QStringLiteral(" não está no lugar") + standingThere(file.obstacle) +
-                         QStringLiteral(". Se sair agora, ") + stake;
-    };
-    if (!written.state.written && written.state.gone && !blocked.data)
-        add(written.state,
-            QStringLiteral("O arquivo de dados (") + m_context.state().store().filePath() + u')',
-            QStringLiteral("os times, jogadores e jogos deste aparelho serão perdidos."));
-    if (!written.draft.written && written.draft.gone && !blocked.draft)
-        add(written.draft,
-            QStringLiteral("O rascunho de treino (") +
-                m_context.training().draftStore().filePath() + u')',
-            QStringLiteral("o que foi preenchido no formulário de treino será perdido."));
-    if (!written.sessions.written && written.sessions.gone)
-        add(written.sessions,
-            QStringLiteral("O arquivo de treinos (") + m_context.training().fileStore().filePath() +
-                u')',
-            QStringLiteral("as sessões de treino que esperam envio serão perdidas."));
+    for (const Stake &stake : stakes(written)) {
+        if (!stake.isGone()) continue;
+        sentences << stake.name.at(0).toUpper() + stake.name.mid(1) +
+                         QStringLiteral(" não está no lugar") + standingThere(stake.file.obstacle) +
+                         QStringLiteral(". Se sair agora, ") + stake.willBeLost;
+    }
     return sentences.join(u' ');
 }
 
@@ -174,45 +185,17 @@ QuitGuard::Written QuitGuard::writeWaiting() {
 bool QuitGuard::everythingOnDisk() { return writeWaiting().all(); }
 
 void QuitGuard::giveUp(const Written &written) {
-    const Blocked blocked = blockedFiles(written);
-    const auto lost = [](const QString &what, const FileOnDisk &file, const QString &stake) {
-        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") + what +
-                                    QStringLiteral(" não foi salvo no disco") +
-                                    standingThere(file.obstacle) + QStringLiteral("; ") + stake;
-    };
-    if (!written.state.written) {
-        m_context.state().endWriting();
-        if (written.state.gone && !blocked.data)
-            lost(QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() +
-                     u')',
-                 written.state,
-                 QStringLiteral("os times, jogadores e jogos deste aparelho se perderam"));
-        else
-            qWarning().noquote() << QStringLiteral("ERRO ao encerrar: as últimas alterações não "
-                                                   "foram salvas no disco e se perderam");
-    }
-    if (!written.draft.written) {
-        m_context.training().endDraftWriting();
-        if (written.draft.gone && !blocked.draft)
-            lost(QStringLiteral("o rascunho de treino (") +
-                     m_context.training().draftStore().filePath() + u')',
-                 written.draft,
-                 QStringLiteral("o que foi preenchido no formulário de treino se perdeu"));
-        else
-            qWarning().noquote() << QStringLiteral("ERRO ao encerrar: o rascunho de treino não "
-                                                   "foi salvo no disco e se perdeu");
-    }
-    if (!written.sessions.written) {
-        m_context.training().endFileWriting();
-        const QString file = QStringLiteral("o arquivo de treinos (") +
-                             m_context.training().fileStore().filePath() + u')';
-        if (written.sessions.gone)
-            lost(file, written.sessions,
-                 QStringLiteral("as sessões de treino que esperavam envio se perderam"));
-        else
-            qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") + file +
-                                        QStringLiteral(" não foi salvo no disco e as sessões de "
-                                                       "treino dele se perderam");
+    if (!written.state.written) m_context.state().endWriting();
+    if (!written.draft.written) m_context.training().endDraftWriting();
+    if (!written.sessions.written) m_context.training().endFileWriting();
+    for (const Stake &stake : stakes(written)) {
+        if (stake.file.written) continue;
+        qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") +
+                                    (stake.isGone()
+                                         ? stake.name + QStringLiteral(" não foi salvo no disco") +
+                                               standingThere(stake.file.obstacle) +
+                                               QStringLiteral("; ") + stake.wereLost
+                                         : stake.refused);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <optional>
 
 class QWidget;
@@ -92,6 +93,24 @@ private:
         bool data = false;
         bool draft = false;
     };
+    // One of the coach's files, in the words the question and the quit's log name it with.
+    struct Stake {
+        const FileOnDisk &file;
+        // Not written because it could not be read at start: told apart, in its own words.
+        bool blocked = false;
+        // "o arquivo de dados (<caminho>)"
+        QString name;
+        // What the question says a quit would lose with it, and what the log says went with it.
+        QString willBeLost;
+        QString wereLost;
+        // The log's words for what the disk did not take of a file that stands at its path.
+        QString refused;
+
+        // No file of it is at its path: all of it is at stake, not only the latest changes.
+        bool isGone() const { return !file.written && file.gone && !blocked; }
+    };
+    // The state's data file, the training draft and the training sessions' file, in that order.
+    std::array<Stake, 3> stakes(const Written &written) const;
     static FileOnDisk lookAt(bool written, const LocalStore &store);
     Blocked blockedFiles(const Written &written) const;
     QString diskRefusedText(const Written &written) const;
@@ -99,7 +118,7 @@ private:
     // What cannot be saved because it could not be read at start; empty when nothing.
     QString unreadAtStartText(Blocked blocked) const;
     // One sentence for each file that is not at its path, naming what goes with it.
-    QString goneFilesText(const Written &written, Blocked blocked) const;
+    QString goneFilesText(const Written &written) const;
     Written writeWaiting();
     Written onDisk() const;
     // The last try has been made: what it left unwritten is lost, said once, and nothing is
