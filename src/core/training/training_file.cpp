@@ -26,6 +26,10 @@ std::optional<Json> readableTrainingText(const QByteArray &bytes) {
 TrainingFile::TrainingFile(QString folder, QString fileName)
     : m_store(std::move(folder), std::move(fileName)) {}
 
+void TrainingFile::logUnwritten(const LocalStoreError &error) {
+    qDebug().noquote() << "ERRO ao salvar o arquivo de treinos:" << error.what();
+}
+
 bool TrainingFile::knowsAnything() const {
     QMutexLocker locker(&m_mutex);
     return m_known.has_value() || !m_record.empty();
@@ -233,7 +237,7 @@ void TrainingFile::stepBlocking(const Edit &edit, Unwritten unwritten) {
     try {
         writeStepBlocking(read.file, read, Unwritten::forgotten);
     } catch (const LocalStoreError &e) {
-        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+        logUnwritten(e);
     }
 }
 
@@ -249,19 +253,7 @@ void TrainingFile::writeStepBlocking(Json file, const Read &read, Unwritten unwr
         if (m_writingEnded)
             throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é gravado "
                                   "nele até o Tessaly abrir de novo");
-        if (read.unreadable)
-            throw LocalStoreError("o arquivo de treinos não pôde ser lido; nada é gravado por "
-                                  "cima dele");
-        if (read.uncopied)
-            throw LocalStoreError("o arquivo de treinos está danificado e não foi possível "
-                                  "guardar uma cópia dele; nada é gravado por cima dele",
-                                  m_store.failureCause());
-        // What cannot be read is written back in another form (a number beyond the range) or
-        // not at all (an entry that is no object): the text as it was is kept first.
-        if (trainingentry::holdsUnmarkedDamage(read.file) &&
-            m_store.backupCorruptBlocking(read.text).isEmpty())
-            throw LocalStoreError("não foi possível guardar a cópia do arquivo de treinos",
-                                  m_store.failureCause());
+        refuseWritingOver(read, QStringLiteral("arquivo de treinos"));
         placeBlocking(file, putBack);
     } catch (...) {
         if (unwritten == Unwritten::forgotten) {
@@ -277,6 +269,24 @@ void TrainingFile::writeStepBlocking(Json file, const Read &read, Unwritten unwr
                                     QString::number(putBack) +
                                     QStringLiteral(" sessão(ões) que esperam envio; elas foram "
                                                    "postas de volta nele");
+}
+
+void TrainingFile::refuseWritingOver(const Read &read, const QString &what) {
+    if (read.unreadable)
+        throw LocalStoreError(
+            ("o " + what + " não pôde ser lido; nada é gravado por cima dele").toStdString());
+    if (read.uncopied)
+        throw LocalStoreError(("o " + what +
+                               " está danificado e não foi possível guardar uma cópia dele; nada "
+                               "é gravado por cima dele")
+                                  .toStdString(),
+                              m_store.failureCause());
+    // What cannot be read is written back in another form (a number beyond the range) or not at
+    // all (an entry that is no object): the text as it was is kept first.
+    if (trainingentry::holdsUnmarkedDamage(read.file) &&
+        m_store.backupCorruptBlocking(read.text).isEmpty())
+        throw LocalStoreError(("não foi possível guardar a cópia do " + what).toStdString(),
+                              m_store.failureCause());
 }
 
 void TrainingFile::placeBlocking(Json &file, int &putBack) {
@@ -302,18 +312,7 @@ void TrainingFile::placeBlocking(Json &file, int &putBack) {
             ++m_version;
         }
         Read again = readBlocking();
-        if (again.unreadable)
-            throw LocalStoreUnreadableError("o que apareceu no lugar do arquivo de treinos não "
-                                            "pode ser lido; nada é gravado por cima");
-        if (again.uncopied)
-            throw LocalStoreError("o arquivo de treinos que apareceu está danificado e não foi "
-                                  "possível guardar uma cópia dele; nada é gravado por cima dele",
-                                  m_store.failureCause());
-        if (trainingentry::holdsUnmarkedDamage(again.file) &&
-            m_store.backupCorruptBlocking(again.text).isEmpty())
-            throw LocalStoreError("não foi possível guardar a cópia do arquivo de treinos que "
-                                  "apareceu",
-                                  m_store.failureCause());
+        refuseWritingOver(again, QStringLiteral("arquivo de treinos que apareceu"));
         file = std::move(again.file);
         trainingentry::markUnreadableEntries(file);
         putBack += again.putBack;
@@ -370,7 +369,7 @@ bool TrainingFile::flushBlocking() {
         if (!read.unreadable && (read.changed || read.fromMemory))
             writeStepBlocking(read.file, read, Unwritten::forgotten);
     } catch (const LocalStoreError &e) {
-        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+        logUnwritten(e);
     }
     return isOnDisk();
 }

@@ -58,6 +58,9 @@ public:
     bool flushBlocking();
     // Nothing writes the file again in this run.
     void endWriting() { m_writingEnded = true; }
+    // Says in the log that a write of the file failed where what asked for it goes on without
+    // it: the next write, or the quit's, tries again.
+    static void logUnwritten(const LocalStoreError &error);
     // The last read found something that cannot be read at the path.
     bool isUnreadable() const { return m_unreadable; }
 
@@ -106,6 +109,11 @@ private:
     Undo apply(const std::vector<Change> &changes);
     void restore(const Undo &undo);
     void writeStepBlocking(Json file, const Read &read, Unwritten unwritten);
+    // Throws LocalStoreError when nothing may be written over what `read` found at the path (the
+    // `what`, "arquivo de treinos"): something that cannot be read, damaged text whose copy could
+    // not be kept, or entries that cannot be read whose text could not be kept before they are
+    // marked.
+    void refuseWritingOver(const Read &read, const QString &what);
     // Puts the object at the path; where nothing was, never over a file that appears meanwhile:
     // that one gets the record laid over it instead. `putBack` counts what went back.
     void placeBlocking(Json &file, int &putBack);

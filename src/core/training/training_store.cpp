@@ -5,7 +5,6 @@
 #include "domain/saturating.h"
 
 #include <QCoroFuture>
-#include <QDebug>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -92,7 +91,7 @@ QCoro::Task<void> keepUnwrittenMark(QCoro::Task<void> marking) {
     try {
         co_await marking;
     } catch (const LocalStoreError &e) {
-        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+        TrainingFile::logUnwritten(e);
     }
 }
 
@@ -622,7 +621,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         QCoro::Task<int> pruning = podarExpiradas();
         result.expired = co_await pruning;
     } catch (const LocalStoreError &e) {
-        qDebug().noquote() << "ERRO ao salvar o arquivo de treinos: " << e.what();
+        TrainingFile::logUnwritten(e);
     }
     if (!self) throw TrainingStoreClosedException();
 
