@@ -724,9 +724,10 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
 }
 
 // The real run of `main`, of a coach who came from the product's former name (its folder, with
-// a training file, is still there; this name's file was copied from it long ago): a session saved with no server to send it to, then its file,
-// or the whole data folder, removed, and another session saved, whose step reads the file again;
-// a quit signal writes the file back with both waiting, and the former file is not copied in.
+// a training file, is still there; this name's file was copied from it long ago): a session saved
+// with no server to send it to, then its file, or the whole data folder, removed, and another
+// session saved, whose step reads the file again; a quit signal writes the file back with both
+// waiting, and the former file is not copied in.
 TEST(QuitGuardProcess, AQuitSignalWritesBackTheTrainingSessionsOfAFileThatWent) {
     const struct {
         const char *name;

@@ -30,12 +30,13 @@ namespace tessaly {
 // The holder listens on a local socket named after the folder from the moment it takes the
 // lock: a socket file in the temporary folder and (Linux) one of a few names in the abstract
 // namespace, which reach it from any temporary folder (a sandbox's). Only a process of this user
-// is trusted or answered there. A later launch asks it there to bring its window to the front and waits for
-// the answer, silently for a few seconds only: then the coach is told, while the launch goes on
-// asking. On a file system without native locks, a folder whose socket accepts a connection from
-// a Tessaly of this user is a live Tessaly's, whatever its lock's lines say, wherever a lock is
-// judged. While the coach is told, the launch judges the lock again every second, and runs over
-// the folder by itself once the holder it named has ended, or the lock has gone or turned stale.
+// is trusted or answered there. A later launch asks it there to bring its window to the front
+// and waits for the answer, silently for a few seconds only: then the coach is told, while the
+// launch goes on asking. On a file system without native locks, a folder whose socket accepts a
+// connection from a Tessaly of this user is a live Tessaly's, whatever its lock's lines say,
+// wherever a lock is judged. While the coach is told, the launch judges the lock again every
+// second, and runs over the folder by itself once the holder it named has ended, or the lock has
+// gone or turned stale.
 //
 // Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
 // read) is nobody's lock, and no lock can be made there: the launch stops and says so.
@@ -232,7 +233,7 @@ private:
     int m_ownAbstract = -1;
     QTimer m_askTimer;
     QLocalSocket *m_asking = nullptr;
-    // The local socket the next question goes to: the folder's two in turn.
+    // The local socket the next question goes to: each of the folder's in turn.
     int m_askAt = 0;
     QTimer m_followTimer;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
