@@ -98,5 +98,76 @@ TEST(WaitingSessionsProcess, ASessionSavedOfflineOutlivesAnOlderCopyAndIsSentAtT
     EXPECT_EQ(sent.measures[0].value, 50);
 }
 
+// A session saved while the server is down, the run quit; the next run opens its training view
+// (its pass finds the server down: it has read the file), then a copy holding that session with
+// other values is renamed into place, the server comes back and the window loses the focus and
+// gets it back: the server and the file hold the values the coach saved, never the copy's.
+TEST(WaitingSessionsProcess, ACopyWithOtherValuesNeverReachesTheServerAfterARunReadTheSession) {
+    ServerProcess server;
+    TestContext account(server.baseUrl());
+    const QString email = QStringLiteral("treinadora@exemplo.com");
+    ASSERT_TRUE(registerConfirmed(account.context->auth(), server, email).success);
+    const QString token = runTask(account.context->auth().getToken()).value_or(QString());
+    server.stop();
+
+    AppState seed = oneTeam();
+    seed.loggedIn = true;
+    seed.accountEmail = email;
+    Home home(seed);
+    const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
+    const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), email},
+                                     {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
+                                     {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
+    const auto start = [&]() -> std::unique_ptr<Driven> {
+        auto app = std::make_unique<Driven>(
+            home.launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
+        EXPECT_TRUE(app->waitFor("ready")) << app->errors().toStdString();
+        EXPECT_EQ(app->ask("wait Treinos", "wait Treinos"), QByteArray("shown"));
+        EXPECT_EQ(app->ask("click Treinos", "click Treinos"), QByteArray("done"));
+        return app;
+    };
+    const auto quit = [](Driven &app) {
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    };
+    const auto fileNow = [&] {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return Json::parse(f.readAll().toStdString(), nullptr, false);
+    };
+
+    {
+        std::unique_ptr<Driven> app = start();
+        ASSERT_EQ(app->ask("train 82", "train"), QByteArray("1")) << app->errors().toStdString();
+        quit(*app);
+    }
+    Json copy = fileNow();
+    ASSERT_EQ(copy.value("sessions", Json::array()).size(), 1u) << copy.dump();
+    copy["sessions"][0]["measures"][0]["value"] = 99;
+    {
+        std::unique_ptr<Driven> app = start();
+        ASSERT_EQ(app->ask("focus", "focus"), QByteArray("1")) << app->errors().toStdString();
+        const QString aside = path + QStringLiteral(".copia");
+        {
+            QFile f(aside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(copy.dump()));
+        }
+        LocalStore::renameReplacing(aside, path);
+        server.restart();
+        ASSERT_EQ(app->ask("focus", "focus"), QByteArray("0")) << app->errors().toStdString();
+        quit(*app);
+    }
+    const Json file = fileNow();
+    ASSERT_EQ(file.value("sessions", Json::array()).size(), 1u) << file.dump();
+    EXPECT_EQ(file["sessions"][0]["pending"], false);
+    EXPECT_EQ(file["sessions"][0]["measures"][0]["value"], 50);
+    const TrainingFetchResult sent = runTask(account.context->training().api().fetch(1));
+    ASSERT_EQ(sent.measures.size(), 1);
+    EXPECT_EQ(sent.measures[0].id, 820);
+    EXPECT_EQ(sent.measures[0].value, 50);
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -1,6 +1,7 @@
 #include "core/app_state/app_state_notifier.h"
 #include "core/app_state/state_edits.h"
 #include "support/child_process.h"
+#include "support/log_capture.h"
 #include "support/state_samples.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 
 using namespace tessaly;
 using namespace tessaly::samples;
+using tessaly::test::LogCapture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,38 +79,6 @@ public:
     using AppStateNotifier::_saveNow;
     using AppStateNotifier::AppStateNotifier;
     QFuture<SaveOutcome> writeNow() { return _enqueueWrite(state()); }
-};
-
-// Collects the debug log, which the worker thread writes to as well.
-class LogCapture {
-public:
-    LogCapture() {
-        instance() = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        instance() = nullptr;
-    }
-    QStringList lines() {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-
-private:
-    static LogCapture *&instance() {
-        static LogCapture *current = nullptr;
-        return current;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (LogCapture *self = instance()) {
-            QMutexLocker lock(&self->m_mutex);
-            self->m_lines.append(message);
-        }
-    }
-    QMutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
 };
 
 // Every text that reached the rename step, in order; can make the next renames fail.

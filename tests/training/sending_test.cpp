@@ -17,6 +17,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace tessaly::test {
 namespace {
@@ -86,6 +87,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_reached;
     }
+    // Whether every request that reached the server for a session carried the same body.
+    bool sentAlike() const {
+        std::lock_guard lock(m_mutex);
+        return m_differed.empty();
+    }
     QString baseUrl() const { return relay.baseUrl(); }
     int sends() const { return relay.count("POST", "/api/training/sessions"); }
     // Holds the send of this session next.
@@ -112,6 +118,8 @@ private:
         if (answer->status >= 200 && answer->status <= 299) {
             std::lock_guard lock(m_mutex);
             ++m_reached[id];
+            const auto [body, first] = m_bodies.emplace(id, req.body);
+            if (!first && body->second != req.body) m_differed.insert(id);
         }
         res.status = answer->status;
         res.set_content(answer->body, "application/json");
@@ -121,6 +129,8 @@ private:
     bool m_dropHeld;
     mutable std::mutex m_mutex;
     std::map<qint64, int> m_reached;
+    std::map<qint64, std::string> m_bodies;
+    std::set<qint64> m_differed;
     ScriptedServer relay;
 };
 
@@ -142,34 +152,82 @@ QList<qint64> sessionIds(const TrainingFetchResult &r) {
     return ids;
 }
 
-TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgain) {
+// A session's measures: value by measure id.
+using Values = std::map<qint64, double>;
+
+struct Held {
+    bool pending = false;
+    Values values;
+};
+
+std::map<qint64, Values> sessionsOnServer(TrainingStore &store, qint64 teamId) {
+    std::map<qint64, Values> out;
+    const TrainingFetchResult fetched = runTask(store.api().fetch(teamId));
+    for (const TrainingSession &s : fetched.sessions) out[s.id];
+    for (const TrainingMeasure &m : fetched.measures) out[m.sessionId][m.id] = m.value;
+    return out;
+}
+
+// A run killed while a send is held: every session ends on the server once the next start has
+// sent what the first did not mark. Killed at the first request of a stretch, the sessions the
+// server took are marked on disk and never sent again; killed in the middle of one, those the
+// stretch sent before are sent again, each with the very body it had.
+TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgainWithOtherValues) {
     const QString owner = signUp().toLower();
     const QString token = runTask(app().auth().getToken()).value_or(QString());
-    runTask(store().appendSaved(entriesFor(store(), 930, 6, 55, owner), Json::object()));
+    const struct {
+        const char *name;
+        qint64 first;
+        qint64 held; // the send in flight when the run dies
+        std::map<qint64, int> atTheEnd;
+    } cases[] = {
+        // Stretches of one, two and three sessions: 930 | 931 932 | 933 934 935.
+        {"at the first request of a stretch",
+         930,
+         933,
+         {{930, 1}, {931, 1}, {932, 1}, {933, 1}, {934, 1}, {935, 1}}},
+        {"in the middle of a stretch",
+         940,
+         945,
+         {{940, 1}, {941, 1}, {942, 1}, {943, 2}, {944, 2}, {945, 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 team = c.first / 10 + 50;
+        // Each case in a folder of its own, whose runs are the child processes alone.
+        TestContext saving(server->baseUrl());
+        TrainingStore &training = saving.context->training();
+        runTask(
+            training.appendSaved(entriesFor(training, c.first, 6, team, owner), Json::object()));
+        const QString folder = saving.context->dataFolder();
+        const QString path = training.fileStore().filePath();
+        saving.context.reset();
 
-    // The fourth send is held: three sessions are on the server when the process dies.
-    CountingRelay relay(server->port(), 933, /*dropHeld=*/true);
-    const QStringList args{app().dataFolder(), relay.baseUrl(), token, owner};
-    auto first = startChildRoutine(QStringLiteral("send-training"), args);
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
-    first->kill();
-    ASSERT_TRUE(first->waitForFinished(20000));
-    relay.release = true;
-    EXPECT_EQ(relay.reached(), (std::map<qint64, int>{{930, 1}, {931, 1}, {932, 1}}));
+        CountingRelay relay(server->port(), c.held, /*dropHeld=*/true);
+        const QStringList args{folder, relay.baseUrl(), token, owner};
+        auto first = startChildRoutine(QStringLiteral("send-training"), args);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
+        first->kill();
+        ASSERT_TRUE(first->waitForFinished(20000));
+        relay.release = true;
 
-    // Started again, the application sends only what the server has not taken.
-    auto second = startChildRoutine(QStringLiteral("send-training"), args);
-    ASSERT_TRUE(second);
-    ASSERT_TRUE(second->waitForFinished(60000));
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(relay.reached(),
-              (std::map<qint64, int>{{930, 1}, {931, 1}, {932, 1}, {933, 1}, {934, 1}, {935, 1}}))
-        << "every session reached the server exactly once";
-    const Json file = fileJson();
-    for (const Json &entry : file["sessions"]) EXPECT_EQ(entry["pending"], false);
-    EXPECT_EQ(sessionIds(runTask(store().api().fetch(55))),
-              (QList<qint64>{930, 931, 932, 933, 934, 935}));
+        // Started again, the application sends what the disk does not show sent.
+        auto second = startChildRoutine(QStringLiteral("send-training"), args);
+        ASSERT_TRUE(second);
+        ASSERT_TRUE(second->waitForFinished(60000));
+        EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_EQ(relay.reached(), c.atTheEnd);
+        EXPECT_TRUE(relay.sentAlike()) << "a session sent again carried other values";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const Json file = Json::parse(f.readAll().toStdString(), nullptr, false);
+        for (const Json &entry : file["sessions"]) EXPECT_EQ(entry["pending"], false);
+        std::map<qint64, Values> expected;
+        for (qint64 id = c.first; id < c.first + 6; ++id)
+            expected[id] = {{id * 10, double(50 + id - c.first)}};
+        EXPECT_EQ(sessionsOnServer(store(), team), expected);
+    }
 }
 
 TEST_F(TrainingLive, ARefusedSessionKeepsItsReasonWhileTheOthersGoOn) {
@@ -437,22 +495,6 @@ TEST_F(TrainingLive, ASessionWhoseFileWentIsStillCountedAndSent) {
     EXPECT_EQ(sessionIds(runTask(store().api().fetch(90))), (QList<qint64>{990, 991, 992, 993}));
 }
 
-// A session's measures: value by measure id.
-using Values = std::map<qint64, double>;
-
-struct Held {
-    bool pending = false;
-    Values values;
-};
-
-std::map<qint64, Values> sessionsOnServer(TrainingStore &store, qint64 teamId) {
-    std::map<qint64, Values> out;
-    const TrainingFetchResult fetched = runTask(store.api().fetch(teamId));
-    for (const TrainingSession &s : fetched.sessions) out[s.id];
-    for (const TrainingMeasure &m : fetched.measures) out[m.sessionId][m.id] = m.value;
-    return out;
-}
-
 // The sessions of the training file, each there once and none null; while something that is no
 // file stands at its path, those the store holds for it.
 std::map<qint64, Held> sessionsHeld(TrainingStore &store, const QString &owner) {
@@ -651,6 +693,202 @@ TEST_F(TrainingLive, WhatThisRunSavedOutlivesWhateverIsPutAtThePath) {
         relay.away = false;
         EXPECT_FALSE(runTask(training->drainPending(owner)).failure);
         EXPECT_EQ(sessionsOnServer(store(), c.id), expected);
+    }
+}
+
+// Run 1 saves a session while the server is away (and sends it, deletes one of its measures, or
+// keeps another account's session beside it) and quits; run 2 signs in and reads the file, its
+// pass finding the server away; then a file is put at the path that would take back what run 2
+// read: the session with other values, an older copy showing it waiting after it was sent (and,
+// for one row, after run 2 dropped it as expired), a copy from before the deletion, a copy with
+// the other account's entries run 2 removed. After a sending pass and the quit, the server and
+// the file hold the values run 2 read, each session reached the server once, what run 2 dropped
+// stays out, and a third run sends nothing more.
+TEST_F(TrainingLive, WhatARunReadStandsAgainstAFilePutAtThePathLater) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    const QString another = QStringLiteral("outra.conta@exemplo.com");
+    CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
+    enum class Run1 { saved, sent, measureDeleted, anotherAccountBeside, sentThenExpired };
+    const struct {
+        const char *name;
+        Run1 run1;
+        qint64 id; // of the session, and of the team: each case has its own
+    } cases[] = {
+        {"a copy with other values", Run1::saved, 1200},
+        {"an older copy showing a sent session as waiting", Run1::sent, 1210},
+        {"a copy from before a measure was deleted", Run1::measureDeleted, 1220},
+        {"a copy with a removed account's entries", Run1::anotherAccountBeside, 1230},
+        {"an older copy of a sent session that expired", Run1::sentThenExpired, 1240},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        relay.away = true;
+        TestContext run(relay.baseUrl());
+        runTask(run.context->auth().saveToken(token, owner, true));
+        QDateTime now = QDateTime::currentDateTime();
+        TrainingStore *training = nullptr;
+        const auto start = [&] {
+            run.context->state().onLoggedIn(owner);
+            training = &run.context->training();
+            training->setClock([&now] { return now; });
+        };
+        start();
+        const QString path = training->fileStore().filePath();
+        const auto entryOf = [&](qint64 id, const Values &values, const QString &who) {
+            QList<TrainingMeasure> measures;
+            for (const auto &[measureId, value] : values)
+                measures << trainingMeasure(measureId, id, measureId % 10, value);
+            return training->newEntry(trainingSession(id, c.id), measures, who);
+        };
+        const auto onDisk = [&] {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            return f.readAll();
+        };
+
+        // Run 1.
+        const Values saved{{c.id * 10 + 1, 71.5}, {c.id * 10 + 2, 64.25}};
+        Json entries = Json::array({entryOf(c.id, saved, owner)});
+        if (c.run1 == Run1::anotherAccountBeside)
+            entries.push_back(entryOf(c.id + 5, {{c.id * 10 + 5, 55.5}}, another));
+        runTask(training->appendSaved(entries, Json::object()));
+        QByteArray put = onDisk();
+        Values expected = saved;
+        switch (c.run1) {
+        case Run1::saved: {
+            Json other = Json::parse(put.toStdString());
+            other["sessions"][0]["measures"][0]["value"] = 99;
+            put = QByteArray::fromStdString(other.dump());
+            break;
+        }
+        case Run1::sent:
+        case Run1::sentThenExpired:
+            relay.away = false;
+            EXPECT_EQ(runTask(training->drainPending(owner)).stillPending, 0);
+            relay.away = true;
+            break;
+        case Run1::measureDeleted:
+            runTask(training->deleteMeasure(c.id * 10 + 2));
+            expected.erase(c.id * 10 + 2);
+            break;
+        case Run1::anotherAccountBeside:
+            break;
+        }
+        EXPECT_TRUE(training->flushFileBlocking());
+
+        // Run 2 reads the file, and drops what it must.
+        run.restart({});
+        if (c.run1 == Run1::sentThenExpired) now = now.addSecs(25 * 3600);
+        start();
+        const TrainingDrainResult read = runTask(training->drainPending(owner));
+        EXPECT_EQ(read.expired, c.run1 == Run1::sentThenExpired ? 1 : 0);
+        if (c.run1 == Run1::anotherAccountBeside) runTask(training->removeAccountEntries(another));
+
+        // Renamed into place, as a sync client or a restore puts a file.
+        const QString aside = path + QStringLiteral(".posto");
+        {
+            QFile f(aside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(put);
+        }
+        LocalStore::renameReplacing(aside, path);
+
+        relay.away = false;
+        const TrainingDrainResult pass = runTask(training->drainPending(owner));
+        EXPECT_FALSE(pass.failure);
+        EXPECT_EQ(pass.stillPending, 0);
+        EXPECT_TRUE(training->flushFileBlocking());
+
+        const bool dropped = c.run1 == Run1::sentThenExpired;
+        const auto expectKept = [&](const char *step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(sessionsOnServer(store(), c.id),
+                      (std::map<qint64, Values>{{c.id, expected}}));
+            EXPECT_EQ(relay.reached()[c.id], 1) << "sent once in all";
+            EXPECT_EQ(relay.reached().count(c.id + 5), 0u) << "another account's session";
+            const std::map<qint64, Held> held = sessionsHeld(*training, owner);
+            if (dropped) {
+                EXPECT_EQ(held.size(), 0u);
+            } else {
+                ASSERT_EQ(held.size(), 1u);
+                ASSERT_EQ(held.count(c.id), 1u);
+                EXPECT_FALSE(held.at(c.id).pending);
+                EXPECT_EQ(held.at(c.id).values, expected);
+            }
+        };
+        expectKept("the pass and the quit");
+
+        run.restart({});
+        start();
+        EXPECT_FALSE(runTask(training->drainPending(owner)).failure);
+        expectKept("a third run");
+    }
+}
+
+// An entry whose session cannot be read, carrying the id of a readable waiting session as text,
+// before or after it in the file: both stay, the readable one is sent with its values and the
+// other is kept unsent with its mark, through a save, a pass and a restart.
+TEST_F(TrainingLive, AnEntryThatCannotBeReadNeverTakesTheReadableOnesPlace) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    for (const bool damagedFirst : {true, false}) {
+        SCOPED_TRACE(damagedFirst ? "the damaged entry first" : "the readable entry first");
+        CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
+        const qint64 id = damagedFirst ? 1300 : 1310;
+        TestContext run(relay.baseUrl());
+        runTask(run.context->auth().saveToken(token, owner, true));
+        run.context->state().onLoggedIn(owner);
+        TrainingStore *training = &run.context->training();
+        const Json readable = training->newEntry(
+            trainingSession(id, id), {trainingMeasure(id * 10 + 1, id, 1, 61.5)}, owner);
+        Json damaged = readable;
+        damaged["session"]["id"] = std::to_string(id);
+        damaged["session"]["teamId"] = 1e300;
+        damaged["measures"][0]["value"] = 12.5;
+        const Json sessions =
+            damagedFirst ? Json::array({damaged, readable}) : Json::array({readable, damaged});
+        training->fileStore().writeBlocking(
+            QByteArray::fromStdString(Json{{"sessions", sessions}}.dump()));
+
+        relay.away = true;
+        runTask(training->appendSaved(
+            Json::array(
+                {training->newEntry(trainingSession(id + 1, id),
+                                    {trainingMeasure(id * 10 + 2, id + 1, 2, 70.25)}, owner)}),
+            Json::object()));
+        EXPECT_EQ(runTask(training->pendingCount(owner)), 2);
+        relay.away = false;
+        const TrainingDrainResult pass = runTask(training->drainPending(owner));
+        EXPECT_FALSE(pass.failure);
+        EXPECT_EQ(pass.stillPending, 0);
+        EXPECT_EQ(pass.unreadable, 1);
+
+        const auto expectBoth = [&](const char *step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(sessionsOnServer(store(), id),
+                      (std::map<qint64, Values>{{id, {{id * 10 + 1, 61.5}}},
+                                                {id + 1, {{id * 10 + 2, 70.25}}}}));
+            EXPECT_EQ(relay.reached(), (std::map<qint64, int>{{id, 1}, {id + 1, 1}}));
+            QFile f(training->fileStore().filePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const Json file = Json::parse(f.readAll().toStdString(), nullptr, false);
+            ASSERT_EQ(file["sessions"].size(), 3u) << file.dump();
+            Json kept = file["sessions"][damagedFirst ? 0 : 1];
+            EXPECT_TRUE(kept.contains("unreadable"));
+            kept.erase("unreadable");
+            EXPECT_EQ(kept, damaged) << "kept as it came";
+            const Json &sent = file["sessions"][damagedFirst ? 1 : 0];
+            EXPECT_EQ(sent["session"], readable["session"]);
+            EXPECT_EQ(sent["measures"], readable["measures"]);
+            EXPECT_EQ(sent["pending"], false);
+        };
+        expectBoth("the pass");
+        run.restart({});
+        run.context->state().onLoggedIn(owner);
+        training = &run.context->training();
+        EXPECT_FALSE(runTask(training->drainPending(owner)).failure);
+        expectBoth("a restart");
     }
 }
 

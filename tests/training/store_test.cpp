@@ -1,5 +1,6 @@
 // The training file on its own: expiry, owners, unreadable files, drafts and the merge.
 #include "support/folder_events.h"
+#include "support/log_capture.h"
 #include "support/scripted_server.h"
 #include "training_fixture.h"
 
@@ -383,6 +384,66 @@ TEST_F(TrainingLocalFile, AFileThatCannotBeReadInItsPlaceIsLeftAndTheSessionStil
         ids << e["session"]["id"].get<qint64>();
     EXPECT_EQ(ids, QList<qint64>{8});
     EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 1);
+}
+
+// A step that drops nothing, stamps nothing and finds the file as the run has it writes
+// nothing: the file at the path is the very one it was, byte for byte.
+TEST_F(TrainingLocalFile, AStepThatChangesNothingLeavesTheFileAsItIs) {
+    runTask(store().appendSaved(
+        Json::array({entry(1, true, now.addSecs(-30 * 3600)),
+                     entry(2, false, now.addSecs(-3600), QStringLiteral("a@b.com"))}),
+        Json::object()));
+    const QString path = store().fileStore().filePath();
+    const struct {
+        const char *name;
+        std::function<void()> step;
+    } steps[] = {
+        {"an expiry pass with nothing expired",
+         [&] { EXPECT_EQ(runTask(store().podarExpiradas()), 0); }},
+        {"the entries of an account that has none removed",
+         [&] { runTask(store().removeAccountEntries(QStringLiteral("outra@b.com"))); }},
+        {"the waiting sessions counted",
+         [&] { EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 1); }},
+        {"the sessions read for a report",
+         [&] { EXPECT_EQ(runTask(store().localAll(std::nullopt)).sessions.size(), 2); }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        const std::optional<FileIdentity> before = store().fileStore().identityOnDisk();
+        const Json held = file();
+        ASSERT_TRUE(before.has_value());
+        s.step();
+        EXPECT_EQ(store().fileStore().identityOnDisk(), before);
+        EXPECT_EQ(file(), held);
+    }
+}
+
+// A file put in place of the one the run wrote, lacking one of its sessions, holding another
+// with other values and a third as the run has it: the log says how many were missing and how
+// many were set back, once the file holding them is on disk again.
+TEST_F(TrainingLocalFile, TheWarningCountsWhatWasMissingAndWhatWasSetBack) {
+    runTask(store().appendSaved(
+        Json::array({entry(1, true, now), entry(2, true, now), entry(3, false, now)}),
+        Json::object()));
+    const Json saved = file();
+    Json other = saved;
+    other["sessions"].erase(0);
+    other["sessions"][0]["measures"][0]["value"] = 99;
+    LogCapture log;
+    store().fileStore().writeBlocking(QByteArray::fromStdString(other.dump()));
+    EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 2);
+    // What the other file held goes first, as it held it, then what it lacked.
+    EXPECT_EQ(file()["sessions"],
+              Json::array({saved["sessions"][1], saved["sessions"][2], saved["sessions"][0]}));
+    QStringList told;
+    for (const QString &line : log.lines())
+        if (line.startsWith(QStringLiteral("AVISO: o arquivo de treinos"))) told << line;
+    EXPECT_EQ(told, QStringList{QStringLiteral("AVISO: o arquivo de treinos (") +
+                                store().fileStore().filePath() +
+                                QStringLiteral(") foi trocado por outro: faltava nele 1 sessão e 1 "
+                                               "sessão estava com outros valores; ele foi gravado "
+                                               "de novo com as sessões como este Tessaly as leu "
+                                               "ou gravou por último")});
 }
 
 TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {

@@ -97,7 +97,10 @@ bool holdsUnsentWork(const Json &entry) {
 }
 
 std::string keyOf(const Json &entry) {
-    if (const auto id = sessionIdOf(entry)) return "id:" + std::to_string(*id);
+    // An entry that cannot be read may carry the id of a readable one (as text, say): named by
+    // that id it would take the readable one's place, which would then never be sent.
+    if (!entry.is_object() || !unreadableReason(entry))
+        if (const auto id = sessionIdOf(entry)) return "id:" + std::to_string(*id);
     if (!entry.is_object() || !entry.contains("unreadable")) return "entry:" + entry.dump();
     Json unmarked = entry;
     unmarked.erase("unreadable");

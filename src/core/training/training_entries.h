@@ -33,9 +33,9 @@ void markUnreadableEntries(Json &file);
 // a file that went, or came back older, must not lose.
 bool holdsUnsentWork(const Json &entry);
 
-// What names an entry across copies of the file: its session's id; where that does not read,
-// the whole entry without the mark this run puts on an entry it cannot read, so that the marked
-// copy and the original are one entry.
+// What names an entry across copies of the file: a readable entry's session id; for an entry
+// that cannot be read, or has no id that reads, the whole entry without the mark this run puts
+// on an entry it cannot read, so that the marked copy and the original are one entry.
 std::string keyOf(const Json &entry);
 
 // The file's "sessions" list, made an empty list when it is missing or of another kind.

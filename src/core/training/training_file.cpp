@@ -5,8 +5,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
+#include <QStringList>
 
-#include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -21,7 +23,55 @@ std::optional<Json> readableTrainingText(const QByteArray &bytes) {
     return std::nullopt;
 }
 
+// A second or later copy of an entry in one file is named by its number before the entry's own
+// key ("#2|id:5"); an entry's own key never starts with '#'.
+bool isFurtherCopy(const std::string &key) { return !key.empty() && key.front() == '#'; }
+
+std::string entryKeyOf(const std::string &key) {
+    return isFurtherCopy(key) ? key.substr(key.find('|') + 1) : key;
+}
+
+// Named by its whole text: an entry that cannot be read, or has no id.
+bool isNamedByText(const std::string &key) { return entryKeyOf(key).rfind("entry:", 0) == 0; }
+
 } // namespace
+
+void TrainingFile::View::reindex() {
+    index.clear();
+    index.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!keys[i].empty()) index.emplace(keys[i], i);
+}
+
+Json *TrainingFile::View::list() {
+    const auto it = file.find("sessions");
+    return it != file.end() && it->is_array() ? &*it : nullptr;
+}
+
+const Json *TrainingFile::View::list() const {
+    const auto it = file.find("sessions");
+    return it != file.end() && it->is_array() ? &*it : nullptr;
+}
+
+const Json *TrainingFile::View::entry(const std::string &key) const {
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : &(*list())[it->second];
+}
+
+int TrainingFile::View::nonObjects() const {
+    int count = 0;
+    for (const std::string &key : keys)
+        if (key.empty()) ++count;
+    return count;
+}
+
+TrainingFile::Found &TrainingFile::Found::operator+=(const Found &other) {
+    missing += other.missing;
+    setBack += other.setBack;
+    dropped += other.dropped;
+    unsent += other.unsent;
+    return *this;
+}
 
 TrainingFile::TrainingFile(QString folder, QString fileName)
     : m_store(std::move(folder), std::move(fileName)) {}
@@ -30,131 +80,153 @@ void TrainingFile::logUnwritten(const LocalStoreError &error) {
     qDebug().noquote() << "ERRO ao salvar o arquivo de treinos:" << error.what();
 }
 
-bool TrainingFile::knowsAnything() const {
-    QMutexLocker locker(&m_mutex);
-    return m_known.has_value() || !m_record.empty();
+bool TrainingFile::knowsAnything() const { return m_known || !m_view.keys.empty(); }
+
+std::vector<std::string> TrainingFile::keysOf(const Json &list, const View &hint,
+                                              std::vector<bool> *same) {
+    std::vector<std::string> keys;
+    keys.reserve(list.size());
+    std::unordered_map<std::string, int> copies;
+    for (const Json &entry : list) {
+        if (!entry.is_object()) {
+            keys.emplace_back();
+            if (same != nullptr) same->push_back(false);
+            continue;
+        }
+        // Most entries are the run's own, unchanged: equal to the one of their id, they are named
+        // without reading their session and measures.
+        std::string own;
+        bool equal = false;
+        if (const auto id = trainingentry::sessionIdOf(entry)) {
+            std::string byId = "id:" + std::to_string(*id);
+            if (const Json *known = hint.entry(byId); known != nullptr && *known == entry) {
+                own = std::move(byId);
+                equal = true;
+            }
+        }
+        if (own.empty()) own = trainingentry::keyOf(entry);
+        const int copy = ++copies[own];
+        std::string key = copy == 1 ? std::move(own) : "#" + std::to_string(copy) + "|" + own;
+        if (same != nullptr) {
+            if (copy > 1 || !equal) {
+                const Json *known = hint.entry(key);
+                equal = known != nullptr && *known == entry;
+            }
+            same->push_back(equal);
+        }
+        keys.push_back(std::move(key));
+    }
+    return keys;
 }
 
-Json TrainingFile::overlaid(Json found, int *putBack, bool *changed) const {
-    int back = 0;
-    bool differs = false;
+std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json found) const {
+    Found setRight;
+    View out;
     const auto list = found.find("sessions");
     const bool hadList = list != found.end() && list->is_array();
-    Json out = Json::array();
-    std::set<std::string> seen;
+    Json entries = Json::array();
+    std::unordered_set<std::string> placed;
     if (hadList) {
-        for (Json &entry : *list) {
-            if (!entry.is_object()) {
-                out.push_back(std::move(entry));
+        std::vector<std::string> keys = keysOf(*list, m_view);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            std::string &key = keys[i];
+            Json &entry = (*list)[i];
+            if (key.empty()) {
+                entries.push_back(std::move(entry));
+                out.keys.emplace_back();
                 continue;
             }
-            std::string key = trainingentry::keyOf(entry);
-            const auto mine = m_record.find(key);
-            if (mine == m_record.end()) {
-                seen.insert(std::move(key));
-                out.push_back(std::move(entry));
+            if (m_dropped.count(key) > 0 ||
+                (isFurtherCopy(key) && m_dropped.count(entryKeyOf(key)) > 0 &&
+                 m_view.index.count(entryKeyOf(key)) == 0)) {
+                ++setRight.dropped;
                 continue;
             }
-            // A second copy of an entry this run knows would have it counted and sent twice.
-            if (!seen.insert(std::move(key)).second) {
-                differs = true;
+            if (const Json *mine = m_view.entry(key)) {
+                placed.insert(key);
+                if (*mine != entry) {
+                    ++setRight.setBack;
+                    if (trainingentry::holdsUnsentWork(*mine)) ++setRight.unsent;
+                }
+                entries.push_back(*mine);
+                out.keys.push_back(std::move(key));
                 continue;
             }
-            if (entry != mine->second) {
-                differs = true;
-                if (trainingentry::holdsUnsentWork(mine->second)) ++back;
+            // A further copy of a session the run knows would have it counted and sent twice,
+            // with values the run does not hold.
+            if (isFurtherCopy(key) && m_view.index.count(entryKeyOf(key)) > 0) {
+                ++setRight.setBack;
+                continue;
             }
-            out.push_back(mine->second);
+            entries.push_back(std::move(entry));
+            out.keys.push_back(std::move(key));
         }
     }
-    const auto putIn = [&](const std::string &key, const Json &entry) {
-        seen.insert(key);
-        out.push_back(entry);
-        differs = true;
-        if (trainingentry::holdsUnsentWork(entry)) ++back;
-    };
-    // What the file lacks goes back in the order the file last had it.
-    if (m_known) {
-        const auto known = m_known->find("sessions");
-        if (known != m_known->end() && known->is_array()) {
-            for (const Json &entry : *known) {
-                if (!entry.is_object()) continue;
-                const std::string key = trainingentry::keyOf(entry);
-                if (seen.count(key) > 0 || m_dropped.count(key) > 0) continue;
-                if (const auto mine = m_record.find(key); mine != m_record.end())
-                    putIn(key, mine->second);
-                else if (trainingentry::holdsUnsentWork(entry))
-                    putIn(key, entry);
-            }
+    // What the file lacks goes back in the order the run has it.
+    if (const Json *mine = m_view.list()) {
+        for (std::size_t i = 0; i < m_view.keys.size(); ++i) {
+            const std::string &key = m_view.keys[i];
+            if (key.empty() || placed.count(key) > 0) continue;
+            const Json &entry = (*mine)[i];
+            entries.push_back(entry);
+            out.keys.push_back(key);
+            ++setRight.missing;
+            if (trainingentry::holdsUnsentWork(entry)) ++setRight.unsent;
         }
     }
-    for (const std::string &key : m_recordOrder)
-        if (seen.count(key) == 0) putIn(key, m_record.at(key));
-    if (hadList || !out.empty()) found["sessions"] = std::move(out);
-    if (putBack != nullptr) *putBack = back;
-    if (changed != nullptr) *changed = differs;
-    return found;
+    if (hadList || !entries.empty()) found["sessions"] = std::move(entries);
+    out.file = std::move(found);
+    out.reindex();
+    return {std::move(out), setRight};
 }
 
-std::vector<TrainingFile::Change> TrainingFile::changesBetween(const Json &before,
-                                                               const Json &after) {
-    std::map<std::string, const Json *> was;
-    if (const auto list = before.find("sessions"); list != before.end() && list->is_array())
-        for (const Json &entry : *list)
-            if (entry.is_object()) was.emplace(trainingentry::keyOf(entry), &entry);
-    std::vector<Change> changes;
-    std::set<std::string> now;
-    if (const auto list = after.find("sessions"); list != after.end() && list->is_array()) {
-        for (const Json &entry : *list) {
-            if (!entry.is_object()) continue;
-            std::string key = trainingentry::keyOf(entry);
-            if (!now.insert(key).second) continue;
-            const auto old = was.find(key);
-            if (old == was.end() || *old->second != entry)
-                changes.push_back({std::move(key), entry});
+TrainingFile::Edited TrainingFile::edited(Json file) const {
+    Edited out;
+    std::vector<bool> same;
+    if (const auto list = file.find("sessions"); list != file.end() && list->is_array())
+        out.view.keys = keysOf(*list, m_view, &same);
+    out.view.file = std::move(file);
+    out.view.reindex();
+    for (std::size_t i = 0; i < out.view.keys.size(); ++i)
+        if (!out.view.keys[i].empty() && !same[i]) out.changed.push_back(out.view.keys[i]);
+    for (const std::string &key : m_view.keys)
+        if (!key.empty() && out.view.index.count(key) == 0) out.removed.push_back(key);
+    return out;
+}
+
+bool TrainingFile::holdsUnmarkedDamage(const View &view) {
+    const Json *list = view.list();
+    if (list == nullptr) return false;
+    for (std::size_t i = 0; i < view.keys.size(); ++i) {
+        const Json &entry = (*list)[i];
+        if (isNamedByText(view.keys[i]) && !entry.contains("unreadable") &&
+            trainingentry::unreadableReason(entry))
+            return true;
+    }
+    return false;
+}
+
+void TrainingFile::markUnreadable() {
+    Json *list = m_view.list();
+    if (list == nullptr) return;
+    for (std::size_t i = 0; i < m_view.keys.size(); ++i) {
+        Json &entry = (*list)[i];
+        if (!isNamedByText(m_view.keys[i]) || entry.contains("unreadable")) continue;
+        // The mark is left out of the entry's name: the key stays.
+        if (const auto why = trainingentry::unreadableReason(entry)) {
+            QMutexLocker locker(&m_mutex);
+            entry["unreadable"] = toStd(*why);
         }
     }
-    for (const auto &[key, entry] : was)
-        if (now.count(key) == 0) changes.push_back({key, std::nullopt});
-    return changes;
 }
 
-void TrainingFile::setRecorded(const std::string &key, const std::optional<Json> &entry,
-                               bool dropped) {
-    if (entry) {
-        if (m_record.find(key) == m_record.end()) m_recordOrder.push_back(key);
-        m_record[key] = *entry;
-    } else if (m_record.erase(key) > 0) {
-        m_recordOrder.erase(std::find(m_recordOrder.begin(), m_recordOrder.end(), key));
-    }
-    if (dropped)
-        m_dropped.insert(key);
-    else
-        m_dropped.erase(key);
-}
-
-TrainingFile::Undo TrainingFile::apply(const std::vector<Change> &changes) {
-    Undo undo;
-    for (const Change &change : changes) {
-        const auto old = m_record.find(change.key);
-        undo.push_back({change.key,
-                        old == m_record.end() ? std::nullopt : std::optional<Json>(old->second),
-                        m_dropped.count(change.key) > 0});
-        setRecorded(change.key, change.entry, !change.entry);
-    }
-    ++m_version;
-    return undo;
-}
-
-void TrainingFile::restore(const Undo &undo) {
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-        setRecorded(it->key, it->entry, it->dropped);
-    ++m_version;
-}
-
-TrainingFile::Read TrainingFile::readBlocking() {
-    Read read;
+TrainingFile::Look TrainingFile::lookBlocking() {
+    Look look;
     const std::optional<FileIdentity> identity = m_store.identityOnDisk();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (identity && m_disk && m_disk->identity == *identity) return look;
+    }
     std::optional<QByteArray> bytes;
     try {
         bytes = m_store.readBlocking();
@@ -162,12 +234,11 @@ TrainingFile::Read TrainingFile::readBlocking() {
         if (!m_unreadable.exchange(true))
             qWarning().noquote() << "ERRO ao ler o arquivo de treinos, nada será gravado por cima:"
                                  << e.what();
-        read.unreadable = true;
-        read.fromMemory = true;
+        look.unreadable = true;
+        look.fromMemory = true;
         QMutexLocker locker(&m_mutex);
-        read.file = overlaid(m_known.value_or(Json::object()), nullptr, nullptr);
-        read.text = m_knownText;
-        return read;
+        m_disk.reset();
+        return look;
     }
     m_unreadable = false;
     // A file removed under the application took what this run knows with it: an empty object
@@ -175,11 +246,10 @@ TrainingFile::Read TrainingFile::readBlocking() {
     // came from a temporary sibling, if anything: memory is newer.
     const bool missing = m_store.isMissing();
     if (missing && knowsAnything()) {
-        read.fromMemory = true;
+        look.fromMemory = true;
         QMutexLocker locker(&m_mutex);
-        read.file = overlaid(m_known.value_or(Json::object()), nullptr, nullptr);
-        read.text = m_knownText;
-        return read;
+        m_disk.reset();
+        return look;
     }
     Json found = Json::object();
     bool usable = false;
@@ -187,95 +257,152 @@ TrainingFile::Read TrainingFile::readBlocking() {
         // Unreadable bytes (not UTF-8) would be lost to the next write: keep a copy, and write
         // nothing over them while it cannot be kept.
         if (!missing && !m_store.keepUnreadableText(m_store.filePath()).isEmpty())
-            read.uncopied = true;
+            look.uncopied = true;
     } else if (!bytes->trimmed().isEmpty()) {
         if (std::optional<Json> parsed = readableTrainingText(*bytes)) {
             found = std::move(*parsed);
             usable = true;
-            read.text = *bytes;
         } else if (m_store.backupCorruptBlocking(*bytes).isEmpty()) {
-            // Every step reads the file again and tries again; the same text is kept once.
-            read.uncopied = true;
+            // Every step looks again and tries again; the same text is kept once.
+            look.uncopied = true;
         }
     }
+    // Only this thread changes the run's version: it is read without the lock.
+    auto [view, setRight] = merged(std::move(found));
+    look.found = setRight;
     QMutexLocker locker(&m_mutex);
-    // An older copy put back (a restored backup), an empty one (a sync client's placeholder), a
-    // damaged one or another file: the record and what waits go back in; the rest of it is as
-    // it was found.
-    read.file = overlaid(std::move(found), &read.putBack, &read.changed);
+    m_view = std::move(view);
     if (usable) {
-        m_known = read.file;
-        m_knownText = read.text;
-    } else if (read.changed) {
-        // The text kept aside, should entries of it that cannot be read be written back, is
-        // the one they came in.
-        m_known = read.file;
-        read.text = m_knownText;
-    } else {
-        m_known.reset();
-        m_knownText.clear();
+        m_known = true;
+        m_viewText = *bytes;
     }
+    // A file that needed setting right is read again at every look until a write lands.
+    if (usable && identity && !missing && !setRight.changed())
+        m_disk = DiskState{*identity};
+    else
+        m_disk.reset();
     ++m_version;
-    if (identity && !missing)
-        m_checked = Check{*identity, m_version, read.putBack == 0, !read.changed};
-    return read;
+    return look;
 }
 
-void TrainingFile::stepBlocking(const Edit &edit, Unwritten unwritten) {
-    const Read read = readBlocking();
-    Json file = read.file;
+void TrainingFile::noteChangedInMemory(const std::vector<std::string> &keys) {
+    ++m_version;
+    if (!m_disk) return;
+    m_disk->everything = false;
+    for (const std::string &key : keys)
+        if (const Json *entry = m_view.entry(key);
+            entry != nullptr && trainingentry::holdsUnsentWork(*entry))
+            m_disk->unsentHeld = false;
+}
+
+void TrainingFile::stepBlocking(const Edit &edit, Unwritten unwritten, Pending pending) {
+    const Look look = lookBlocking();
+    Json file = m_view.file;
     bool write = false;
     edit(file, write);
-    if (write) {
-        writeStepBlocking(std::move(file), read, unwritten);
+    if (!write && pending == Pending::write) {
+        QMutexLocker locker(&m_mutex);
+        write = !m_disk || !m_disk->everything;
+    }
+    if (!write) {
+        // A step that only reads writes nothing but what the run's version set right in a file
+        // found at the path. A failure here is not the step's: the next step, or the quit,
+        // tries again.
+        if (!look.found.changed() || look.fromMemory) return;
+        try {
+            writeViewBlocking(look, holdsUnmarkedDamage(m_view));
+        } catch (const LocalStoreError &e) {
+            logUnwritten(e);
+        }
         return;
     }
-    // A step that only reads writes nothing but what the record put back into a file found at
-    // the path, and then the object as it read it, never what the edit left of it. A failure
-    // here is not the step's: the next step, or the quit, tries again.
-    if (!read.changed || read.fromMemory) return;
-    try {
-        writeStepBlocking(read.file, read, Unwritten::forgotten);
-    } catch (const LocalStoreError &e) {
-        logUnwritten(e);
-    }
-}
-
-void TrainingFile::writeStepBlocking(Json file, const Read &read, Unwritten unwritten) {
-    trainingentry::markUnreadableEntries(file);
-    Undo undo;
+    Edited next = edited(std::move(file));
+    // Entries that cannot be read are marked, and entries that are no object may be left out:
+    // the text they came in is kept first.
+    const bool alters =
+        holdsUnmarkedDamage(next.view) || next.view.nonObjects() < m_view.nonObjects();
+    View before;
+    const std::optional<DiskState> diskBefore = m_disk;
+    std::vector<std::string> newlyDropped;
+    std::vector<std::string> takenBack;
     {
         QMutexLocker locker(&m_mutex);
-        undo = apply(changesBetween(read.file, file));
+        before = std::exchange(m_view, std::move(next.view));
+        for (const std::string &key : next.removed)
+            if (m_dropped.insert(key).second) newlyDropped.push_back(key);
+        for (const std::string &key : next.changed)
+            if (m_dropped.erase(key) > 0) takenBack.push_back(key);
+        noteChangedInMemory(next.changed);
     }
-    int putBack = read.putBack;
     try {
-        if (m_writingEnded)
-            throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é gravado "
-                                  "nele até o Tessaly abrir de novo");
-        refuseWritingOver(read, QStringLiteral("arquivo de treinos"));
-        placeBlocking(file, putBack);
+        writeViewBlocking(look, alters);
     } catch (...) {
         if (unwritten == Unwritten::forgotten) {
             QMutexLocker locker(&m_mutex);
-            restore(undo);
+            m_view = std::move(before);
+            m_disk = diskBefore;
+            for (const std::string &key : newlyDropped) m_dropped.erase(key);
+            for (const std::string &key : takenBack) m_dropped.insert(key);
+            ++m_version;
         }
         throw;
     }
-    // Said only once the file that holds them is on disk.
-    if (putBack > 0)
-        qWarning().noquote() << QStringLiteral("AVISO: o arquivo de treinos (") +
-                                    m_store.filePath() + QStringLiteral(") voltou sem ") +
-                                    QString::number(putBack) +
-                                    QStringLiteral(" sessão(ões) que esperam envio; elas foram "
-                                                   "postas de volta nele");
 }
 
-void TrainingFile::refuseWritingOver(const Read &read, const QString &what) {
-    if (read.unreadable)
+void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit,
+                                        bool write) {
+    const Look look = write ? lookBlocking() : Look{};
+    std::vector<std::pair<std::size_t, Json>> edits;
+    bool renamed = false;
+    if (Json *list = m_view.list()) {
+        // A session's entry that can be read is named by its id, and a further copy of it by the
+        // copy's number before that: found without looking at the other entries.
+        for (const qint64 id : ids) {
+            const std::string own = "id:" + std::to_string(id);
+            for (int copy = 1;; ++copy) {
+                const auto at =
+                    m_view.index.find(copy == 1 ? own : "#" + std::to_string(copy) + "|" + own);
+                if (at == m_view.index.end()) break;
+                Json entry = (*list)[at->second];
+                if (!edit(entry)) continue;
+                renamed = renamed || trainingentry::keyOf(entry) != own;
+                edits.emplace_back(at->second, std::move(entry));
+            }
+        }
+    }
+    if (renamed) {
+        // An edit that changed what names an entry is laid over the whole file, as a step's.
+        Json file = m_view.file;
+        for (auto &[i, entry] : edits) file["sessions"][i] = std::move(entry);
+        Edited next = edited(std::move(file));
+        QMutexLocker locker(&m_mutex);
+        m_view = std::move(next.view);
+        for (const std::string &key : next.removed) m_dropped.insert(key);
+        for (const std::string &key : next.changed) m_dropped.erase(key);
+        noteChangedInMemory(next.changed);
+    } else if (!edits.empty()) {
+        std::vector<std::string> changed;
+        QMutexLocker locker(&m_mutex);
+        Json &list = *m_view.list();
+        for (auto &[i, entry] : edits) {
+            list[i] = std::move(entry);
+            changed.push_back(m_view.keys[i]);
+        }
+        noteChangedInMemory(changed);
+    }
+    if (!write) return;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_disk && m_disk->everything) return;
+    }
+    writeViewBlocking(look, holdsUnmarkedDamage(m_view));
+}
+
+void TrainingFile::refuseWritingOver(const Look &look, bool alters, const QString &what) {
+    if (look.unreadable)
         throw LocalStoreError(
             ("o " + what + " não pôde ser lido; nada é gravado por cima dele").toStdString());
-    if (read.uncopied)
+    if (look.uncopied)
         throw LocalStoreError(("o " + what +
                                " está danificado e não foi possível guardar uma cópia dele; nada "
                                "é gravado por cima dele")
@@ -283,59 +410,83 @@ void TrainingFile::refuseWritingOver(const Read &read, const QString &what) {
                               m_store.failureCause());
     // What cannot be read is written back in another form (a number beyond the range) or not at
     // all (an entry that is no object): the text as it was is kept first.
-    if (trainingentry::holdsUnmarkedDamage(read.file) &&
-        m_store.backupCorruptBlocking(read.text).isEmpty())
+    if (alters && m_store.backupCorruptBlocking(m_viewText).isEmpty())
         throw LocalStoreError(("não foi possível guardar a cópia do " + what).toStdString(),
                               m_store.failureCause());
 }
 
-void TrainingFile::placeBlocking(Json &file, int &putBack) {
-    for (int look = 0;; ++look) {
-        const QByteArray bytes = QByteArray::fromStdString(file.dump());
+void TrainingFile::writeViewBlocking(const Look &look, bool alters) {
+    if (m_writingEnded)
+        throw LocalStoreError("o encerramento desistiu do arquivo de treinos; nada é gravado "
+                              "nele até o Tessaly abrir de novo");
+    refuseWritingOver(look, alters, QStringLiteral("arquivo de treinos"));
+    markUnreadable();
+    Found setRight = look.found;
+    for (int tries = 0;; ++tries) {
+        const QByteArray bytes = QByteArray::fromStdString(m_view.file.dump());
         const bool nothingThere = m_store.isMissing();
         try {
             const FileIdentity identity =
                 m_store.writeBlocking(bytes, nothingThere ? LocalStore::Placement::whereNothingIs
                                                           : LocalStore::Placement::replacing);
-            noteWritten(file, bytes, identity);
-            return;
+            noteWritten(bytes, identity);
+            break;
         } catch (const LocalStoreFileAppearedError &) {
-            if (look >= 3) throw;
+            if (tries >= 3) throw;
         }
         // Where nothing was, a file that turned up before this one landed (a restore) may hold
-        // sessions this run never saw: it is looked at, and gets the record and what waits,
+        // sessions this run never saw: it is read and gets the run's version laid over it,
         // instead of being replaced. Something that cannot be read is left as it is.
-        {
-            QMutexLocker locker(&m_mutex);
-            m_known = file;
-            m_knownText = bytes;
-            ++m_version;
-        }
-        Read again = readBlocking();
-        refuseWritingOver(again, QStringLiteral("arquivo de treinos que apareceu"));
-        file = std::move(again.file);
-        trainingentry::markUnreadableEntries(file);
-        putBack += again.putBack;
+        const Look again = lookBlocking();
+        refuseWritingOver(again, holdsUnmarkedDamage(m_view),
+                          QStringLiteral("arquivo de treinos que apareceu"));
+        markUnreadable();
+        setRight += again.found;
     }
+    // Said only once the file that holds them is on disk.
+    if (setRight.changed()) tellSetRight(m_store.filePath(), setRight);
 }
 
-void TrainingFile::noteWritten(const Json &file, const QByteArray &bytes,
-                               const FileIdentity &identity) {
+void TrainingFile::tellSetRight(const QString &path, const Found &found) {
+    const auto sessions = [](int n) {
+        return QString::number(n) +
+               (n == 1 ? QStringLiteral(" sessão") : QStringLiteral(" sessões"));
+    };
+    QStringList parts;
+    if (found.missing > 0)
+        parts << (found.missing == 1 ? QStringLiteral("faltava nele ")
+                                     : QStringLiteral("faltavam nele ")) +
+                     sessions(found.missing);
+    if (found.setBack > 0)
+        parts << sessions(found.setBack) + (found.setBack == 1
+                                                ? QStringLiteral(" estava com outros valores")
+                                                : QStringLiteral(" estavam com outros valores"));
+    if (found.dropped > 0)
+        parts << sessions(found.dropped) + (found.dropped == 1
+                                                ? QStringLiteral(" já descartada voltou")
+                                                : QStringLiteral(" já descartadas voltaram"));
+    QString list = parts.takeLast();
+    if (!parts.isEmpty()) list = parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + list;
+    qWarning().noquote() << QStringLiteral("AVISO: o arquivo de treinos (") + path +
+                                QStringLiteral(") foi trocado por outro: ") + list +
+                                QStringLiteral("; ele foi gravado de novo com as sessões como "
+                                               "este Tessaly as leu ou gravou por último");
+}
+
+void TrainingFile::noteWritten(const QByteArray &bytes, const FileIdentity &identity) {
     QMutexLocker locker(&m_mutex);
-    m_known = file;
-    m_knownText = bytes;
+    m_known = true;
+    m_viewText = bytes;
+    m_disk = DiskState{identity};
     ++m_version;
-    int putBack = 0;
-    bool changed = false;
-    overlaid(file, &putBack, &changed);
-    m_checked = Check{identity, m_version, putBack == 0, !changed};
 }
 
 bool TrainingFile::isOnDisk() const {
-    if (!knowsAnything()) return true;
     const std::optional<FileIdentity> identity = m_store.identityOnDisk();
     {
         QMutexLocker locker(&m_mutex);
+        if (!knowsAnything()) return true;
+        if (identity && m_disk && m_disk->identity == *identity) return m_disk->unsentHeld;
         if (identity && m_checked && m_checked->identity == *identity &&
             m_checked->version == m_version)
             return m_checked->unsentHeld;
@@ -348,26 +499,21 @@ bool TrainingFile::isOnDisk() const {
             found = readableTrainingText(file.readAll()).value_or(Json::object());
     }
     QMutexLocker locker(&m_mutex);
-    int putBack = 0;
-    bool changed = false;
-    overlaid(std::move(found), &putBack, &changed);
-    if (identity) m_checked = Check{*identity, m_version, putBack == 0, !changed};
-    return putBack == 0;
+    const bool held = merged(std::move(found)).second.unsent == 0;
+    if (identity) m_checked = Check{*identity, m_version, held};
+    return held;
 }
 
 bool TrainingFile::flushBlocking() {
     if (m_writingEnded || !knowsAnything()) return isOnDisk();
-    const std::optional<FileIdentity> identity = m_store.identityOnDisk();
-    {
-        QMutexLocker locker(&m_mutex);
-        if (identity && m_checked && m_checked->identity == *identity &&
-            m_checked->version == m_version && m_checked->everythingHeld)
-            return m_checked->unsentHeld;
-    }
     try {
-        const Read read = readBlocking();
-        if (!read.unreadable && (read.changed || read.fromMemory))
-            writeStepBlocking(read.file, read, Unwritten::forgotten);
+        const Look look = lookBlocking();
+        bool holds = false;
+        {
+            QMutexLocker locker(&m_mutex);
+            holds = m_disk && m_disk->everything;
+        }
+        if (!look.unreadable && !holds) writeViewBlocking(look, holdsUnmarkedDamage(m_view));
     } catch (const LocalStoreError &e) {
         logUnwritten(e);
     }

@@ -9,52 +9,66 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
 
-// The training file, and the one place that decides what it gets. This run keeps a record, by
-// session, of every entry it saved, edited, marked or deleted measures from, as it last made it;
-// every write lays that record over the file as it stands then: this run's version wins for each
-// session it knows, what only the file holds is kept as the file has it, and the record's entries
-// the file lacks go back in. Entries this run only read that still wait to be sent go back in too
-// when a file without them turns up, but the file's version stands when it has them.
+// The training file, and the one place that decides what it gets. This run keeps its own
+// version of the file: every entry it read or wrote, as it last read or wrote it, named by
+// session across copies of the file. A file put at the path while the run goes on (an older
+// copy, an empty or damaged one, another file) cannot take back what the run knows: for every
+// entry the run knows, the run's version wins over a different one found there, entries the
+// file lacks go back in, and entries the run dropped (expired, an account's removed) stay out.
+// Entries only that file holds are read as they are, and from then on the run knows them too.
+// What is at the path when the run first reads it is what the run trusts.
 //
 // A file that has gone (alone or with its folder), or something that cannot be read in its place,
-// still holds for this run what the record and the last read say; the steps go on from that, and
-// nothing is written over what cannot be read. The steps run one at a time on the store's worker;
-// isOnDisk may be asked on another thread meanwhile.
+// still holds for this run what its version says; the steps go on from that, and nothing is
+// written over what cannot be read. The steps run one at a time on the store's worker, which
+// alone changes the run's version; isOnDisk may be asked on another thread meanwhile. A file
+// unchanged since the run last read or wrote it (its identity tells) is not read again.
 class TrainingFile {
 public:
     // Changes the file's object and sets `write` when it must be written.
     using Edit = std::function<void(Json &file, bool &write)>;
+    // Changes one entry; whether it changed it.
+    using EntryEdit = std::function<bool(Json &entry)>;
     // What becomes of a step's changes when the file does not take them: a save forgets them (it
     // fails aloud and the coach saves again); a mark of a send keeps them, since the server has
     // answered whatever the disk says, and the next write, or the quit's, writes them.
     enum class Unwritten { forgotten, kept };
+    // Whether a step that changes nothing itself writes what the run's version holds that the
+    // file does not yet (the marks of a sending pass kept in memory).
+    enum class Pending { wait, write };
 
     TrainingFile(QString folder, QString fileName);
 
     LocalStore &store() { return m_store; }
     const LocalStore &store() const { return m_store; }
 
-    // One read-modify-write step, on the worker: reads the file, lays the record over it, runs
-    // `edit`, and writes when the edit says so. A step that does not write leaves the file as it
-    // read it, unless entries of the record went back into it. Throws LocalStoreError when the
-    // step's write fails or may not be made.
-    void stepBlocking(const Edit &edit, Unwritten unwritten);
+    // One read-modify-write step, on the worker: looks at the file (reading it only when it
+    // changed), runs `edit` on the run's version, and writes when the edit says so. A step that
+    // does not write leaves the file as it is, unless what it found lacked or changed entries of
+    // the run's, which then go back at once. Throws LocalStoreError when the step's write fails
+    // or may not be made.
+    void stepBlocking(const Edit &edit, Unwritten unwritten, Pending pending = Pending::wait);
+    // Runs `edit` on the readable entries of these sessions in the run's version alone, without
+    // copying or reading the rest of the file. With `write` the file is then written (looked at first,
+    // as a step does); without, the change waits in memory for the next write or the quit's. The
+    // change is kept whether or not the file takes it; throws LocalStoreError when it does not.
+    void editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit, bool write);
 
-    // False while some entry that holds work not yet sent (as this run knows it) is not at the
-    // path in this run's version: the file has gone, something that cannot be read stands there,
-    // or another file without it was put there. True when nothing of the kind is known. Looks at
-    // the file's identity first and reads it only when that changed since it last looked.
+    // False while some entry that holds work not yet sent (in the run's version) is not at the
+    // path as the run has it: the file has gone, something that cannot be read stands there, or
+    // another file without it was put there. Reads the file only when its identity is neither the
+    // one the run last read or wrote nor the one it last looked at.
     bool isOnDisk() const;
     // For quitting, with no step running: writes the file back when it lacks anything of the
-    // record, never over something that cannot be read; whether it is on disk then.
+    // run's version, never over something that cannot be read; whether it is on disk then.
     bool flushBlocking();
     // Nothing writes the file again in this run.
     void endWriting() { m_writingEnded = true; }
@@ -65,75 +79,95 @@ public:
     bool isUnreadable() const { return m_unreadable; }
 
 private:
-    // What a step read: the file's object with the record laid over it.
-    struct Read {
+    // The run's version of the file: its object, and for each element of its "sessions" list the
+    // key that names it across copies (empty for an element that is no object).
+    struct View {
         Json file = Json::object();
-        // The text read, for a copy of entries that cannot be read before they are marked.
-        QByteArray text;
-        // Damaged text whose copy could not be kept: nothing may be written over it.
-        bool uncopied = false;
-        // Nothing readable is at the path: the object is what this run knows.
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::size_t> index;
+
+        void reindex();
+        Json *list();
+        const Json *list() const;
+        const Json *entry(const std::string &key) const;
+        int nonObjects() const;
+    };
+    // What a file found at the path lacked or held otherwise, set right by the run's version.
+    struct Found {
+        int missing = 0; // entries the run knows, put back
+        int setBack = 0; // entries held with other values, or a further copy, set back
+        int dropped = 0; // entries the run had dropped, taken out again
+        int unsent = 0;  // of those put back or set back, the ones holding work not yet sent
+        bool changed() const { return missing + setBack + dropped > 0; }
+        Found &operator+=(const Found &other);
+    };
+    // What a step found when it looked at the path.
+    struct Look {
+        // Nothing readable is at the path: the run's version is all there is.
         bool fromMemory = false;
         bool unreadable = false;
-        // Entries holding unsent work that the record put back, or back to this run's version.
-        int putBack = 0;
-        // The record changed anything of what was read.
-        bool changed = false;
+        // Damaged text whose copy could not be kept: nothing may be written over it.
+        bool uncopied = false;
+        Found found;
     };
-    // One change of the record: the entry as the step left it, or none when the step dropped it.
-    struct Change {
-        std::string key;
-        std::optional<Json> entry;
+    // The run's version after an edit: the entries it changed and the keys it dropped.
+    struct Edited {
+        View view;
+        std::vector<std::string> changed;
+        std::vector<std::string> removed;
     };
-    // What the record held for a changed key, to undo a change the file did not take.
-    struct Prior {
-        std::string key;
-        std::optional<Json> entry;
-        bool dropped = false;
+    // What the file at an identity holds against the run's version.
+    struct DiskState {
+        FileIdentity identity;
+        bool unsentHeld = true;
+        bool everything = true;
     };
-    using Undo = std::vector<Prior>;
-    // What the file at an identity was found to hold, as of a version of the record.
     struct Check {
         FileIdentity identity;
         quint64 version = 0;
         bool unsentHeld = false;
-        bool everythingHeld = false;
     };
 
-    Read readBlocking();
-    // The record, and what this run last knew, laid over `found`. Called with the mutex held.
-    Json overlaid(Json found, int *putBack, bool *changed) const;
-    static std::vector<Change> changesBetween(const Json &before, const Json &after);
-    // These three are called with the mutex held.
-    void setRecorded(const std::string &key, const std::optional<Json> &entry, bool dropped);
-    Undo apply(const std::vector<Change> &changes);
-    void restore(const Undo &undo);
-    void writeStepBlocking(Json file, const Read &read, Unwritten unwritten);
-    // Throws LocalStoreError when nothing may be written over what `read` found at the path (the
-    // `what`, "arquivo de treinos"): something that cannot be read, damaged text whose copy could
-    // not be kept, or entries that cannot be read whose text could not be kept before they are
-    // marked.
-    void refuseWritingOver(const Read &read, const QString &what);
-    // Puts the object at the path; where nothing was, never over a file that appears meanwhile:
-    // that one gets the record laid over it instead. `putBack` counts what went back.
-    void placeBlocking(Json &file, int &putBack);
-    void noteWritten(const Json &file, const QByteArray &bytes, const FileIdentity &identity);
+    // Looks at the path and lays the run's version over a file found changed there.
+    Look lookBlocking();
+    // The run's version laid over `found`, and what that set right. Reads m_view.
+    std::pair<View, Found> merged(Json found) const;
+    // Keys for the elements of `list`, each entry equal to the one `hint` names by the same id
+    // taking that key without being read; `same` tells which were equal.
+    static std::vector<std::string> keysOf(const Json &list, const View &hint,
+                                           std::vector<bool> *same = nullptr);
+    Edited edited(Json file) const;
+    // The run's version put at the path, with what `look` set right told once it is there:
+    // `alters` says it rewrites damaged entries of the text the version came from, which is kept
+    // first.
+    void writeViewBlocking(const Look &look, bool alters);
+    void refuseWritingOver(const Look &look, bool alters, const QString &what);
+    void markUnreadable();
+    void noteWritten(const QByteArray &bytes, const FileIdentity &identity);
+    // Called with the mutex held, after the run's version changed without a write.
+    void noteChangedInMemory(const std::vector<std::string> &keys);
     bool knowsAnything() const;
+    // Entries that cannot be read and are not marked so yet.
+    static bool holdsUnmarkedDamage(const View &view);
+    static void tellSetRight(const QString &path, const Found &found);
 
     LocalStore m_store;
-    // Guards what follows; the worker changes it, isOnDisk reads it from the UI thread.
+    // Guards what the worker changes and isOnDisk reads from another thread.
     mutable QMutex m_mutex;
-    std::map<std::string, Json> m_record;
-    std::vector<std::string> m_recordOrder;
-    // Keys a step dropped (expired, an account's entries removed): never put back from memory.
+    View m_view;
+    // Keys a step dropped (expired, an account's entries removed): never taken back from a file.
     std::set<std::string> m_dropped;
-    // The file's object as this run last read it (with the record laid over it) or wrote it.
-    std::optional<Json> m_known;
-    // The text m_known was read from or written as: what is kept aside before entries of it that
-    // cannot be read are written back marked.
-    QByteArray m_knownText;
-    // Raised whenever the record or m_known changes.
+    // A usable file was read, or the file written, in this run.
+    bool m_known = false;
+    // The text the run's version was last read from or written as: what is kept aside before
+    // entries of it that cannot be read are written back marked.
+    QByteArray m_viewText;
+    // The file at the path as the run last read or wrote it, while that holds the run's version
+    // (less what changed in memory since, which these flags tell).
+    std::optional<DiskState> m_disk;
+    // Raised whenever the run's version changes.
     quint64 m_version = 0;
+    // What another file at the path was last found to hold.
     mutable std::optional<Check> m_checked;
 
     std::atomic<bool> m_unreadable = false;

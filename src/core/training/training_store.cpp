@@ -85,16 +85,6 @@ bool removeMeasure(Json &entry, qint64 id) {
     return true;
 }
 
-// A mark the file does not take now stays in this run's record and reaches the disk with the
-// next write or the quit's: it is no reason to stop sending.
-QCoro::Task<void> keepUnwrittenMark(QCoro::Task<void> marking) {
-    try {
-        co_await marking;
-    } catch (const LocalStoreError &e) {
-        TrainingFile::logUnwritten(e);
-    }
-}
-
 std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -134,11 +124,36 @@ TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
 QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
 
 QCoro::Task<void> TrainingStore::queue(std::function<void(Json &, bool &)> edit,
-                                       TrainingFile::Unwritten unwritten) {
+                                       TrainingFile::Unwritten unwritten,
+                                       TrainingFile::Pending pending) {
     QFuture<std::exception_ptr> step = QtConcurrent::run(
-        &m_worker, [this, edit = std::move(edit), unwritten]() -> std::exception_ptr {
+        &m_worker, [this, edit = std::move(edit), unwritten, pending]() -> std::exception_ptr {
             try {
-                m_file.stepBlocking(edit, unwritten);
+                m_file.stepBlocking(edit, unwritten, pending);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    const std::exception_ptr error = co_await step;
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> TrainingStore::editWaitingSessions(std::optional<QString> owner,
+                                                     std::set<qint64> ids,
+                                                     std::function<bool(Json &entry)> edit,
+                                                     bool write) {
+    QFuture<std::exception_ptr> step = QtConcurrent::run(
+        &m_worker,
+        [this, owner, ids = std::move(ids), edit = std::move(edit), write]() -> std::exception_ptr {
+            try {
+                m_file.editSessionsBlocking(
+                    ids,
+                    [&](Json &entry) {
+                        return isWaiting(entry) && trainingEntryBelongsTo(entry, owner) &&
+                               edit(entry);
+                    },
+                    write);
                 return nullptr;
             } catch (...) {
                 return std::current_exception();
@@ -456,26 +471,6 @@ QCoro::Task<int> TrainingStore::pendingCount(std::optional<QString> owner) {
     co_return *count;
 }
 
-QCoro::Task<void> TrainingStore::editWaitingEntry(std::optional<QString> owner, qint64 id,
-                                                  std::function<void(Json &entry)> edit) {
-    // A mark is kept in memory when the file does not take it: the server's answer stands
-    // whatever the disk says, and the next write, or the quit's, writes it.
-    QCoro::Task<void> step = queue(
-        [owner, id, edit](Json &file, bool &write) {
-            const auto list = file.find("sessions");
-            if (list == file.end() || !list->is_array()) return;
-            for (Json &e : *list) {
-                if (!e.is_object() || !isWaiting(e) || trainingentry::sessionIdOf(e) != id ||
-                    !trainingEntryBelongsTo(e, owner))
-                    continue;
-                edit(e);
-                write = true;
-            }
-        },
-        TrainingFile::Unwritten::kept);
-    co_await step;
-}
-
 QCoro::Task<QList<Json>> TrainingStore::waitingEntriesOf(std::optional<QString> owner) {
     auto waiting = std::make_shared<QList<Json>>();
     QCoro::Task<void> reading = queue([waiting, owner](Json &file, bool &) {
@@ -490,33 +485,67 @@ QCoro::Task<QList<Json>> TrainingStore::waitingEntriesOf(std::optional<QString> 
     co_return entries;
 }
 
-QCoro::Task<void> TrainingStore::markSendStarted(const std::optional<QString> &owner,
-                                                 qint64 sessionId) {
-    return editWaitingEntry(owner, sessionId, [owner](Json &e) {
-        e["sendStarted"] = true;
-        if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
-            e["accountEmail"].get<std::string>().empty())
-            e["accountEmail"] = toStd(*owner);
-    });
+QCoro::Task<TrainingStore::Stamped> TrainingStore::markSendsStarted(std::optional<QString> owner,
+                                                                    std::set<qint64> ids) {
+    auto stamped = std::make_shared<Stamped>();
+    QCoro::Task<void> marking = editWaitingSessions(
+        owner, std::move(ids),
+        [owner, stamped](Json &e) {
+            const qint64 id = *trainingentry::sessionIdOf(e);
+            bool changed = false;
+            if (e.value("sendStarted", false) != true) {
+                e["sendStarted"] = true;
+                stamped->started.insert(id);
+                changed = true;
+            }
+            if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
+                e["accountEmail"].get<std::string>().empty()) {
+                stamped->owned.emplace(id, e.contains("accountEmail")
+                                               ? std::optional<Json>(e["accountEmail"])
+                                               : std::nullopt);
+                e["accountEmail"] = toStd(*owner);
+                changed = true;
+            }
+            return changed;
+        },
+        /*write=*/true);
+    // A mark the file does not take now stays in this run's version and reaches the disk with
+    // the next write or the quit's: it is no reason to stop sending.
+    try {
+        co_await marking;
+    } catch (const LocalStoreError &e) {
+        TrainingFile::logUnwritten(e);
+    }
+    Stamped out = *stamped;
+    co_return out;
 }
 
-QCoro::Task<void> TrainingStore::markSendOutcome(const std::optional<QString> &owner,
+QCoro::Task<void> TrainingStore::noteSendOutcome(const std::optional<QString> &owner,
                                                  qint64 sessionId,
                                                  const std::optional<QString> &refusal) {
-    if (refusal)
-        return editWaitingEntry(owner, sessionId,
-                                [reason = toStd(*refusal)](Json &e) { e["rejected"] = reason; });
-    return editWaitingEntry(owner, sessionId, [](Json &e) { e["pending"] = false; });
+    const std::optional<std::string> reason =
+        refusal ? std::optional<std::string>(toStd(*refusal)) : std::nullopt;
+    return editWaitingSessions(
+        owner, {sessionId},
+        [reason](Json &e) {
+            if (reason)
+                e["rejected"] = *reason;
+            else
+                e["pending"] = false;
+            return true;
+        },
+        /*write=*/false);
 }
 
 QCoro::Task<TrainingStore::WaitingTally>
-TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) {
+TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner, Stamped untried) {
     auto still = std::make_shared<int>(0);
     auto refused = std::make_shared<QList<TrainingRefusal>>();
     auto unreadable = std::make_shared<int>(0);
     try {
+        // Also writes the outcomes the run kept in memory.
         QCoro::Task<void> update = queue(
-            [sent, owner, still, refused, unreadable](Json &file, bool &write) {
+            [sent, owner, untried, still, refused, unreadable](Json &file, bool &write) {
                 const auto list = file.find("sessions");
                 if (list == file.end() || !list->is_array()) return;
                 for (Json &e : *list) {
@@ -542,17 +571,32 @@ TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) 
                         write = true;
                         continue;
                     }
+                    // Marked with the sessions sent beside it, but never sent: nothing of it is
+                    // on the server, and an entry without an owner stays everyone's.
+                    if (id && untried.started.count(*id) > 0 && isWaiting(e)) {
+                        e.erase("sendStarted");
+                        write = true;
+                    }
+                    if (const auto owned = id ? untried.owned.find(*id) : untried.owned.end();
+                        owned != untried.owned.end() && isWaiting(e)) {
+                        if (owned->second)
+                            e["accountEmail"] = *owned->second;
+                        else
+                            e.erase("accountEmail");
+                        write = true;
+                    }
                     if (reason)
                         refused->append(TrainingRefusal{*session, *reason});
                     else
                         ++*still;
                 }
             },
-            TrainingFile::Unwritten::kept);
+            TrainingFile::Unwritten::kept, TrainingFile::Pending::write);
         co_await update;
     } catch (const std::exception &) {
         // Kept in memory and written by the next write or the quit; were that lost too, the
-        // next run sends them again whole, which the server takes as a replacement.
+        // next run sends them again whole, with the same values, which the server takes as a
+        // replacement.
     }
     WaitingTally tally{*still, *refused, *unreadable};
     co_return tally;
@@ -563,11 +607,6 @@ TrainingStore::sendSession(std::optional<QString> owner, TrainingSession session
                            QList<TrainingMeasure> measures, TrainingApi::RequestGuard stillOwner) {
     const QPointer<TrainingStore> self(this);
     SendOutcome outcome;
-    // Marked before the first request: from here on the server may hold part of it, and an
-    // ownerless entry becomes this account's.
-    QCoro::Task<void> starting = keepUnwrittenMark(markSendStarted(owner, session.id));
-    co_await starting;
-    if (!self) throw TrainingStoreClosedException();
     std::optional<QString> refusal;
     std::exception_ptr error;
     try {
@@ -588,10 +627,10 @@ TrainingStore::sendSession(std::optional<QString> owner, TrainingSession session
     if (!self) throw TrainingStoreClosedException();
     if (error) outcome.failure = classify(error);
     if (outcome.ownerChanged || outcome.failure) co_return outcome;
-    // On disk before the next request, so that a run killed from here on never sends this
-    // session again; the next run skips a refused one. A session sent again after a run that
-    // could not write the mark is taken by the server as a replacement.
-    QCoro::Task<void> settling = keepUnwrittenMark(markSendOutcome(owner, session.id, refusal));
+    // In memory: the next stretch's mark, the end of the run or the quit writes it. A run killed
+    // before sends the session again with the values it sent now, which the server takes as a
+    // replacement; the next run skips a refused one once the mark is on disk.
+    QCoro::Task<void> settling = noteSendOutcome(owner, session.id, refusal);
     co_await settling;
     if (!self) throw TrainingStoreClosedException();
     outcome.sent = !refusal;
@@ -659,36 +698,66 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     };
 
     QSet<qint64> sent;
+    // Stamped before their stretch's first request and not tried since.
+    Stamped untried;
     const QList<Json> toSend = result.failure ? QList<Json>() : waiting;
-    for (const Json &entry : toSend) {
-        const auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(entry));
-        if (!session) continue;
-        const QList<TrainingMeasure> measures = validMeasuresOf(entry);
-        const qint64 sessionId = session->id;
-        if (measures.isEmpty()) {
-            sent.insert(sessionId);
-            continue;
+    // The sessions go in stretches that double up to a bound: one write marks a stretch's
+    // sessions started, before its first request, with the outcomes of the stretches before, so a
+    // pass costs a few writes of the file rather than two a session. A run killed mid-stretch
+    // sends the sessions the server took meanwhile again, with the same values.
+    qsizetype stretch = 1;
+    bool stopped = false;
+    for (qsizetype first = 0; first < toSend.size() && !stopped;
+         first += stretch, stretch = std::min(stretch * 2, kMaxStretch)) {
+        struct Ready {
+            TrainingSession session;
+            QList<TrainingMeasure> measures;
+        };
+        QList<Ready> ready;
+        std::set<qint64> ids;
+        for (const Json &entry : toSend.mid(first, stretch)) {
+            const auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(entry));
+            if (!session) continue;
+            QList<TrainingMeasure> measures = validMeasuresOf(entry);
+            if (measures.isEmpty()) {
+                sent.insert(session->id);
+                continue;
+            }
+            ids.insert(session->id);
+            ready.append(Ready{*session, std::move(measures)});
         }
-        QCoro::Task<std::optional<QString>> tokenNow = auth->getToken();
-        const std::optional<QString> token = co_await tokenNow;
+        if (ready.isEmpty()) continue;
+        QCoro::Task<Stamped> starting = markSendsStarted(owner, ids);
+        untried = co_await starting;
         if (!self) throw TrainingStoreClosedException();
-        if (token && !stillOwner(*token)) {
-            result.ownerChanged = true;
-            break;
+        for (const Ready &next : ready) {
+            QCoro::Task<std::optional<QString>> tokenNow = auth->getToken();
+            const std::optional<QString> token = co_await tokenNow;
+            if (!self) throw TrainingStoreClosedException();
+            if (token && !stillOwner(*token)) {
+                result.ownerChanged = true;
+                stopped = true;
+                break;
+            }
+            // From its request on the server may hold part of it.
+            untried.started.erase(next.session.id);
+            untried.owned.erase(next.session.id);
+            QCoro::Task<SendOutcome> sending =
+                sendSession(owner, next.session, next.measures, stillOwner);
+            const SendOutcome outcome = co_await sending;
+            if (!self) throw TrainingStoreClosedException();
+            result.discarded = saturatingAdd(result.discarded, outcome.discarded);
+            if (outcome.ownerChanged || outcome.failure) {
+                result.ownerChanged = outcome.ownerChanged;
+                result.failure = outcome.failure;
+                stopped = true;
+                break;
+            }
+            if (outcome.sent) sent.insert(next.session.id);
         }
-        QCoro::Task<SendOutcome> sending = sendSession(owner, *session, measures, stillOwner);
-        const SendOutcome outcome = co_await sending;
-        if (!self) throw TrainingStoreClosedException();
-        result.discarded = saturatingAdd(result.discarded, outcome.discarded);
-        if (outcome.ownerChanged || outcome.failure) {
-            result.ownerChanged = outcome.ownerChanged;
-            result.failure = outcome.failure;
-            break;
-        }
-        if (outcome.sent) sent.insert(sessionId);
     }
 
-    QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner);
+    QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner, untried);
     const WaitingTally tally = co_await tallying;
     result.stillPending = tally.still;
     result.refused = tally.refused;

@@ -19,8 +19,10 @@
 #include <atomic>
 #include <coroutine>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace tessaly {
 
@@ -115,9 +117,11 @@ public:
 
     // One read-modify-write step on the worker: `edit` changes the file's object and sets
     // `write` when it must be written. A write failure throws LocalStoreError; what the step
-    // changed stays in this run's record then only when `unwritten` says so.
+    // changed stays in this run's version then only when `unwritten` says so. With
+    // Pending::write the step also writes what the run kept in memory only.
     QCoro::Task<void> queue(std::function<void(Json &file, bool &write)> edit,
-                            TrainingFile::Unwritten unwritten = TrainingFile::Unwritten::forgotten);
+                            TrainingFile::Unwritten unwritten = TrainingFile::Unwritten::forgotten,
+                            TrainingFile::Pending pending = TrainingFile::Pending::wait);
 
     // Drops sent entries saved more than 24 hours ago (entries still waiting never expire)
     // and stamps entries without "savedAt"; the number dropped.
@@ -213,17 +217,30 @@ private:
     QCoro::Task<void> acquireNetwork();
     void releaseNetwork();
 
-    // One step of the queue on the entries of `owner` that are waiting for session `id`.
-    QCoro::Task<void> editWaitingEntry(std::optional<QString> owner, qint64 id,
-                                       std::function<void(Json &entry)> edit);
+    // The sessions of a sending pass marked started in one write, at most this many.
+    static constexpr qsizetype kMaxStretch = 64;
+
+    // On the worker, in the queue's order: `edit` on the entries of `owner` waiting for these
+    // sessions, in the run's version of the file alone; written at once with `write`, else
+    // kept in memory for the next write. The change is kept either way; a write that fails
+    // throws LocalStoreError.
+    QCoro::Task<void> editWaitingSessions(std::optional<QString> owner, std::set<qint64> ids,
+                                          std::function<bool(Json &entry)> edit, bool write);
 
     // The owner's entries waiting to be sent, in file order.
     QCoro::Task<QList<Json>> waitingEntriesOf(std::optional<QString> owner);
-    // Marked before the first request of a session: from then on the server may hold part
-    // of it, and an ownerless entry becomes the owner's.
-    QCoro::Task<void> markSendStarted(const std::optional<QString> &owner, qint64 sessionId);
-    // Marks a session sent, or refused with the server's reason.
-    QCoro::Task<void> markSendOutcome(const std::optional<QString> &owner, qint64 sessionId,
+    // What marking a stretch started changed, to be undone for the sessions never tried: the
+    // sessions marked started, and those that had no owner, with the owner member they had.
+    struct Stamped {
+        std::set<qint64> started;
+        std::map<qint64, std::optional<Json>> owned;
+    };
+    // Marked in one write before the first request of a stretch: from then on the server may
+    // hold part of each, and an ownerless entry becomes the owner's. A write that fails is
+    // logged and the marks are kept in memory.
+    QCoro::Task<Stamped> markSendsStarted(std::optional<QString> owner, std::set<qint64> ids);
+    // Marks a session sent, or refused with the server's reason, in memory.
+    QCoro::Task<void> noteSendOutcome(const std::optional<QString> &owner, qint64 sessionId,
                                       const std::optional<QString> &refusal);
     // What sending one session came to.
     struct SendOutcome {
@@ -232,7 +249,7 @@ private:
         std::optional<TrainingLoadFailure> failure;
         int discarded = 0;
     };
-    // Marks the session's send started, sends it, and marks it sent or refused.
+    // Sends a session marked started, and notes it sent or refused.
     QCoro::Task<SendOutcome> sendSession(std::optional<QString> owner, TrainingSession session,
                                          QList<TrainingMeasure> measures,
                                          TrainingApi::RequestGuard stillOwner);
@@ -241,9 +258,10 @@ private:
         QList<TrainingRefusal> refused;
         int unreadable = 0;
     };
-    // Closes the entries a run settled (`sent`) and counts the owner's still waiting and
-    // refused ones.
-    QCoro::Task<WaitingTally> tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner);
+    // Closes the entries a run settled (`sent`), takes back the marks of those it never tried,
+    // writes what the run kept in memory, and counts the owner's still waiting and refused ones.
+    QCoro::Task<WaitingTally> tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner,
+                                              Stamped untried);
 
     TrainingFile m_file;
     LocalStore m_draftStore;
