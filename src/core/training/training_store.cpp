@@ -471,18 +471,22 @@ QCoro::Task<int> TrainingStore::pendingCount(std::optional<QString> owner) {
     co_return *count;
 }
 
-QCoro::Task<QList<Json>> TrainingStore::waitingEntriesOf(std::optional<QString> owner) {
-    auto waiting = std::make_shared<QList<Json>>();
+QCoro::Task<QList<TrainingStore::Waiting>>
+TrainingStore::waitingSessionsOf(std::optional<QString> owner) {
+    auto waiting = std::make_shared<QList<Waiting>>();
     QCoro::Task<void> reading = queue([waiting, owner](Json &file, bool &) {
         const auto it = file.find("sessions");
         if (it == file.end() || !it->is_array()) return;
-        for (const Json &entry : *it)
-            if (entry.is_object() && isWaiting(entry) && trainingEntryBelongsTo(entry, owner))
-                waiting->append(entry);
+        for (const Json &entry : *it) {
+            if (!entry.is_object() || !isWaiting(entry) || !trainingEntryBelongsTo(entry, owner))
+                continue;
+            if (auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(entry)))
+                waiting->append(Waiting{std::move(*session), validMeasuresOf(entry)});
+        }
     });
     co_await reading;
-    QList<Json> entries = *waiting;
-    co_return entries;
+    QList<Waiting> sessions = *waiting;
+    co_return sessions;
 }
 
 QCoro::Task<TrainingStore::Stamped> TrainingStore::markSendsStarted(std::optional<QString> owner,
@@ -669,8 +673,8 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         result.failure = TrainingLoadFailure::sessao;
         co_return result;
     }
-    QCoro::Task<QList<Json>> reading = waitingEntriesOf(owner);
-    const QList<Json> waiting = co_await reading;
+    QCoro::Task<QList<Waiting>> reading = waitingSessionsOf(owner);
+    const QList<Waiting> waiting = co_await reading;
     if (!self) throw TrainingStoreClosedException();
     result.waiting = int(waiting.size());
 
@@ -700,7 +704,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     QSet<qint64> sent;
     // Stamped before their stretch's first request and not tried since.
     Stamped untried;
-    const QList<Json> toSend = result.failure ? QList<Json>() : waiting;
+    const QList<Waiting> toSend = result.failure ? QList<Waiting>() : waiting;
     // The sessions go in stretches that double up to a bound: one write marks a stretch's
     // sessions started, before its first request, with the outcomes of the stretches before, so a
     // pass costs a few writes of the file rather than two a session. A run killed mid-stretch
@@ -709,28 +713,22 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     bool stopped = false;
     for (qsizetype first = 0; first < toSend.size() && !stopped;
          first += stretch, stretch = std::min(stretch * 2, kMaxStretch)) {
-        struct Ready {
-            TrainingSession session;
-            QList<TrainingMeasure> measures;
-        };
-        QList<Ready> ready;
+        QList<Waiting> ready;
         std::set<qint64> ids;
-        for (const Json &entry : toSend.mid(first, stretch)) {
-            const auto session = TrainingSession::tryFromJson(trainingentry::sessionOf(entry));
-            if (!session) continue;
-            QList<TrainingMeasure> measures = validMeasuresOf(entry);
-            if (measures.isEmpty()) {
-                sent.insert(session->id);
+        for (const Waiting &next : toSend.mid(first, stretch)) {
+            // Nothing to send: it counts as sent without a request.
+            if (next.measures.isEmpty()) {
+                sent.insert(next.session.id);
                 continue;
             }
-            ids.insert(session->id);
-            ready.append(Ready{*session, std::move(measures)});
+            ids.insert(next.session.id);
+            ready.append(next);
         }
         if (ready.isEmpty()) continue;
         QCoro::Task<Stamped> starting = markSendsStarted(owner, ids);
         untried = co_await starting;
         if (!self) throw TrainingStoreClosedException();
-        for (const Ready &next : ready) {
+        for (const Waiting &next : ready) {
             QCoro::Task<std::optional<QString>> tokenNow = auth->getToken();
             const std::optional<QString> token = co_await tokenNow;
             if (!self) throw TrainingStoreClosedException();

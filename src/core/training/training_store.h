@@ -227,8 +227,14 @@ private:
     QCoro::Task<void> editWaitingSessions(std::optional<QString> owner, std::set<qint64> ids,
                                           std::function<bool(Json &entry)> edit, bool write);
 
-    // The owner's entries waiting to be sent, in file order.
-    QCoro::Task<QList<Json>> waitingEntriesOf(std::optional<QString> owner);
+    // A session waiting to be sent, read on the worker.
+    struct Waiting {
+        TrainingSession session;
+        QList<TrainingMeasure> measures; // those that read
+    };
+    // The owner's sessions waiting to be sent, in file order: the interface thread never reads
+    // the file's entries.
+    QCoro::Task<QList<Waiting>> waitingSessionsOf(std::optional<QString> owner);
     // What marking a stretch started changed, to be undone for the sessions never tried: the
     // sessions marked started, and those that had no owner, with the owner member they had.
     struct Stamped {
