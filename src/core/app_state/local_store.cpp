@@ -465,6 +465,14 @@ void LocalStore::putInPlace(const QString &temporary, Placement placement) const
         Placement move = placement;
         if (placement == Placement::keepingOthers) {
             const std::optional<FileIdentity> there = identityOnDisk();
+            // What no copy can take (a folder, a link to nowhere, a special file) is named for
+            // what it is: neither a file of another writer's nor an empty place.
+            if (!there || there != m_run->knownFile())
+                if (const std::optional<QString> standing = obstacle())
+                    throw LocalStoreError((*standing + QStringLiteral("; o que está lá fica como "
+                                                                      "está e nada foi gravado"))
+                                              .toStdString(),
+                                          failureCause());
             move = there ? Placement::replacing : Placement::whereNothingIs;
             if (there && there != m_run->knownFile()) keepReplacedFile();
         }
