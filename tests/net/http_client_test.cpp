@@ -152,6 +152,17 @@ TEST_F(Http, LostAndRefusedConnectionsAreConnectionFailures) {
     const HttpClient http(config(), &network);
     server.on("GET", "/cut", ScriptedServer::closeMidAnswer());
     EXPECT_THROW(runTask(http.send(get("/cut", 3000ms))), ConnectionException);
+    // A part read before the close is no whole answer either, whether the close is seen with the
+    // last bytes or after them, which changes from one try to the next (an answer to a request
+    // with a body most often meets the close after them): each of a few tries fails.
+    server.on("POST", "/cut-late", server.closeAfterAPart(5ms));
+    HttpRequest post = get("/cut-late", 3000ms);
+    post.method = "POST";
+    post.body = Json::object();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_THROW(runTask(http.send(post)), ConnectionException);
+    }
 
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
