@@ -1,8 +1,8 @@
 #include "core/net/errors.h"
 #include "core/net/http.h"
 #include "net_fixture.h"
+#include "support/refusing_port.h"
 
-#include <QTcpServer>
 #include <QTimer>
 
 #include <httplib.h>
@@ -164,12 +164,8 @@ TEST_F(Http, LostAndRefusedConnectionsAreConnectionFailures) {
         EXPECT_THROW(runTask(http.send(post)), ConnectionException);
     }
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 freePort = probe.serverPort();
-    probe.close();
-    const HttpClient nowhere(
-        ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(freePort), shortLimits()), &network);
+    const RefusingPort refusing;
+    const HttpClient nowhere(ServerConfig(refusing.baseUrl(), shortLimits()), &network);
     EXPECT_THROW(runTask(nowhere.send(get("/health", 3000ms))), ConnectionException);
 }
 
