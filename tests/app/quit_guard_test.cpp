@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -721,6 +723,135 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
         EXPECT_TRUE(warnings().contains(logged)) << warnings().join(u'\n').toStdString();
         gate.open = true;
     }
+}
+
+// The data folder's permissions taken away with the coach's files still in it: the question and
+// the log of "Sair mesmo assim" name the folder and why it cannot be opened, and what of the
+// files waits, never a file that went. Root opens any folder: the case needs an ordinary user.
+TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStake) {
+    {
+        const QString probe = dir.filePath(QStringLiteral("fechada"));
+        ASSERT_TRUE(QDir().mkpath(probe));
+        ASSERT_TRUE(QFile::setPermissions(probe, QFileDevice::Permissions()));
+        const bool opens = ::access(QFile::encodeName(probe).constData(), R_OK | X_OK) == 0;
+        ASSERT_TRUE(QFile::setPermissions(probe, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner));
+        if (opens) GTEST_SKIP() << "this user opens a folder whatever its permissions (root)";
+    }
+    const struct {
+        const char *name;
+        bool data;
+        bool draft;
+        bool training;
+        // "@d", "@r" and "@t" stand for the files' paths, "@f" for the folder.
+        const char *asked;
+        std::vector<const char *> logged;
+    } cases[] = {
+        {"the data file",
+         true,
+         false,
+         false,
+         "Não foi possível salvar o arquivo de dados (@d): a pasta @f não pode ser aberta "
+         "(Permission denied). Se sair agora, as últimas alterações serão perdidas.",
+         {"ERRO ao encerrar: o arquivo de dados (@d) não foi salvo no disco: a pasta @f não pode "
+          "ser aberta (Permission denied); as últimas alterações dele se perderam"}},
+        {"the draft",
+         false,
+         true,
+         false,
+         "Não foi possível salvar o rascunho de treino (@r): a pasta @f não pode ser aberta "
+         "(Permission denied). Se sair agora, as últimas alterações serão perdidas.",
+         {"ERRO ao encerrar: o rascunho de treino (@r) não foi salvo no disco: a pasta @f não "
+          "pode ser aberta (Permission denied); as últimas alterações dele se perderam"}},
+        // The entry form's save writes the draft it leaves along with the session.
+        {"a training session",
+         false,
+         false,
+         true,
+         "Não foi possível salvar o rascunho de treino (@r) e o arquivo de treinos (@t): a pasta "
+         "@f não pode ser aberta (Permission denied). Se sair agora, as últimas alterações e as "
+         "sessões de treino que esperam envio serão perdidas.",
+         {"ERRO ao encerrar: o rascunho de treino (@r) não foi salvo no disco: a pasta @f não "
+          "pode ser aberta (Permission denied); as últimas alterações dele se perderam",
+          "ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco: a pasta @f não "
+          "pode ser aberta (Permission denied); as sessões de treino que esperavam envio se "
+          "perderam"}},
+        {"all three",
+         true,
+         true,
+         true,
+         "Não foi possível salvar o arquivo de dados (@d), o rascunho de treino (@r) e o arquivo "
+         "de treinos (@t): a pasta @f não pode ser aberta (Permission denied). Se sair agora, as "
+         "últimas alterações e as sessões de treino que esperam envio serão perdidas.",
+         {"ERRO ao encerrar: o arquivo de dados (@d) não foi salvo no disco: a pasta @f não pode "
+          "ser aberta (Permission denied); as últimas alterações dele se perderam",
+          "ERRO ao encerrar: o rascunho de treino (@r) não foi salvo no disco: a pasta @f não "
+          "pode ser aberta (Permission denied); as últimas alterações dele se perderam",
+          "ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco: a pasta @f não "
+          "pode ser aberta (Permission denied); as sessões de treino que esperavam envio se "
+          "perderam"}},
+    };
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const auto open = [&] {
+        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        settle();
+        context.reset();
+        open();
+        ASSERT_TRUE(QDir(data).removeRecursively());
+        makeContext(QStringLiteral("http://127.0.0.1:9"));
+        TessalyApp &root = startLoaded();
+        TrainingStore &training = context->training();
+        if (c.data) {
+            addTeam(1401, QStringLiteral("Gaviões"));
+            notifier().flushAndDrain();
+        }
+        if (c.draft) runTask(training.writeDraft(Json{{"note", "saltos"}}));
+        if (c.training) saveTrainingSession(81);
+        const QString folder = notifier().store().folder();
+        ASSERT_EQ(training.fileStore().folder(), folder);
+        ASSERT_EQ(training.draftStore().folder(), folder);
+        const auto withPaths = [&](const char *text) {
+            return QString::fromUtf8(text)
+                .replace(QStringLiteral("@d"), notifier().store().filePath())
+                .replace(QStringLiteral("@r"), training.draftStore().filePath())
+                .replace(QStringLiteral("@t"), training.fileStore().filePath())
+                .replace(QStringLiteral("@f"), folder);
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier().isWriting(); }, 20000));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        // An edit after the folder closed.
+        if (c.data) addTeam(1402, QStringLiteral("Corujas"));
+
+        EXPECT_FALSE(root.window().close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+        QStringList texts;
+        for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+        EXPECT_TRUE(texts.contains(withPaths(c.asked))) << texts.join(u'|').toStdString();
+        EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        tap("quitGuardQuit");
+        const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(closed);
+        QStringList logged;
+        for (const QString &line : warnings())
+            if (line.startsWith(QStringLiteral("ERRO ao encerrar: "))) logged << line;
+        QStringList expected;
+        for (const char *line : c.logged) expected << withPaths(line);
+        EXPECT_EQ(logged, expected) << logged.join(u'\n').toStdString();
+        // The files are where they were, with what reached them before the folder closed.
+        open();
+        EXPECT_EQ(teamOnDisk(1401), c.data);
+        EXPECT_EQ(sessionWaitingOnDisk(81), c.training);
+    }
+    open();
 }
 
 // The real run of `main`, of a coach who came from the product's former name (its folder, with

@@ -214,7 +214,8 @@ TEST_F(LocalStoreTest, TextThatIsNotUtf8ReadsAsNothing) {
 }
 
 // Only a path that names nothing is a missing file; one that names something unreadable holds
-// data and says so, whether it is read with `accept` or without.
+// data and says so, whether it is read with `accept` or without. A write that keeps others'
+// files names what stands there, not a copy of it that could not be kept.
 TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) {
     const QString path = store.filePath();
     const QString link = QStringLiteral("um atalho para um lugar que não existe ocupa o lugar de ");
@@ -248,6 +249,11 @@ TEST_F(LocalStoreTest, AFileThatIsThereButCannotBeReadIsNotTakenForAMissingOne) 
                     << e.what();
             }
         }
+        EXPECT_EQ(failureOf([&] {
+                      store.writeBlocking(R"({"novo":1})", LocalStore::Placement::keepingOthers);
+                  }),
+                  (c.obstacle + QStringLiteral("; o que está lá fica como está e nada foi gravado"))
+                      .toStdString());
         // Nothing is moved, copied or deleted: the sibling is not taken in the file's place.
         EXPECT_EQ(entries(), before);
     }

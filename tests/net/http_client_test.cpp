@@ -1,8 +1,8 @@
 #include "core/net/errors.h"
 #include "core/net/http.h"
 #include "net_fixture.h"
+#include "support/refusing_port.h"
 
-#include <QTcpServer>
 #include <QTimer>
 
 #include <httplib.h>
@@ -152,13 +152,20 @@ TEST_F(Http, LostAndRefusedConnectionsAreConnectionFailures) {
     const HttpClient http(config(), &network);
     server.on("GET", "/cut", ScriptedServer::closeMidAnswer());
     EXPECT_THROW(runTask(http.send(get("/cut", 3000ms))), ConnectionException);
+    // A part read before the close is no whole answer either, whether the close is seen with the
+    // last bytes or after them, which changes from one try to the next (an answer to a request
+    // with a body most often meets the close after them): each of a few tries fails.
+    server.on("POST", "/cut-late", server.closeAfterAPart(5ms));
+    HttpRequest post = get("/cut-late", 3000ms);
+    post.method = "POST";
+    post.body = Json::object();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_THROW(runTask(http.send(post)), ConnectionException);
+    }
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 freePort = probe.serverPort();
-    probe.close();
-    const HttpClient nowhere(
-        ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(freePort), shortLimits()), &network);
+    const RefusingPort refusing;
+    const HttpClient nowhere(ServerConfig(refusing.baseUrl(), shortLimits()), &network);
     EXPECT_THROW(runTask(nowhere.send(get("/health", 3000ms))), ConnectionException);
 }
 

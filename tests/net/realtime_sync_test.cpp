@@ -2,9 +2,8 @@
 #include "core/server/realtime_sync.h"
 #include "net/general_failure_of.h"
 #include "net_fixture.h"
+#include "support/refusing_port.h"
 #include "support/state_samples.h"
-
-#include <QTcpServer>
 
 namespace tessaly::test {
 namespace {
@@ -153,25 +152,35 @@ TEST_F(Sync, SaveGameWithStatsVerdicts) {
 
 TEST_F(Sync, SaveGameWithStatsTurnsEveryMissingAnswerIntoNetworkUnavailable) {
     signIn();
-    const auto save = [&] {
-        runTask(sync.saveGameWithStats(Json::object(), Json::array(), {}, {}, {}));
+    // An answer that comes is read however loaded the machine is: only the one that never comes
+    // meets the short time limit.
+    TimeLimits patient = shortLimits();
+    patient.write = 60s;
+    RealtimeSync unhurried(ServerConfig(server.baseUrl(), patient), &network, auth.get());
+    const auto save = [](RealtimeSync &through) {
+        runTask(through.saveGameWithStats(Json::object(), Json::array(), {}, {}, {}));
     };
     server.on("POST", "/api/games/save-stats", ScriptedServer::json(401, "{}"));
-    EXPECT_THROW(save(), UnauthenticatedException);
-    for (const auto &answer :
-         {ScriptedServer::json(503, R"({"error":"manutenção"})"), ScriptedServer::json(500, "{}"),
-          server.hang(), ScriptedServer::closeMidAnswer(),
-          ScriptedServer::json(422, R"({"error":42})")}) {
-        server.on("POST", "/api/games/save-stats", answer);
-        EXPECT_THROW(save(), NetworkUnavailableException);
+    EXPECT_THROW(save(unhurried), UnauthenticatedException);
+    const struct {
+        const char *name;
+        ScriptedServer::Handler answer;
+        bool comes;
+    } cases[] = {
+        {"unavailable", ScriptedServer::json(503, R"({"error":"manutenção"})"), true},
+        {"server error", ScriptedServer::json(500, "{}"), true},
+        {"no answer", server.hang(), false},
+        {"cut", ScriptedServer::closeMidAnswer(), true},
+        {"cut after a part", server.closeAfterAPart(5ms), true},
+        {"an error that is no text", ScriptedServer::json(422, R"({"error":42})"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("POST", "/api/games/save-stats", c.answer);
+        EXPECT_THROW(save(c.comes ? unhurried : sync), NetworkUnavailableException);
     }
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    RealtimeSync offline(
-        ServerConfig(QStringLiteral("http://127.0.0.1:%1").arg(port), shortLimits()), &network,
-        auth.get());
+    const RefusingPort nowhere;
+    RealtimeSync offline(ServerConfig(nowhere.baseUrl(), shortLimits()), &network, auth.get());
     EXPECT_THROW(runTask(offline.saveGameWithStats(Json::object(), Json::array(), {}, {}, {})),
                  NetworkUnavailableException);
 }

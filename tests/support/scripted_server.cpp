@@ -147,6 +147,18 @@ ScriptedServer::Handler ScriptedServer::closeMidAnswer() {
     };
 }
 
+ScriptedServer::Handler ScriptedServer::closeAfterAPart(std::chrono::milliseconds pause) {
+    return [this, pause](const httplib::Request &, httplib::Response &res) {
+        res.status = 200;
+        res.set_content_provider(200, "application/json",
+                                 [this, pause](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset == 0) sink.write("{\"ok\": tr", 9);
+                                     this->pause(pause);
+                                     return false;
+                                 });
+    };
+}
+
 std::vector<ScriptedServer::Recorded> ScriptedServer::requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;

@@ -59,6 +59,9 @@ public:
     Handler trickle(const std::string &body, std::chrono::milliseconds pause, size_t pieceSize = 2);
     // Announces a body, sends part of it and closes the connection.
     static Handler closeMidAnswer();
+    // The same, with the close `pause` after the part, as on a slow network: the part has
+    // reached the client by the time the connection ends.
+    Handler closeAfterAPart(std::chrono::milliseconds pause);
 
     std::vector<Recorded> requests() const;
     int count(const std::string &method, const std::string &path) const;

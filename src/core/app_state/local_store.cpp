@@ -465,6 +465,14 @@ void LocalStore::putInPlace(const QString &temporary, Placement placement) const
         Placement move = placement;
         if (placement == Placement::keepingOthers) {
             const std::optional<FileIdentity> there = identityOnDisk();
+            // What no copy can take (a folder, a link to nowhere, a special file) is named for
+            // what it is: neither a file of another writer's nor an empty place.
+            if (!there || there != m_run->knownFile())
+                if (const std::optional<QString> standing = obstacle())
+                    throw LocalStoreError((*standing + QStringLiteral("; o que está lá fica como "
+                                                                      "está e nada foi gravado"))
+                                              .toStdString(),
+                                          failureCause());
             move = there ? Placement::replacing : Placement::whereNothingIs;
             if (there && there != m_run->knownFile()) keepReplacedFile();
         }
@@ -589,6 +597,29 @@ std::optional<FileIdentity> LocalStore::identityOnDisk() const {
 #endif
 }
 
+#if defined(Q_OS_UNIX)
+namespace {
+
+// Why lstat could not look at a path of `folder`; none where nothing is at the path.
+std::optional<QString> closedFolderOf(const QString &folder, int error) {
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    return QStringLiteral("a pasta ") + folder + QStringLiteral(" não pode ser aberta (") +
+           QString::fromStdString(systemReason(error)) + u')';
+}
+
+} // namespace
+#endif
+
+std::optional<QString> LocalStore::closedFolder() const {
+#if defined(Q_OS_UNIX)
+    struct stat info;
+    if (::lstat(QFile::encodeName(filePath()).constData(), &info) == 0) return std::nullopt;
+    return closedFolderOf(m_folder, errno);
+#else
+    return std::nullopt;
+#endif
+}
+
 std::optional<QString> LocalStore::obstacle() const {
     const QString path = filePath();
 #if defined(Q_OS_UNIX)
@@ -596,11 +627,9 @@ std::optional<QString> LocalStore::obstacle() const {
     struct stat info;
     if (::lstat(native.constData(), &info) != 0) {
         const int error = errno;
-        if (error == ENOENT) return std::nullopt;
         if (error == ENOTDIR)
             return QStringLiteral("um arquivo ocupa o lugar da pasta ") + m_folder;
-        return QStringLiteral("a pasta ") + m_folder + QStringLiteral(" não pode ser aberta (") +
-               QString::fromStdString(systemReason(error)) + u')';
+        return closedFolderOf(m_folder, error);
     }
     if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
         return QStringLiteral("um atalho para um lugar que não existe ocupa o lugar de ") + path;

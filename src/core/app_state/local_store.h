@@ -149,8 +149,12 @@ public:
     std::optional<FileIdentity> identityOnDisk() const;
     // What stands at the file's path that no read can take and no write may replace, in the
     // words the coach is told ("uma pasta ocupa o lugar de …"); none when nothing is there or a
-    // file that can be read is.
+    // file that can be read is. A folder that cannot be opened is named as closedFolder names it.
     std::optional<QString> obstacle() const;
+    // Why the file's path cannot be looked at, in the words the coach is told ("a pasta … não
+    // pode ser aberta (…)"): its folder cannot be opened (no permission, an I/O error), so the
+    // file may be in place all the same. None when the path can be looked at.
+    std::optional<QString> closedFolder() const;
 
     // Keeps the file's bytes in a corrupt copy when they are there but not UTF-8. Returns
     // them when that copy could not be kept, empty otherwise.

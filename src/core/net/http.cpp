@@ -100,6 +100,19 @@ bool isTransportError(QNetworkReply::NetworkError e) {
     }
 }
 
+// Whether the answer's body is shorter than the length its head announced. An answer to HEAD,
+// a 1xx, 204 or 304 has no body whatever its head says, and a body Qt decompressed is longer
+// than the length sent.
+bool answerWasCut(const QNetworkReply &reply, const QByteArray &method, int status,
+                  qint64 received) {
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || method == "HEAD" || status < 200 || status == 204 || status == 304)
+        return false;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return false;
+    return received < announced.toLongLong();
+}
+
 } // namespace
 
 HttpClient::HttpClient(ServerConfig config, QNetworkAccessManager *network)
@@ -178,6 +191,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const {
         throw ConnectionException(QStringLiteral("Falha de conexão com o servidor (") +
                                   r->errorString() + u')');
     }
+    // Qt may finish a reply whose connection closed mid-body as if it were whole, without an
+    // error: it does when it sees the close only after reading the last bytes that came, and
+    // timing decides which it sees first. The length the head announced tells them apart.
+    if (answerWasCut(*r, request.method, status.toInt(), body.size()))
+        throw ConnectionException(
+            QStringLiteral("Falha de conexão com o servidor (a resposta veio incompleta: %1 de "
+                           "%2 bytes)")
+                .arg(body.size())
+                .arg(r->header(QNetworkRequest::ContentLengthHeader).toLongLong()));
     HttpResponse response;
     response.status = status.toInt();
     response.headers = r->rawHeaderPairs();

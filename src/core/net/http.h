@@ -57,7 +57,8 @@ struct HttpRequest {
 // Every request runs under a timer covering the whole exchange: when it fires the request is
 // aborted and the call fails with TimeoutException, however steadily the answer trickles in.
 // An answer body over the request's maxAnswerBytes is dropped as it arrives and fails the call.
-// An answer with any status is returned; a failed exchange raises ConnectionException.
+// An answer with any status is returned; a failed exchange raises ConnectionException, and so
+// does an answer whose body is shorter than the length its head announced (a connection cut).
 // The client follows its network manager: once the manager is gone a send raises
 // CancelledException without sending. A request in flight when the manager goes is deleted
 // with it and its send never resumes, so nothing that awaits it goes on after its owner.

@@ -43,7 +43,7 @@ QString QuitGuard::diskRefusedText(const Written &written) const {
     // there, is told apart, in its own words.
     const Blocked blocked = blockedFiles(written);
     const auto refused = [](const FileOnDisk &file, bool blockedFile) {
-        return !file.written && !file.gone && !blockedFile;
+        return !file.written && !file.gone && !file.outOfSight && !blockedFile;
     };
     const bool changesRefused =
         refused(written.state, blocked.data) || refused(written.draft, blocked.draft);
@@ -51,6 +51,8 @@ QString QuitGuard::diskRefusedText(const Written &written) const {
     QStringList sentences;
     const QString gone = goneFilesText(written);
     if (!gone.isEmpty()) sentences << gone;
+    const QString closed = closedFolderText(written);
+    if (!closed.isEmpty()) sentences << closed;
     if (sessionsRefused) {
         const QString sessions =
             QStringLiteral("as sessões de treino que esperam envio, do arquivo de treinos (") +
@@ -72,22 +74,28 @@ std::array<QuitGuard::Stake, 3> QuitGuard::stakes(const Written &written) const 
     TrainingStore &training = m_context.training();
     const QString sessionsFile =
         QStringLiteral("o arquivo de treinos (") + training.fileStore().filePath() + u')';
+    const QString latestChanges = QStringLiteral("as últimas alterações");
+    const QString latestChangesLost = QStringLiteral("as últimas alterações dele se perderam");
     return {{
         {written.state, blocked.data,
          QStringLiteral("o arquivo de dados (") + m_context.state().store().filePath() + u')',
          QStringLiteral("os times, jogadores e jogos deste aparelho serão perdidos."),
          QStringLiteral("os times, jogadores e jogos deste aparelho se perderam"),
-         QStringLiteral("as últimas alterações não foram salvas no disco e se perderam")},
+         QStringLiteral("as últimas alterações não foram salvas no disco e se perderam"),
+         latestChanges, latestChangesLost},
         {written.draft, blocked.draft,
          QStringLiteral("o rascunho de treino (") + training.draftStore().filePath() + u')',
          QStringLiteral("o que foi preenchido no formulário de treino será perdido."),
          QStringLiteral("o que foi preenchido no formulário de treino se perdeu"),
-         QStringLiteral("o rascunho de treino não foi salvo no disco e se perdeu")},
+         QStringLiteral("o rascunho de treino não foi salvo no disco e se perdeu"), latestChanges,
+         latestChangesLost},
         {written.sessions, false, sessionsFile,
          QStringLiteral("as sessões de treino que esperam envio serão perdidas."),
          QStringLiteral("as sessões de treino que esperavam envio se perderam"),
          sessionsFile + QStringLiteral(" não foi salvo no disco e as sessões de treino dele se "
-                                       "perderam")},
+                                       "perderam"),
+         QStringLiteral("as sessões de treino que esperam envio"),
+         QStringLiteral("as sessões de treino que esperavam envio se perderam")},
     }};
 }
 
@@ -99,6 +107,43 @@ QString QuitGuard::goneFilesText(const Written &written) const {
                          QStringLiteral(" não está no lugar") + standingThere(stake.file.obstacle) +
                          QStringLiteral(". Se sair agora, ") + stake.willBeLost;
     }
+    return sentences.join(u' ');
+}
+
+namespace {
+
+// "a", "a e b", "a, b e c".
+QString listed(const QStringList &items) {
+    if (items.size() < 2) return items.join(QString());
+    return items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+           items.last();
+}
+
+} // namespace
+
+QString QuitGuard::closedFolderText(const Written &written) const {
+    // The coach's files share a folder: it is named once, with the files in it that wait.
+    QStringList folders;
+    QList<QStringList> names;
+    QList<QStringList> losses;
+    for (const Stake &stake : stakes(written)) {
+        if (!stake.isOutOfSight()) continue;
+        const QString folder = stake.file.obstacle.value_or(QString());
+        qsizetype at = folders.indexOf(folder);
+        if (at < 0) {
+            at = folders.size();
+            folders << folder;
+            names << QStringList();
+            losses << QStringList();
+        }
+        names[at] << stake.name;
+        if (!losses[at].contains(stake.changes)) losses[at] << stake.changes;
+    }
+    QStringList sentences;
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        sentences << QStringLiteral("Não foi possível salvar ") + listed(names[i]) +
+                         standingThere(folders[i]) + QStringLiteral(". Se sair agora, ") +
+                         listed(losses[i]) + QStringLiteral(" serão perdidas.");
     return sentences.join(u' ');
 }
 
@@ -154,13 +199,16 @@ QString QuitGuard::cannotSaveText(const Written &written) const {
 
 QuitGuard::FileOnDisk QuitGuard::lookAt(bool written, const LocalStore &store) {
     if (written) return {};
+    // A folder that cannot be opened may still hold the file: nothing says it went.
+    if (std::optional<QString> closed = store.closedFolder())
+        return {false, false, true, std::move(closed)};
     std::optional<QString> obstacle = store.obstacle();
     const bool gone = obstacle.has_value() || store.isMissing();
     // The file is named with its path just before: what stands in its place is "dele".
     const QString ofThisPath = QStringLiteral(" de ") + store.filePath();
     if (obstacle && obstacle->endsWith(ofThisPath))
         obstacle = obstacle->chopped(ofThisPath.size()) + QStringLiteral(" dele");
-    return {false, gone, std::move(obstacle)};
+    return {false, gone, false, std::move(obstacle)};
 }
 
 QuitGuard::Written QuitGuard::onDisk() const {
@@ -190,12 +238,15 @@ void QuitGuard::giveUp(const Written &written) {
     if (!written.sessions.written) m_context.training().endFileWriting();
     for (const Stake &stake : stakes(written)) {
         if (stake.file.written) continue;
+        const QString lost = stake.isGone()         ? stake.wereLost
+                             : stake.isOutOfSight() ? stake.changesLost
+                                                    : QString();
         qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") +
-                                    (stake.isGone()
-                                         ? stake.name + QStringLiteral(" não foi salvo no disco") +
+                                    (lost.isEmpty()
+                                         ? stake.refused
+                                         : stake.name + QStringLiteral(" não foi salvo no disco") +
                                                standingThere(stake.file.obstacle) +
-                                               QStringLiteral("; ") + stake.wereLost
-                                         : stake.refused);
+                                               QStringLiteral("; ") + lost);
     }
 }
 

@@ -19,11 +19,12 @@ class LocalStore;
 // Holds back the closing of the window while the latest data is not on disk (the data folder
 // became read-only, the disk is full): the coach chooses in the kit's dialog to try saving
 // again, to quit anyway and lose what the disk did not take, or to stay. The question names
-// what is at stake: the latest changes of a file that stands at its path, or the whole file
-// where it does not (the data file: every team, player and game of this device). Where no try
-// can succeed in this run (a file that could not be read at start, a folder another
-// application took), the dialog says why and offers no try. For a folder another application
-// took it is the window's only question at close: the screens leave theirs to it.
+// what is at stake: the latest changes of a file that stands at its path, or may (its folder
+// cannot be opened), or the whole file where it does not (the data file: every team, player
+// and game of this device). Where no try can succeed in this run (a file that could not be
+// read at start, a folder another application took), the dialog says why and offers no try.
+// For a folder another application took it is the window's only question at close: the
+// screens leave theirs to it.
 // The dangerous answer stands apart from the others, away from the spot where the scouting
 // screen's question before it had its "Sair".
 //
@@ -52,8 +53,9 @@ public:
     static QString titleText();
     static QString bodyText();
     // The question about the disk: bodyText, or, where a file is not at its path, what would
-    // be lost with it, and the training sessions' file when it is among what the disk did not
-    // take. Looks at the disk.
+    // be lost with it; where its folder cannot be opened, that folder and the latest changes;
+    // and the training sessions' file when it is among what the disk did not take. Looks at
+    // the disk.
     QString diskRefusedText() const;
     static QString stillFailingText();
     // The one question of a window whose data folder another Tessaly took, in its band's words.
@@ -77,6 +79,9 @@ private:
         // can take stands there, which `obstacle` names): all of it is lost at a quit, not
         // only the latest changes.
         bool gone = false;
+        // Not written, and its folder cannot be opened (`obstacle` says why): the file may be
+        // in place, so what a quit loses is what this run has not written, not all of it.
+        bool outOfSight = false;
         std::optional<QString> obstacle;
     };
     // The state's data file, the training draft and the training sessions' file, looked at
@@ -105,9 +110,15 @@ private:
         QString wereLost;
         // The log's words for what the disk did not take of a file that stands at its path.
         QString refused;
+        // What the question says a quit would lose where the file may be in place, and what
+        // the log says went: the latest changes, or the training sessions that wait.
+        QString changes;
+        QString changesLost;
 
         // No file of it is at its path: all of it is at stake, not only the latest changes.
         bool isGone() const { return !file.written && file.gone && !blocked; }
+        // Its folder cannot be opened: only what this run has not written is at stake.
+        bool isOutOfSight() const { return !file.written && file.outOfSight && !blocked; }
     };
     // The state's data file, the training draft and the training sessions' file, in that order.
     std::array<Stake, 3> stakes(const Written &written) const;
@@ -119,6 +130,9 @@ private:
     QString unreadAtStartText(Blocked blocked) const;
     // One sentence for each file that is not at its path, naming what goes with it.
     QString goneFilesText(const Written &written) const;
+    // One sentence for each folder that cannot be opened, naming the files in it that wait and
+    // what of them goes.
+    QString closedFolderText(const Written &written) const;
     Written writeWaiting();
     Written onDisk() const;
     // The last try has been made: what it left unwritten is lost, said once, and nothing is
