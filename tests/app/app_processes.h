@@ -207,6 +207,8 @@ inline bool ended(QProcess &process, int withinMs = kStartMs) {
 }
 
 inline void sendSignal(const QProcess &process, int number) {
+    // A process that has ended has no id, and kill(0) would signal the whole test's group.
+    ASSERT_GT(process.processId(), 0);
     ASSERT_EQ(::kill(pid_t(process.processId()), number), 0);
 }
 

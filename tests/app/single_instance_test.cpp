@@ -164,18 +164,24 @@ TEST(OneAppPerDataFolder, AFolderHeldWhereNoAnswerComesRefusesTheLaunch) {
 
 // A refusal follows the lock while the coach reads it: once the way out it named is taken (the
 // hung Tessaly ended, what stood where the lock goes taken away), the notice goes and the
-// launch opens its window by itself, without another launch.
+// launch opens its window by itself, without another launch. So it goes too when the hung
+// Tessaly, let go on, first answers that it showed its window and then handles a close that
+// waited for it: the launch never opens while that Tessaly holds the folder, and opens once it
+// has ended. Every process ends with 0.
 TEST(OneAppPerDataFolder, ARefusalOpensByItselfOnceItsWayOutIsTaken) {
-    enum class Holder { stoppedTessaly, folderInTheWay };
+    enum class Holder { stoppedTessaly, answersThenCloses, folderInTheWay };
     const struct {
         const char *name;
         Holder holder;
     } cases[] = {{"a stopped Tessaly, then killed", Holder::stoppedTessaly},
+                 {"a stopped Tessaly let go on, which shows its window and then closes it",
+                  Holder::answersThenCloses},
                  {"a folder where the lock goes, then removed", Holder::folderInTheWay}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Home home;
         std::unique_ptr<QProcess> first;
+        std::unique_ptr<Driven> closing;
         QByteArray expected;
         if (c.holder == Holder::stoppedTessaly) {
             first = home.launch();
@@ -183,6 +189,16 @@ TEST(OneAppPerDataFolder, ARefusalOpensByItselfOnceItsWayOutIsTaken) {
             sendSignal(*first, SIGSTOP);
             expected =
                 "O Tessaly já está aberto (processo " + QByteArray::number(first->processId());
+        } else if (c.holder == Holder::answersThenCloses) {
+            closing = std::make_unique<Driven>(home.launchDriven());
+            ASSERT_TRUE(closing->waitFor("ready")) << closing->errors().toStdString();
+            // The launch asks twice while it hangs: in its quiet wait, a question it drops when
+            // it tells the coach, and again while its notice shows. The close waits behind the
+            // answer to the second, the one the launch reads.
+            ASSERT_EQ(closing->ask("closeonshow 2", "closeonshow"), QByteArray("2"));
+            sendSignal(closing->process(), SIGSTOP);
+            // Another program than the launch's, which answers for the folder at its socket.
+            expected = "O Tessaly já está aberto neste computador, mas não respondeu";
         } else {
             ASSERT_TRUE(QDir().mkdir(home.lockPath()));
             expected = "no lugar do arquivo de trava dela há uma pasta";
@@ -196,13 +212,23 @@ TEST(OneAppPerDataFolder, ARefusalOpensByItselfOnceItsWayOutIsTaken) {
                 read();
                 return told.contains(expected) || launch->state() == QProcess::NotRunning;
             },
-            kStartMs));
+            kStartMs))
+            << told.toStdString();
         ASSERT_TRUE(told.contains(expected)) << told.toStdString();
+        EXPECT_TRUE(told.contains("Deixe este aviso aberto")) << told.toStdString();
         ASSERT_EQ(launch->state(), QProcess::Running);
 
         if (first) {
             first->kill();
             ASSERT_TRUE(first->waitForFinished(kStartMs));
+        } else if (closing) {
+            sendSignal(closing->process(), SIGCONT);
+            // It has answered the launch's questions, its window shown, before the close.
+            for (int asked = 0; asked < 2; ++asked)
+                EXPECT_TRUE(closing->waitFor("asked")) << closing->errors().toStdString();
+            ASSERT_TRUE(ended(closing->process())) << closing->errors().toStdString();
+            EXPECT_EQ(closing->process().exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(closing->process().exitCode(), 0) << closing->errors().toStdString();
         } else {
             ASSERT_TRUE(QDir().rmdir(home.lockPath()));
         }
@@ -216,12 +242,20 @@ TEST(OneAppPerDataFolder, ARefusalOpensByItselfOnceItsWayOutIsTaken) {
             kStartMs))
             << told.toStdString();
         EXPECT_EQ(home.lockHolder(), launch->processId()) << told.toStdString();
+        if (closing) {
+            EXPECT_TRUE(told.contains("respondeu que mostrou a janela dele")) << told.toStdString();
+        }
         EXPECT_TRUE(home.waitUntilHeld());
         // It has read the data file and written it back, as a window that opened does.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return QFileInfo(home.dataPath()).lastModified() != dataWritten; }, kStartMs));
-        EXPECT_EQ(launch->state(), QProcess::Running) << "its window stays open";
-        stop(*launch);
+        ASSERT_EQ(launch->state(), QProcess::Running) << "its window stays open";
+        sendSignal(*launch, SIGTERM);
+        ASSERT_TRUE(ended(*launch));
+        read();
+        EXPECT_EQ(launch->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(launch->exitCode(), 0) << told.toStdString();
+        EXPECT_FALSE(QFile::exists(home.lockPath()));
     }
 }
 

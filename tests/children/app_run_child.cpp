@@ -26,14 +26,19 @@
 //                   gets it back, as the platform tells the application; when the sending this
 //                   starts has ended -> "focus <n>", the sessions still waiting ("focus none"
 //                   without a training view)
+//   closeonshow <n> the n-th time from now that a later launch asks the window to show, the
+//                   window closes right after the answer, as a close the coach made while the
+//                   question waited for this process  -> "closeonshow <n>"
 // and, unasked: "lasting" each time saving has kept failing for a while, after "told" when the
 // window then shows the coach the disk's toast; "notice" once the window shows its band that
-// another Tessaly took the data folder.
+// another Tessaly took the data folder; "asked" each time a later launch asked the window to
+// show.
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
+#include "core/platform/single_instance.h"
 #include "core/training/training_store.h"
 #include "core/utils/fire_and_forget.h"
 #include "presentation/app/app_run.h"
@@ -60,6 +65,9 @@
 using namespace tessaly;
 
 namespace {
+
+// How many more show requests the window answers before it closes (closeonshow); 0: none.
+int showsBeforeClose = 0;
 
 void answer(const QByteArray &line) {
     std::fputs((line + '\n').constData(), stdout);
@@ -116,6 +124,9 @@ void obey(AppStateNotifier &notifier, AppWindow &window, const QByteArray &line)
         }
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
         answer("click " + name.toUtf8() + " done");
+    } else if (command == "closeonshow") {
+        showsBeforeClose = words.value(1).toInt();
+        answer("closeonshow " + QByteArray::number(showsBeforeClose));
     } else if (command == "close") {
         // What the window manager does for the title bar's close button.
         answer(window.close() ? "close 1" : "close 0");
@@ -234,9 +245,17 @@ int main(int argc, char **argv) {
     options.context.saveTiming.failureNotice = std::chrono::milliseconds(500);
 
     QByteArray pending;
-    options.started = [&pending](AppContext &context, TessalyApp &root) {
+    options.started = [&pending](AppContext &context, TessalyApp &root, SingleInstance &instance) {
         AppStateNotifier &notifier = context.state();
         AppWindow &window = root.window();
+        // After the application's own handling, which shows the window; the launch's answer is
+        // sent once the signal returns, so the close comes after it.
+        QObject::connect(&instance, &SingleInstance::showRequested, &root, [&window] {
+            answer("asked");
+            if (showsBeforeClose > 0 && --showsBeforeClose == 0)
+                QMetaObject::invokeMethod(
+                    &window, [&window] { window.close(); }, Qt::QueuedConnection);
+        });
         // After the application's own answer to the signal, which shows the toast.
         QObject::connect(&notifier, &AppStateNotifier::saveFailureLasting, &root, [&root] {
             const AppToast *toast = currentAppToast(&root.window());

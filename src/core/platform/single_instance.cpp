@@ -366,21 +366,33 @@ void SingleInstance::askOnce() {
         socket->write(kShow);
         socket->flush();
     });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, done] {
+    const int which = m_askAt;
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, done, which] {
         if (!socket->canReadLine()) return;
         const bool shown = socket->readLine() == kShown;
         done();
-        if (shown) {
-            m_askTimer.stop();
-            emit handedOver();
+        if (!shown) return;
+        if (!std::exchange(m_answeredShown, true)) {
+            // A holder that was stopped or busy answers the question that waited for it, and
+            // may then handle a close that waited behind it: a window it shows now may be gone
+            // the next moment. Asked again a full pause later, it has handled whatever waited;
+            // meanwhile the lock is still followed, so a holder that ends lets this launch open.
+            qInfo().noquote() << QStringLiteral("O Tessaly que já estava aberto respondeu que "
+                                                "mostrou a janela dele; a pergunta se repete em "
+                                                "seguida, caso ele esteja fechando.");
+            m_askAt = which;
+            m_askTimer.start();
+            return;
         }
+        m_askTimer.stop();
+        emit handedOver();
     });
     connect(socket, &QLocalSocket::errorOccurred, this, [done] { done(); });
     connect(socket, &QLocalSocket::disconnected, this, [done] { done(); });
     // The holder may be reached at one of them only: its temporary folder may not be this one,
     // or it may listen at another of the abstract names.
-    aimAt(*socket, m_askAt);
-    m_askAt = (m_askAt + 1) % kSockets;
+    aimAt(*socket, which);
+    m_askAt = (which + 1) % kSockets;
 }
 
 SingleInstance::Take SingleInstance::takeIfFree() {

@@ -32,9 +32,10 @@ namespace tessaly {
 // namespace, which reach it from any temporary folder (a sandbox's). Only a process of this user
 // is trusted or answered there. A later launch asks it there to bring its window to the front
 // and waits for the answer, silently for a few seconds only: then the coach is told, while the
-// launch goes on asking. On a file system without native locks, a folder whose socket accepts a
-// connection from a Tessaly of this user is a live Tessaly's, whatever its lock's lines say,
-// wherever a lock is judged. While the coach is told, the launch judges the lock again every
+// launch goes on asking; a holder that answers only then is asked once more before the launch
+// ends, since a close that waited behind the question may take its window away. On a file
+// system without native locks, a folder whose socket accepts a connection from a Tessaly of
+// this user is a live Tessaly's, whatever its lock's lines say, wherever a lock is judged. While the coach is told, the launch judges the lock again every
 // second, and runs over the folder by itself once the holder it named has ended, or the lock has
 // gone or turned stale.
 //
@@ -86,7 +87,8 @@ public:
         // Between two looks at the lock file while holding it, so that a folder taken by
         // another process is told at once, not at the next write.
         std::chrono::milliseconds watch{std::chrono::seconds(2)};
-        // Between two questions to a holder that has not answered yet (keepAsking).
+        // Between two questions to a holder that has not answered yet, and between its first
+        // answer and the question that makes sure it still has its window (keepAsking).
         std::chrono::milliseconds ask{std::chrono::milliseconds(500)};
         // Between two looks at the lock while the coach is told why the launch did not start
         // (followRefusal): the window opens about this soon after the holder ends.
@@ -104,7 +106,8 @@ public:
     // missing). Blocks while another process is asked to show, for at most the quiet wait.
     Outcome acquire();
     // After unreachable: goes on asking the holder to show its window, from the event loop,
-    // until it does (handedOver).
+    // until it has answered twice that it did, the second time to a question asked a pause
+    // after the first answer (handedOver).
     void keepAsking();
     // After any outcome but acquired and handedOver: judges the lock again on a timer, from the
     // event loop, and once it can be taken (or no lock file can be made at all, as acquire
@@ -145,7 +148,8 @@ public:
 signals:
     // A later launch over the same folder asked this process to show its window.
     void showRequested();
-    // The holder that did not answer in time has shown its window (keepAsking).
+    // The holder that did not answer in time has shown its window, and still had it a moment
+    // later (keepAsking).
     void handedOver();
     // The refused launch runs over the folder now (followRefusal); holdsLock() tells whether it
     // holds the lock or waits to take it.
@@ -235,6 +239,9 @@ private:
     QLocalSocket *m_asking = nullptr;
     // The local socket the next question goes to: each of the folder's in turn.
     int m_askAt = 0;
+    // A holder has answered keepAsking's question that it showed its window: the next such
+    // answer ends the asking.
+    bool m_answeredShown = false;
     QTimer m_followTimer;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
 };

@@ -130,7 +130,7 @@ int runApplication(AppRunOptions options) {
                          // ask a question nobody is there to answer.
                          QCoreApplication::exit(0);
                      });
-    if (options.started) options.started(context, root);
+    if (options.started) options.started(context, root, instance);
     const int result = QApplication::exec();
     quitSignals.quitUnderWay();
     // Pictures are drawn on pool threads; none may outlive the application object.

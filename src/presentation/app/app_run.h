@@ -10,6 +10,7 @@ class QApplication;
 
 namespace tessaly {
 
+class SingleInstance;
 class TessalyApp;
 
 // The names and translations of the application object, before anything else uses it.
@@ -20,8 +21,8 @@ struct AppRunOptions {
     // support folder when none is given) and is always its write gate.
     AppContext::Options context;
     // Called once the window is shown, right before the event loop starts: the programs that
-    // tests start drive the application from there.
-    std::function<void(AppContext &, TessalyApp &)> started;
+    // tests start drive the application from there, and hear there what later launches ask.
+    std::function<void(AppContext &, TessalyApp &, SingleInstance &)> started;
 };
 
 // The application's run, from taking the data folder to the end of its event loop: `main`, and
