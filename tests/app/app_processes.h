@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -250,6 +251,12 @@ public:
     }
     // Every line of its standard output read so far.
     const QList<QByteArray> &lines() const { return m_lines; }
+    // Whether a line read so far starts with `start`: one that came before the answer an ask
+    // waited for was read past.
+    bool said(const QByteArray &start) const {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const QByteArray &line) { return line.startsWith(start); });
+    }
 
 private:
     std::unique_ptr<QProcess> m_process;

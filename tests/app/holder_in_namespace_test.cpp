@@ -233,7 +233,8 @@ TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
     // The application that lost its lock stops writing, and leaves the holder's lock there.
     ASSERT_EQ(first.ask("events 2", "events"), QByteArray("2"));
     ASSERT_EQ(first.ask("flush", "flushed"), QByteArray("0"));
-    EXPECT_TRUE(first.waitFor("notice")) << first.errors().toStdString();
+    // The band may show before the flush answers.
+    EXPECT_TRUE(first.said("notice") || first.waitFor("notice")) << first.errors().toStdString();
     EXPECT_EQ(bytesIn(home.lockPath()), lock);
 
     // A launch hands over to the holder while it answers.
