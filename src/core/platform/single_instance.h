@@ -35,9 +35,9 @@ namespace tessaly {
 // launch goes on asking; a holder that answers only then is asked once more before the launch
 // ends, since a close that waited behind the question may take its window away. On a file
 // system without native locks, a folder whose socket accepts a connection from a Tessaly of
-// this user is a live Tessaly's, whatever its lock's lines say, wherever a lock is judged. While the coach is told, the launch judges the lock again every
-// second, and runs over the folder by itself once the holder it named has ended, or the lock has
-// gone or turned stale.
+// this user is a live Tessaly's, whatever its lock's lines say, wherever a lock is judged. While
+// the coach is told, the launch judges the lock again every second, and runs over the folder by
+// itself once the holder it named has ended, or the lock has gone or turned stale.
 //
 // Something else where the lock file goes (a folder, a link, a pipe, a file that cannot be
 // read) is nobody's lock, and no lock can be made there: the launch stops and says so.

@@ -57,9 +57,10 @@ public:
     // or may not be made.
     void stepBlocking(const Edit &edit, Unwritten unwritten, Pending pending = Pending::wait);
     // Runs `edit` on the readable entries of these sessions in the run's version alone, without
-    // copying or reading the rest of the file. With `write` the file is then written (looked at first,
-    // as a step does); without, the change waits in memory for the next write or the quit's. The
-    // change is kept whether or not the file takes it; throws LocalStoreError when it does not.
+    // copying or reading the rest of the file. With `write` the file is then written (looked at
+    // first, as a step does); without, the change waits in memory for the next write or the
+    // quit's. The change is kept whether or not the file takes it; throws LocalStoreError when
+    // it does not.
     void editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit, bool write);
 
     // False while some entry that holds work not yet sent (in the run's version) is not at the
