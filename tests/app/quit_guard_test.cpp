@@ -142,6 +142,22 @@ protected:
     }
     // The dialog has closed and the guard has heard the answer.
     bool answered() { return !app->quitGuard().isAsking() && openDialog() == nullptr; }
+    // The texts the open dialog shows.
+    QStringList dialogTexts() {
+        QStringList texts;
+        for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+        return texts;
+    }
+    // Taps "Sair mesmo assim", keeping the warnings logged until the window has closed; whether
+    // it closed.
+    bool quitAnywayKeepingWarnings() {
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        tap("quitGuardQuit");
+        const bool closed = QTest::qWaitFor([&] { return !app->window().isVisible(); }, 20000);
+        qInstallMessageHandler(previous);
+        return closed;
+    }
 
     // What a quit signal does before the event loop ends, with the warnings it logs.
     bool writeBeforeForcedQuit() {
@@ -468,8 +484,7 @@ TEST_F(QuitGuardTest, AFolderAnotherApplicationTookOffersNoTry) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
     const QString said = root.quitGuard().cannotSaveText();
     EXPECT_EQ(said, QuitGuard::folderTakenText());
-    QStringList texts;
-    for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+    const QStringList texts = dialogTexts();
     EXPECT_TRUE(texts.contains(said)) << texts.join(u'|').toStdString();
     EXPECT_EQ(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
     tap("quitGuardQuit");
@@ -577,17 +592,11 @@ TEST_F(QuitGuardTest, TrainingSessionsTheFolderCannotTakeAreNamedAndGivenUp) {
     const QString said = root.quitGuard().diskRefusedText();
     EXPECT_TRUE(said.contains(path)) << said.toStdString();
     EXPECT_TRUE(root.quitGuard().cannotSaveText().isEmpty()) << "a try may still save it";
-    QStringList texts;
-    for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+    const QStringList texts = dialogTexts();
     EXPECT_TRUE(texts.contains(said)) << texts.join(u'|').toStdString();
     EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
 
-    warnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-    tap("quitGuardQuit");
-    const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
-    qInstallMessageHandler(previous);
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(quitAnywayKeepingWarnings());
     const QString lost = QStringLiteral("ERRO ao encerrar: o arquivo de treinos (") + path;
     EXPECT_EQ(std::count_if(warnings().cbegin(), warnings().cend(),
                             [&](const QString &line) { return line.contains(lost); }),
@@ -707,18 +716,12 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
 
         EXPECT_FALSE(root.window().close());
         ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
-        QStringList texts;
-        for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+        const QStringList texts = dialogTexts();
         const QString asked = QString::fromUtf8(c.asked).replace(u'@', path);
         EXPECT_TRUE(texts.contains(asked)) << texts.join(u'|').toStdString();
         EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
 
-        warnings().clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-        tap("quitGuardQuit");
-        const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
-        qInstallMessageHandler(previous);
-        ASSERT_TRUE(closed);
+        ASSERT_TRUE(quitAnywayKeepingWarnings());
         const QString logged = QString::fromUtf8(c.logged).replace(u'@', path);
         EXPECT_TRUE(warnings().contains(logged)) << warnings().join(u'\n').toStdString();
         gate.open = true;
@@ -829,17 +832,11 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStak
 
         EXPECT_FALSE(root.window().close());
         ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
-        QStringList texts;
-        for (const AppText *t : openDialog()->findChildren<AppText *>()) texts << t->text();
+        const QStringList texts = dialogTexts();
         EXPECT_TRUE(texts.contains(withPaths(c.asked))) << texts.join(u'|').toStdString();
         EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
 
-        warnings().clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-        tap("quitGuardQuit");
-        const bool closed = QTest::qWaitFor([&] { return !root.window().isVisible(); }, 20000);
-        qInstallMessageHandler(previous);
-        ASSERT_TRUE(closed);
+        ASSERT_TRUE(quitAnywayKeepingWarnings());
         QStringList logged;
         for (const QString &line : warnings())
             if (line.startsWith(QStringLiteral("ERRO ao encerrar: "))) logged << line;

@@ -20,24 +20,58 @@
 namespace tessaly::test {
 namespace {
 
+// A coach's account on a real server that is down at first, and the real run of `main` over a
+// data folder of a signed-in coach, on its training view, which sends what waits as it opens.
+class WaitingSessionsProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registerConfirmed(account.context->auth(), server, kEmail).success);
+        token = runTask(account.context->auth().getToken()).value_or(QString());
+        server.stop();
+        AppState seed = oneTeam();
+        seed.loggedIn = true;
+        seed.accountEmail = kEmail;
+        home = std::make_unique<Home>(seed);
+        path = QDir(home->folder).filePath(QLatin1String(TrainingStore::kFileName));
+    }
+
+    std::unique_ptr<Driven> start() {
+        const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), kEmail},
+                                         {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
+                                         {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
+        auto app = std::make_unique<Driven>(
+            home->launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
+        EXPECT_TRUE(app->waitFor("ready")) << app->errors().toStdString();
+        EXPECT_EQ(app->ask("wait Treinos", "wait Treinos"), QByteArray("shown"));
+        EXPECT_EQ(app->ask("click Treinos", "click Treinos"), QByteArray("done"));
+        return app;
+    }
+    // A quit signal ends the run with 0.
+    static void quit(Driven &app) {
+        sendSignal(app.process(), SIGTERM);
+        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    }
+    Json fileNow() const {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return Json::parse(f.readAll().toStdString(), nullptr, false);
+    }
+
+    const QString kEmail = QStringLiteral("treinador@exemplo.com");
+    ServerProcess server;
+    TestContext account{server.baseUrl()};
+    QString token;
+    std::unique_ptr<Home> home;
+    QString path;
+};
+
 // A session saved while the server is down, then an older copy of the training file put back
 // with its times (a restored backup), then the window losing the focus and getting it back,
 // which starts a sending pass: the file holds the session whole. A quit signal ends the run with
 // 0, and the next start, with the server up, sends the session with its values.
-TEST(WaitingSessionsProcess, ASessionSavedOfflineOutlivesAnOlderCopyAndIsSentAtTheNextStart) {
-    ServerProcess server;
-    TestContext account(server.baseUrl());
-    const QString email = QStringLiteral("treinador@exemplo.com");
-    ASSERT_TRUE(registerConfirmed(account.context->auth(), server, email).success);
-    const QString token = runTask(account.context->auth().getToken()).value_or(QString());
-    server.stop();
-
-    AppState seed = oneTeam();
-    seed.loggedIn = true;
-    seed.accountEmail = email;
-    Home home(seed);
-    const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
-    const QString older = home.dir.filePath(QStringLiteral("antes.json"));
+TEST_F(WaitingSessionsProcess, ASessionSavedOfflineOutlivesAnOlderCopyAndIsSentAtTheNextStart) {
+    const QString older = home->dir.filePath(QStringLiteral("antes.json"));
     {
         QFile before(path);
         ASSERT_TRUE(before.open(QIODevice::WriteOnly));
@@ -47,32 +81,13 @@ TEST(WaitingSessionsProcess, ASessionSavedOfflineOutlivesAnOlderCopyAndIsSentAtT
         return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), from, to}) == 0;
     };
     ASSERT_TRUE(copyKeepingTimes(path, older));
-    const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), email},
-                                     {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
-                                     {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
-    // A run signed in, on its training view, which sends what waits as it opens.
-    const auto start = [&]() -> std::unique_ptr<Driven> {
-        auto app = std::make_unique<Driven>(
-            home.launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
-        EXPECT_TRUE(app->waitFor("ready")) << app->errors().toStdString();
-        EXPECT_EQ(app->ask("wait Treinos", "wait Treinos"), QByteArray("shown"));
-        EXPECT_EQ(app->ask("click Treinos", "click Treinos"), QByteArray("done"));
-        return app;
-    };
-    const auto quit = [](Driven &app) {
-        sendSignal(app.process(), SIGTERM);
-        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
-        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
-    };
 
     {
         std::unique_ptr<Driven> app = start();
         ASSERT_EQ(app->ask("train 81", "train"), QByteArray("1")) << app->errors().toStdString();
         ASSERT_TRUE(copyKeepingTimes(older, path));
         ASSERT_EQ(app->ask("focus", "focus"), QByteArray("1")) << app->errors().toStdString();
-        QFile written(path);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        const Json file = Json::parse(written.readAll().toStdString(), nullptr, false);
+        const Json file = fileNow();
         ASSERT_EQ(file.value("sessions", Json::array()).size(), 1u) << file.dump();
         const Json &entry = file["sessions"][0];
         EXPECT_EQ(entry["pending"], true);
@@ -102,41 +117,7 @@ TEST(WaitingSessionsProcess, ASessionSavedOfflineOutlivesAnOlderCopyAndIsSentAtT
 // (its pass finds the server down: it has read the file), then a copy holding that session with
 // other values is renamed into place, the server comes back and the window loses the focus and
 // gets it back: the server and the file hold the values the coach saved, never the copy's.
-TEST(WaitingSessionsProcess, ACopyWithOtherValuesNeverReachesTheServerAfterARunReadTheSession) {
-    ServerProcess server;
-    TestContext account(server.baseUrl());
-    const QString email = QStringLiteral("treinadora@exemplo.com");
-    ASSERT_TRUE(registerConfirmed(account.context->auth(), server, email).success);
-    const QString token = runTask(account.context->auth().getToken()).value_or(QString());
-    server.stop();
-
-    AppState seed = oneTeam();
-    seed.loggedIn = true;
-    seed.accountEmail = email;
-    Home home(seed);
-    const QString path = QDir(home.folder).filePath(QLatin1String(TrainingStore::kFileName));
-    const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), email},
-                                     {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
-                                     {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
-    const auto start = [&]() -> std::unique_ptr<Driven> {
-        auto app = std::make_unique<Driven>(
-            home.launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
-        EXPECT_TRUE(app->waitFor("ready")) << app->errors().toStdString();
-        EXPECT_EQ(app->ask("wait Treinos", "wait Treinos"), QByteArray("shown"));
-        EXPECT_EQ(app->ask("click Treinos", "click Treinos"), QByteArray("done"));
-        return app;
-    };
-    const auto quit = [](Driven &app) {
-        sendSignal(app.process(), SIGTERM);
-        ASSERT_TRUE(ended(app.process())) << app.errors().toStdString();
-        EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
-    };
-    const auto fileNow = [&] {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return Json::parse(f.readAll().toStdString(), nullptr, false);
-    };
-
+TEST_F(WaitingSessionsProcess, ACopyWithOtherValuesNeverReachesTheServerAfterARunReadTheSession) {
     {
         std::unique_ptr<Driven> app = start();
         ASSERT_EQ(app->ask("train 82", "train"), QByteArray("1")) << app->errors().toStdString();
