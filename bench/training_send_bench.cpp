@@ -2,7 +2,8 @@
 // 1.4 MB) to a local tessaly-server, beside the same number of requests sent alone by the same
 // client, with no training file, in the same run. Prints both times and their ratio, how many
 // times the pass wrote the training file, and the longest the interface thread went without
-// turning its event loop during the pass.
+// turning its event loop during the pass, beside the most processor time it spent between two
+// turns.
 //
 //   training_send_bench [sessions] [rounds]
 #include "core/app_context.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -104,31 +106,46 @@ private:
     QString m_url;
 };
 
-// The longest time the event loop of this thread went without handling a timer's tick.
+// This thread's processor time, in nanoseconds.
+qint64 threadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The longest time the event loop of this thread went without handling a timer's tick, and the
+// most processor time the thread spent between two ticks: on a loaded machine a gap can be the
+// scheduler's, while the thread's own time is what its work costs.
 class GapWatch {
 public:
     GapWatch() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 cpu = threadCpuNs();
             m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            m_busiest = std::max(m_busiest, cpu - m_cpu);
+            m_cpu = cpu;
             m_clock.restart();
         });
     }
     void start() {
         m_longest = 0;
+        m_busiest = 0;
+        m_cpu = threadCpuNs();
         m_clock.start();
         m_timer.start();
     }
-    double stopMs() {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
+    void stop() { m_timer.stop(); }
+    double longestMs() const { return double(m_longest) / 1e6; }
+    double busiestMs() const { return double(m_busiest) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_busiest = 0;
+    qint64 m_cpu = 0;
 };
 
 TrainingSession sessionOf(qint64 id) {
@@ -183,7 +200,7 @@ int main(int argc, char **argv) {
         });
 
     std::printf("%d waiting sessions, one measure each; %d rounds\n", sessions, rounds);
-    std::vector<double> alone, pass, gaps, writeCounts;
+    std::vector<double> alone, pass, gaps, busy, writeCounts;
     qint64 nextId = 1'000'000;
     for (int round = 0; round < rounds; ++round) {
         // The same requests from the same client, with no training file.
@@ -212,7 +229,9 @@ int main(int argc, char **argv) {
         clock.restart();
         const TrainingDrainResult result = wait(store.drainPending(email));
         pass.push_back(double(clock.elapsed()) / 1000.0);
-        gaps.push_back(gap.stopMs());
+        gap.stop();
+        gaps.push_back(gap.longestMs());
+        busy.push_back(gap.busiestMs());
         writeCounts.push_back(writes);
         if (result.failure || result.stillPending != 0 || result.waiting != sessions) {
             std::fprintf(stderr, "the pass did not send everything (%d still waiting)\n",
@@ -220,14 +239,15 @@ int main(int argc, char **argv) {
             return 1;
         }
         std::printf("round %d: requests alone %.2f s, sending pass %.2f s (ratio %.2f), %d writes "
-                    "of the training file, longest interface gap %.1f ms\n",
+                    "of the training file, longest interface gap %.1f ms (its own work at most "
+                    "%.1f ms)\n",
                     round + 1, alone.back(), pass.back(), pass.back() / alone.back(), writes,
-                    gaps.back());
+                    gaps.back(), busy.back());
         std::fflush(stdout);
     }
     std::printf("median: requests alone %.2f s, sending pass %.2f s, ratio %.2f; writes %.0f; "
-                "longest interface gap %.1f ms\n",
+                "longest interface gap %.1f ms, its own work at most %.1f ms\n",
                 median(alone), median(pass), median(pass) / median(alone), median(writeCounts),
-                median(gaps));
+                median(gaps), median(busy));
     return 0;
 }
