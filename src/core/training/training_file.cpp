@@ -321,32 +321,40 @@ void TrainingFile::stepBlocking(const Edit &edit, Unwritten unwritten, Pending p
     // the text they came in is kept first.
     const bool alters =
         holdsUnmarkedDamage(next.view) || next.view.nonObjects() < m_view.nonObjects();
-    View before;
-    const std::optional<DiskState> diskBefore = m_disk;
-    std::vector<std::string> newlyDropped;
-    std::vector<std::string> takenBack;
+    Replaced replaced;
     {
         QMutexLocker locker(&m_mutex);
-        before = std::exchange(m_view, std::move(next.view));
-        for (const std::string &key : next.removed)
-            if (m_dropped.insert(key).second) newlyDropped.push_back(key);
-        for (const std::string &key : next.changed)
-            if (m_dropped.erase(key) > 0) takenBack.push_back(key);
-        noteChangedInMemory(next.changed);
+        replaced = commitLocked(std::move(next));
     }
     try {
         writeViewBlocking(look, alters);
     } catch (...) {
         if (unwritten == Unwritten::forgotten) {
             QMutexLocker locker(&m_mutex);
-            m_view = std::move(before);
-            m_disk = diskBefore;
-            for (const std::string &key : newlyDropped) m_dropped.erase(key);
-            for (const std::string &key : takenBack) m_dropped.insert(key);
-            ++m_version;
+            restoreLocked(std::move(replaced));
         }
         throw;
     }
+}
+
+TrainingFile::Replaced TrainingFile::commitLocked(Edited next) {
+    Replaced replaced;
+    replaced.disk = m_disk;
+    replaced.view = std::exchange(m_view, std::move(next.view));
+    for (const std::string &key : next.removed)
+        if (m_dropped.insert(key).second) replaced.dropped.push_back(key);
+    for (const std::string &key : next.changed)
+        if (m_dropped.erase(key) > 0) replaced.takenBack.push_back(key);
+    noteChangedInMemory(next.changed);
+    return replaced;
+}
+
+void TrainingFile::restoreLocked(Replaced replaced) {
+    m_view = std::move(replaced.view);
+    m_disk = replaced.disk;
+    for (const std::string &key : replaced.dropped) m_dropped.erase(key);
+    for (const std::string &key : replaced.takenBack) m_dropped.insert(key);
+    ++m_version;
 }
 
 void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit,
@@ -376,10 +384,7 @@ void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const Entry
         for (auto &[i, entry] : edits) file["sessions"][i] = std::move(entry);
         Edited next = edited(std::move(file));
         QMutexLocker locker(&m_mutex);
-        m_view = std::move(next.view);
-        for (const std::string &key : next.removed) m_dropped.insert(key);
-        for (const std::string &key : next.changed) m_dropped.erase(key);
-        noteChangedInMemory(next.changed);
+        commitLocked(std::move(next));
     } else if (!edits.empty()) {
         std::vector<std::string> changed;
         QMutexLocker locker(&m_mutex);

@@ -138,6 +138,16 @@ private:
     static std::vector<std::string> keysOf(const Json &list, const View &hint,
                                            std::vector<bool> *same = nullptr);
     Edited edited(Json file) const;
+    // What making an edited version the run's replaced, to put back when its write fails.
+    struct Replaced {
+        View view;
+        std::optional<DiskState> disk;
+        std::vector<std::string> dropped;   // keys the edit dropped anew
+        std::vector<std::string> takenBack; // dropped keys the edit brought back
+    };
+    // These two are called with the mutex held.
+    Replaced commitLocked(Edited next);
+    void restoreLocked(Replaced replaced);
     // The run's version put at the path, with what `look` set right told once it is there:
     // `alters` says it rewrites damaged entries of the text the version came from, which is kept
     // first.
