@@ -191,6 +191,12 @@ int main(int argc, char **argv) {
     server.set_payload_max_length(kMaxBodyBytes);
     // Idle connections are held this long; it also bounds how long a stop waits for them.
     server.set_keep_alive_timeout(2);
+    // The library writes an answer's headers and its body apart; without no-delay the body of
+    // every answer on a kept-alive connection waits for the client's delayed acknowledgement
+    // (tens of milliseconds). The library sets it on the listening socket, and Linux gives it to
+    // every connection accepted there. The macro the library reads for this default is compiled
+    // into the library, so it is asked for here.
+    server.set_tcp_nodelay(true);
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty()) return;
         switch (res.status) {

@@ -4,6 +4,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
 namespace tessaly::test {
 namespace {
 
@@ -62,6 +73,44 @@ TEST(AppEndpointsTest, StartsOnAFreePortAndStopsOnTerminate) {
     EXPECT_TRUE(server.log().startsWith(QStringLiteral("listening on http://127.0.0.1:")));
     server.stop();
     EXPECT_FALSE(server.isRunning());
+}
+
+// The library writes an answer's headers and its body apart: without no-delay, every answer on a
+// connection the client keeps open waits for the client's delayed acknowledgement. Read on the
+// server's listening socket, taken from its process (what it sets there, Linux gives every
+// connection accepted there).
+TEST(AppEndpointsTest, ItsSocketsSendAnswersWithoutDelay) {
+    ServerProcess server;
+    // Through syscall(): this glibc's <sys/pidfd.h> declares its wrappers without C linkage.
+    const int pidfd = int(syscall(SYS_pidfd_open, pid_t(server.processId()), 0));
+    if (pidfd < 0) GTEST_SKIP() << "pidfd_open: " << std::strerror(errno);
+    std::optional<int> noDelay;
+    std::optional<int> refused;
+    for (const auto &entry : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(server.processId()) + "/fd")) {
+        const int fd =
+            int(syscall(SYS_pidfd_getfd, pidfd, std::stoi(entry.path().filename().string()), 0));
+        if (fd < 0) {
+            if (errno == EPERM || errno == ENOSYS) refused = errno;
+            continue;
+        }
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        int listening = 0;
+        socklen_t flagSize = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == server.port() &&
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagSize) == 0 && listening) {
+            int on = 0;
+            flagSize = sizeof on;
+            if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &flagSize) == 0) noDelay = on;
+        }
+        ::close(fd);
+    }
+    ::close(pidfd);
+    if (!noDelay && refused) GTEST_SKIP() << "pidfd_getfd: " << std::strerror(*refused);
+    ASSERT_TRUE(noDelay.has_value()) << "no listening socket found in the server";
+    EXPECT_NE(*noDelay, 0);
 }
 
 } // namespace
