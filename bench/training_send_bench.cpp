@@ -1,9 +1,12 @@
 // A sending pass of many waiting training sessions (3,000 unless given: a training file of about
 // 1.4 MB) to a local tessaly-server, beside the same number of requests sent alone by the same
-// client, with no training file, in the same run. Prints both times and their ratio, how many
-// times the pass wrote the training file, and the longest the interface thread went without
-// turning its event loop during the pass, beside the most processor time it spent between two
-// turns.
+// client (which keeps its connection alive), with no training file, and the same requests from a
+// plain client on a new connection each, in the same run. Prints the three times, the pass's
+// ratio to the application's requests and theirs to the plain client's, how many times the pass
+// wrote the training file, and the longest the interface thread went without turning its event
+// loop during the pass, beside the most processor time it spent between two turns. First, the
+// plain client asks GET /health 100 times on one kept-alive connection and 100 times on a new
+// connection each: an answer that waits for the client's acknowledgement shows there.
 //
 //   training_send_bench [sessions] [rounds]
 #include "core/app_context.h"
@@ -20,15 +23,23 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace tessaly;
@@ -162,6 +173,91 @@ QList<TrainingMeasure> measuresOf(qint64 id) {
                             60.0 + double(id % 40), std::nullopt, QString(), std::nullopt}};
 }
 
+// HTTP/1.1 over a plain socket to the local server: the cheapest honest peer, with nothing of the
+// application's client in the way. Each request goes out in one write.
+class PlainConnection {
+public:
+    explicit PlainConnection(quint16 port)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 ||
+            ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            if (m_fd >= 0) ::close(m_fd);
+            throw std::runtime_error("cannot connect to the server");
+        }
+    }
+    ~PlainConnection() { ::close(m_fd); }
+    PlainConnection(const PlainConnection &) = delete;
+    PlainConnection &operator=(const PlainConnection &) = delete;
+
+    // Sends the request and reads its whole answer (by its Content-Length); the status.
+    int exchange(const std::string &request) {
+        for (size_t sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(m_fd, request.data() + sent, request.size() - sent, 0);
+            if (n <= 0) throw std::runtime_error("the server stopped taking the request");
+            sent += size_t(n);
+        }
+        std::string answer;
+        size_t headEnd = std::string::npos;
+        while ((headEnd = answer.find("\r\n\r\n")) == std::string::npos) readMore(answer);
+        std::string head = answer.substr(0, headEnd);
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        size_t length = 0;
+        if (const size_t at = head.find("\r\ncontent-length:"); at != std::string::npos)
+            length = std::stoul(head.substr(at + 17));
+        while (answer.size() < headEnd + 4 + length) readMore(answer);
+        m_closing = head.find("\r\nconnection: close") != std::string::npos;
+        return head.size() > 12 ? std::atoi(head.c_str() + 9) : 0;
+    }
+
+    // The server said it closes the connection after this answer (it does after a few).
+    bool closing() const { return m_closing; }
+
+private:
+    void readMore(std::string &answer) {
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) throw std::runtime_error("the server closed before its answer ended");
+        answer.append(buffer, size_t(n));
+    }
+
+    int m_fd;
+    bool m_closing = false;
+};
+
+std::string plainRequest(const char *method, const char *path, const std::string &token,
+                         const std::string &body, bool close) {
+    std::string request = std::string(method) + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
+    if (!body.empty())
+        request +=
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n";
+    if (close) request += "Connection: close\r\n";
+    return request + "\r\n" + body;
+}
+
+// Milliseconds a GET /health costs the plain client, on a connection kept alive (a new one only
+// when the server closes it) or on a new connection each time.
+double healthMs(quint16 port, bool keptAlive, int times) {
+    const std::string request = plainRequest("GET", "/health", {}, {}, !keptAlive);
+    std::optional<PlainConnection> kept;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < times; ++i) {
+        if (keptAlive && !kept) kept.emplace(port);
+        const int status =
+            keptAlive ? kept->exchange(request) : PlainConnection(port).exchange(request);
+        if (status != 200) throw std::runtime_error("GET /health failed");
+        if (keptAlive && kept->closing()) kept.reset();
+    }
+    return double(clock.nsecsElapsed()) / 1e6 / times;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -199,8 +295,21 @@ int main(int argc, char **argv) {
             LocalStore::moveIntoPlace(from, to, placement);
         });
 
+    const auto port = quint16(QUrl(server.url()).port());
+    const std::optional<QString> token = wait(context.auth().getToken());
+    if (!token) {
+        std::fprintf(stderr, "no token after signing up\n");
+        return 1;
+    }
+    const double healthKept = healthMs(port, true, 100);
+    const double healthFresh = healthMs(port, false, 100);
+    std::printf(
+        "GET /health, plain client: %.2f ms a request on one kept-alive connection, %.2f ms "
+        "on a new connection each (ratio %.2f)\n",
+        healthKept, healthFresh, healthKept / healthFresh);
+
     std::printf("%d waiting sessions, one measure each; %d rounds\n", sessions, rounds);
-    std::vector<double> alone, pass, gaps, busy, writeCounts;
+    std::vector<double> alone, plain, pass, gaps, busy, writeCounts;
     qint64 nextId = 1'000'000;
     for (int round = 0; round < rounds; ++round) {
         // The same requests from the same client, with no training file.
@@ -211,6 +320,23 @@ int main(int argc, char **argv) {
             wait(store.api().pushSession(sessionOf(id), measuresOf(id)));
         }
         alone.push_back(double(clock.elapsed()) / 1000.0);
+
+        // The same requests from the plain client, each on a new connection.
+        clock.restart();
+        for (int i = 0; i < sessions; ++i) {
+            const qint64 id = nextId++;
+            Json measures = Json::array();
+            for (const TrainingMeasure &m : measuresOf(id)) measures.push_back(m.toJson());
+            const std::string body =
+                Json{{"session", sessionOf(id).toJson()}, {"measures", std::move(measures)}}.dump();
+            const int status = PlainConnection(port).exchange(
+                plainRequest("POST", "/api/training/sessions", token->toStdString(), body, true));
+            if (status < 200 || status > 299) {
+                std::fprintf(stderr, "the plain client's request failed (%d)\n", status);
+                return 1;
+            }
+        }
+        plain.push_back(double(clock.elapsed()) / 1000.0);
 
         // The sessions of the round before expire first, so every round starts from a file of
         // the same size.
@@ -238,16 +364,18 @@ int main(int argc, char **argv) {
                          result.stillPending);
             return 1;
         }
-        std::printf("round %d: requests alone %.2f s, sending pass %.2f s (ratio %.2f), %d writes "
-                    "of the training file, longest interface gap %.1f ms (its own work at most "
-                    "%.1f ms)\n",
-                    round + 1, alone.back(), pass.back(), pass.back() / alone.back(), writes,
-                    gaps.back(), busy.back());
+        std::printf("round %d: requests alone %.2f s (plain client, new connection each: %.2f s; "
+                    "ratio %.2f), sending pass %.2f s (ratio to the requests alone %.2f), %d "
+                    "writes of the training file, longest interface gap %.1f ms (its own work at "
+                    "most %.1f ms)\n",
+                    round + 1, alone.back(), plain.back(), alone.back() / plain.back(), pass.back(),
+                    pass.back() / alone.back(), writes, gaps.back(), busy.back());
         std::fflush(stdout);
     }
-    std::printf("median: requests alone %.2f s, sending pass %.2f s, ratio %.2f; writes %.0f; "
+    std::printf("median: requests alone %.2f s, plain client on new connections %.2f s (ratio "
+                "%.2f), sending pass %.2f s (ratio to the requests alone %.2f); writes %.0f; "
                 "longest interface gap %.1f ms, its own work at most %.1f ms\n",
-                median(alone), median(pass), median(pass) / median(alone), median(writeCounts),
-                median(gaps), median(busy));
+                median(alone), median(plain), median(alone) / median(plain), median(pass),
+                median(pass) / median(alone), median(writeCounts), median(gaps), median(busy));
     return 0;
 }
