@@ -5,6 +5,7 @@
 #include "training_fixture.h"
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 
 #include <httplib.h>
 
@@ -260,6 +261,51 @@ TEST_F(TrainingScripted, MeasureOfAnUnsentSessionIsDeletedHereOnly) {
     server.on("DELETE", "/api/training/measures/77",
               ScriptedServer::json(403, R"({"error":"Não."})"));
     EXPECT_THROW(runTask(store().deleteMeasure(77)), TrainingRequestError);
+}
+
+// A load that left before a measure was deleted answers without it, although the server's answer
+// and the file it read still held it.
+TEST_F(TrainingScripted, ALoadThatLeftBeforeADeletionAnswersWithoutTheMeasure) {
+    const TrainingSession session = trainingSession(60, 2);
+    const QList<TrainingMeasure> measures{trainingMeasure(61, 60, 1, 5),
+                                          trainingMeasure(62, 60, 2, 6)};
+    Json entry = store().newEntry(session, measures, kOwner);
+    entry["pending"] = false;
+    runTask(store().appendSaved(Json::array({entry}), Json::object()));
+    const std::string answer =
+        Json{{"sessions", Json::array({session.toJson()})},
+             {"measures", Json::array({measures[0].toJson(), measures[1].toJson()})}}
+            .dump();
+    // Shared with the server's thread, which may still wait on it after a failed assertion.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    struct Releasing {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Releasing() { *flag = true; }
+    } releasing{release};
+    server.on("GET", "/api/training/sessions",
+              [release, answer](const httplib::Request &, httplib::Response &res) {
+                  while (!release->load()) std::this_thread::sleep_for(5ms);
+                  res.set_content(answer, "application/json");
+              });
+    server.on("DELETE", "/api/training/measures/61", ScriptedServer::json(200, "{}"));
+
+    std::optional<TrainingData> data;
+    auto loader = [&]() -> QCoro::Task<void> {
+        QCoro::Task<TrainingData> loading = store().all(kOwner, 2);
+        data = co_await loading;
+    };
+    auto loading = loader();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.count("GET", "/api/training/sessions") == 1; }, 20000));
+    QSignalSpy announced(&store(), &TrainingStore::measureDeleted);
+    runTask(store().deleteMeasure(61));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced[0][0].toLongLong(), 61);
+    *release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 20000));
+    QList<qint64> shown;
+    for (const TrainingMeasure &m : data->measures) shown.append(m.id);
+    EXPECT_EQ(shown, QList<qint64>{62});
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "presentation/training/training_report.h"
 #include "presentation/training/training_report_section.h"
 #include "support/capturing_share.h"
+#include "support/refusing_port.h"
 #include "training_fixture.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessaly::test {
 namespace {
@@ -320,6 +324,143 @@ TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {
     EXPECT_EQ(report->focusPlayerId(), 10);
     EXPECT_EQ(report->series().size(), 1);
     server->restart();
+}
+
+// The values a view shows: its tiles and the rows of its measures table, while shown.
+QString shownValues(QWidget *view) {
+    QStringList out;
+    for (QWidget *tile : view->findChildren<QWidget *>(QStringLiteral("tile")))
+        if (tile->isVisible()) out << tile->property("tileValue").toString();
+    for (auto *table : view->findChildren<TrainingMeasuresTable *>())
+        if (table->isVisible())
+            for (const QStringList &row : table->model().rows) out << row.join(u' ');
+    return out.join(u'|');
+}
+
+// A measure deleted on the athlete's page, online and with the server unreachable, leaves that
+// page, the team's page and the reports' sections at once, and no reload brings it back: offline
+// the reload fails and keeps what was shown, so "Tentar de novo" is tapped too.
+TEST_F(TrainingReportTest, ADeletedMeasureLeavesEveryViewOnlineAndOffline) {
+    RefusingPort refusing;
+    TestContext offline(refusing.baseUrl());
+    offline.context->state().build();
+    runTask(offline.context->state().whenLoaded());
+    runTask(offline.context->auth().saveToken(QStringLiteral("tok"), email, true));
+    const struct {
+        const char *name;
+        AppContext *context;
+        std::optional<TrainingLoadFailure> failure;
+    } cases[] = {{"online", &app(), std::nullopt},
+                 {"offline", offline.context.get(), TrainingLoadFailure::rede}};
+    const qint64 caio = 20, duda = 21;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppContext &context = *c.context;
+        AppState s = context.state().state();
+        s.accountEmail = email;
+        s.teams = {Team{2, QStringLiteral("Tigres"), std::nullopt}};
+        s.players = {Player{caio, 2, QStringLiteral("caio"), 5, std::nullopt},
+                     Player{duda, 2, QStringLiteral("duda"), 6, std::nullopt}};
+        context.state().publish(s);
+        // A session of the two saved on this machine and not sent yet.
+        const qint64 session = base + 950 + (c.failure ? 10 : 0);
+        const qint64 deleted = session + 1, kept = session + 2;
+        TrainingMeasure three =
+            trainingMeasure(deleted, session, caio, 3, QStringLiteral("qdr_lance_livre_30"));
+        three.total = 10;
+        TrainingMeasure seven =
+            trainingMeasure(kept, session, duda, 7, QStringLiteral("qdr_lance_livre_30"));
+        seven.total = 10;
+        TrainingStore &training = context.training();
+        runTask(training.appendSaved(
+            Json::array({training.newEntry(
+                trainingSession(session, 2, QDate(2024, 3, 15), QStringLiteral("quadra")),
+                {three, seven}, email)}),
+            Json::object()));
+
+        // The training area's page of the team, and the reports' sections of the team and of caio.
+        auto *athletePage =
+            new TrainingReportSection(context, 2, std::nullopt, std::nullopt, [] {});
+        window->setFirstPage(athletePage);
+        const std::unique_ptr<ReportTraining> reports = reportTrainingFactory()(context);
+        AppWindow others;
+        others.resize(1280, 1800);
+        auto *column = new QWidget();
+        auto *cl = new QVBoxLayout(column);
+        auto *teamReport = qobject_cast<TrainingReportSection *>(
+            reports->buildSection(2, std::nullopt, std::nullopt));
+        auto *caioReport =
+            qobject_cast<TrainingReportSection *>(reports->buildSection(2, caio, std::nullopt));
+        ASSERT_TRUE(teamReport && caioReport);
+        cl->addWidget(teamReport);
+        cl->addWidget(caioReport);
+        others.setFirstPage(column);
+        others.show();
+        const QList<TrainingReportSection *> views{athletePage, teamReport, caioReport};
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::none_of(views.begin(), views.end(),
+                                    [](auto *v) { return v->isLoading() || !v->report(); });
+            },
+            20000));
+        EXPECT_EQ(athletePage->failure(), c.failure);
+        TrainingReport *report = athletePage->report();
+        TrainingMeasuresTable *table = report->measuresTable();
+        tapRow(table, int(table->model().rowPlayers.indexOf(caio)));
+        ASSERT_EQ(report->focusPlayerId(), caio);
+        settle();
+        EXPECT_TRUE(shownValues(athletePage).contains(QStringLiteral("3/10 (30%)")))
+            << shownValues(athletePage).toStdString();
+        EXPECT_TRUE(shownValues(teamReport).contains(QStringLiteral("3/10")))
+            << shownValues(teamReport).toStdString();
+        EXPECT_TRUE(shownValues(caioReport).contains(QStringLiteral("3/10 (30%)")))
+            << shownValues(caioReport).toStdString();
+
+        // Through the page's button and its confirmation.
+        QSignalSpy reloaded(athletePage, &TrainingReportSection::loaded);
+        const auto reloads = [&](int count) {
+            return QTest::qWaitFor([&] { return reloaded.count() >= count; }, 20000);
+        };
+        tapRow(table, 0);
+        tap(visible(dialog(QStringLiteral("deleteMeasureDialog")),
+                    QStringLiteral("confirmDelete")));
+        ASSERT_TRUE(reloads(1));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                AppToast *toast = currentAppToast(report);
+                return toast && toast->message() == QStringLiteral("Medição excluída.");
+            },
+            20000));
+        EXPECT_EQ(athletePage->failure(), c.failure);
+        QFile file(training.fileStore().filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains(QByteArray::number(deleted))) << "the file holds it still";
+        EXPECT_TRUE(bytes.contains(QByteArray::number(kept)));
+
+        const auto expectGone = [&](const char *when) {
+            SCOPED_TRACE(when);
+            settle();
+            for (TrainingReportSection *view : views) {
+                const QString shown = shownValues(view);
+                EXPECT_FALSE(shown.contains(QStringLiteral("3/10"))) << shown.toStdString();
+                for (const TrainingMeasure &m : view->measures()) EXPECT_NE(m.id, deleted);
+            }
+            EXPECT_EQ(report->focusPlayerId(), caio);
+            EXPECT_TRUE(shownValues(teamReport).contains(QStringLiteral("7/10")))
+                << "duda's measure stays: " << shownValues(teamReport).toStdString();
+        };
+        expectGone("after the deletion");
+        if (c.failure) {
+            tap(visible(athletePage, QStringLiteral("retryStale")));
+            ASSERT_TRUE(reloads(2));
+            EXPECT_EQ(athletePage->failure(), c.failure);
+            expectGone("after \"Tentar de novo\"");
+        }
+        // The page goes before its context does.
+        window->setFirstPage(new QWidget());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(TrainingReportTest, OnlyTheNewestLoadOfTheCurrentTeamIsShown) {

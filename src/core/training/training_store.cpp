@@ -85,6 +85,10 @@ bool removeMeasure(Json &entry, qint64 id) {
     return true;
 }
 
+void dropMeasures(QList<TrainingMeasure> &measures, const QSet<qint64> &ids) {
+    measures.removeIf([&ids](const TrainingMeasure &m) { return ids.contains(m.id); });
+}
+
 std::optional<TrainingLoadFailure> classify(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -319,11 +323,19 @@ QCoro::Task<TrainingData> TrainingStore::all(std::optional<QString> owner, qint6
     } catch (...) {
         failure = classify(std::current_exception());
     }
-    QFuture<TrainingData> merging =
-        QtConcurrent::run([local = std::move(local), server = std::move(server), failure, teamId] {
-            return merge(local, teamId, server, failure);
+    // The local file no longer holds a deleted measure, but a fetch that left before the
+    // deletion may still carry it.
+    const QSet<qint64> deleted = m_deletedMeasures;
+    QFuture<TrainingData> merging = QtConcurrent::run(
+        [local = std::move(local), server = std::move(server), failure, teamId, deleted] {
+            TrainingData data = merge(local, teamId, server, failure);
+            if (!deleted.isEmpty()) dropMeasures(data.measures, deleted);
+            return data;
         });
     TrainingData data = co_await merging;
+    // Deleted while the merge ran.
+    if (self && m_deletedMeasures.size() != deleted.size())
+        dropMeasures(data.measures, m_deletedMeasures);
     co_return data;
 }
 
@@ -385,7 +397,10 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
     });
     co_await local;
     if (!self) throw TrainingStoreClosedException();
-    if (*found == Found::removedLocally) co_return;
+    if (*found == Found::removedLocally) {
+        noteDeleted(id);
+        co_return;
+    }
 
     try {
         QCoro::Task<void> remote = m_api.deleteMeasure(id);
@@ -395,6 +410,8 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
         if (!(*found == Found::pendingEverSent && e.status() == 404)) throw;
     }
     if (!self) throw TrainingStoreClosedException();
+    // Gone from the server: no view shows it again, whether or not this machine's copy follows.
+    noteDeleted(id);
 
     try {
         QCoro::Task<void> cleanup = queue([id](Json &file, bool &write) {
@@ -407,6 +424,11 @@ QCoro::Task<void> TrainingStore::deleteMeasure(qint64 id) {
     } catch (const LocalStoreError &e) {
         throw TrainingLocalWriteException(e.cause());
     }
+}
+
+void TrainingStore::noteDeleted(qint64 measureId) {
+    m_deletedMeasures.insert(measureId);
+    emit measureDeleted(measureId);
 }
 
 Json TrainingStore::newEntry(const TrainingSession &session, const QList<TrainingMeasure> &measures,

@@ -127,7 +127,9 @@ public:
     // and stamps entries without "savedAt"; the number dropped.
     QCoro::Task<int> podarExpiradas();
     QCoro::Task<TrainingLocal> localAll(std::optional<QString> owner);
+    // Never holds a measure this run deleted, even from a load that began before the deletion.
     QCoro::Task<TrainingData> all(std::optional<QString> owner, qint64 teamId);
+    // Announces measureDeleted once the measure is gone here and, where it was sent, on the server.
     QCoro::Task<void> deleteMeasure(qint64 id);
 
     // Appends the new entries as waiting and keeps `draft` as the file's "draft"; then
@@ -200,6 +202,9 @@ public:
 signals:
     // Whoever holds unsaved input of the entry form writes its draft now, on this thread.
     void draftFlushRequested();
+    // Every view showing the measure drops it now: a view kept over a failed reload (offline)
+    // has nothing else that would take it out.
+    void measureDeleted(qint64 id);
 
 private:
     std::optional<QByteArray> readDraftBlocking();
@@ -216,6 +221,7 @@ private:
     void noteDraftOutcome(qint64 draftNumber, const Json &draft, bool written);
     QCoro::Task<void> acquireNetwork();
     void releaseNetwork();
+    void noteDeleted(qint64 measureId);
 
     // The sessions of a sending pass marked started in one write, at most this many.
     static constexpr qsizetype kMaxStretch = 64;
@@ -289,6 +295,9 @@ private:
     std::optional<QByteArray> m_draftOnDisk;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;
+    // On the UI thread. Measure ids are never given twice, so one deleted stays deleted for the
+    // whole run.
+    QSet<qint64> m_deletedMeasures;
 };
 
 } // namespace tessaly

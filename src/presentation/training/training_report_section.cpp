@@ -146,6 +146,12 @@ TrainingReportSection::TrainingReportSection(AppContext &context, qint64 teamId,
         m_playersSeen = s.players;
         render();
     });
+    // A reload that fails keeps what was shown, so a deletion has to reach it here, and every
+    // other view of the team drops the measure at once too.
+    connect(&m_context.training(), &TrainingStore::measureDeleted, this, [this](qint64 id) {
+        if (m_measures.removeIf([id](const TrainingMeasure &m) { return m.id == id; }) > 0)
+            render();
+    });
     render();
     fireAndForget(carregar(), QStringLiteral("treinos da seção"));
 }
