@@ -69,6 +69,7 @@ public:
                          return;
                      }
                      const qint64 id = sessionIdOf(req.body);
+                     if (arriving) arriving(id);
                      qint64 expected = id;
                      if (holdId.compare_exchange_strong(expected, -1)) {
                          held = true;
@@ -102,6 +103,8 @@ public:
     }
 
     std::atomic<qint64> holdId;
+    // Called on the relay's thread as each send arrives, before it is held or passed on.
+    std::function<void(qint64 id)> arriving;
     std::atomic<bool> away{false};
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
@@ -227,6 +230,179 @@ TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgainWithOtherValues) {
         for (qint64 id = c.first; id < c.first + 6; ++id)
             expected[id] = {{id * 10, double(50 + id - c.first)}};
         EXPECT_EQ(sessionsOnServer(store(), team), expected);
+    }
+}
+
+// The training file's entries by session id.
+std::map<qint64, Json> entriesOnDisk(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const Json file = Json::parse(f.readAll().toStdString(), nullptr, false);
+    std::map<qint64, Json> out;
+    for (const Json &entry : file.value("sessions", Json::array()))
+        out[entry["session"]["id"].get<qint64>()] = entry;
+    return out;
+}
+
+// Runs a pass of `owner` and keeps its result once it ends.
+QCoro::Task<void> passInto(TrainingStore &store, QString owner,
+                           std::optional<TrainingDrainResult> *result) {
+    QCoro::Task<TrainingDrainResult> run = store.drainPending(owner);
+    *result = co_await run;
+}
+
+// A pass over 8 sessions without an owner (stretches 1 | 2 | 4 | 1) stopped while the send of the
+// third stretch's second session is on its way: by a failure, which ends the pass, or by the
+// quit's write of the file; or the quit the coach stays from, after which the pass goes on. The
+// sessions whose request never went are as they were saved, without a mark or the pass's
+// account; the one in flight keeps its mark and is its account's to send; those the server took
+// are the account's own. A pass that goes on after the quit marks the rest again before their
+// requests.
+TEST_F(TrainingLive, APassThatStopsLeavesTheSessionsItNeverTriedAsItFoundThem) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    enum class Stop { failure, quit, quitThenStay };
+    const struct {
+        const char *name;
+        Stop stop;
+        qint64 first; // of the sessions, and the team: each case has its own
+    } cases[] = {
+        {"a failure ends the pass", Stop::failure, 1400},
+        {"the quit writes the file", Stop::quit, 1410},
+        {"the quit the coach stays from", Stop::quitThenStay, 1420},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 inFlight = c.first + 4;
+        const qint64 afterIt = c.first + 5;
+        CountingRelay relay(server->port(), inFlight, /*dropHeld=*/c.stop != Stop::quitThenStay);
+        TestContext run(relay.baseUrl());
+        runTask(run.context->auth().saveToken(token, owner, true));
+        run.context->state().onLoggedIn(owner);
+        TrainingStore &training = run.context->training();
+        const Json saved = entriesFor(training, c.first, 8, c.first, QString());
+        runTask(training.appendSaved(saved, Json::object()));
+        const QString path = training.fileStore().filePath();
+        std::mutex seenMutex;
+        std::optional<Json> atItsRequest; // the next session, as the disk had it then
+        relay.arriving = [&](qint64 id) {
+            if (id != afterIt) return;
+            const Json entry = entriesOnDisk(path)[id];
+            std::lock_guard lock(seenMutex);
+            atItsRequest = entry;
+        };
+
+        const auto asSaved = [&](qint64 id) { return saved[std::size_t(id - c.first)]; };
+        const auto marked = [&](qint64 id) {
+            Json e = asSaved(id);
+            e["sendStarted"] = true;
+            e["sendingAccount"] = toStd(owner);
+            return e;
+        };
+        const auto taken = [&](qint64 id) {
+            Json e = asSaved(id);
+            e["sendStarted"] = true;
+            e["pending"] = false;
+            e["accountEmail"] = toStd(owner);
+            return e;
+        };
+        std::map<qint64, Json> stopped;
+        std::map<qint64, Json> allTaken;
+        std::map<qint64, Values> onServer;
+        for (qint64 id = c.first; id < c.first + 8; ++id) {
+            stopped[id] = id < inFlight ? taken(id) : id == inFlight ? marked(id) : asSaved(id);
+            allTaken[id] = taken(id);
+            if (id < inFlight || c.stop == Stop::quitThenStay)
+                onServer[id] = {{id * 10, double(50 + id - c.first)}};
+        }
+
+        std::optional<TrainingDrainResult> result;
+        auto sending = passInto(training, owner, &result);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+        if (c.stop != Stop::failure) {
+            training.flushFileBlocking();
+            EXPECT_EQ(entriesOnDisk(path), stopped) << "the quit's write";
+        }
+        relay.release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+        if (c.stop == Stop::quitThenStay) {
+            EXPECT_FALSE(result->failure);
+            EXPECT_EQ(entriesOnDisk(path), allTaken);
+            std::lock_guard lock(seenMutex);
+            EXPECT_EQ(atItsRequest, std::optional<Json>(marked(afterIt)))
+                << "marked again before its request";
+        } else {
+            EXPECT_EQ(result->failure, TrainingLoadFailure::rede);
+            EXPECT_EQ(entriesOnDisk(path), stopped);
+        }
+        EXPECT_EQ(sessionsOnServer(store(), c.first), onServer);
+    }
+}
+
+// A run killed while the send of the third stretch's second session is on its way (8 sessions
+// without an owner: 1 | 2 | 4 | 1): the stretch's sessions stay marked as its account's, the one
+// the server took meanwhile with them. Another account signing in sends none of them (only the
+// session no pass marked), and removing the account's entries keeps them; the account's next pass
+// sends them with the values they were saved with.
+TEST_F(TrainingLive, AfterAKillTheSessionsAPassMarkedStayItsAccountsToSend) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    const QString other = signUp().toLower();
+    const QString otherToken = runTask(app().auth().getToken()).value_or(QString());
+    enum class Then { anotherAccountSends, accountEntriesRemoved };
+    const struct {
+        const char *name;
+        Then then;
+        qint64 first; // of the sessions, and the team
+    } cases[] = {
+        {"another account signs in and sends", Then::anotherAccountSends, 1500},
+        {"the account's entries are removed", Then::accountEntriesRemoved, 1510},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext saving(server->baseUrl());
+        TrainingStore &training = saving.context->training();
+        runTask(training.appendSaved(entriesFor(training, c.first, 8, c.first, QString()),
+                                     Json::object()));
+        const QString folder = saving.context->dataFolder();
+        saving.context.reset();
+
+        CountingRelay relay(server->port(), c.first + 4, /*dropHeld=*/true);
+        const auto passOf = [&](const QString &account, const QString &accountToken) {
+            return startChildRoutine(QStringLiteral("send-training"),
+                                     {folder, relay.baseUrl(), accountToken, account});
+        };
+        auto killed = passOf(owner, token);
+        ASSERT_TRUE(killed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
+        killed->kill();
+        ASSERT_TRUE(killed->waitForFinished(20000));
+        relay.release = true;
+
+        std::map<qint64, Values> byOther;
+        if (c.then == Then::anotherAccountSends) {
+            auto second = passOf(other, otherToken);
+            ASSERT_TRUE(second);
+            ASSERT_TRUE(second->waitForFinished(60000));
+            EXPECT_EQ(second->exitCode(), 0);
+            byOther[c.first + 7] = {{(c.first + 7) * 10, 57}};
+        } else {
+            const std::unique_ptr<AppContext> reopened = saving.reopen();
+            runTask(reopened->training().removeAccountEntries(owner));
+        }
+        auto next = passOf(owner, token);
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(next->waitForFinished(60000));
+        EXPECT_EQ(next->exitCode(), 0);
+
+        std::map<qint64, Values> byOwner;
+        for (qint64 id = c.first; id < c.first + 8; ++id)
+            if (byOther.count(id) == 0) byOwner[id] = {{id * 10, double(50 + id - c.first)}};
+        runTask(app().auth().saveToken(otherToken, other, true));
+        EXPECT_EQ(sessionsOnServer(store(), c.first), byOther);
+        runTask(app().auth().saveToken(token, owner, true));
+        EXPECT_EQ(sessionsOnServer(store(), c.first), byOwner);
+        EXPECT_TRUE(relay.sentAlike()) << "a session sent again carried other values";
     }
 }
 
