@@ -1003,15 +1003,28 @@ TEST_F(TrainingLive, WhatARunReadStandsAgainstAFilePutAtThePathLater) {
 }
 
 // An entry whose session cannot be read, carrying the id of a readable waiting session as text,
-// before or after it in the file: both stay, the readable one is sent with its values and the
+// before or after it in the file the run first reads, or in a file put in place of one whose
+// readable entry the run had read: both stay, the readable one is sent with its values and the
 // other is kept unsent with its mark, through a save, a pass and a restart.
 TEST_F(TrainingLive, AnEntryThatCannotBeReadNeverTakesTheReadableOnesPlace) {
     const QString owner = signUp().toLower();
     const QString token = runTask(app().auth().getToken()).value_or(QString());
-    for (const bool damagedFirst : {true, false}) {
-        SCOPED_TRACE(damagedFirst ? "the damaged entry first" : "the readable entry first");
+    const struct {
+        const char *name;
+        bool damagedFirst;
+        bool putInPlace;
+        qint64 id; // of the readable session, and the team
+    } cases[] = {
+        {"the damaged entry first in the file read", true, false, 1300},
+        {"the readable entry first in the file read", false, false, 1310},
+        {"the damaged entry first in a file put in place", true, true, 1320},
+        {"the readable entry first in a file put in place", false, true, 1330},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool damagedFirst = c.damagedFirst;
+        const qint64 id = c.id;
         CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
-        const qint64 id = damagedFirst ? 1300 : 1310;
         TestContext run(relay.baseUrl());
         runTask(run.context->auth().saveToken(token, owner, true));
         run.context->state().onLoggedIn(owner);
@@ -1024,8 +1037,21 @@ TEST_F(TrainingLive, AnEntryThatCannotBeReadNeverTakesTheReadableOnesPlace) {
         damaged["measures"][0]["value"] = 12.5;
         const Json sessions =
             damagedFirst ? Json::array({damaged, readable}) : Json::array({readable, damaged});
-        training->fileStore().writeBlocking(
-            QByteArray::fromStdString(Json{{"sessions", sessions}}.dump()));
+        const QByteArray both = QByteArray::fromStdString(Json{{"sessions", sessions}}.dump());
+        if (c.putInPlace) {
+            training->fileStore().writeBlocking(
+                QByteArray::fromStdString(Json{{"sessions", Json::array({readable})}}.dump()));
+            ASSERT_EQ(runTask(training->pendingCount(owner)), 1);
+            // Renamed into place, as a sync client or a restore puts a file.
+            const QString aside = training->fileStore().filePath() + QStringLiteral(".posto");
+            QFile f(aside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(both);
+            f.close();
+            LocalStore::renameReplacing(aside, training->fileStore().filePath());
+        } else {
+            training->fileStore().writeBlocking(both);
+        }
 
         relay.away = true;
         runTask(training->appendSaved(
