@@ -3,6 +3,7 @@
 // stands between the client and the real one where a test must count or hold requests.
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
+#include "core/server/realtime_sync.h"
 #include "presentation/training/logic/training_form.h"
 #include "support/child_process.h"
 #include "support/scripted_server.h"
@@ -342,24 +343,25 @@ TEST_F(TrainingLive, APassThatStopsLeavesTheSessionsItNeverTriedAsItFoundThem) {
 // A run killed while the send of the third stretch's second session is on its way (8 sessions
 // without an owner: 1 | 2 | 4 | 1): the stretch's sessions stay marked as its account's, the one
 // the server took meanwhile with them. Another account signing in sends none of them (only the
-// session no pass marked), and removing the account's entries keeps them; the account's next pass
-// sends them with the values they were saved with.
+// session no pass marked), and the account's next pass sends them with the values they were saved
+// with. The account deleted on the server: its entries go, but not these, which the next account
+// to sign in sends with those values.
 TEST_F(TrainingLive, AfterAKillTheSessionsAPassMarkedStayItsAccountsToSend) {
-    const QString owner = signUp().toLower();
-    const QString token = runTask(app().auth().getToken()).value_or(QString());
-    const QString other = signUp().toLower();
-    const QString otherToken = runTask(app().auth().getToken()).value_or(QString());
-    enum class Then { anotherAccountSends, accountEntriesRemoved };
+    enum class Then { anotherAccountSends, accountDeleted };
     const struct {
         const char *name;
         Then then;
         qint64 first; // of the sessions, and the team
     } cases[] = {
         {"another account signs in and sends", Then::anotherAccountSends, 1500},
-        {"the account's entries are removed", Then::accountEntriesRemoved, 1510},
+        {"the account is deleted on the server", Then::accountDeleted, 1510},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const QString owner = signUp().toLower();
+        const QString token = runTask(app().auth().getToken()).value_or(QString());
+        const QString other = signUp().toLower();
+        const QString otherToken = runTask(app().auth().getToken()).value_or(QString());
         TestContext saving(server->baseUrl());
         TrainingStore &training = saving.context->training();
         runTask(training.appendSaved(entriesFor(training, c.first, 8, c.first, QString()),
@@ -372,6 +374,12 @@ TEST_F(TrainingLive, AfterAKillTheSessionsAPassMarkedStayItsAccountsToSend) {
             return startChildRoutine(QStringLiteral("send-training"),
                                      {folder, relay.baseUrl(), accountToken, account});
         };
+        const auto passes = [&](const QString &account, const QString &accountToken) {
+            auto child = passOf(account, accountToken);
+            ASSERT_TRUE(child);
+            ASSERT_TRUE(child->waitForFinished(60000));
+            EXPECT_EQ(child->exitCode(), 0);
+        };
         auto killed = passOf(owner, token);
         ASSERT_TRUE(killed);
         ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
@@ -379,29 +387,31 @@ TEST_F(TrainingLive, AfterAKillTheSessionsAPassMarkedStayItsAccountsToSend) {
         ASSERT_TRUE(killed->waitForFinished(20000));
         relay.release = true;
 
+        std::map<qint64, Values> byOwner;
         std::map<qint64, Values> byOther;
+        const auto valuesOf = [&](qint64 id) -> Values {
+            return {{id * 10, double(50 + id - c.first)}};
+        };
         if (c.then == Then::anotherAccountSends) {
-            auto second = passOf(other, otherToken);
-            ASSERT_TRUE(second);
-            ASSERT_TRUE(second->waitForFinished(60000));
-            EXPECT_EQ(second->exitCode(), 0);
-            byOther[c.first + 7] = {{(c.first + 7) * 10, 57}};
+            passes(other, otherToken);
+            passes(owner, token);
+            for (qint64 id = c.first; id < c.first + 7; ++id) byOwner[id] = valuesOf(id);
+            byOther[c.first + 7] = valuesOf(c.first + 7);
         } else {
+            runTask(app().auth().saveToken(token, owner, true));
+            runTask(app().realtime().deleteAccount());
+            // As the application forgets a deleted account.
             const std::unique_ptr<AppContext> reopened = saving.reopen();
             runTask(reopened->training().removeAccountEntries(owner));
+            passes(other, otherToken);
+            for (qint64 id = c.first + 3; id < c.first + 8; ++id) byOther[id] = valuesOf(id);
         }
-        auto next = passOf(owner, token);
-        ASSERT_TRUE(next);
-        ASSERT_TRUE(next->waitForFinished(60000));
-        EXPECT_EQ(next->exitCode(), 0);
-
-        std::map<qint64, Values> byOwner;
-        for (qint64 id = c.first; id < c.first + 8; ++id)
-            if (byOther.count(id) == 0) byOwner[id] = {{id * 10, double(50 + id - c.first)}};
         runTask(app().auth().saveToken(otherToken, other, true));
         EXPECT_EQ(sessionsOnServer(store(), c.first), byOther);
-        runTask(app().auth().saveToken(token, owner, true));
-        EXPECT_EQ(sessionsOnServer(store(), c.first), byOwner);
+        if (c.then == Then::anotherAccountSends) {
+            runTask(app().auth().saveToken(token, owner, true));
+            EXPECT_EQ(sessionsOnServer(store(), c.first), byOwner);
+        }
         EXPECT_TRUE(relay.sentAlike()) << "a session sent again carried other values";
     }
 }
