@@ -5,6 +5,7 @@
 #include "core/auth/auth_service.h"
 #include "core/training/training_store.h"
 #include "support/run_task.h"
+#include "support/scripted_server.h"
 #include "support/server_process.h"
 #include "support/test_context.h"
 #include "support/window_helpers.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 
 namespace tessaly::test {
 namespace {
@@ -35,9 +37,11 @@ protected:
         path = QDir(home->folder).filePath(QLatin1String(TrainingStore::kFileName));
     }
 
-    std::unique_ptr<Driven> start() {
+    // Against `serverUrl` when one is given.
+    std::unique_ptr<Driven> start(const QString &serverUrl = QString()) {
         const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), kEmail},
-                                         {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
+                                         {QStringLiteral("APP_RUN_CHILD_SERVER"),
+                                          serverUrl.isEmpty() ? server.baseUrl() : serverUrl},
                                          {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
         auto app = std::make_unique<Driven>(
             home->launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
@@ -148,6 +152,43 @@ TEST_F(WaitingSessionsProcess, ACopyWithOtherValuesNeverReachesTheServerAfterARu
     ASSERT_EQ(sent.measures.size(), 1);
     EXPECT_EQ(sent.measures[0].id, 820);
     EXPECT_EQ(sent.measures[0].value, 50);
+}
+
+// Three sessions saved while the server is down; at the next start the pass sends the first, then
+// marks the next two (a stretch) before the request for the second, which the server holds: a quit
+// signal then leaves the third as it was saved, without a mark, and the second, whose request
+// went, marked.
+TEST_F(WaitingSessionsProcess, AQuitSignalMidStretchLeavesTheSessionNeverTriedAsItWasSaved) {
+    {
+        std::unique_ptr<Driven> app = start();
+        int waiting = 0;
+        for (const QByteArray id : {"91", "92", "93"})
+            ASSERT_EQ(app->ask("train " + id, "train"), QByteArray::number(++waiting))
+                << app->errors().toStdString();
+        quit(*app);
+    }
+    std::map<qint64, Json> saved;
+    for (const Json &entry : fileNow().value("sessions", Json::array()))
+        saved[entry["session"]["id"].get<qint64>()] = entry;
+    ASSERT_EQ(saved.size(), 3u);
+
+    ScriptedServer holding;
+    holding.on("POST", "/api/training/sessions", {ScriptedServer::json(200, "{}"), holding.hang()});
+    {
+        std::unique_ptr<Driven> app = start(holding.baseUrl());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return holding.count("POST", "/api/training/sessions") == 2; }, kStartMs))
+            << app->errors().toStdString();
+        quit(*app);
+    }
+    std::map<qint64, Json> expected = saved;
+    expected[91]["pending"] = false;
+    expected[91]["sendStarted"] = true;
+    expected[92]["sendStarted"] = true;
+    std::map<qint64, Json> found;
+    for (const Json &entry : fileNow().value("sessions", Json::array()))
+        found[entry["session"]["id"].get<qint64>()] = entry;
+    EXPECT_EQ(found, expected);
 }
 
 } // namespace

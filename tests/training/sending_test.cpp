@@ -3,6 +3,7 @@
 // stands between the client and the real one where a test must count or hold requests.
 #include "core/platform/memory_credential_store.h"
 #include "core/platform/settings_preferences.h"
+#include "core/server/realtime_sync.h"
 #include "presentation/training/logic/training_form.h"
 #include "support/child_process.h"
 #include "support/scripted_server.h"
@@ -69,6 +70,7 @@ public:
                          return;
                      }
                      const qint64 id = sessionIdOf(req.body);
+                     if (arriving) arriving(id);
                      qint64 expected = id;
                      if (holdId.compare_exchange_strong(expected, -1)) {
                          held = true;
@@ -102,6 +104,8 @@ public:
     }
 
     std::atomic<qint64> holdId;
+    // Called on the relay's thread as each send arrives, before it is held or passed on.
+    std::function<void(qint64 id)> arriving;
     std::atomic<bool> away{false};
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
@@ -227,6 +231,188 @@ TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgainWithOtherValues) {
         for (qint64 id = c.first; id < c.first + 6; ++id)
             expected[id] = {{id * 10, double(50 + id - c.first)}};
         EXPECT_EQ(sessionsOnServer(store(), team), expected);
+    }
+}
+
+// The training file's entries by session id.
+std::map<qint64, Json> entriesOnDisk(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const Json file = Json::parse(f.readAll().toStdString(), nullptr, false);
+    std::map<qint64, Json> out;
+    for (const Json &entry : file.value("sessions", Json::array()))
+        out[entry["session"]["id"].get<qint64>()] = entry;
+    return out;
+}
+
+// Runs a pass of `owner` and keeps its result once it ends.
+QCoro::Task<void> passInto(TrainingStore &store, QString owner,
+                           std::optional<TrainingDrainResult> *result) {
+    QCoro::Task<TrainingDrainResult> run = store.drainPending(owner);
+    *result = co_await run;
+}
+
+// A pass over 8 sessions without an owner (stretches 1 | 2 | 4 | 1) stopped while the send of the
+// third stretch's second session is on its way: by a failure, which ends the pass, or by the
+// quit's write of the file; or the quit the coach stays from, after which the pass goes on. The
+// sessions whose request never went are as they were saved, without a mark or the pass's
+// account; the one in flight keeps its mark and is its account's to send; those the server took
+// are the account's own. A pass that goes on after the quit marks the rest again before their
+// requests.
+TEST_F(TrainingLive, APassThatStopsLeavesTheSessionsItNeverTriedAsItFoundThem) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    enum class Stop { failure, quit, quitThenStay };
+    const struct {
+        const char *name;
+        Stop stop;
+        qint64 first; // of the sessions, and the team: each case has its own
+    } cases[] = {
+        {"a failure ends the pass", Stop::failure, 1400},
+        {"the quit writes the file", Stop::quit, 1410},
+        {"the quit the coach stays from", Stop::quitThenStay, 1420},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 inFlight = c.first + 4;
+        const qint64 afterIt = c.first + 5;
+        CountingRelay relay(server->port(), inFlight, /*dropHeld=*/c.stop != Stop::quitThenStay);
+        TestContext run(relay.baseUrl());
+        runTask(run.context->auth().saveToken(token, owner, true));
+        run.context->state().onLoggedIn(owner);
+        TrainingStore &training = run.context->training();
+        const Json saved = entriesFor(training, c.first, 8, c.first, QString());
+        runTask(training.appendSaved(saved, Json::object()));
+        const QString path = training.fileStore().filePath();
+        std::mutex seenMutex;
+        std::optional<Json> atItsRequest; // the next session, as the disk had it then
+        relay.arriving = [&](qint64 id) {
+            if (id != afterIt) return;
+            const Json entry = entriesOnDisk(path)[id];
+            std::lock_guard lock(seenMutex);
+            atItsRequest = entry;
+        };
+
+        const auto asSaved = [&](qint64 id) { return saved[std::size_t(id - c.first)]; };
+        const auto marked = [&](qint64 id) {
+            Json e = asSaved(id);
+            e["sendStarted"] = true;
+            e["sendingAccount"] = toStd(owner);
+            return e;
+        };
+        const auto taken = [&](qint64 id) {
+            Json e = asSaved(id);
+            e["sendStarted"] = true;
+            e["pending"] = false;
+            e["accountEmail"] = toStd(owner);
+            return e;
+        };
+        std::map<qint64, Json> stopped;
+        std::map<qint64, Json> allTaken;
+        std::map<qint64, Values> onServer;
+        for (qint64 id = c.first; id < c.first + 8; ++id) {
+            stopped[id] = id < inFlight ? taken(id) : id == inFlight ? marked(id) : asSaved(id);
+            allTaken[id] = taken(id);
+            if (id < inFlight || c.stop == Stop::quitThenStay)
+                onServer[id] = {{id * 10, double(50 + id - c.first)}};
+        }
+
+        std::optional<TrainingDrainResult> result;
+        auto sending = passInto(training, owner, &result);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+        if (c.stop != Stop::failure) {
+            training.flushFileBlocking();
+            EXPECT_EQ(entriesOnDisk(path), stopped) << "the quit's write";
+        }
+        relay.release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+        if (c.stop == Stop::quitThenStay) {
+            EXPECT_FALSE(result->failure);
+            EXPECT_EQ(entriesOnDisk(path), allTaken);
+            std::lock_guard lock(seenMutex);
+            EXPECT_EQ(atItsRequest, std::optional<Json>(marked(afterIt)))
+                << "marked again before its request";
+        } else {
+            EXPECT_EQ(result->failure, TrainingLoadFailure::rede);
+            EXPECT_EQ(entriesOnDisk(path), stopped);
+        }
+        EXPECT_EQ(sessionsOnServer(store(), c.first), onServer);
+    }
+}
+
+// A run killed while the send of the third stretch's second session is on its way (8 sessions
+// without an owner: 1 | 2 | 4 | 1): the stretch's sessions stay marked as its account's, the one
+// the server took meanwhile with them. Another account signing in sends none of them (only the
+// session no pass marked), and the account's next pass sends them with the values they were saved
+// with. The account deleted on the server: its entries go, but not these, which the next account
+// to sign in sends with those values.
+TEST_F(TrainingLive, AfterAKillTheSessionsAPassMarkedStayItsAccountsToSend) {
+    enum class Then { anotherAccountSends, accountDeleted };
+    const struct {
+        const char *name;
+        Then then;
+        qint64 first; // of the sessions, and the team
+    } cases[] = {
+        {"another account signs in and sends", Then::anotherAccountSends, 1500},
+        {"the account is deleted on the server", Then::accountDeleted, 1510},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString owner = signUp().toLower();
+        const QString token = runTask(app().auth().getToken()).value_or(QString());
+        const QString other = signUp().toLower();
+        const QString otherToken = runTask(app().auth().getToken()).value_or(QString());
+        TestContext saving(server->baseUrl());
+        TrainingStore &training = saving.context->training();
+        runTask(training.appendSaved(entriesFor(training, c.first, 8, c.first, QString()),
+                                     Json::object()));
+        const QString folder = saving.context->dataFolder();
+        saving.context.reset();
+
+        CountingRelay relay(server->port(), c.first + 4, /*dropHeld=*/true);
+        const auto passOf = [&](const QString &account, const QString &accountToken) {
+            return startChildRoutine(QStringLiteral("send-training"),
+                                     {folder, relay.baseUrl(), accountToken, account});
+        };
+        const auto passes = [&](const QString &account, const QString &accountToken) {
+            auto child = passOf(account, accountToken);
+            ASSERT_TRUE(child);
+            ASSERT_TRUE(child->waitForFinished(60000));
+            EXPECT_EQ(child->exitCode(), 0);
+        };
+        auto killed = passOf(owner, token);
+        ASSERT_TRUE(killed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
+        killed->kill();
+        ASSERT_TRUE(killed->waitForFinished(20000));
+        relay.release = true;
+
+        std::map<qint64, Values> byOwner;
+        std::map<qint64, Values> byOther;
+        const auto valuesOf = [&](qint64 id) -> Values {
+            return {{id * 10, double(50 + id - c.first)}};
+        };
+        if (c.then == Then::anotherAccountSends) {
+            passes(other, otherToken);
+            passes(owner, token);
+            for (qint64 id = c.first; id < c.first + 7; ++id) byOwner[id] = valuesOf(id);
+            byOther[c.first + 7] = valuesOf(c.first + 7);
+        } else {
+            runTask(app().auth().saveToken(token, owner, true));
+            runTask(app().realtime().deleteAccount());
+            // As the application forgets a deleted account.
+            const std::unique_ptr<AppContext> reopened = saving.reopen();
+            runTask(reopened->training().removeAccountEntries(owner));
+            passes(other, otherToken);
+            for (qint64 id = c.first + 3; id < c.first + 8; ++id) byOther[id] = valuesOf(id);
+        }
+        runTask(app().auth().saveToken(otherToken, other, true));
+        EXPECT_EQ(sessionsOnServer(store(), c.first), byOther);
+        if (c.then == Then::anotherAccountSends) {
+            runTask(app().auth().saveToken(token, owner, true));
+            EXPECT_EQ(sessionsOnServer(store(), c.first), byOwner);
+        }
+        EXPECT_TRUE(relay.sentAlike()) << "a session sent again carried other values";
     }
 }
 
@@ -827,15 +1013,28 @@ TEST_F(TrainingLive, WhatARunReadStandsAgainstAFilePutAtThePathLater) {
 }
 
 // An entry whose session cannot be read, carrying the id of a readable waiting session as text,
-// before or after it in the file: both stay, the readable one is sent with its values and the
+// before or after it in the file the run first reads, or in a file put in place of one whose
+// readable entry the run had read: both stay, the readable one is sent with its values and the
 // other is kept unsent with its mark, through a save, a pass and a restart.
 TEST_F(TrainingLive, AnEntryThatCannotBeReadNeverTakesTheReadableOnesPlace) {
     const QString owner = signUp().toLower();
     const QString token = runTask(app().auth().getToken()).value_or(QString());
-    for (const bool damagedFirst : {true, false}) {
-        SCOPED_TRACE(damagedFirst ? "the damaged entry first" : "the readable entry first");
+    const struct {
+        const char *name;
+        bool damagedFirst;
+        bool putInPlace;
+        qint64 id; // of the readable session, and the team
+    } cases[] = {
+        {"the damaged entry first in the file read", true, false, 1300},
+        {"the readable entry first in the file read", false, false, 1310},
+        {"the damaged entry first in a file put in place", true, true, 1320},
+        {"the readable entry first in a file put in place", false, true, 1330},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool damagedFirst = c.damagedFirst;
+        const qint64 id = c.id;
         CountingRelay relay(server->port(), -1, /*dropHeld=*/false);
-        const qint64 id = damagedFirst ? 1300 : 1310;
         TestContext run(relay.baseUrl());
         runTask(run.context->auth().saveToken(token, owner, true));
         run.context->state().onLoggedIn(owner);
@@ -848,8 +1047,21 @@ TEST_F(TrainingLive, AnEntryThatCannotBeReadNeverTakesTheReadableOnesPlace) {
         damaged["measures"][0]["value"] = 12.5;
         const Json sessions =
             damagedFirst ? Json::array({damaged, readable}) : Json::array({readable, damaged});
-        training->fileStore().writeBlocking(
-            QByteArray::fromStdString(Json{{"sessions", sessions}}.dump()));
+        const QByteArray both = QByteArray::fromStdString(Json{{"sessions", sessions}}.dump());
+        if (c.putInPlace) {
+            training->fileStore().writeBlocking(
+                QByteArray::fromStdString(Json{{"sessions", Json::array({readable})}}.dump()));
+            ASSERT_EQ(runTask(training->pendingCount(owner)), 1);
+            // Renamed into place, as a sync client or a restore puts a file.
+            const QString aside = training->fileStore().filePath() + QStringLiteral(".posto");
+            QFile f(aside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(both);
+            f.close();
+            LocalStore::renameReplacing(aside, training->fileStore().filePath());
+        } else {
+            training->fileStore().writeBlocking(both);
+        }
 
         relay.away = true;
         runTask(training->appendSaved(

@@ -285,10 +285,11 @@ TrainingFile::Look TrainingFile::lookBlocking() {
     return look;
 }
 
-void TrainingFile::noteChangedInMemory(const std::vector<std::string> &keys) {
+void TrainingFile::noteChangedInMemory(const std::vector<std::string> &keys, Touches touches) {
     ++m_version;
     if (!m_disk) return;
     m_disk->everything = false;
+    if (touches == Touches::marksOnly) return;
     for (const std::string &key : keys)
         if (const Json *entry = m_view.entry(key);
             entry != nullptr && trainingentry::holdsUnsentWork(*entry))
@@ -358,7 +359,7 @@ void TrainingFile::restoreLocked(Replaced replaced) {
 }
 
 void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit,
-                                        bool write) {
+                                        bool write, Touches touches) {
     const Look look = write ? lookBlocking() : Look{};
     std::vector<std::pair<std::size_t, Json>> edits;
     bool renamed = false;
@@ -393,7 +394,7 @@ void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const Entry
             list[i] = std::move(entry);
             changed.push_back(m_view.keys[i]);
         }
-        noteChangedInMemory(changed);
+        noteChangedInMemory(changed, touches);
     }
     if (!write) return;
     {

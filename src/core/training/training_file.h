@@ -44,6 +44,9 @@ public:
     // Whether a step that changes nothing itself writes what the run's version holds that the
     // file does not yet (the marks of a sending pass kept in memory).
     enum class Pending { wait, write };
+    // What an edit of sessions changes: what they hold, or only the marks a sending pass put on
+    // them, which a file lacking them loses nothing not yet sent by.
+    enum class Touches { work, marksOnly };
 
     TrainingFile(QString folder, QString fileName);
 
@@ -61,7 +64,8 @@ public:
     // first, as a step does); without, the change waits in memory for the next write or the
     // quit's. The change is kept whether or not the file takes it; throws LocalStoreError when
     // it does not.
-    void editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit, bool write);
+    void editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit, bool write,
+                              Touches touches = Touches::work);
 
     // False while some entry that holds work not yet sent (in the run's version) is not at the
     // path as the run has it: the file has gone, something that cannot be read stands there, or
@@ -156,7 +160,7 @@ private:
     void markUnreadable();
     void noteWritten(const QByteArray &bytes, const FileIdentity &identity);
     // Called with the mutex held, after the run's version changed without a write.
-    void noteChangedInMemory(const std::vector<std::string> &keys);
+    void noteChangedInMemory(const std::vector<std::string> &keys, Touches touches = Touches::work);
     bool knowsAnything() const;
     // Entries that cannot be read and are not marked so yet.
     static bool holdsUnmarkedDamage(const View &view);

@@ -62,6 +62,22 @@ bool sameId(const Json &value, qint64 id) {
     }
 }
 
+// The member's text when it names an account: a text that is not empty.
+std::optional<std::string> accountIn(const Json &entry, const char *member) {
+    const auto it = entry.find(member);
+    if (it == entry.end() || !it->is_string() || it->get<std::string>().empty())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+// Takes back the marks a pass put on an entry whose request never went; whether any was there.
+bool takeBackMarks(Json &entry, bool started, bool stamped) {
+    bool changed = false;
+    if (started && entry.erase("sendStarted") > 0) changed = true;
+    if (stamped && entry.erase("sendingAccount") > 0) changed = true;
+    return changed;
+}
+
 bool isMeasure(const Json &m, qint64 id) {
     return m.is_object() && m.contains("id") && sameId(m["id"], id);
 }
@@ -122,8 +138,15 @@ TrainingStore::TrainingStore(QString folder, ServerConfig config, QNetworkAccess
     m_worker.setExpiryTimeout(-1);
 }
 
-// Writes already handed to the worker finish before the store goes.
-TrainingStore::~TrainingStore() { m_worker.waitForDone(); }
+// Writes already handed to the worker finish before the store goes. A pass still under way then
+// (the application closes after its quit wrote the file) leaves no session it never sent marked.
+TrainingStore::~TrainingStore() {
+    m_worker.waitForDone();
+    // Nothing may leave a destructor; the marks left then are those a kill would leave.
+    try {
+        if (takeBackUntriedBlocking()) m_file.flushBlocking();
+    } catch (const std::exception &) {}
+}
 
 QString TrainingStore::isoNow(const QDateTime &now) { return now.toString(Qt::ISODateWithMs); }
 
@@ -169,7 +192,39 @@ QCoro::Task<void> TrainingStore::editWaitingSessions(std::optional<QString> owne
 
 bool TrainingStore::flushFileBlocking() {
     m_worker.waitForDone();
+    // Nothing of a session whose request never went is on the server: it leaves as it was found.
+    takeBackUntriedBlocking();
     return m_file.flushBlocking();
+}
+
+TrainingStore::Untried TrainingStore::takeUntried(bool byQuit) {
+    QMutexLocker locker(&m_untriedMutex);
+    if (byQuit) ++m_untriedTakenBack;
+    return std::exchange(m_untried, Untried{});
+}
+
+bool TrainingStore::untriedRequestGoes(qint64 sessionId, quint64 marked) {
+    QMutexLocker locker(&m_untriedMutex);
+    if (m_untriedTakenBack != marked) return false;
+    m_untried.started.erase(sessionId);
+    m_untried.stamped.erase(sessionId);
+    return true;
+}
+
+bool TrainingStore::takeBackUntriedBlocking() {
+    const Untried untried = takeUntried(/*byQuit=*/true);
+    std::set<qint64> ids = untried.started;
+    ids.insert(untried.stamped.begin(), untried.stamped.end());
+    if (ids.empty()) return false;
+    m_file.editSessionsBlocking(
+        ids,
+        [&untried](Json &e) {
+            const qint64 id = *trainingentry::sessionIdOf(e);
+            return isWaiting(e) &&
+                   takeBackMarks(e, untried.started.count(id) > 0, untried.stamped.count(id) > 0);
+        },
+        /*write=*/false, TrainingFile::Touches::marksOnly);
+    return true;
 }
 
 void TrainingStore::endFileWriting() {
@@ -178,9 +233,12 @@ void TrainingStore::endFileWriting() {
 }
 
 bool TrainingStore::trainingEntryBelongsTo(const Json &entry, const std::optional<QString> &email) {
-    const auto it = entry.find("accountEmail");
-    if (it == entry.end() || !it->is_string() || it->get<std::string>().empty()) return true;
-    return email && fromStd(it->get<std::string>()) == *email;
+    // An entry a pass of an account is sending may be on that account's server already: no
+    // other account sends it.
+    std::optional<std::string> account = accountIn(entry, "accountEmail");
+    if (!account) account = accountIn(entry, "sendingAccount");
+    if (!account) return true;
+    return email && fromStd(*account) == *email;
 }
 
 bool TrainingStore::isExpired(const Json &entry, const QDateTime &now) {
@@ -511,28 +569,28 @@ TrainingStore::waitingSessionsOf(std::optional<QString> owner) {
     co_return sessions;
 }
 
-QCoro::Task<TrainingStore::Stamped> TrainingStore::markSendsStarted(std::optional<QString> owner,
-                                                                    std::set<qint64> ids) {
-    auto stamped = std::make_shared<Stamped>();
+QCoro::Task<quint64> TrainingStore::markSendsStarted(std::optional<QString> owner,
+                                                     std::set<qint64> ids) {
+    // Read before the marks are recorded: a quit that takes them back after counts.
+    quint64 marked = 0;
+    {
+        QMutexLocker locker(&m_untriedMutex);
+        marked = m_untriedTakenBack;
+    }
     QCoro::Task<void> marking = editWaitingSessions(
         owner, std::move(ids),
-        [owner, stamped](Json &e) {
+        [this, owner](Json &e) {
             const qint64 id = *trainingentry::sessionIdOf(e);
-            bool changed = false;
-            if (e.value("sendStarted", false) != true) {
-                e["sendStarted"] = true;
-                stamped->started.insert(id);
-                changed = true;
-            }
-            if (!e.contains("accountEmail") || !e["accountEmail"].is_string() ||
-                e["accountEmail"].get<std::string>().empty()) {
-                stamped->owned.emplace(id, e.contains("accountEmail")
-                                               ? std::optional<Json>(e["accountEmail"])
-                                               : std::nullopt);
-                e["accountEmail"] = toStd(*owner);
-                changed = true;
-            }
-            return changed;
+            const bool started = e.value("sendStarted", false) != true;
+            if (started) e["sendStarted"] = true;
+            // Not its owner: only the server's answer makes the account that.
+            const bool stamped = !accountIn(e, "accountEmail") && !accountIn(e, "sendingAccount");
+            if (stamped) e["sendingAccount"] = toStd(*owner);
+            if (!started && !stamped) return false;
+            QMutexLocker locker(&m_untriedMutex);
+            if (started) m_untried.started.insert(id);
+            if (stamped) m_untried.stamped.insert(id);
+            return true;
         },
         /*write=*/true);
     // A mark the file does not take now stays in this run's version and reaches the disk with
@@ -542,8 +600,7 @@ QCoro::Task<TrainingStore::Stamped> TrainingStore::markSendsStarted(std::optiona
     } catch (const LocalStoreError &e) {
         TrainingFile::logUnwritten(e);
     }
-    Stamped out = *stamped;
-    co_return out;
+    co_return marked;
 }
 
 QCoro::Task<void> TrainingStore::noteSendOutcome(const std::optional<QString> &owner,
@@ -554,24 +611,31 @@ QCoro::Task<void> TrainingStore::noteSendOutcome(const std::optional<QString> &o
     return editWaitingSessions(
         owner, {sessionId},
         [reason](Json &e) {
-            if (reason)
+            if (reason) {
                 e["rejected"] = *reason;
-            else
-                e["pending"] = false;
+                return true;
+            }
+            e["pending"] = false;
+            // The server holds it now: the account that sent it is its owner.
+            if (const auto sending = accountIn(e, "sendingAccount")) {
+                if (!accountIn(e, "accountEmail")) e["accountEmail"] = *sending;
+                e.erase("sendingAccount");
+            }
             return true;
         },
         /*write=*/false);
 }
 
 QCoro::Task<TrainingStore::WaitingTally>
-TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner, Stamped untried) {
+TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner) {
     auto still = std::make_shared<int>(0);
     auto refused = std::make_shared<QList<TrainingRefusal>>();
     auto unreadable = std::make_shared<int>(0);
     try {
         // Also writes the outcomes the run kept in memory.
         QCoro::Task<void> update = queue(
-            [sent, owner, untried, still, refused, unreadable](Json &file, bool &write) {
+            [this, sent, owner, still, refused, unreadable](Json &file, bool &write) {
+                const Untried untried = takeUntried(/*byQuit=*/false);
                 const auto list = file.find("sessions");
                 if (list == file.end() || !list->is_array()) return;
                 for (Json &e : *list) {
@@ -599,18 +663,10 @@ TrainingStore::tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner, 
                     }
                     // Marked with the sessions sent beside it, but never sent: nothing of it is
                     // on the server, and an entry without an owner stays everyone's.
-                    if (id && untried.started.count(*id) > 0 && isWaiting(e)) {
-                        e.erase("sendStarted");
+                    if (id && isWaiting(e) &&
+                        takeBackMarks(e, untried.started.count(*id) > 0,
+                                      untried.stamped.count(*id) > 0))
                         write = true;
-                    }
-                    if (const auto owned = id ? untried.owned.find(*id) : untried.owned.end();
-                        owned != untried.owned.end() && isWaiting(e)) {
-                        if (owned->second)
-                            e["accountEmail"] = *owned->second;
-                        else
-                            e.erase("accountEmail");
-                        write = true;
-                    }
                     if (reason)
                         refused->append(TrainingRefusal{*session, *reason});
                     else
@@ -724,8 +780,6 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
     };
 
     QSet<qint64> sent;
-    // Stamped before their stretch's first request and not tried since.
-    Stamped untried;
     const QList<Waiting> toSend = result.failure ? QList<Waiting>() : waiting;
     // The sessions go in stretches that double up to a bound: one write marks a stretch's
     // sessions started, before its first request, with the outcomes of the stretches before, so a
@@ -747,21 +801,29 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
             ready.append(next);
         }
         if (ready.isEmpty()) continue;
-        QCoro::Task<Stamped> starting = markSendsStarted(owner, ids);
-        untried = co_await starting;
+        QCoro::Task<quint64> starting = markSendsStarted(owner, ids);
+        quint64 marked = co_await starting;
         if (!self) throw TrainingStoreClosedException();
         for (const Waiting &next : ready) {
-            QCoro::Task<std::optional<QString>> tokenNow = auth->getToken();
-            const std::optional<QString> token = co_await tokenNow;
-            if (!self) throw TrainingStoreClosedException();
-            if (token && !stillOwner(*token)) {
-                result.ownerChanged = true;
-                stopped = true;
-                break;
+            for (;;) {
+                QCoro::Task<std::optional<QString>> tokenNow = auth->getToken();
+                const std::optional<QString> token = co_await tokenNow;
+                if (!self) throw TrainingStoreClosedException();
+                if (token && !stillOwner(*token)) {
+                    result.ownerChanged = true;
+                    stopped = true;
+                    break;
+                }
+                // From its request on the server may hold part of it.
+                if (untriedRequestGoes(next.session.id, marked)) break;
+                // A quit the coach stayed from took the marks back: the sessions of the
+                // stretch not tried yet are marked again before this request.
+                QCoro::Task<quint64> again = markSendsStarted(owner, ids);
+                marked = co_await again;
+                if (!self) throw TrainingStoreClosedException();
             }
-            // From its request on the server may hold part of it.
-            untried.started.erase(next.session.id);
-            untried.owned.erase(next.session.id);
+            if (stopped) break;
+            ids.erase(next.session.id);
             QCoro::Task<SendOutcome> sending =
                 sendSession(owner, next.session, next.measures, stillOwner);
             const SendOutcome outcome = co_await sending;
@@ -777,7 +839,7 @@ QCoro::Task<TrainingDrainResult> TrainingStore::drainPending(std::optional<QStri
         }
     }
 
-    QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner, untried);
+    QCoro::Task<WaitingTally> tallying = tallyAfterDrain(sent, owner);
     const WaitingTally tally = co_await tallying;
     result.stillPending = tally.still;
     result.refused = tally.refused;
@@ -793,13 +855,23 @@ QCoro::Task<void> TrainingStore::removeAccountEntries(QString email) {
         // Built apart from the list, which stays as it was read unless an entry went.
         Json kept = Json::array();
         for (const Json &entry : *it) {
-            const auto mail = entry.is_object() ? entry.find("accountEmail") : entry.end();
-            if (entry.is_object() && mail != entry.end() && mail->is_string() &&
-                fromStd(mail->get<std::string>()) == *owner) {
+            const auto mail = entry.is_object() ? accountIn(entry, "accountEmail") : std::nullopt;
+            if (mail && fromStd(*mail) == *owner) {
                 write = true;
                 continue;
             }
             kept.push_back(entry);
+            // A session without an owner that a pass of the account marked is not the account's:
+            // it stays, and since the account's server holds nothing any more, it is everyone's
+            // again.
+            Json &left = kept.back();
+            const auto sending =
+                left.is_object() && !mail ? accountIn(left, "sendingAccount") : std::nullopt;
+            if (sending && fromStd(*sending) == *owner) {
+                left.erase("sendingAccount");
+                left.erase("sendStarted");
+                write = true;
+            }
         }
         if (write) *it = std::move(kept);
     });

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <coroutine>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -84,7 +83,11 @@ struct TrainingDrainResult {
 // file holds one entry per saved session ({session, measures, pending, savedAt,
 // accountEmail}, and "rejected" with the server's reason once the server refused it: such an
 // entry stays waiting but is not sent again; "unreadable" with the reason when its session or
-// a measure cannot be read: such an entry is never sent and never expires); every
+// a measure cannot be read: such an entry is never sent and never expires; "sendStarted" once a
+// sending pass may have sent part of it; "sendingAccount" on an entry without an owner that a
+// pass of that account has marked so: it is that account's to send and count, but only the
+// server's answer makes the account its owner, and removing the account's entries leaves it);
+// every
 // read-modify-write of it runs on one worker thread in order, so steps never interleave and
 // the UI thread never decodes or writes the file.
 //
@@ -175,9 +178,11 @@ public:
     // there, or another file without it was put there. Once the server has a session, nothing
     // of it is at stake. Reads the file only when its identity changed since it last looked.
     bool isFileOnDisk() const { return m_file.isOnDisk(); }
-    // For quitting: waits for queued work and writes the training file back when it lacks
-    // anything this run knows (into the file found there, when one was put back; never over
-    // something that cannot be read); whether it is on disk.
+    // For quitting: waits for queued work, takes back the marks a sending pass put on sessions
+    // whose request has not gone, and writes the training file back when it lacks anything this
+    // run knows (into the file found there, when one was put back; never over something that
+    // cannot be read); whether it is on disk. A pass that goes on afterwards (the coach stayed)
+    // marks its sessions again before their requests.
     bool flushFileBlocking();
     // What stands at the training file's path that no read can take and no write may replace, in
     // the coach's words; none when nothing does.
@@ -241,16 +246,23 @@ private:
     // The owner's sessions waiting to be sent, in file order: the interface thread never reads
     // the file's entries.
     QCoro::Task<QList<Waiting>> waitingSessionsOf(std::optional<QString> owner);
-    // What marking a stretch started changed, to be undone for the sessions never tried: the
-    // sessions marked started, and those that had no owner, with the owner member they had.
-    struct Stamped {
-        std::set<qint64> started;
-        std::map<qint64, std::optional<Json>> owned;
-    };
     // Marked in one write before the first request of a stretch: from then on the server may
-    // hold part of each, and an ownerless entry becomes the owner's. A write that fails is
-    // logged and the marks are kept in memory.
-    QCoro::Task<Stamped> markSendsStarted(std::optional<QString> owner, std::set<qint64> ids);
+    // hold part of each, and an entry without an owner is the owner's to send ("sendingAccount").
+    // A write that fails is logged and the marks are kept in memory. What the marks changed is
+    // recorded as untried; the quits that had taken marks back by then, for untriedRequestGoes.
+    QCoro::Task<quint64> markSendsStarted(std::optional<QString> owner, std::set<qint64> ids);
+    // The session's request goes now: its marks stay whatever happens next. False when a quit
+    // took the marks back since `marked`: the session must be marked again first.
+    bool untriedRequestGoes(qint64 sessionId, quint64 marked);
+    // The marks a sending pass put on sessions whose request has not gone.
+    struct Untried {
+        std::set<qint64> started; // "sendStarted" put by the pass
+        std::set<qint64> stamped; // "sendingAccount" put by the pass
+    };
+    Untried takeUntried(bool byQuit);
+    // Takes the untried marks back in this run's version of the file, with the worker idle; whether
+    // there were any.
+    bool takeBackUntriedBlocking();
     // Marks a session sent, or refused with the server's reason, in memory.
     QCoro::Task<void> noteSendOutcome(const std::optional<QString> &owner, qint64 sessionId,
                                       const std::optional<QString> &refusal);
@@ -272,8 +284,7 @@ private:
     };
     // Closes the entries a run settled (`sent`), takes back the marks of those it never tried,
     // writes what the run kept in memory, and counts the owner's still waiting and refused ones.
-    QCoro::Task<WaitingTally> tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner,
-                                              Stamped untried);
+    QCoro::Task<WaitingTally> tallyAfterDrain(QSet<qint64> sent, std::optional<QString> owner);
 
     TrainingFile m_file;
     LocalStore m_draftStore;
@@ -293,6 +304,12 @@ private:
     // draft's writes, which run one at a time, and read by isDraftOnDisk on the UI thread.
     mutable QMutex m_draftOnDiskMutex;
     std::optional<QByteArray> m_draftOnDisk;
+    // The untried marks of the pass under way: the worker records them as it marks, the
+    // interface thread takes them as requests go, and the quit or the pass's end takes them back.
+    // `m_untriedTakenBack` counts the quits that did.
+    mutable QMutex m_untriedMutex;
+    Untried m_untried;
+    quint64 m_untriedTakenBack = 0;
     bool m_networkBusy = false;
     QList<std::coroutine_handle<>> m_networkWaiters;
     // On the UI thread. Measure ids are never given twice, so one deleted stays deleted for the
