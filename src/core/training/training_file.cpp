@@ -68,6 +68,7 @@ int TrainingFile::View::nonObjects() const {
 TrainingFile::Found &TrainingFile::Found::operator+=(const Found &other) {
     missing += other.missing;
     setBack += other.setBack;
+    repeated += other.repeated;
     dropped += other.dropped;
     unsent += other.unsent;
     return *this;
@@ -126,6 +127,7 @@ std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json fou
     const bool hadList = list != found.end() && list->is_array();
     Json entries = Json::array();
     std::unordered_set<std::string> placed;
+    std::unordered_set<std::string> repeated;
     if (hadList) {
         std::vector<std::string> keys = keysOf(*list, m_view);
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -153,10 +155,15 @@ std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json fou
                 continue;
             }
             // A further copy of a session the run knows would have it counted and sent twice,
-            // with values the run does not hold.
-            if (isFurtherCopy(key) && m_view.index.count(entryKeyOf(key)) > 0) {
-                ++setRight.setBack;
-                continue;
+            // with values the run does not hold, or as the run has it: a copy too many.
+            if (isFurtherCopy(key)) {
+                if (const Json *mine = m_view.entry(entryKeyOf(key))) {
+                    if (*mine == entry)
+                        repeated.insert(entryKeyOf(key));
+                    else
+                        ++setRight.setBack;
+                    continue;
+                }
             }
             entries.push_back(std::move(entry));
             out.keys.push_back(std::move(key));
@@ -174,6 +181,7 @@ std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json fou
             if (trainingentry::holdsUnsentWork(entry)) ++setRight.unsent;
         }
     }
+    setRight.repeated = int(repeated.size());
     if (hadList || !entries.empty()) found["sessions"] = std::move(entries);
     out.file = std::move(found);
     out.reindex();
@@ -466,6 +474,10 @@ void TrainingFile::tellSetRight(const QString &path, const Found &found) {
         parts << sessions(found.setBack) + (found.setBack == 1
                                                 ? QStringLiteral(" estava com outros valores")
                                                 : QStringLiteral(" estavam com outros valores"));
+    if (found.repeated > 0)
+        parts << sessions(found.repeated) + (found.repeated == 1
+                                                 ? QStringLiteral(" estava repetida")
+                                                 : QStringLiteral(" estavam repetidas"));
     if (found.dropped > 0)
         parts << sessions(found.dropped) + (found.dropped == 1
                                                 ? QStringLiteral(" já descartada voltou")

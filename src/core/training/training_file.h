@@ -95,11 +95,12 @@ private:
     };
     // What a file found at the path lacked or held otherwise, set right by the run's version.
     struct Found {
-        int missing = 0; // entries the run knows, put back
-        int setBack = 0; // entries held with other values, or a further copy, set back
-        int dropped = 0; // entries the run had dropped, taken out again
-        int unsent = 0;  // of those put back or set back, the ones holding work not yet sent
-        bool changed() const { return missing + setBack + dropped > 0; }
+        int missing = 0;  // entries the run knows, put back
+        int setBack = 0;  // entries held with other values, or a further copy, set back
+        int repeated = 0; // sessions held more than once, a further copy as the run has it
+        int dropped = 0;  // entries the run had dropped, taken out again
+        int unsent = 0;   // of those put back or set back, the ones holding work not yet sent
+        bool changed() const { return missing + setBack + repeated + dropped > 0; }
         Found &operator+=(const Found &other);
     };
     // What a step found when it looked at the path.
