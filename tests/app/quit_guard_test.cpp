@@ -14,7 +14,9 @@
 #include "presentation/kit/user_feedback.h"
 #include "presentation/scout/scout_screen.h"
 #include "support/folder_events.h"
+#include "support/server_process.h"
 #include "support/state_samples.h"
+#include "support/window_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -728,10 +730,14 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
     }
 }
 
-// The data folder's permissions taken away with the coach's files still in it: the question and
-// the log of "Sair mesmo assim" name the folder and why it cannot be opened, and what of the
-// files waits, never a file that went. Root opens any folder: the case needs an ordinary user.
-TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStake) {
+// The data folder's permissions taken away with the coach's files written in it (made
+// unopenable, or read-only), then edits, or a pass that sends the waiting sessions: the question
+// and the log of "Sair mesmo assim" name the folder and why it cannot be opened, and only what this
+// run has not written there, never a file that went: the files in place hold what was written
+// before. Sessions the server took whose outcome the file did not take are not lost: they are sent
+// again at the next start. With nothing unwritten the window closes without a question. Root
+// opens and writes in any folder: the case needs an ordinary user.
+TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedPutsOnlyWhatIsUnwrittenAtStake) {
     {
         const QString probe = dir.filePath(QStringLiteral("fechada"));
         ASSERT_TRUE(QDir().mkpath(probe));
@@ -741,48 +747,70 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStak
                                                      QFileDevice::ExeOwner));
         if (opens) GTEST_SKIP() << "this user opens a folder whatever its permissions (root)";
     }
+    enum class Folder { closed, readOnly };
+    // What became of the training file's three waiting sessions: nothing, a pass sent them after
+    // the folder changed, or the file was removed before and a step saw it go.
+    enum class Sessions { written, sent, gone };
     const struct {
         const char *name;
+        Folder folder;
+        // Edits after the folder changed: a team added, a draft given.
         bool data;
         bool draft;
-        bool training;
-        // "@d", "@r" and "@t" stand for the files' paths, "@f" for the folder.
+        Sessions sessions;
+        // "@d", "@r" and "@t" stand for the files' paths, "@f" for the folder; none: no question.
         const char *asked;
         std::vector<const char *> logged;
     } cases[] = {
+        {"everything written", Folder::closed, false, false, Sessions::written, nullptr, {}},
         {"the data file",
+         Folder::closed,
          true,
          false,
-         false,
+         Sessions::written,
          "Não foi possível salvar o arquivo de dados (@d): a pasta @f não pode ser aberta "
          "(Permission denied). Se sair agora, as últimas alterações serão perdidas.",
          {"ERRO ao encerrar: o arquivo de dados (@d) não foi salvo no disco: a pasta @f não pode "
           "ser aberta (Permission denied); as últimas alterações dele se perderam"}},
         {"the draft",
+         Folder::closed,
          false,
          true,
-         false,
+         Sessions::written,
          "Não foi possível salvar o rascunho de treino (@r): a pasta @f não pode ser aberta "
          "(Permission denied). Se sair agora, as últimas alterações serão perdidas.",
          {"ERRO ao encerrar: o rascunho de treino (@r) não foi salvo no disco: a pasta @f não "
           "pode ser aberta (Permission denied); as últimas alterações dele se perderam"}},
-        // The entry form's save writes the draft it leaves along with the session.
-        {"a training session",
+        {"sessions sent",
+         Folder::closed,
          false,
          false,
+         Sessions::sent,
+         "Não foi possível salvar o arquivo de treinos (@t): a pasta @f não pode ser aberta "
+         "(Permission denied). Se sair agora, as sessões de treino que o servidor já recebeu "
+         "serão enviadas de novo, com os mesmos valores, na próxima vez que o Tessaly abrir.",
+         {"ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco: a pasta @f não "
+          "pode ser aberta (Permission denied); as sessões de treino que o servidor já recebeu "
+          "serão enviadas de novo, com os mesmos valores, na próxima vez que o Tessaly abrir"}},
+        {"the data file and sessions sent",
+         Folder::closed,
          true,
-         "Não foi possível salvar o rascunho de treino (@r) e o arquivo de treinos (@t): a pasta "
-         "@f não pode ser aberta (Permission denied). Se sair agora, as últimas alterações e as "
-         "sessões de treino que esperam envio serão perdidas.",
-         {"ERRO ao encerrar: o rascunho de treino (@r) não foi salvo no disco: a pasta @f não "
-          "pode ser aberta (Permission denied); as últimas alterações dele se perderam",
+         false,
+         Sessions::sent,
+         "Não foi possível salvar o arquivo de dados (@d) e o arquivo de treinos (@t): a pasta "
+         "@f não pode ser aberta (Permission denied). Se sair agora, as últimas alterações serão "
+         "perdidas, e as sessões de treino que o servidor já recebeu serão enviadas de novo, com "
+         "os mesmos valores, na próxima vez que o Tessaly abrir.",
+         {"ERRO ao encerrar: o arquivo de dados (@d) não foi salvo no disco: a pasta @f não pode "
+          "ser aberta (Permission denied); as últimas alterações dele se perderam",
           "ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco: a pasta @f não "
-          "pode ser aberta (Permission denied); as sessões de treino que esperavam envio se "
-          "perderam"}},
-        {"all three",
+          "pode ser aberta (Permission denied); as sessões de treino que o servidor já recebeu "
+          "serão enviadas de novo, com os mesmos valores, na próxima vez que o Tessaly abrir"}},
+        {"all three, the training file gone",
+         Folder::closed,
          true,
          true,
-         true,
+         Sessions::gone,
          "Não foi possível salvar o arquivo de dados (@d), o rascunho de treino (@r) e o arquivo "
          "de treinos (@t): a pasta @f não pode ser aberta (Permission denied). Se sair agora, as "
          "últimas alterações e as sessões de treino que esperam envio serão perdidas.",
@@ -793,7 +821,20 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStak
           "ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco: a pasta @f não "
           "pode ser aberta (Permission denied); as sessões de treino que esperavam envio se "
           "perderam"}},
+        {"sessions sent, the folder read-only",
+         Folder::readOnly,
+         false,
+         false,
+         Sessions::sent,
+         "O disco não aceitou o registro do envio, no arquivo de treinos (@t), das sessões de "
+         "treino que o servidor já recebeu. Se sair agora, elas serão enviadas de novo, com os "
+         "mesmos valores, na próxima vez que o Tessaly abrir.",
+         {"ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco; as sessões de "
+          "treino que o servidor já recebeu serão enviadas de novo, com os mesmos valores, na "
+          "próxima vez que o Tessaly abrir"}},
     };
+    ServerProcess server;
+    int accounts = 0;
     const QString data = dir.filePath(QStringLiteral("data"));
     const auto open = [&] {
         QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -806,15 +847,24 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStak
         context.reset();
         open();
         ASSERT_TRUE(QDir(data).removeRecursively());
-        makeContext(QStringLiteral("http://127.0.0.1:9"));
+        makeContext(server.baseUrl());
         TessalyApp &root = startLoaded();
         TrainingStore &training = context->training();
-        if (c.data) {
-            addTeam(1401, QStringLiteral("Gaviões"));
-            notifier().flushAndDrain();
+        // Each account its own sessions: the server refuses one that another account sent.
+        const QString owner = QStringLiteral("pasta%1@exemplo.com").arg(++accounts);
+        const qint64 first = 100 * accounts;
+        const QList<qint64> ids{first, first + 1, first + 2};
+        if (c.sessions == Sessions::sent) {
+            ASSERT_TRUE(registerConfirmed(context->auth(), server, owner).success);
+            notifier().onLoggedIn(owner);
         }
-        if (c.draft) runTask(training.writeDraft(Json{{"note", "saltos"}}));
-        if (c.training) saveTrainingSession(81);
+        addTeam(1401, QStringLiteral("Gaviões"));
+        notifier().flushAndDrain();
+        for (const qint64 id : ids) saveTrainingSession(id);
+        if (c.sessions == Sessions::gone) {
+            ASSERT_TRUE(QFile::remove(training.fileStore().filePath()));
+            EXPECT_EQ(runTask(training.pendingCount(std::nullopt)), 3);
+        }
         const QString folder = notifier().store().folder();
         ASSERT_EQ(training.fileStore().folder(), folder);
         ASSERT_EQ(training.draftStore().folder(), folder);
@@ -826,27 +876,50 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedIsNamedWithTheLatestChangesAtStak
                 .replace(QStringLiteral("@f"), folder);
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier().isWriting(); }, 20000));
-        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions()));
-        // An edit after the folder closed.
+        ASSERT_TRUE(QFile::setPermissions(
+            folder, c.folder == Folder::closed ? QFileDevice::Permissions()
+                                               : QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (c.data) addTeam(1402, QStringLiteral("Corujas"));
+        if (c.draft) {
+            EXPECT_ANY_THROW(runTask(training.writeDraft(Json{{"note", "saltos"}})));
+        }
+        if (c.sessions == Sessions::sent) {
+            const TrainingDrainResult pass = runTask(training.drainPending(owner));
+            EXPECT_TRUE(pass.ran);
+            EXPECT_FALSE(pass.failure);
+            EXPECT_EQ(pass.waiting, 3);
+            EXPECT_EQ(pass.stillPending, 0);
+            EXPECT_TRUE(pass.refused.isEmpty());
+        }
 
-        EXPECT_FALSE(root.window().close());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
-        const QStringList texts = dialogTexts();
-        EXPECT_TRUE(texts.contains(withPaths(c.asked))) << texts.join(u'|').toStdString();
-        EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")), nullptr);
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(root.window().close());
+            EXPECT_FALSE(root.window().isVisible());
+            EXPECT_EQ(openDialog(), nullptr);
+        } else {
+            EXPECT_FALSE(root.window().close());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() != nullptr; }, 20000));
+            const QStringList texts = dialogTexts();
+            EXPECT_TRUE(texts.contains(withPaths(c.asked))) << texts.join(u'|').toStdString();
+            EXPECT_NE(openDialog()->findChild<QWidget *>(QStringLiteral("quitGuardRetry")),
+                      nullptr);
 
-        ASSERT_TRUE(quitAnywayKeepingWarnings());
-        QStringList logged;
-        for (const QString &line : warnings())
-            if (line.startsWith(QStringLiteral("ERRO ao encerrar: "))) logged << line;
-        QStringList expected;
-        for (const char *line : c.logged) expected << withPaths(line);
-        EXPECT_EQ(logged, expected) << logged.join(u'\n').toStdString();
-        // The files are where they were, with what reached them before the folder closed.
+            ASSERT_TRUE(quitAnywayKeepingWarnings());
+            QStringList logged;
+            for (const QString &line : warnings())
+                if (line.startsWith(QStringLiteral("ERRO ao encerrar: "))) logged << line;
+            QStringList expected;
+            for (const char *line : c.logged) expected << withPaths(line);
+            EXPECT_EQ(logged, expected) << logged.join(u'\n').toStdString();
+        }
+        // The files are where they were, with what reached them before the folder changed: the
+        // sessions the server took still wait there, as the words say.
         open();
-        EXPECT_EQ(teamOnDisk(1401), c.data);
-        EXPECT_EQ(sessionWaitingOnDisk(81), c.training);
+        EXPECT_TRUE(teamOnDisk(1401));
+        EXPECT_FALSE(teamOnDisk(1402));
+        for (const qint64 id : ids) {
+            EXPECT_EQ(sessionWaitingOnDisk(id), c.sessions != Sessions::gone) << id;
+        }
     }
     open();
 }

@@ -419,31 +419,71 @@ TEST_F(TrainingLocalFile, AStepThatChangesNothingLeavesTheFileAsItIs) {
 }
 
 // A file put in place of the one the run wrote, lacking one of its sessions, holding another
-// with other values and a third as the run has it: the log says how many were missing and how
-// many were set back, once the file holding them is on disk again.
-TEST_F(TrainingLocalFile, TheWarningCountsWhatWasMissingAndWhatWasSetBack) {
+// with other values and a third as the run has it, or holding sessions more than once as the run
+// has them: the log says how many were missing, set back or repeated, once the file holding them
+// is on disk again, and a repeated session is counted once.
+TEST_F(TrainingLocalFile, TheWarningCountsWhatWasMissingSetBackOrRepeated) {
     runTask(store().appendSaved(
         Json::array({entry(1, true, now), entry(2, true, now), entry(3, false, now)}),
         Json::object()));
-    const Json saved = file();
-    Json other = saved;
-    other["sessions"].erase(0);
-    other["sessions"][0]["measures"][0]["value"] = 99;
-    LogCapture log;
-    store().fileStore().writeBlocking(QByteArray::fromStdString(other.dump()));
-    EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 2);
-    // What the other file held goes first, as it held it, then what it lacked.
-    EXPECT_EQ(file()["sessions"],
-              Json::array({saved["sessions"][1], saved["sessions"][2], saved["sessions"][0]}));
-    QStringList told;
-    for (const QString &line : log.lines())
-        if (line.startsWith(QStringLiteral("AVISO: o arquivo de treinos"))) told << line;
-    EXPECT_EQ(told, QStringList{QStringLiteral("AVISO: o arquivo de treinos (") +
-                                store().fileStore().filePath() +
-                                QStringLiteral(") foi trocado por outro: faltava nele 1 sessão e 1 "
-                                               "sessão estava com outros valores; ele foi gravado "
-                                               "de novo com as sessões como este Tessaly as leu "
-                                               "ou gravou por último")});
+    const struct {
+        const char *name;
+        // What is put in place, made from the file's sessions as the run has them.
+        std::function<Json(const Json &)> other;
+        // The file's sessions after the step, by their place in the list as the run had it.
+        std::vector<std::size_t> after;
+        const char *told;
+    } cases[] = {
+        {"one missing, one with other values",
+         [](const Json &sessions) {
+             Json other = sessions;
+             other.erase(0);
+             other[0]["measures"][0]["value"] = 99;
+             return other;
+         },
+         // What the other file held goes first, as it held it, then what it lacked.
+         {1, 2, 0},
+         "faltava nele 1 sessão e 1 sessão estava com outros valores"},
+        {"one twice as the run has it",
+         [](const Json &sessions) {
+             Json other = sessions;
+             other.push_back(sessions[0]);
+             return other;
+         },
+         {0, 1, 2},
+         "1 sessão estava repetida"},
+        {"one three times and another twice, as the run has them",
+         [](const Json &sessions) {
+             Json other = sessions;
+             other.push_back(sessions[1]);
+             other.push_back(sessions[0]);
+             other.push_back(sessions[1]);
+             return other;
+         },
+         {0, 1, 2},
+         "2 sessões estavam repetidas"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json saved = file();
+        Json other = saved;
+        other["sessions"] = c.other(saved["sessions"]);
+        LogCapture log;
+        store().fileStore().writeBlocking(QByteArray::fromStdString(other.dump()));
+        EXPECT_EQ(runTask(store().pendingCount(std::nullopt)), 2);
+        Json expected = Json::array();
+        for (const std::size_t at : c.after) expected.push_back(saved["sessions"][at]);
+        EXPECT_EQ(file()["sessions"], expected);
+        QStringList told;
+        for (const QString &line : log.lines())
+            if (line.startsWith(QStringLiteral("AVISO: o arquivo de treinos"))) told << line;
+        EXPECT_EQ(told, QStringList{QStringLiteral("AVISO: o arquivo de treinos (") +
+                                    store().fileStore().filePath() +
+                                    QStringLiteral(") foi trocado por outro: ") +
+                                    QString::fromUtf8(c.told) +
+                                    QStringLiteral("; ele foi gravado de novo com as sessões como "
+                                                   "este Tessaly as leu ou gravou por último")});
+    }
 }
 
 TEST_F(TrainingLocalFile, FailedWriteLeavesTheFileAsItWas) {

@@ -443,7 +443,11 @@ void AppStateNotifier::announceSaveStatus() {
 }
 
 bool AppStateNotifier::writtenFileNotOnDisk() const {
-    return m_lastWrittenFile && m_store.identityOnDisk() != m_lastWrittenFile;
+    if (!m_lastWrittenFile) return false;
+    const std::optional<FileIdentity> there = m_store.identityOnDisk();
+    // A folder that cannot be opened hides the file written last without saying it went.
+    if (!there && m_store.closedFolder()) return false;
+    return there != m_lastWrittenFile;
 }
 
 void AppStateNotifier::endWriting() {

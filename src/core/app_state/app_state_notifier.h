@@ -221,7 +221,8 @@ public:
     // The file at the data file's path is no longer the one this notifier wrote last: it was
     // removed (alone or with its folder, by hand, a cleaner or a sync client), or another was
     // put in its place (a restored backup). The state it held is on disk nowhere, and every
-    // quit, and every try of one, writes it again. Looked at on the disk when asked.
+    // quit, and every try of one, writes it again. Looked at on the disk when asked; a folder
+    // that cannot be opened says nothing of the file in it.
     bool writtenFileNotOnDisk() const;
     // Every change but the running clock's own saves is on disk: what a coach who leaves the
     // game is told. saveStatusChanged is emitted whenever this or isStateOnDisk() changes.

@@ -34,6 +34,26 @@ std::string entryKeyOf(const std::string &key) {
 // Named by its whole text: an entry that cannot be read, or has no id.
 bool isNamedByText(const std::string &key) { return entryKeyOf(key).rfind("entry:", 0) == 0; }
 
+// A session the server took (`mine`) that a file holds waiting (`there`) with the values sent:
+// the next start sends it again, and the server takes it as a replacement of itself.
+bool sentAgainFrom(const Json &there, const Json &mine) {
+    return !trainingentry::holdsUnsentWork(mine) && trainingentry::isPending(there) &&
+           !trainingentry::refusalOf(there) && !trainingentry::unreadableReason(there) &&
+           trainingentry::sessionOf(there) == trainingentry::sessionOf(mine) &&
+           there.value("measures", Json()) == mine.value("measures", Json());
+}
+
+// A sending pass's marks (started, the account it sends under) that the file holds or lacks
+// lose nothing: the session waits there with what it holds, and the next pass sends it.
+bool sameWorkApartFromMarks(Json there, Json mine) {
+    for (Json *entry : {&there, &mine}) {
+        if (!entry->is_object()) return false;
+        entry->erase("sendStarted");
+        entry->erase("sendingAccount");
+    }
+    return there == mine;
+}
+
 } // namespace
 
 void TrainingFile::View::reindex() {
@@ -68,8 +88,10 @@ int TrainingFile::View::nonObjects() const {
 TrainingFile::Found &TrainingFile::Found::operator+=(const Found &other) {
     missing += other.missing;
     setBack += other.setBack;
+    repeated += other.repeated;
     dropped += other.dropped;
     unsent += other.unsent;
+    sentAgain += other.sentAgain;
     return *this;
 }
 
@@ -126,6 +148,7 @@ std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json fou
     const bool hadList = list != found.end() && list->is_array();
     Json entries = Json::array();
     std::unordered_set<std::string> placed;
+    std::unordered_set<std::string> repeated;
     if (hadList) {
         std::vector<std::string> keys = keysOf(*list, m_view);
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -146,17 +169,26 @@ std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json fou
                 placed.insert(key);
                 if (*mine != entry) {
                     ++setRight.setBack;
-                    if (trainingentry::holdsUnsentWork(*mine)) ++setRight.unsent;
+                    if (trainingentry::holdsUnsentWork(*mine) &&
+                        !sameWorkApartFromMarks(entry, *mine))
+                        ++setRight.unsent;
+                    else if (sentAgainFrom(entry, *mine))
+                        ++setRight.sentAgain;
                 }
                 entries.push_back(*mine);
                 out.keys.push_back(std::move(key));
                 continue;
             }
             // A further copy of a session the run knows would have it counted and sent twice,
-            // with values the run does not hold.
-            if (isFurtherCopy(key) && m_view.index.count(entryKeyOf(key)) > 0) {
-                ++setRight.setBack;
-                continue;
+            // with values the run does not hold, or as the run has it: a copy too many.
+            if (isFurtherCopy(key)) {
+                if (const Json *mine = m_view.entry(entryKeyOf(key))) {
+                    if (*mine == entry)
+                        repeated.insert(entryKeyOf(key));
+                    else
+                        ++setRight.setBack;
+                    continue;
+                }
             }
             entries.push_back(std::move(entry));
             out.keys.push_back(std::move(key));
@@ -174,6 +206,7 @@ std::pair<TrainingFile::View, TrainingFile::Found> TrainingFile::merged(Json fou
             if (trainingentry::holdsUnsentWork(entry)) ++setRight.unsent;
         }
     }
+    setRight.repeated = int(repeated.size());
     if (hadList || !entries.empty()) found["sessions"] = std::move(entries);
     out.file = std::move(found);
     out.reindex();
@@ -225,7 +258,11 @@ TrainingFile::Look TrainingFile::lookBlocking() {
     const std::optional<FileIdentity> identity = m_store.identityOnDisk();
     {
         QMutexLocker locker(&m_mutex);
-        if (identity && m_disk && m_disk->identity == *identity) return look;
+        if (identity && m_disk && m_disk->identity == *identity) {
+            // The file a closed folder hid is in sight again, as the run left it.
+            m_unreadable = false;
+            return look;
+        }
     }
     std::optional<QByteArray> bytes;
     try {
@@ -236,8 +273,11 @@ TrainingFile::Look TrainingFile::lookBlocking() {
                                  << e.what();
         look.unreadable = true;
         look.fromMemory = true;
-        QMutexLocker locker(&m_mutex);
-        m_disk.reset();
+        // A folder that cannot be opened hides the file without saying it changed.
+        if (!m_store.closedFolder()) {
+            QMutexLocker locker(&m_mutex);
+            m_disk.reset();
+        }
         return look;
     }
     m_unreadable = false;
@@ -285,15 +325,9 @@ TrainingFile::Look TrainingFile::lookBlocking() {
     return look;
 }
 
-void TrainingFile::noteChangedInMemory(const std::vector<std::string> &keys, Touches touches) {
+void TrainingFile::noteChangedInMemory() {
     ++m_version;
-    if (!m_disk) return;
-    m_disk->everything = false;
-    if (touches == Touches::marksOnly) return;
-    for (const std::string &key : keys)
-        if (const Json *entry = m_view.entry(key);
-            entry != nullptr && trainingentry::holdsUnsentWork(*entry))
-            m_disk->unsentHeld = false;
+    if (m_disk) m_disk->everything = false;
 }
 
 void TrainingFile::stepBlocking(const Edit &edit, Unwritten unwritten, Pending pending) {
@@ -346,7 +380,7 @@ TrainingFile::Replaced TrainingFile::commitLocked(Edited next) {
         if (m_dropped.insert(key).second) replaced.dropped.push_back(key);
     for (const std::string &key : next.changed)
         if (m_dropped.erase(key) > 0) replaced.takenBack.push_back(key);
-    noteChangedInMemory(next.changed);
+    noteChangedInMemory();
     return replaced;
 }
 
@@ -359,7 +393,7 @@ void TrainingFile::restoreLocked(Replaced replaced) {
 }
 
 void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit,
-                                        bool write, Touches touches) {
+                                        bool write) {
     const Look look = write ? lookBlocking() : Look{};
     std::vector<std::pair<std::size_t, Json>> edits;
     bool renamed = false;
@@ -387,14 +421,10 @@ void TrainingFile::editSessionsBlocking(const std::set<qint64> &ids, const Entry
         QMutexLocker locker(&m_mutex);
         commitLocked(std::move(next));
     } else if (!edits.empty()) {
-        std::vector<std::string> changed;
         QMutexLocker locker(&m_mutex);
         Json &list = *m_view.list();
-        for (auto &[i, entry] : edits) {
-            list[i] = std::move(entry);
-            changed.push_back(m_view.keys[i]);
-        }
-        noteChangedInMemory(changed, touches);
+        for (auto &[i, entry] : edits) list[i] = std::move(entry);
+        noteChangedInMemory();
     }
     if (!write) return;
     {
@@ -467,6 +497,10 @@ void TrainingFile::tellSetRight(const QString &path, const Found &found) {
         parts << sessions(found.setBack) + (found.setBack == 1
                                                 ? QStringLiteral(" estava com outros valores")
                                                 : QStringLiteral(" estavam com outros valores"));
+    if (found.repeated > 0)
+        parts << sessions(found.repeated) + (found.repeated == 1
+                                                 ? QStringLiteral(" estava repetida")
+                                                 : QStringLiteral(" estavam repetidas"));
     if (found.dropped > 0)
         parts << sessions(found.dropped) + (found.dropped == 1
                                                 ? QStringLiteral(" já descartada voltou")
@@ -487,25 +521,33 @@ void TrainingFile::noteWritten(const QByteArray &bytes, const FileIdentity &iden
     ++m_version;
 }
 
-bool TrainingFile::isOnDisk() const {
+TrainingFile::Holding TrainingFile::holding() const {
     const std::optional<FileIdentity> identity = m_store.identityOnDisk();
+    const bool hidden = !identity && m_store.closedFolder();
+    std::optional<QByteArray> lastText;
     {
         QMutexLocker locker(&m_mutex);
-        if (!knowsAnything()) return true;
-        if (identity && m_disk && m_disk->identity == *identity) return m_disk->unsentHeld;
+        if (!knowsAnything()) return {};
+        const bool same = m_disk && (hidden || (identity && m_disk->identity == *identity));
+        if (same && m_disk->everything) return {};
         if (identity && m_checked && m_checked->identity == *identity &&
             m_checked->version == m_version)
-            return m_checked->unsentHeld;
+            return m_checked->holding;
+        // The file the run last read or wrote needs no read to be judged.
+        if (same) lastText = m_viewText;
     }
     // Whatever cannot be read there does not hold what this run saved.
     Json found = Json::object();
-    if (identity && !m_store.obstacle()) {
+    if (lastText) {
+        found = readableTrainingText(*lastText).value_or(Json::object());
+    } else if (identity && !m_store.obstacle()) {
         QFile file(m_store.filePath());
         if (file.open(QIODevice::ReadOnly))
             found = readableTrainingText(file.readAll()).value_or(Json::object());
     }
     QMutexLocker locker(&m_mutex);
-    const bool held = merged(std::move(found)).second.unsent == 0;
+    const Found there = merged(std::move(found)).second;
+    const Holding held{there.unsent == 0, there.sentAgain};
     if (identity) m_checked = Check{*identity, m_version, held};
     return held;
 }

@@ -44,9 +44,6 @@ public:
     // Whether a step that changes nothing itself writes what the run's version holds that the
     // file does not yet (the marks of a sending pass kept in memory).
     enum class Pending { wait, write };
-    // What an edit of sessions changes: what they hold, or only the marks a sending pass put on
-    // them, which a file lacking them loses nothing not yet sent by.
-    enum class Touches { work, marksOnly };
 
     TrainingFile(QString folder, QString fileName);
 
@@ -64,14 +61,25 @@ public:
     // first, as a step does); without, the change waits in memory for the next write or the
     // quit's. The change is kept whether or not the file takes it; throws LocalStoreError when
     // it does not.
-    void editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit, bool write,
-                              Touches touches = Touches::work);
+    void editSessionsBlocking(const std::set<qint64> &ids, const EntryEdit &edit, bool write);
 
-    // False while some entry that holds work not yet sent (in the run's version) is not at the
-    // path as the run has it: the file has gone, something that cannot be read stands there, or
-    // another file without it was put there. Reads the file only when its identity is neither the
-    // one the run last read or wrote nor the one it last looked at.
-    bool isOnDisk() const;
+    // What the file at the path holds of the run's version.
+    struct Holding {
+        // Every entry that holds work not yet sent (in the run's version) is there as the run has
+        // it: false when the file has gone, something that cannot be read stands there, or
+        // another file without it was put there.
+        bool unsent = true;
+        // Sessions the server took that the file still holds waiting, with the values sent (the
+        // outcome did not reach the disk): the next start sends them again. Not lost, but not on
+        // disk as the run has them either.
+        int sentAgain = 0;
+        bool all() const { return unsent && sentAgain == 0; }
+    };
+    // A folder that cannot be opened hides the file without saying it changed: what the run last
+    // read or wrote there is taken to be in place. Reads the file only when its identity is
+    // neither the one the run last read or wrote nor the one it last looked at.
+    Holding holding() const;
+    bool isOnDisk() const { return holding().all(); }
     // For quitting, with no step running: writes the file back when it lacks anything of the
     // run's version, never over something that cannot be read; whether it is on disk then.
     bool flushBlocking();
@@ -99,11 +107,14 @@ private:
     };
     // What a file found at the path lacked or held otherwise, set right by the run's version.
     struct Found {
-        int missing = 0; // entries the run knows, put back
-        int setBack = 0; // entries held with other values, or a further copy, set back
-        int dropped = 0; // entries the run had dropped, taken out again
-        int unsent = 0;  // of those put back or set back, the ones holding work not yet sent
-        bool changed() const { return missing + setBack + dropped > 0; }
+        int missing = 0;  // entries the run knows, put back
+        int setBack = 0;  // entries held with other values, or a further copy, set back
+        int repeated = 0; // sessions held more than once, a further copy as the run has it
+        int dropped = 0;  // entries the run had dropped, taken out again
+        int unsent = 0;   // of those put back or set back, the ones holding work not yet sent
+        // Of those set back, sessions the server took that are held waiting with the values sent.
+        int sentAgain = 0;
+        bool changed() const { return missing + setBack + repeated + dropped > 0; }
         Found &operator+=(const Found &other);
     };
     // What a step found when it looked at the path.
@@ -124,13 +135,12 @@ private:
     // What the file at an identity holds against the run's version.
     struct DiskState {
         FileIdentity identity;
-        bool unsentHeld = true;
         bool everything = true;
     };
     struct Check {
         FileIdentity identity;
         quint64 version = 0;
-        bool unsentHeld = false;
+        Holding holding;
     };
 
     // Looks at the path and lays the run's version over a file found changed there.
@@ -160,7 +170,7 @@ private:
     void markUnreadable();
     void noteWritten(const QByteArray &bytes, const FileIdentity &identity);
     // Called with the mutex held, after the run's version changed without a write.
-    void noteChangedInMemory(const std::vector<std::string> &keys, Touches touches = Touches::work);
+    void noteChangedInMemory();
     bool knowsAnything() const;
     // Entries that cannot be read and are not marked so yet.
     static bool holdsUnmarkedDamage(const View &view);
@@ -175,10 +185,12 @@ private:
     // A usable file was read, or the file written, in this run.
     bool m_known = false;
     // The text the run's version was last read from or written as: what is kept aside before
-    // entries of it that cannot be read are written back marked.
+    // entries of it that cannot be read are written back marked, and, while m_disk is set, what
+    // the file at the path holds.
     QByteArray m_viewText;
     // The file at the path as the run last read or wrote it, while that holds the run's version
-    // (less what changed in memory since, which these flags tell).
+    // (less what changed in memory since, which `everything` tells). A look that a folder that
+    // cannot be opened stopped keeps it: nothing says the file changed.
     std::optional<DiskState> m_disk;
     // Raised whenever the run's version changes.
     quint64 m_version = 0;

@@ -223,7 +223,7 @@ bool TrainingStore::takeBackUntriedBlocking() {
             return isWaiting(e) &&
                    takeBackMarks(e, untried.started.count(id) > 0, untried.stamped.count(id) > 0);
         },
-        /*write=*/false, TrainingFile::Touches::marksOnly);
+        /*write=*/false);
     return true;
 }
 

@@ -161,7 +161,7 @@ public:
     // False while the newest draft given to writeDraft or writeDraftNow has failed to reach
     // the disk (a folder that became read-only, a full disk) and no newer one has reached it,
     // and while the draft file no longer holds the draft this store wrote last (the folder was
-    // removed under the application).
+    // removed under the application; a folder that cannot be opened says nothing of it).
     bool isDraftOnDisk() const;
     // For quitting: asks the open entry form to write its draft now (draftFlushRequested),
     // or, without a form to ask, writes again a draft that had failed or whose file has gone;
@@ -175,9 +175,14 @@ public:
 
     // False while some entry holding work not yet sent (as this run knows it) is not at the
     // file's path in this run's version: the file has gone, something that cannot be read stands
-    // there, or another file without it was put there. Once the server has a session, nothing
-    // of it is at stake. Reads the file only when its identity changed since it last looked.
+    // there, or another file without it was put there; and while the file holds waiting a session
+    // the server took (its outcome did not reach the disk: the next start sends it again, with
+    // the same values). A folder that cannot be opened hides the file: what this run last read
+    // or wrote there is taken to be in place. Reads the file only when its identity changed
+    // since it last looked.
     bool isFileOnDisk() const { return m_file.isOnDisk(); }
+    // The same look, telling the sessions at stake apart from those only sent again.
+    TrainingFile::Holding fileHolding() const { return m_file.holding(); }
     // For quitting: waits for queued work, takes back the marks a sending pass put on sessions
     // whose request has not gone, and writes the training file back when it lacks anything this
     // run knows (into the file found there, when one was put back; never over something that
@@ -218,7 +223,7 @@ private:
     void keepDamagedDraftFirst();
     void writeDraftBlocking(const QByteArray &bytes,
                             LocalStore::Placement placement = LocalStore::Placement::replacing);
-    // Whether the draft file holds these bytes now.
+    // Whether the draft file holds these bytes now, as far as its folder can be opened.
     bool draftFileHolds(const QByteArray &bytes) const;
     std::optional<QByteArray> lastDraftWritten() const;
     void setLastDraftWritten(std::optional<QByteArray> bytes);

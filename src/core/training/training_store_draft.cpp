@@ -58,8 +58,9 @@ void TrainingStore::setLastDraftWritten(std::optional<QByteArray> bytes) {
 
 bool TrainingStore::draftFileHolds(const QByteArray &bytes) const {
     QFile file(m_draftStore.filePath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size()) return false;
-    return file.readAll() == bytes;
+    // A folder that cannot be opened hides the draft written last without saying it went.
+    if (!file.open(QIODevice::ReadOnly)) return m_draftStore.closedFolder().has_value();
+    return file.size() == bytes.size() && file.readAll() == bytes;
 }
 
 void TrainingStore::writeDraftBlocking(const QByteArray &bytes, LocalStore::Placement placement) {

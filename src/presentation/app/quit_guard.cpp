@@ -47,7 +47,8 @@ QString QuitGuard::diskRefusedText(const Written &written) const {
     };
     const bool changesRefused =
         refused(written.state, blocked.data) || refused(written.draft, blocked.draft);
-    const bool sessionsRefused = refused(written.sessions, false);
+    const bool outcomesRefused = refused(written.sessions, false) && written.sessions.sentAgain;
+    const bool sessionsRefused = refused(written.sessions, false) && !outcomesRefused;
     QStringList sentences;
     const QString gone = goneFilesText(written);
     if (!gone.isEmpty()) sentences << gone;
@@ -64,6 +65,13 @@ QString QuitGuard::diskRefusedText(const Written &written) const {
     } else if (changesRefused) {
         sentences << bodyText();
     }
+    if (outcomesRefused)
+        sentences << QStringLiteral("O disco não aceitou o registro do envio, no arquivo de "
+                                    "treinos (") +
+                         m_context.training().fileStore().filePath() +
+                         QStringLiteral("), das sessões de treino que o servidor já recebeu. Se "
+                                        "sair agora, elas ") +
+                         sentAgainText() + u'.';
     const QString unread = unreadAtStartText(blocked);
     if (!unread.isEmpty()) sentences << unread;
     return sentences.isEmpty() ? bodyText() : sentences.join(u' ');
@@ -82,20 +90,21 @@ std::array<QuitGuard::Stake, 3> QuitGuard::stakes(const Written &written) const 
          QStringLiteral("os times, jogadores e jogos deste aparelho serão perdidos."),
          QStringLiteral("os times, jogadores e jogos deste aparelho se perderam"),
          QStringLiteral("as últimas alterações não foram salvas no disco e se perderam"),
-         latestChanges, latestChangesLost},
+         latestChanges, latestChangesLost, QString()},
         {written.draft, blocked.draft,
          QStringLiteral("o rascunho de treino (") + training.draftStore().filePath() + u')',
          QStringLiteral("o que foi preenchido no formulário de treino será perdido."),
          QStringLiteral("o que foi preenchido no formulário de treino se perdeu"),
          QStringLiteral("o rascunho de treino não foi salvo no disco e se perdeu"), latestChanges,
-         latestChangesLost},
+         latestChangesLost, QString()},
         {written.sessions, false, sessionsFile,
          QStringLiteral("as sessões de treino que esperam envio serão perdidas."),
          QStringLiteral("as sessões de treino que esperavam envio se perderam"),
          sessionsFile + QStringLiteral(" não foi salvo no disco e as sessões de treino dele se "
                                        "perderam"),
          QStringLiteral("as sessões de treino que esperam envio"),
-         QStringLiteral("as sessões de treino que esperavam envio se perderam")},
+         QStringLiteral("as sessões de treino que esperavam envio se perderam"),
+         QStringLiteral("as sessões de treino que o servidor já recebeu ") + sentAgainText()},
     }};
 }
 
@@ -126,6 +135,7 @@ QString QuitGuard::closedFolderText(const Written &written) const {
     QStringList folders;
     QList<QStringList> names;
     QList<QStringList> losses;
+    QStringList sentAgain;
     for (const Stake &stake : stakes(written)) {
         if (!stake.isOutOfSight()) continue;
         const QString folder = stake.file.obstacle.value_or(QString());
@@ -135,16 +145,29 @@ QString QuitGuard::closedFolderText(const Written &written) const {
             folders << folder;
             names << QStringList();
             losses << QStringList();
+            sentAgain << QString();
         }
         names[at] << stake.name;
-        if (!losses[at].contains(stake.changes)) losses[at] << stake.changes;
+        if (stake.file.sentAgain)
+            sentAgain[at] = stake.sentAgain;
+        else if (!losses[at].contains(stake.changes))
+            losses[at] << stake.changes;
     }
     QStringList sentences;
-    for (qsizetype i = 0; i < folders.size(); ++i)
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        QStringList outcomes;
+        if (!losses[i].isEmpty()) outcomes << listed(losses[i]) + QStringLiteral(" serão perdidas");
+        if (!sentAgain[i].isEmpty()) outcomes << sentAgain[i];
         sentences << QStringLiteral("Não foi possível salvar ") + listed(names[i]) +
                          standingThere(folders[i]) + QStringLiteral(". Se sair agora, ") +
-                         listed(losses[i]) + QStringLiteral(" serão perdidas.");
+                         outcomes.join(QStringLiteral(", e ")) + u'.';
+    }
     return sentences.join(u' ');
+}
+
+QString QuitGuard::sentAgainText() {
+    return QStringLiteral("serão enviadas de novo, com os mesmos valores, na próxima vez que o "
+                          "Tessaly abrir");
 }
 
 QString QuitGuard::stillFailingText() {
@@ -214,12 +237,15 @@ QuitGuard::FileOnDisk QuitGuard::lookAt(bool written, const LocalStore &store) {
 QuitGuard::Written QuitGuard::onDisk() const {
     const AppStateNotifier &notifier = m_context.state();
     TrainingStore &training = m_context.training();
+    const TrainingFile::Holding held = training.fileHolding();
+    FileOnDisk sessions = lookAt(held.all(), training.fileStore());
+    // With every waiting session in place, what the file lacks is what the server answered.
+    sessions.sentAgain = !sessions.written && !sessions.gone && held.unsent;
     // Before the data file has been read nothing of the coach's can be waiting.
     return {lookAt(!notifier.isLoaded() ||
                        (notifier.isStateOnDisk() && !notifier.writtenFileNotOnDisk()),
                    notifier.store()),
-            lookAt(training.isDraftOnDisk(), training.draftStore()),
-            lookAt(training.isFileOnDisk(), training.fileStore())};
+            lookAt(training.isDraftOnDisk(), training.draftStore()), std::move(sessions)};
 }
 
 QuitGuard::Written QuitGuard::writeWaiting() {
@@ -238,7 +264,8 @@ void QuitGuard::giveUp(const Written &written) {
     if (!written.sessions.written) m_context.training().endFileWriting();
     for (const Stake &stake : stakes(written)) {
         if (stake.file.written) continue;
-        const QString lost = stake.isGone()         ? stake.wereLost
+        const QString lost = stake.file.sentAgain   ? stake.sentAgain
+                             : stake.isGone()       ? stake.wereLost
                              : stake.isOutOfSight() ? stake.changesLost
                                                     : QString();
         qWarning().noquote() << QStringLiteral("ERRO ao encerrar: ") +

@@ -53,9 +53,10 @@ public:
     static QString titleText();
     static QString bodyText();
     // The question about the disk: bodyText, or, where a file is not at its path, what would
-    // be lost with it; where its folder cannot be opened, that folder and the latest changes;
-    // and the training sessions' file when it is among what the disk did not take. Looks at
-    // the disk.
+    // be lost with it; where its folder cannot be opened, that folder and what this run has not
+    // written there; and the training sessions' file when it is among what the disk did not take
+    // (its sessions that wait, or only the outcome of those the server took, which the next
+    // start sends again). Looks at the disk.
     QString diskRefusedText() const;
     static QString stillFailingText();
     // The one question of a window whose data folder another Tessaly took, in its band's words.
@@ -83,6 +84,10 @@ private:
         // in place, so what a quit loses is what this run has not written, not all of it.
         bool outOfSight = false;
         std::optional<QString> obstacle;
+        // Not written only in what the server answered: the training file holds the sessions it
+        // took as waiting, with the values sent. A quit loses nothing: the next start sends them
+        // again.
+        bool sentAgain = false;
     };
     // The state's data file, the training draft and the training sessions' file, looked at
     // once for each question or decision: the training file's look reads and parses it.
@@ -114,6 +119,9 @@ private:
         // the log says went: the latest changes, or the training sessions that wait.
         QString changes;
         QString changesLost;
+        // What the question and the log say becomes of sessions the server took whose outcome
+        // the file lacks (sentAgain); empty for the files that hold none.
+        QString sentAgain;
 
         // No file of it is at its path: all of it is at stake, not only the latest changes.
         bool isGone() const { return !file.written && file.gone && !blocked; }
@@ -126,6 +134,9 @@ private:
     Blocked blockedFiles(const Written &written) const;
     QString diskRefusedText(const Written &written) const;
     QString cannotSaveText(const Written &written) const;
+    // What becomes of sessions the server took whose outcome the training file lacks, after
+    // "elas".
+    static QString sentAgainText();
     // What cannot be saved because it could not be read at start; empty when nothing.
     QString unreadAtStartText(Blocked blocked) const;
     // One sentence for each file that is not at its path, naming what goes with it.
