@@ -1,6 +1,7 @@
 // Leaving the application from the scouting screen, with the real run of `main` in a process of
 // its own: every way out (the window's close button and "Sair", a quit signal with any dialog
-// open) ends with status 0, the lock gone and the game on disk.
+// open) ends with status 0, the lock gone and the game on disk; a launch that waits meanwhile
+// opens once the folder frees.
 #include "app/app_processes.h"
 #include "app/mount_namespace.h"
 #include "core/training/training_store.h"
@@ -8,11 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace tessaly::test {
 namespace {
@@ -178,6 +182,92 @@ TEST(LeavingAGame, AQuitSignalWhileTheQuitGuardAsksEndsInOrder) {
     ASSERT_TRUE(scouting.shows("quitGuardDialog")) << scouting.told();
     sendSignal(scouting.app.process(), SIGTERM);
     scouting.expectEndedInOrder();
+}
+
+// Another launch of Tessaly while the coach closes the window of a game: while "Sair do scout?"
+// is open the first is closing, and the launch is never told that it showed its window, whether
+// the first was stopped when the launch came (it gets the close with the launch's questions) or
+// answered the launch's first question right before the close. "Sair": the launch opens its
+// window once the first has ended. "Ficar no jogo": the first stays, and the launch ends once it
+// shows its window. Every process ends with 0, one window left.
+TEST(LeavingAGame, ALaunchWaitingWhileTheCloseAsksOpensOnlyOnceTheFolderFrees) {
+    const struct {
+        const char *name;
+        bool stopped;
+        QByteArray answer;
+    } cases[] = {{"stopped, then Sair", true, "leaveGame"},
+                 {"stopped, then Ficar no jogo", true, "stayInGame"},
+                 {"closed right after its first answer, then Sair", false, "leaveGame"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scouting scouting;
+        ASSERT_TRUE(scouting.open()) << scouting.told();
+        ASSERT_EQ(scouting.app.ask("events 1", "events"), QByteArray("1"));
+        QProcess &first = scouting.app.process();
+        if (c.stopped) {
+            sendSignal(first, SIGSTOP);
+        } else {
+            ASSERT_EQ(scouting.app.ask("closeonshow 1", "closeonshow"), QByteArray("1"));
+        }
+        std::unique_ptr<QProcess> launch = scouting.home.launch();
+        QByteArray said;
+        const auto says = [&](const QByteArray &words) {
+            [[maybe_unused]] const bool settled = QTest::qWaitFor(
+                [&] {
+                    said += launch->readAllStandardError();
+                    return said.contains(words) || launch->state() == QProcess::NotRunning;
+                },
+                kStartMs);
+            said += launch->readAllStandardError();
+            return said.contains(words);
+        };
+        if (c.stopped) {
+            ASSERT_TRUE(says("Deixe este aviso aberto")) << said.toStdString();
+            first.write("close\n");
+            sendSignal(first, SIGCONT);
+        }
+        ASSERT_TRUE(scouting.shows("exitScoutDialog")) << scouting.told();
+        ASSERT_TRUE(says("está fechando")) << said.toStdString();
+        ASSERT_EQ(launch->state(), QProcess::Running) << said.toStdString();
+
+        ASSERT_TRUE(scouting.tap(c.answer)) << scouting.told();
+        if (c.answer == "leaveGame") {
+            ASSERT_TRUE(ended(first)) << scouting.told();
+            EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(first.exitCode(), 0) << scouting.told();
+            const QDateTime written = QFileInfo(scouting.home.dataPath()).lastModified();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return scouting.home.lockHolder() == launch->processId() ||
+                           launch->state() == QProcess::NotRunning;
+                },
+                kStartMs));
+            EXPECT_TRUE(scouting.home.waitUntilHeld());
+            EXPECT_EQ(scouting.home.lockHolder(), launch->processId()) << said.toStdString();
+            // It has read the data file and written it back, as a window that opened does.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return QFileInfo(scouting.home.dataPath()).lastModified() != written ||
+                           launch->state() == QProcess::NotRunning;
+                },
+                kStartMs));
+            ASSERT_EQ(launch->state(), QProcess::Running) << "its window stays open";
+            EXPECT_EQ(eventsOf(scouting.home.onDisk(), 9220), 1);
+            sendSignal(*launch, SIGTERM);
+        }
+        ASSERT_TRUE(ended(*launch)) << said.toStdString();
+        said += launch->readAllStandardError();
+        EXPECT_EQ(launch->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(launch->exitCode(), 0) << said.toStdString();
+        if (c.answer == "stayInGame") {
+            EXPECT_TRUE(said.contains("mostrou a janela dele")) << said.toStdString();
+            EXPECT_TRUE(scouting.app.waitFor("asked")) << scouting.told();
+            EXPECT_TRUE(scouting.shows("scoutBack")) << scouting.told();
+            EXPECT_EQ(scouting.home.lockHolder(), first.processId());
+            sendSignal(first, SIGTERM);
+            scouting.expectEndedInOrder();
+        }
+    }
 }
 
 // A tmpfs mounted read-only over a folder, made writable when asked; unmounted when done.

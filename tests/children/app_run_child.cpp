@@ -32,7 +32,7 @@
 // and, unasked: "lasting" each time saving has kept failing for a while, after "told" when the
 // window then shows the coach the disk's toast; "notice" once the window shows its band that
 // another Tessaly took the data folder; "asked" each time a later launch asked the window to
-// show.
+// show and it did (not while the window is closing).
 #include "core/app_context.h"
 #include "core/app_state/app_state_notifier.h"
 #include "core/auth/auth_service.h"

@@ -26,6 +26,9 @@ namespace {
 
 constexpr char kShow[] = "show\n";
 constexpr char kShown[] = "shown\n";
+// A launch told so neither ends nor opens: the holder's window may be gone the next moment, or
+// stay once the coach answers its question.
+constexpr char kClosing[] = "closing\n";
 // The folder's local sockets, in the order a launch tries them: the abstract names (Linux), then
 // the socket file.
 #if defined(Q_OS_LINUX)
@@ -75,6 +78,10 @@ SingleInstance::~SingleInstance() {
     QMutexLocker taking(&m_takeMutex);
     QMutexLocker locker(&m_mutex);
     m_lock.reset();
+}
+
+void SingleInstance::setClosingCheck(std::function<bool()> closing) {
+    m_closing = std::move(closing);
 }
 
 void SingleInstance::setBeforeNativeLock(std::function<void(int file, int attempt)> hook) {
@@ -235,7 +242,11 @@ void SingleInstance::startWithoutLock() {
 
 SingleInstance::Outcome SingleInstance::acquire() {
     // The coach hears of it within this wait, whatever the holder does.
-    const QDeadlineTimer quiet(m_waits.quiet);
+    QDeadlineTimer quiet(m_waits.quiet);
+    // A holder that was stopped or busy answers the question that waited for it, and may then
+    // handle a close that waited behind it: a window it shows now may be gone the next moment.
+    // Asked again a full pause later, it has handled whatever waited.
+    bool answeredShown = false;
     for (;;) {
         const Take take = takeOnce();
         if (take == Take::taken) {
@@ -263,7 +274,8 @@ SingleInstance::Outcome SingleInstance::acquire() {
                                         lockFilePath() + u')';
             return Outcome::heldOnOtherMachine;
         }
-        for (int which = 0; take == Take::heldElsewhere && which < kSockets; ++which) {
+        std::optional<Answer> heard;
+        for (int which = 0; take == Take::heldElsewhere && !heard && which < kSockets; ++which) {
             QLocalSocket socket;
             aimAt(socket, which);
             // Another user's process listening at the name is no Tessaly of this folder: it is
@@ -271,21 +283,33 @@ SingleInstance::Outcome SingleInstance::acquire() {
             if (!socket.waitForConnected(std::min(250, remainingMs(quiet))) ||
                 !peerIsThisUser(socket.socketDescriptor()))
                 continue;
-            const std::optional<bool> shown = askToShow(socket, quiet);
-            if (shown && *shown) return Outcome::handedOver;
-            if (shown) {
-                // A Tessaly that listens for the folder holds it, whatever the lock's lines
-                // name: the way out is to close it, never to delete its lock.
+            // None: the holder went away before answering, and its lock may be free now.
+            heard = askToShow(socket, quiet);
+        }
+        if (heard) {
+            // A Tessaly that listens for the folder holds it, whatever the lock's lines name:
+            // the way out is to close it, never to delete its lock.
+            {
                 QMutexLocker locker(&m_mutex);
                 m_holder.listening = true;
-                return Outcome::unreachable;
             }
-            // The holder went away before answering: its lock may be free now.
+            if (*heard == Answer::silent) return Outcome::unreachable;
+            if (*heard == Answer::closing) {
+                // Asked again while the lock is looked at: it may stay, or end and free it.
+                answeredShown = false;
+                heardClosing();
+            } else if (std::exchange(answeredShown, true)) {
+                return Outcome::handedOver;
+            } else if (quiet.remainingTimeAsDuration() < 2 * m_waits.ask) {
+                // The coach sees that window: the question that makes sure of it gets its time.
+                quiet.setRemainingTime(2 * m_waits.ask);
+            }
         }
         if (quiet.hasExpired()) return Outcome::unreachable;
-        // The holder has taken the lock and is about to listen, or has just died; or other
-        // launches are taking and judging at this very moment.
-        QThread::msleep(50);
+        // Heard: a full pause before the next question. Unheard: the holder has taken the lock
+        // and is about to listen, or has just died; or other launches are taking and judging at
+        // this very moment.
+        QThread::msleep(heard ? m_waits.ask.count() : 50);
     }
 }
 
@@ -298,16 +322,29 @@ void SingleInstance::aimAt(QLocalSocket &socket, int which) const {
     socket.connectToServer(serverNameFor(m_folder));
 }
 
-std::optional<bool> SingleInstance::askToShow(QLocalSocket &socket,
-                                              const QDeadlineTimer &deadline) {
+SingleInstance::Answer SingleInstance::answerOf(const QByteArray &line) {
+    if (line == kShown) return Answer::shown;
+    if (line == kClosing) return Answer::closing;
+    return Answer::silent;
+}
+
+std::optional<SingleInstance::Answer> SingleInstance::askToShow(QLocalSocket &socket,
+                                                                const QDeadlineTimer &deadline) {
     socket.write(kShow);
     socket.flush();
     while (!socket.canReadLine()) {
         if (socket.state() != QLocalSocket::ConnectedState) return std::nullopt;
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired()) return Answer::silent;
         socket.waitForReadyRead(std::min(500, remainingMs(deadline)));
     }
-    return socket.readLine() == kShown;
+    return answerOf(socket.readLine());
+}
+
+void SingleInstance::heardClosing() {
+    if (std::exchange(m_toldClosing, true)) return;
+    qInfo().noquote() << QStringLiteral("O Tessaly que já estava aberto está fechando; este abre "
+                                        "quando a pasta de dados ficar livre, ou termina se ele "
+                                        "continuar aberto e mostrar a janela dele.");
 }
 
 void SingleInstance::keepAsking() {
@@ -369,9 +406,17 @@ void SingleInstance::askOnce() {
     const int which = m_askAt;
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, done, which] {
         if (!socket->canReadLine()) return;
-        const bool shown = socket->readLine() == kShown;
+        const Answer answer = answerOf(socket->readLine());
         done();
-        if (!shown) return;
+        if (answer == Answer::closing) {
+            // Asked again at the next tick, at the same socket, while the lock is followed: it
+            // stays and shows its window, or ends and lets this launch open.
+            m_answeredShown = false;
+            m_askAt = which;
+            heardClosing();
+            return;
+        }
+        if (answer != Answer::shown) return;
         if (!std::exchange(m_answeredShown, true)) {
             // A holder that was stopped or busy answers the question that waited for it, and
             // may then handle a close that waited behind it: a window it shows now may be gone
@@ -575,8 +620,14 @@ void SingleInstance::onConnection(QLocalServer *server) {
                 socket->abort();
                 return;
             }
-            emit showRequested();
-            socket->write(kShown);
+            // A window that is closing may be gone the next moment, and one whose close the coach
+            // takes back shows at a later question: the launch waits for either.
+            if (m_closing && m_closing()) {
+                socket->write(kClosing);
+            } else {
+                emit showRequested();
+                socket->write(kShown);
+            }
             socket->flush();
             socket->disconnectFromServer();
         };

@@ -32,8 +32,11 @@ namespace tessaly {
 // namespace, which reach it from any temporary folder (a sandbox's). Only a process of this user
 // is trusted or answered there. A later launch asks it there to bring its window to the front
 // and waits for the answer, silently for a few seconds only: then the coach is told, while the
-// launch goes on asking; a holder that answers only then is asked once more before the launch
-// ends, since a close that waited behind the question may take its window away. On a file
+// launch goes on asking. A holder that answers that it showed its window is asked once more a
+// pause later before the launch ends, since a close that waited behind the question may take
+// its window away; a holder that is closing (a question its close brought up is open, or its
+// quit is under way) answers so instead, and the launch goes on asking until it has ended (the
+// launch then opens) or stays and shows its window. On a file
 // system without native locks, a folder whose socket accepts a connection from a Tessaly of
 // this user is a live Tessaly's, whatever its lock's lines say, wherever a lock is judged. While
 // the coach is told, the launch judges the lock again every second, and runs over the folder by
@@ -87,8 +90,8 @@ public:
         // Between two looks at the lock file while holding it, so that a folder taken by
         // another process is told at once, not at the next write.
         std::chrono::milliseconds watch{std::chrono::seconds(2)};
-        // Between two questions to a holder that has not answered yet, and between its first
-        // answer and the question that makes sure it still has its window (keepAsking).
+        // Between two questions to a holder that has not answered yet or is closing, and
+        // between its first answer and the question that makes sure it still has its window.
         std::chrono::milliseconds ask{std::chrono::milliseconds(500)};
         // Between two looks at the lock while the coach is told why the launch did not start
         // (followRefusal): the window opens about this soon after the holder ends.
@@ -103,7 +106,9 @@ public:
     ~SingleInstance() override;
 
     // Reads and writes nothing in the folder but the lock file (the folder is created when
-    // missing). Blocks while another process is asked to show, for at most the quiet wait.
+    // missing). Blocks while another process is asked to show, twice a pause apart when it
+    // answers that it did: for at most the quiet wait, or the pause and the second question
+    // past it when the first answer came near its end.
     Outcome acquire();
     // After unreachable: goes on asking the holder to show its window, from the event loop,
     // until it has answered twice that it did, the second time to a question asked a pause
@@ -130,6 +135,11 @@ public:
     // True while this process holds the folder and its lock file on disk is still its own;
     // otherwise tries to take it first. Any thread.
     bool mayWrite() override;
+
+    // The holder's side: whether this process is closing now (a question its close brought up
+    // is open, or the quit is under way). Asked from the event loop at each later launch's
+    // question; while it holds, the launch is told so, and no window is shown for it.
+    void setClosingCheck(std::function<bool()> closing);
 
     // Handed to every lock file this process makes (see FolderLock::setBeforeNativeLock), so
     // that tests can make another launch's judge hold it at that moment.
@@ -190,8 +200,14 @@ private:
     void loseFolder();
     // Points `socket` at one of the folder's local sockets (the abstract names first).
     void aimAt(QLocalSocket &socket, int which) const;
-    // Whether the holder answered; none when the connection dropped before it did.
-    std::optional<bool> askToShow(QLocalSocket &socket, const QDeadlineTimer &deadline);
+    // What a holder answers to the question to show its window: no answer by the deadline (or
+    // words that are none of these) is silent.
+    enum class Answer { silent, shown, closing };
+    static Answer answerOf(const QByteArray &line);
+    // None when the connection dropped before the holder answered.
+    std::optional<Answer> askToShow(QLocalSocket &socket, const QDeadlineTimer &deadline);
+    // Logs, once, that the holder is closing.
+    void heardClosing();
     void askOnce();
     // Drops a question under way and asks no more: its answer could come from this very
     // process once it listens.
@@ -239,9 +255,11 @@ private:
     QLocalSocket *m_asking = nullptr;
     // The local socket the next question goes to: each of the folder's in turn.
     int m_askAt = 0;
-    // A holder has answered keepAsking's question that it showed its window: the next such
-    // answer ends the asking.
+    // A holder has answered keepAsking's question that it showed its window, and not that it is
+    // closing since: the next such answer ends the asking.
     bool m_answeredShown = false;
+    bool m_toldClosing = false;
+    std::function<bool()> m_closing;
     QTimer m_followTimer;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
 };

@@ -118,6 +118,13 @@ int runApplication(AppRunOptions options) {
         window.raise();
         window.activateWindow();
     });
+    // A later launch that finds this window closing waits for the folder, or for the window
+    // once the coach stays: the questions its close brings up, then the quit, which ends with
+    // the event loop.
+    instance.setClosingCheck([&root, &context] {
+        return root.window().isCloseAsked() || root.quitGuard().isAsking() ||
+               context.state().isQuitting();
+    });
     bool quitting = false;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &root.quitGuard(),
                      [&root, &quitting](int signalNumber) {
@@ -132,6 +139,8 @@ int runApplication(AppRunOptions options) {
                      });
     if (options.started) options.started(context, root, instance);
     const int result = QApplication::exec();
+    // The window and the state go before the instance; the quit is under way.
+    instance.setClosingCheck([] { return true; });
     quitSignals.quitUnderWay();
     // Pictures are drawn on pool threads; none may outlive the application object.
     QThreadPool::globalInstance()->waitForDone();

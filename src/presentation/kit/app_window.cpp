@@ -178,6 +178,14 @@ QList<AppModalRoute *> AppWindow::openModals() const {
 
 bool AppWindow::hasOpenModal() const { return !openModals().isEmpty(); }
 
+AppWindow::CloseQuestion::CloseQuestion(AppWindow *window) : m_window(window) {
+    if (m_window) ++m_window->m_closeQuestions;
+}
+
+AppWindow::CloseQuestion::~CloseQuestion() {
+    if (m_window) --m_window->m_closeQuestions;
+}
+
 void AppWindow::setThemePreset(AppThemePreset preset) {
     if (m_themeApplied && preset == m_preset && &currentAppTheme() == &m_theme) return;
     const bool fade = m_themeApplied && isVisible() && appAnimationsEnabled() && width() > 0;

@@ -81,6 +81,21 @@ public:
     QList<AppModalRoute *> openModals() const;
     bool hasOpenModal() const;
 
+    // Held by a question that a close of the window brought up (the scouting screen's "Sair do
+    // scout?") while it is open: until the last one goes, the window is closing, and a later
+    // launch is not told that it showed.
+    class CloseQuestion {
+    public:
+        explicit CloseQuestion(AppWindow *window);
+        ~CloseQuestion();
+        CloseQuestion(const CloseQuestion &) = delete;
+        CloseQuestion &operator=(const CloseQuestion &) = delete;
+
+    private:
+        QPointer<AppWindow> m_window;
+    };
+    bool isCloseAsked() const { return m_closeQuestions > 0; }
+
     // Installs the preset; while the window is shown and animations are on, the old look
     // cross-fades into the new one over 200 ms.
     void setThemePreset(AppThemePreset preset);
@@ -124,6 +139,7 @@ private:
     std::unique_ptr<AppLocalizations> m_localizations;
     ThemeFade *m_themeFade = nullptr;
     AppLastingNotice *m_notice = nullptr;
+    int m_closeQuestions = 0;
 };
 
 // The table in effect for a widget's window, or none outside an AppWindow.

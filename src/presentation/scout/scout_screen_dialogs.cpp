@@ -195,6 +195,8 @@ QCoro::Task<> ScoutScreen::requestClose() {
 
 QCoro::Task<> ScoutScreen::quitAfterConfirmation() {
     QPointer<ScoutScreen> self(this);
+    // Until the coach answers, and through the close that "Sair" makes.
+    const AppWindow::CloseQuestion closing(AppWindow::of(this));
     auto asking = confirmExit();
     const bool leave = co_await asking;
     if (!self || !leave || m_closing) co_return;
