@@ -2,6 +2,7 @@
 #include "core/app_state/state_edits.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
+#include "support/older_copy.h"
 #include "support/state_samples.h"
 
 #include <QDir>
@@ -1043,6 +1044,74 @@ TEST_F(NotifierTest, AQuitKeepsACopyOfADataFileThatAnotherWriterPutAtThePath) {
     const QStringList told = logLinesStartingWith(QStringLiteral("AVISO: "));
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().contains(copies.first())) << told.first().toStdString();
+}
+
+// An older copy written into the very data file a save has just put in place, before the save
+// has looked at the path again (`cp -p` of a backup over it: the same inode, older times): the
+// save records the file it wrote, never the copy, so the quit writes the state back over it and
+// the next run loads the teams and games the coach left.
+TEST_F(NotifierTest, ACopyWrittenIntoTheFileRightAfterASaveIsWrittenOverAtTheQuit) {
+    const AppState before = withTeams(1);
+    AppState saved = withTeams(2);
+    saved.games = {gameAgainst(5, 2, QStringLiteral("Tigres"))};
+    AppState otherValues = saved;
+    otherValues.teams[1].name = QStringLiteral("Time 9");
+    otherValues.games[0].opponent = QStringLiteral("Touros");
+    const struct {
+        const char *name;
+        QByteArray copy;
+    } cases[] = {
+        {"fewer bytes", before.encode()},
+        {"the same size with other values", otherValues.encode()},
+    };
+    ASSERT_LT(cases[0].copy.size(), saved.encode().size());
+    ASSERT_EQ(cases[1].copy.size(), saved.encode().size());
+    const auto held = [](const AppState &s) {
+        QStringList values;
+        for (const Team &t : s.teams) values << QStringLiteral("time %1 %2").arg(t.id).arg(t.name);
+        for (const Game &g : s.games)
+            values << QStringLiteral("jogo %1 %2").arg(g.id).arg(g.opponent);
+        return values.join(u'|').toStdString();
+    };
+    const QString fileName = QString::fromLatin1(AppStateNotifier::kDataFileName);
+    int runs = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = root.path() + QStringLiteral("/caso%1").arg(++runs);
+        const QString path = folder + u'/' + fileName;
+        const auto onDisk = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        LocalStore hooked(folder, fileName);
+        const auto armed = std::make_shared<std::atomic<bool>>(false);
+        hooked.setRenameFunction([armed, copy = c.copy](const QString &from, const QString &to,
+                                                        LocalStore::Placement placement) {
+            LocalStore::moveIntoPlace(from, to, placement);
+            if (!armed->exchange(false)) return;
+            EXPECT_TRUE(test::writeOlderCopyInto(to, copy));
+        });
+        auto n = notifier(60s, hooked);
+        n->build();
+        QCoro::waitFor(n->whenLoaded());
+        n->publish(before);
+        ASSERT_TRUE(QCoro::waitFor(n->_saveNow()).written());
+        *armed = true;
+        n->publish(saved);
+        ASSERT_TRUE(QCoro::waitFor(n->_saveNow()).written());
+        ASSERT_FALSE(*armed);
+        ASSERT_EQ(onDisk(), c.copy) << "the copy is in the file";
+
+        n->prepareForQuit();
+        n->flushAndDrain();
+        EXPECT_TRUE(n->isStateOnDisk());
+        EXPECT_EQ(held(AppState::decode(onDisk())), held(saved));
+        n.reset();
+        auto next = notifier(60s, LocalStore(folder, fileName));
+        next->build();
+        QCoro::waitFor(next->whenLoaded());
+        EXPECT_EQ(held(next->state()), held(saved));
+    }
 }
 
 TEST_F(NotifierTest, QuittingWritesThePendingSaveAndDrainsTheQueue) {

@@ -9,11 +9,15 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace tessaly;
 
@@ -300,6 +304,42 @@ TEST_F(LocalStoreTest, AFailedRenameKeepsTheOldFileAndRemovesTheTemporaryFile) {
         EXPECT_TRUE(renamedFrom.endsWith(QStringLiteral(".tmp")));
         EXPECT_EQ(contentOf(store.filePath()), c.fileThere ? "old content" : "<missing>");
         EXPECT_EQ(entries(), c.fileThere ? QStringList{"quorvel_data.json"} : QStringList());
+    }
+}
+
+// After its rename a write looks at the path again, for file systems that settle a file's times
+// only once it is closed: it takes what it sees there for the file it wrote only where that
+// explains it, the same file and size with times moved forward holding the bytes it wrote.
+// Other bytes written into that same file meanwhile are another writer's: the next write
+// keeping others keeps a copy of them.
+TEST_F(LocalStoreTest, AFileChangedRightAfterTheRenameIsTakenForTheWriteOnlyWithItsBytes) {
+    using Placement = LocalStore::Placement;
+    const QByteArray mine = R"({"meu":1})";
+    const struct {
+        const char *name;
+        QByteArray there; // written into the file after the rename, its times then moved on
+        bool taken;
+    } cases[] = {
+        {"the bytes written", mine, true},
+        {"other bytes of the same size", R"({"seu":1})", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        LocalStore run{folder, store.fileName()};
+        run.setRenameFunction([&](const QString &from, const QString &to, Placement move) {
+            LocalStore::moveIntoPlace(from, to, move);
+            put(to, c.there);
+            const struct timespec later { std::time(nullptr) + 60, 0 };
+            const struct timespec times[2] = {later, later};
+            EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0), 0);
+        });
+        const FileIdentity written = run.writeBlocking(mine);
+        EXPECT_EQ(contentOf(run.filePath()), c.there);
+        EXPECT_EQ(run.identityOnDisk() == written, c.taken);
+        run.setRenameFunction({});
+        run.writeBlocking(R"({"novo":1})", Placement::keepingOthers);
+        EXPECT_EQ(run.replacedCopies().size(), c.taken ? 0 : 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // The training file on its own: expiry, owners, unreadable files, drafts and the merge.
 #include "support/folder_events.h"
 #include "support/log_capture.h"
+#include "support/older_copy.h"
 #include "support/scripted_server.h"
 #include "training_fixture.h"
 
@@ -483,6 +484,84 @@ TEST_F(TrainingLocalFile, TheWarningCountsWhatWasMissingSetBackOrRepeated) {
                                     QString::fromUtf8(c.told) +
                                     QStringLiteral("; ele foi gravado de novo com as sessões como "
                                                    "este Tessaly as leu ou gravou por último")});
+    }
+}
+
+// An older copy written into the very file a save has just put in place, before the save has
+// looked at the path again (`cp -p` of a backup over it: the same inode, older times): the save
+// records the file it wrote, never the copy, so the next step, or the quit, finds the copy and
+// sets it right, and the next run reads the waiting sessions with the values the coach saved.
+TEST_F(TrainingLocalFile, ACopyWrittenIntoTheFileRightAfterASaveIsSetRight) {
+    enum class Copy { fewerBytes, sameSizeOtherValues };
+    const struct {
+        const char *name;
+        Copy copy;
+        bool byQuit; // set right by the quit's flush, else by the next step
+    } cases[] = {
+        {"fewer bytes, then a step", Copy::fewerBytes, false},
+        {"fewer bytes, then the quit", Copy::fewerBytes, true},
+        {"the same size with other values, then a step", Copy::sameSizeOtherValues, false},
+        {"the same size with other values, then the quit", Copy::sameSizeOtherValues, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext run(QStringLiteral("http://127.0.0.1:9"));
+        TrainingStore &st = run.context->training();
+        const QString path = st.fileStore().filePath();
+        const auto entryOf = [&st](qint64 id) {
+            return st.newEntry(trainingSession(id, 1), {trainingMeasure(id * 10, id, 1, 5)},
+                               std::nullopt);
+        };
+        const auto onDisk = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        runTask(st.appendSaved(Json::array({entryOf(101)}), Json::object()));
+        const QByteArray older = onDisk();
+
+        // Only the worker touches these until the save has ended.
+        QByteArray written;
+        QByteArray copy;
+        std::atomic<bool> armed = true;
+        st.fileStore().setRenameFunction(
+            [&](const QString &from, const QString &to, LocalStore::Placement placement) {
+                QFile temporary(from);
+                const QByteArray bytes =
+                    temporary.open(QIODevice::ReadOnly) ? temporary.readAll() : QByteArray();
+                LocalStore::moveIntoPlace(from, to, placement);
+                if (!armed.exchange(false)) return;
+                written = bytes;
+                if (c.copy == Copy::fewerBytes) {
+                    copy = older;
+                } else {
+                    Json other = Json::parse(bytes.toStdString(), nullptr, false);
+                    other["sessions"][1]["measures"][0]["value"] = 9.0;
+                    copy = QByteArray::fromStdString(other.dump());
+                }
+                EXPECT_TRUE(writeOlderCopyInto(to, copy));
+            });
+        runTask(st.appendSaved(Json::array({entryOf(102)}), Json::object()));
+        ASSERT_FALSE(armed);
+        ASSERT_EQ(copy.size() < written.size(), c.copy == Copy::fewerBytes);
+        ASSERT_EQ(onDisk(), copy) << "the copy is in the file";
+
+        if (c.byQuit)
+            EXPECT_TRUE(st.flushFileBlocking());
+        else
+            EXPECT_EQ(runTask(st.pendingCount(std::nullopt)), 2);
+        EXPECT_EQ(Json::parse(onDisk().toStdString(), nullptr, false),
+                  Json::parse(written.toStdString(), nullptr, false));
+
+        run.restart(nullptr);
+        const TrainingLocal read = runTask(run.context->training().localAll(std::nullopt));
+        QList<qint64> sessions;
+        for (const TrainingSession &session : read.sessions) sessions << session.id;
+        EXPECT_EQ(sessions, (QList<qint64>{101, 102}));
+        QList<std::pair<qint64, double>> measures;
+        for (const TrainingMeasure &measure : read.measures)
+            measures << std::pair{measure.id, measure.value};
+        EXPECT_EQ(measures, (QList<std::pair<qint64, double>>{{1010, 5}, {1020, 5}}));
+        EXPECT_EQ(read.pendingIds, (QSet<qint64>{101, 102}));
     }
 }
 

@@ -450,13 +450,34 @@ FileIdentity LocalStore::writeBlocking(const QByteArray &utf8, Placement placeme
     }
     syncFolder(m_folder);
     removeStaleTemporaries();
-    // A file system that settles a file's times only once it is closed (a network share)
-    // reports them at the path: the same file, as the path shows it now.
-    if (const auto atPath = identityOnDisk();
-        atPath && atPath->device == identity.device && atPath->inode == identity.inode)
-        identity = *atPath;
+    if (const std::optional<FileIdentity> settled = settledIdentity(identity, utf8))
+        identity = *settled;
     m_run->saw(identity);
     return identity;
+}
+
+std::optional<FileIdentity> LocalStore::settledIdentity(const FileIdentity &written,
+                                                        const QByteArray &utf8) const {
+    // A file system that settles a file's times only once it is closed (a network share) shows
+    // the file written at the path with later times. Another writer may have written into that
+    // same file meanwhile (`cp -p` of a backup keeps the inode and sets older times): taking
+    // that for this write's would leave it unread for the rest of the run. Only what the
+    // settling explains is taken, and only once the bytes there are the ones written.
+    const std::optional<FileIdentity> atPath = identityOnDisk();
+    if (!atPath || *atPath == written || atPath->device != written.device ||
+        atPath->inode != written.inode || atPath->size != written.size ||
+        atPath->modifiedNs < written.modifiedNs)
+        return std::nullopt;
+    FileIdentity read;
+    QByteArray back;
+    try {
+        back = readWholeFile(filePath(), &read);
+    } catch (const LocalStoreUnreadableError &) {
+        return std::nullopt;
+    }
+    // A change during the read shows in the identity after it.
+    if (read != *atPath || back != utf8 || identityOnDisk() != atPath) return std::nullopt;
+    return atPath;
 }
 
 void LocalStore::putInPlace(const QString &temporary, Placement placement) const {

@@ -131,7 +131,8 @@ public:
     // With Placement::whereNothingIs, a file found at the path at the rename is left there and
     // LocalStoreFileAppearedError is thrown. With Placement::keepingOthers, a copy of another
     // writer's file that cannot be kept leaves that file there and throws. The identity of the
-    // file written.
+    // file written, taken from it before its rename: a file another writer put at the path
+    // meanwhile, even into the same inode, is never taken for it.
     FileIdentity writeBlocking(const QByteArray &utf8,
                                Placement placement = Placement::replacing) const;
     // Keeps the text in a corrupt copy of its own, never replacing an earlier one nor another
@@ -201,6 +202,11 @@ private:
     // Where nothing of this run's stands at the path: the former product's file put there,
     // none when there is none; its bytes when they could not be put there.
     std::optional<QByteArray> copyFormerFile() const;
+    // What stands at the path after a write, in place of `written` (the identity of the file
+    // written, taken before its rename) where only a file system that settles times at close
+    // explains the difference; none where `written` is what the write saw of its own.
+    std::optional<FileIdentity> settledIdentity(const FileIdentity &written,
+                                                const QByteArray &utf8) const;
     // The temporary file moved to the path as `placement` says.
     void putInPlace(const QString &temporary, Placement placement) const;
     // Before a write keepingOthers replaces the file at the path: a copy of it kept, or
