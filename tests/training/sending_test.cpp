@@ -340,6 +340,41 @@ TEST_F(TrainingLive, APassThatStopsLeavesTheSessionsItNeverTriedAsItFoundThem) {
     }
 }
 
+// The quit's write refused while a pass holds a stretch (8 sessions, the third stretch's second
+// on its way): the file keeps the marks of the sessions never tried, which lose nothing (they
+// wait there with their values), and the session the server took before is sent again. Nothing
+// is at stake, so the quit tells of no session lost.
+TEST_F(TrainingLive, MarksTheDiskKeptAfterARefusedQuitPutNoSessionAtStake) {
+    const QString owner = signUp().toLower();
+    const QString token = runTask(app().auth().getToken()).value_or(QString());
+    const qint64 first = 1440;
+    CountingRelay relay(server->port(), first + 4, /*dropHeld=*/true);
+    TestContext run(relay.baseUrl());
+    runTask(run.context->auth().saveToken(token, owner, true));
+    run.context->state().onLoggedIn(owner);
+    TrainingStore &training = run.context->training();
+    runTask(training.appendSaved(entriesFor(training, first, 8, first, QString()), Json::object()));
+    const QString path = training.fileStore().filePath();
+    std::optional<TrainingDrainResult> result;
+    auto sending = passInto(training, owner, &result);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+    const std::map<qint64, Json> before = entriesOnDisk(path);
+    ASSERT_EQ(before.at(first + 6).value("sendStarted", false), true);
+
+    training.fileStore().setRenameFunction(
+        [](const QString &, const QString &, LocalStore::Placement) {
+            throw LocalStoreError("o disco recusou a gravação");
+        });
+    training.flushFileBlocking();
+    EXPECT_EQ(entriesOnDisk(path), before);
+    const TrainingFile::Holding held = training.fileHolding();
+    EXPECT_TRUE(held.unsent) << "a session only marked on disk is not at stake";
+    EXPECT_EQ(held.sentAgain, 1) << "the one the server took before the stretch's write";
+
+    relay.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+}
+
 // A run killed while the send of the third stretch's second session is on its way (8 sessions
 // without an owner: 1 | 2 | 4 | 1): the stretch's sessions stay marked as its account's, the one
 // the server took meanwhile with them. Another account signing in sends none of them (only the
