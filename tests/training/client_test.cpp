@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <future>
+
 namespace tessaly::test {
 namespace {
 
@@ -276,17 +278,23 @@ TEST_F(TrainingScripted, ALoadThatLeftBeforeADeletionAnswersWithoutTheMeasure) {
         Json{{"sessions", Json::array({session.toJson()})},
              {"measures", Json::array({measures[0].toJson(), measures[1].toJson()})}}
             .dump();
-    // Shared with the server's thread, which may still wait on it after a failed assertion.
-    const auto release = std::make_shared<std::atomic<bool>>(false);
+    // Opened once, by the test or, after a failed assertion, on the way out; the server's thread
+    // waits on it until then.
     struct Releasing {
-        std::shared_ptr<std::atomic<bool>> flag;
-        ~Releasing() { *flag = true; }
-    } releasing{release};
-    server.on("GET", "/api/training/sessions",
-              [release, answer](const httplib::Request &, httplib::Response &res) {
-                  while (!release->load()) std::this_thread::sleep_for(5ms);
-                  res.set_content(answer, "application/json");
-              });
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        bool done = false;
+        void open() {
+            if (!std::exchange(done, true)) gate.set_value();
+        }
+        ~Releasing() { open(); }
+    } releasing;
+    server.on(
+        "GET", "/api/training/sessions",
+        [opened = releasing.opened, answer](const httplib::Request &, httplib::Response &res) {
+            opened.wait();
+            res.set_content(answer, "application/json");
+        });
     server.on("DELETE", "/api/training/measures/61", ScriptedServer::json(200, "{}"));
 
     std::optional<TrainingData> data;
@@ -301,7 +309,7 @@ TEST_F(TrainingScripted, ALoadThatLeftBeforeADeletionAnswersWithoutTheMeasure) {
     runTask(store().deleteMeasure(61));
     ASSERT_EQ(announced.count(), 1);
     EXPECT_EQ(announced[0][0].toLongLong(), 61);
-    *release = true;
+    releasing.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 20000));
     QList<qint64> shown;
     for (const TrainingMeasure &m : data->measures) shown.append(m.id);

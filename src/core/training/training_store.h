@@ -87,8 +87,7 @@ struct TrainingDrainResult {
 // sending pass may have sent part of it; "sendingAccount" on an entry without an owner that a
 // pass of that account has marked so: it is that account's to send and count, but only the
 // server's answer makes the account its owner, and removing the account's entries leaves it);
-// every
-// read-modify-write of it runs on one worker thread in order, so steps never interleave and
+// every read-modify-write of it runs on one worker thread in order, so steps never interleave and
 // the UI thread never decodes or writes the file.
 //
 // A training file or draft file that is there but cannot be read is never written over: saving
