@@ -283,8 +283,11 @@ public:
     ReadOnlyMount(const ReadOnlyMount &) = delete;
     ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
     bool mounted() const { return m_mounted; }
+    // Named in full: in a user namespace of an ordinary user, mount(8) cannot complete a remount
+    // from the mount table alone ("mount point not mounted or bad option").
     bool makeWritable() {
-        return mount({QStringLiteral("-o"), QStringLiteral("remount,rw"), m_folder});
+        return mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("remount,rw,size=4m"), QStringLiteral("tmpfs"), m_folder});
     }
 
 private:
