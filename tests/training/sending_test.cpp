@@ -113,6 +113,13 @@ public:
 private:
     void pass(const httplib::Request &req, httplib::Response &res, qint64 id) {
         httplib::Client real("127.0.0.1", m_port);
+        // Longer than the application waits for the answer: a slow server is the application's
+        // own limit to judge. At the library's few seconds, a busy server's late answer became
+        // the relay's 502 while the server kept the session.
+        const std::chrono::milliseconds patience = 2 * TrainingApi::kTimeLimit;
+        real.set_connection_timeout(patience);
+        real.set_read_timeout(patience);
+        real.set_write_timeout(patience);
         const httplib::Headers headers{{"Authorization", req.get_header_value("Authorization")}};
         const auto answer = real.Post(req.path.c_str(), headers, req.body, "application/json");
         if (!answer) {
