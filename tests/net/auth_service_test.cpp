@@ -116,6 +116,55 @@ TEST_F(Auth, RegisterResultForEachAnswer) {
     EXPECT_EQ(auth->loadRememberMe().lastEmail, kEmail);
 }
 
+// The answer of the try that made the account is lost (the connection closes half-way through
+// it) and the next try finds the e-mail taken: a sign-in with the same password tells whether
+// the account is this sign-up's, one that still awaits its code. It is asked only after a lost
+// answer, since a wrong password counts against the account's sign-ins.
+TEST_F(Auth, ASignUpWhoseAnswerWasLostFindsTheAccountItMade) {
+    const Handler taken =
+        ScriptedServer::json(409, R"({"error":"Este e-mail já está cadastrado. Faça login."})");
+    const struct {
+        const char *name;
+        std::vector<Handler> register_;
+        Handler login;
+        bool success;
+        int logins;
+    } cases[] = {
+        {"the account awaits its code",
+         {ScriptedServer::closeMidAnswer(), taken},
+         ScriptedServer::json(403, R"({"requiresVerification":true,"email":"coach@example.com",)"
+                                   R"("error":"Confirme seu e-mail para entrar."})"),
+         true,
+         1},
+        {"another password",
+         {ScriptedServer::closeMidAnswer(), taken},
+         ScriptedServer::json(401, R"({"error":"E-mail ou senha incorretos."})"),
+         false,
+         1},
+        {"taken before, no answer lost", {taken}, ScriptedServer::json(500, "{}"), false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("POST", "/auth/register", c.register_);
+        server.on("POST", "/auth/login", c.login);
+        const int loginsBefore = server.count("POST", "/auth/login");
+        const AuthResult r = runTask(auth->registerAccount(kEmail, QStringLiteral("senha123")));
+        EXPECT_EQ(r.success, c.success);
+        EXPECT_EQ(r.requiresVerification, c.success);
+        if (c.success) {
+            EXPECT_EQ(r.email, kEmail);
+        } else {
+            EXPECT_EQ(r.error, QStringLiteral("Este e-mail já está cadastrado. Faça login."));
+        }
+        EXPECT_EQ(server.count("POST", "/auth/login") - loginsBefore, c.logins);
+        if (c.logins > 0) {
+            EXPECT_EQ(Json::parse(server.last("POST", "/auth/login").body),
+                      (Json{{"email", "coach@example.com"}, {"password", "senha123"}}));
+        }
+    }
+    EXPECT_FALSE(runTask(auth->getToken()).has_value()) << "no session is opened";
+}
+
 TEST_F(Auth, VerifyAndResendResults) {
     server.on("POST", "/auth/verify-email",
               {ScriptedServer::json(400, R"({"error":"Este e-mail JÁ FOI CONFIRMADO."})"),

@@ -77,6 +77,7 @@ TEST(Retry, FailuresOfTheRequestAreRetriedAfterBackoff) {
         const Timed t = runRetry(s);
         ASSERT_TRUE(t.response.has_value());
         EXPECT_EQ(t.response->status, 200);
+        EXPECT_TRUE(t.response->earlierTryUnanswered) << "the server may have done the first";
         EXPECT_EQ(s.calls, 3);
         // Two waits: 300..900 ms, then 600..1800 ms. The upper bound only catches a wait far too
         // long; it leaves room for a loaded machine.
@@ -90,6 +91,7 @@ TEST(Retry, FiveHundredsAreRetriedAndTheLastOneIsReturned) {
     const Timed t = runRetry(s);
     ASSERT_TRUE(t.response.has_value());
     EXPECT_EQ(t.response->status, 500);
+    EXPECT_FALSE(t.response->earlierTryUnanswered) << "every try was answered";
     EXPECT_EQ(s.calls, 3);
     EXPECT_GE(t.elapsedMs, 880);
 }

@@ -32,6 +32,12 @@ ScriptedServer::ScriptedServer() : m_server(std::make_unique<httplib::Server>())
     m_server->Delete(".*", handler);
     // Hanging answers hold their worker until the server stops; leave room for many.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // The library gives up reading a request or writing an answer after a few seconds; on a busy
+    // machine that can come before the application's own limit, which is what a test judges.
+    // Longer than any limit the application gives one exchange.
+    constexpr std::chrono::minutes kPatience{2};
+    m_server->set_read_timeout(kPatience);
+    m_server->set_write_timeout(kPatience);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) throw std::runtime_error("scripted server could not bind");
     // Connections made before the accept loop runs wait in the listen backlog.

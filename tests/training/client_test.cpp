@@ -177,7 +177,7 @@ TEST_F(TrainingScripted, ThePauseAfterARefusedTokenEndsWithTheContext) {
                      [&repliesFinished] { ++repliesFinished; });
     QCoro::Task<TrainingFetchResult> fetching = store().api().fetch(2);
     // The pause starts as the refusal is handed over.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return repliesFinished == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repliesFinished == 1; }, trainingWait(1)));
     ctx.context.reset();
     // The second try would come 0.6 s later.
     EXPECT_FALSE(
@@ -227,7 +227,7 @@ TEST_F(TrainingScripted, DeletingDuringASendWaitsAndDeletesOnTheServerToo) {
     auto draining = drainer();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server.count("POST", "/api/training/sessions") == 1 && store().draining(); },
-        20000));
+        trainingWait(1)));
     bool deleted = false;
     auto deleter = [&]() -> QCoro::Task<void> {
         try {
@@ -240,7 +240,7 @@ TEST_F(TrainingScripted, DeletingDuringASendWaitsAndDeletesOnTheServerToo) {
     };
     auto deleting = deleter();
     releasePost = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drained && deleted; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drained && deleted; }, trainingWait(2)));
     const auto order = server.requests();
     ASSERT_EQ(order.size(), 2u);
     EXPECT_EQ(order[0].method, "POST");
@@ -303,14 +303,14 @@ TEST_F(TrainingScripted, ALoadThatLeftBeforeADeletionAnswersWithoutTheMeasure) {
         data = co_await loading;
     };
     auto loading = loader();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server.count("GET", "/api/training/sessions") == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.count("GET", "/api/training/sessions") == 1; },
+                                trainingWait(1)));
     QSignalSpy announced(&store(), &TrainingStore::measureDeleted);
     runTask(store().deleteMeasure(61));
     ASSERT_EQ(announced.count(), 1);
     EXPECT_EQ(announced[0][0].toLongLong(), 61);
     releasing.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.has_value(); }, trainingWait(1)));
     QList<qint64> shown;
     for (const TrainingMeasure &m : data->measures) shown.append(m.id);
     EXPECT_EQ(shown, QList<qint64>{62});

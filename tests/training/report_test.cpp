@@ -35,6 +35,8 @@ namespace {
 class TrainingReportTest : public TrainingLive {
 protected:
     void SetUp() override {
+        TrainingLive::SetUp();
+        if (HasFatalFailure()) return;
         setAppAnimationsEnabled(false);
         app().state().build();
         runTask(app().state().whenLoaded());
@@ -67,7 +69,7 @@ protected:
         auto *section = new TrainingReportSection(app(), teamId, std::nullopt, std::nullopt, [] {});
         window->setFirstPage(section);
         QSignalSpy loaded(section, &TrainingReportSection::loaded);
-        EXPECT_TRUE(loaded.wait(20000));
+        EXPECT_TRUE(loaded.wait(trainingWait(1)));
         return section;
     }
     template <typename T = QWidget>
@@ -306,7 +308,7 @@ TEST_F(TrainingReportTest, FiltersDeletionAndStaleState) {
     QSignalSpy reloaded(section, &TrainingReportSection::loaded);
     tapRow(table, 1);
     tap(visible(dialog(QStringLiteral("deleteMeasureDialog")), QStringLiteral("confirmDelete")));
-    ASSERT_TRUE(reloaded.wait(20000));
+    ASSERT_TRUE(reloaded.wait(trainingWait(2)));
     ASSERT_EQ(report->series().size(), 1);
     EXPECT_EQ(report->series()[0].points.size(), 1);
     EXPECT_EQ(table->model().rows.size(), 1);
@@ -402,7 +404,7 @@ TEST_F(TrainingReportTest, ADeletedMeasureLeavesEveryViewOnlineAndOffline) {
                 return std::none_of(views.begin(), views.end(),
                                     [](auto *v) { return v->isLoading() || !v->report(); });
             },
-            20000));
+            trainingWait(3)));
         EXPECT_EQ(athletePage->failure(), c.failure);
         TrainingReport *report = athletePage->report();
         TrainingMeasuresTable *table = report->measuresTable();
@@ -419,7 +421,7 @@ TEST_F(TrainingReportTest, ADeletedMeasureLeavesEveryViewOnlineAndOffline) {
         // Through the page's button and its confirmation.
         QSignalSpy reloaded(athletePage, &TrainingReportSection::loaded);
         const auto reloads = [&](int count) {
-            return QTest::qWaitFor([&] { return reloaded.count() >= count; }, 20000);
+            return QTest::qWaitFor([&] { return reloaded.count() >= count; }, trainingWait(2));
         };
         tapRow(table, 0);
         tap(visible(dialog(QStringLiteral("deleteMeasureDialog")),
@@ -430,7 +432,7 @@ TEST_F(TrainingReportTest, ADeletedMeasureLeavesEveryViewOnlineAndOffline) {
                 AppToast *toast = currentAppToast(report);
                 return toast && toast->message() == QStringLiteral("Medição excluída.");
             },
-            20000));
+            trainingWait(1)));
         EXPECT_EQ(athletePage->failure(), c.failure);
         QFile file(training.fileStore().filePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -472,7 +474,7 @@ TEST_F(TrainingReportTest, OnlyTheNewestLoadOfTheCurrentTeamIsShown) {
     QSignalSpy ended(section, &TrainingReportSection::loadEnded);
     section->setTeam(1);
     section->setTeam(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 2; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 2; }, trainingWait(2)))
         << "both loads, team 1's included, have their answers";
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_FALSE(section->isLoading());
@@ -495,7 +497,7 @@ TEST_F(TrainingReportTest, TheSectionInsideTheTeamReport) {
     app().state().publish(s);
     auto *screen = new TeamReportScreen(app(), reportTrainingFactory(), 1);
     window->setFirstPage(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->tab() != nullptr; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->tab() != nullptr; }, trainingWait(1)))
         << (qobject_cast<ReportEmptyArt *>(screen->noticeView())
                 ? qobject_cast<ReportEmptyArt *>(screen->noticeView())->title().toStdString()
                 : std::string("?"));
@@ -508,7 +510,7 @@ TEST_F(TrainingReportTest, TheSectionInsideTheTeamReport) {
             section = screen->findChild<TrainingReportSection *>();
             return section && !section->isLoading();
         },
-        20000));
+        trainingWait(1)));
     ASSERT_TRUE(section->report());
     EXPECT_EQ(section->report()->exerciseId(), QStringLiteral("fis_peso"));
     EXPECT_FALSE(visible(section, QStringLiteral("reportLaunch"))) << "no way to the entry form";

@@ -25,6 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The most sessions a test puts in one pass.
+constexpr int kMostSessions = 8;
+
 // As the application after a start: a context over the folder, the stored token, the account
 // signed in; it sends the waiting sessions and ends.
 const bool kSendRoutine =
@@ -45,7 +48,9 @@ const bool kSendRoutine =
         options.preferences = std::move(preferences);
         AppContext context(std::move(options));
         context.state().onLoggedIn(args[3]);
-        const TrainingDrainResult result = runTask(context.training().drainPending(args[3]));
+        const TrainingDrainResult result =
+            runTask(context.training().drainPending(args[3]),
+                    std::chrono::milliseconds(trainingWait(kMostSessions)));
         return result.failure ? 1 : 0;
     });
 
@@ -113,6 +118,13 @@ public:
 private:
     void pass(const httplib::Request &req, httplib::Response &res, qint64 id) {
         httplib::Client real("127.0.0.1", m_port);
+        // Longer than the application waits for the answer: a slow server is the application's
+        // own limit to judge. At the library's few seconds, a busy server's late answer became
+        // the relay's 502 while the server kept the session.
+        const std::chrono::milliseconds patience = 2 * TrainingApi::kTimeLimit;
+        real.set_connection_timeout(patience);
+        real.set_read_timeout(patience);
+        real.set_write_timeout(patience);
         const httplib::Headers headers{{"Authorization", req.get_header_value("Authorization")}};
         const auto answer = real.Post(req.path.c_str(), headers, req.body, "application/json");
         if (!answer) {
@@ -211,7 +223,7 @@ TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgainWithOtherValues) {
         const QStringList args{folder, relay.baseUrl(), token, owner};
         auto first = startChildRoutine(QStringLiteral("send-training"), args);
         ASSERT_TRUE(first);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, trainingWait(6)));
         first->kill();
         ASSERT_TRUE(first->waitForFinished(20000));
         relay.release = true;
@@ -219,7 +231,7 @@ TEST_F(TrainingLive, AKilledRunNeverSendsATakenSessionAgainWithOtherValues) {
         // Started again, the application sends what the disk does not show sent.
         auto second = startChildRoutine(QStringLiteral("send-training"), args);
         ASSERT_TRUE(second);
-        ASSERT_TRUE(second->waitForFinished(60000));
+        ASSERT_TRUE(second->waitForFinished(trainingWait(kMostSessions + 1)));
         EXPECT_EQ(second->exitCode(), 0);
         EXPECT_EQ(relay.reached(), c.atTheEnd);
         EXPECT_TRUE(relay.sentAlike()) << "a session sent again carried other values";
@@ -319,13 +331,13 @@ TEST_F(TrainingLive, APassThatStopsLeavesTheSessionsItNeverTriedAsItFoundThem) {
 
         std::optional<TrainingDrainResult> result;
         auto sending = passInto(training, owner, &result);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, trainingWait(8)));
         if (c.stop != Stop::failure) {
             training.flushFileBlocking();
             EXPECT_EQ(entriesOnDisk(path), stopped) << "the quit's write";
         }
         relay.release = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, trainingWait(8)));
         if (c.stop == Stop::quitThenStay) {
             EXPECT_FALSE(result->failure);
             EXPECT_EQ(entriesOnDisk(path), allTaken);
@@ -357,7 +369,7 @@ TEST_F(TrainingLive, MarksTheDiskKeptAfterARefusedQuitPutNoSessionAtStake) {
     const QString path = training.fileStore().filePath();
     std::optional<TrainingDrainResult> result;
     auto sending = passInto(training, owner, &result);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, trainingWait(8)));
     const std::map<qint64, Json> before = entriesOnDisk(path);
     ASSERT_EQ(before.at(first + 6).value("sendStarted", false), true);
 
@@ -372,7 +384,7 @@ TEST_F(TrainingLive, MarksTheDiskKeptAfterARefusedQuitPutNoSessionAtStake) {
     EXPECT_EQ(held.sentAgain, 1) << "the one the server took before the stretch's write";
 
     relay.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, trainingWait(8)));
 }
 
 // A run killed while the send of the third stretch's second session is on its way (8 sessions
@@ -412,12 +424,12 @@ TEST_F(TrainingLive, AfterAKillTheSessionsAPassMarkedStayItsAccountsToSend) {
         const auto passes = [&](const QString &account, const QString &accountToken) {
             auto child = passOf(account, accountToken);
             ASSERT_TRUE(child);
-            ASSERT_TRUE(child->waitForFinished(60000));
+            ASSERT_TRUE(child->waitForFinished(trainingWait(kMostSessions + 1)));
             EXPECT_EQ(child->exitCode(), 0);
         };
         auto killed = passOf(owner, token);
         ASSERT_TRUE(killed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, trainingWait(8)));
         killed->kill();
         ASSERT_TRUE(killed->waitForFinished(20000));
         relay.release = true;
@@ -460,7 +472,8 @@ TEST_F(TrainingLive, ARefusedSessionKeepsItsReasonWhileTheOthersGoOn) {
     Json entries = entriesFor(store(), 950, 3, 61, owner);
     runTask(store().appendSaved(entries, Json::object()));
 
-    const TrainingDrainResult run = runTask(store().drainPending(owner));
+    const TrainingDrainResult run =
+        runTask(store().drainPending(owner), std::chrono::milliseconds(trainingWait(3)));
     EXPECT_FALSE(run.failure) << "a refusal is no network failure";
     EXPECT_EQ(run.stillPending, 0);
     ASSERT_EQ(run.refused.size(), 1);
@@ -508,10 +521,10 @@ TEST_F(TrainingLive, AnotherAccountSigningInStopsTheRunBeforeItsNextRequest) {
     // Signing in replaces the token first; the state hears of the new account afterwards.
     std::optional<TrainingDrainResult> byToken;
     auto sending = drainFirst(&byToken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, trainingWait(3)));
     runTask(other.auth().saveToken(secondToken, second, true));
     relay.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return byToken.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byToken.has_value(); }, trainingWait(3)));
     EXPECT_TRUE(byToken->ownerChanged);
     EXPECT_FALSE(byToken->failure);
     EXPECT_EQ(relay.sends(), 1) << "the request in flight ends; no other one starts";
@@ -522,10 +535,10 @@ TEST_F(TrainingLive, AnotherAccountSigningInStopsTheRunBeforeItsNextRequest) {
     relay.holdNext(961);
     std::optional<TrainingDrainResult> byState;
     auto sending2 = drainFirst(&byState);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.held.load(); }, trainingWait(3)));
     other.state().onLoggedIn(second);
     relay.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return byState.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byState.has_value(); }, trainingWait(3)));
     EXPECT_TRUE(byState->ownerChanged);
     EXPECT_EQ(relay.sends(), 2);
     EXPECT_EQ(runTask(other.training().pendingCount(first)), 1);

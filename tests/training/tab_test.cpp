@@ -22,6 +22,8 @@ namespace {
 class TrainingTabTest : public TrainingLive {
 protected:
     void SetUp() override {
+        TrainingLive::SetUp();
+        if (HasFatalFailure()) return;
         setAppAnimationsEnabled(false);
         app().state().build();
         runTask(app().state().whenLoaded());
@@ -46,9 +48,10 @@ protected:
     void openTab() {
         tab = new TrainingTab(app(), [] {});
         window->setFirstPage(tab);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return tab->isReady(); }, 20000));
+        // Its loading fetches the team's sessions.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return tab->isReady(); }, trainingWait(1)));
         // The first sending of waiting sessions runs at start; let it end.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }, trainingWait(2)));
         settle();
     }
     static void settle() {
@@ -90,11 +93,11 @@ protected:
             },
             20000));
         QTest::mouseClick(confirm, Qt::LeftButton);
-        ASSERT_TRUE(saved.wait(20000) || saved.count() > 0);
+        ASSERT_TRUE(saved.wait(trainingWait(1)) || saved.count() > 0);
     }
     void waitDrained() {
         QSignalSpy drained(tab, &TrainingTab::drainFinished);
-        ASSERT_TRUE(drained.count() > 0 || drained.wait(20000));
+        ASSERT_TRUE(drained.count() > 0 || drained.wait(trainingWait(2)));
     }
 
     QString email;
@@ -176,7 +179,7 @@ TEST_F(TrainingTabTest, ARefusedSessionIsShownWithItsReasonWhileTheNextIsSent) {
                                            {trainingMeasure(id * 10, id, 10, 60)}, email));
     runTask(store().appendSaved(entries, Json::object()));
     // A run started by the window's activation may still be going; the next one sees the file.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->isDraining(); }, trainingWait(2)));
     runTask(tab->drainPending());
 
     const QString line = QStringLiteral(

@@ -211,24 +211,22 @@ Json credentialsBody(const QString &normalizedEmail, const QString &password) {
     return accountBody(normalizedEmail, "password", password);
 }
 
-} // namespace
-
-QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString path, Json body,
-                                                                     bool retry) {
+// The server's answer to an account call, or the result that says why none came. Touches
+// nothing of the service: the retry loop keeps its own copies of the client and the request.
+QCoro::Task<std::variant<HttpResponse, AuthResult>> sendAccount(HttpClient http, QString path,
+                                                                Json body, bool retry) {
     HttpRequest request;
     request.method = "POST";
     request.path = path;
     request.body = std::move(body);
-    request.timeLimit = retry ? config().limits().loginTry : config().limits().account;
+    request.timeLimit = retry ? http.config().limits().loginTry : http.config().limits().account;
     request.oneOffConnection = true;
 
     std::optional<QString> sendFailure;
     std::optional<HttpResponse> answer;
     try {
-        // Nothing of this service is touched once the answer is in: the retry loop keeps its
-        // own copies of the client and the request.
         QCoro::Task<HttpResponse> sending =
-            retry ? httpWithRetry(m_http, request) : m_http.send(request);
+            retry ? httpWithRetry(http, request) : http.send(request);
         answer = co_await sending;
     } catch (const TimeoutException &) {
         sendFailure = kServerUnavailable;
@@ -236,7 +234,18 @@ QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString pat
         sendFailure = kConnectionError;
     }
     if (sendFailure) co_return failure(*sendFailure);
-    std::optional<Json> object = answer->jsonObject();
+    co_return std::move(*answer);
+}
+
+} // namespace
+
+QCoro::Task<std::variant<Json, AuthResult>> AuthService::postAccount(QString path, Json body,
+                                                                     bool retry) {
+    QCoro::Task<std::variant<HttpResponse, AuthResult>> sending =
+        sendAccount(m_http, std::move(path), std::move(body), retry);
+    const auto answer = co_await sending;
+    if (const auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
+    std::optional<Json> object = std::get<HttpResponse>(answer).jsonObject();
     if (!object) co_return failure(kConnectionError);
     co_return std::move(*object);
 }
@@ -273,11 +282,31 @@ QCoro::Task<AuthResult> AuthService::login(QString email, QString password, bool
 
 QCoro::Task<AuthResult> AuthService::registerAccount(QString email, QString password) {
     const QString normalized = normalizeEmail(email);
-    QCoro::Task<std::variant<Json, AuthResult>> posting =
-        postAccount(QStringLiteral("/auth/register"), credentialsBody(normalized, password), true);
-    auto answer = co_await posting;
-    if (auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
-    const Json &obj = std::get<Json>(answer);
+    QCoro::Task<std::variant<HttpResponse, AuthResult>> posting = sendAccount(
+        m_http, QStringLiteral("/auth/register"), credentialsBody(normalized, password), true);
+    const auto answer = co_await posting;
+    if (const auto *result = std::get_if<AuthResult>(&answer)) co_return *result;
+    const HttpResponse &response = std::get<HttpResponse>(answer);
+    const std::optional<Json> object = response.jsonObject();
+    if (!object) co_return failure(kConnectionError);
+    const Json &obj = *object;
+    if (response.status == 409 && response.earlierTryUnanswered) {
+        // The try whose answer was lost may have made the account that this one found taken.
+        // A sign-in with the same password tells: an account that still awaits its code is this
+        // sign-up's, and the sign-in has sent it a fresh code. Asked only then, since a wrong
+        // password counts against the account's sign-ins.
+        QCoro::Task<std::variant<Json, AuthResult>> checking =
+            postAccount(QStringLiteral("/auth/login"), credentialsBody(normalized, password), true);
+        const auto check = co_await checking;
+        const Json *signIn = std::get_if<Json>(&check);
+        try {
+            if (signIn != nullptr && isTrue(*signIn, "requiresVerification")) {
+                AuthResult r = succeeded(optText(*signIn, "email").value_or(normalized));
+                r.requiresVerification = true;
+                co_return r;
+            }
+        } catch (const ShapeError &) {}
+    }
     try {
         const bool ok = isTrue(obj, "ok");
         if (ok && isTrue(obj, "requiresVerification")) {

@@ -247,8 +247,10 @@ QCoro::Task<HttpResponse> retryLoop(RequestFunction request,
             lastFailure = std::current_exception();
         }
         if (answer) {
-            if (answer->status < 500 || answer->status > 599 || isLast)
+            if (answer->status < 500 || answer->status > 599 || isLast) {
+                answer->earlierTryUnanswered = lastFailure != nullptr;
                 co_return std::move(*answer);
+            }
         } else if (isLast || deadlineReached()) {
             std::rethrow_exception(lastFailure);
         }

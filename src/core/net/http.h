@@ -24,6 +24,9 @@ struct HttpResponse {
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Set by the retry loop: an earlier try of the same request got no answer (it failed on
+    // the way or ran out of time), so the server may have carried that try out before this one.
+    bool earlierTryUnanswered = false;
 
     // The header's value (names compared without regard to case), or empty.
     QByteArray header(const QByteArray &name) const;
@@ -81,7 +84,8 @@ private:
 using RequestFunction = std::function<QCoro::Task<HttpResponse>()>;
 
 // Up to three tries of `request`: a 5xx answer or a RequestException is retried after a
-// jittered back-off unless it was the last try; a 5xx answer of the last try is returned.
+// jittered back-off unless it was the last try; a 5xx answer of the last try is returned. The
+// answer returned tells whether an earlier try got none (HttpResponse::earlierTryUnanswered).
 // With totalDeadline, no new try starts once that much time has gone by. Other exceptions
 // (program faults, CancelledException) pass through at once.
 // The function is called again after each back-off, so it must not refer to anything that may

@@ -54,6 +54,8 @@ class TrainingApi {
 public:
     static constexpr int kChunkSize = 500;
     static constexpr std::chrono::milliseconds kTimeLimit{20000};
+    // The pause before a request refused with 401 is sent again.
+    static constexpr std::chrono::milliseconds kRetryDelay{600};
     // A team's whole history is far below this; anything larger is not our server talking.
     static constexpr qint64 kMaxFetchBytes = 64LL * 1024 * 1024;
 
@@ -81,7 +83,7 @@ private:
 
     HttpClient m_http;
     AuthService *m_auth;
-    std::chrono::milliseconds m_retryDelay{600};
+    std::chrono::milliseconds m_retryDelay{kRetryDelay};
     Lifetime m_lifetime;
 };
 
