@@ -252,6 +252,47 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
     }
 }
 
+// A restore copies an ended run's lock into the very lock file as `cp` does: the file emptied
+// first, its lines written after. A look between the two (a write, the watch) finds the file
+// without lines, as a launch's lock reads while it is being made; the application neither writes
+// then nor gives the folder up, and keeps holding it, native lock included. Once the lines are
+// in, the lock no live process can have made is taken back, and saving goes on.
+TEST(FolderLock, ALockLookedAtWhileACopyIsWrittenIntoItIsNotGivenUp) {
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedRun = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+    const QString lockPath = QDir(folder).filePath(QLatin1String(SingleInstance::kLockFileName));
+    const QByteArray native = QFile::encodeName(lockPath);
+    SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
+    ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
+    ASSERT_TRUE(instance.mayWrite());
+
+    const int copying = ::open(native.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(copying, 0);
+    EXPECT_FALSE(instance.mayWrite()) << "nothing tells yet whose the folder is";
+    EXPECT_FALSE(instance.lostFolder());
+    EXPECT_TRUE(instance.holdsLock());
+    const int probe = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "its native lock is still held";
+    ::close(probe);
+
+    const QByteArray lines = lockHere(endedRun, startTicksOf(QCoreApplication::applicationPid()));
+    ASSERT_EQ(::write(copying, lines.constData(), size_t(lines.size())), ssize_t(lines.size()));
+    ::close(copying);
+    ASSERT_TRUE(dateBy(lockPath, -3600));
+    EXPECT_TRUE(instance.mayWrite());
+    EXPECT_FALSE(instance.lostFolder());
+    QLockFile reader(lockPath);
+    qint64 pid = 0;
+    ASSERT_TRUE(reader.getLockInfo(&pid, nullptr, nullptr));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+}
+
 // A take and another launch's judge, or another launch with the same id (the first process of
 // another pid namespace), at the same moment, each made on purpose right before the take asks
 // for the native lock of the file it has just made. Whatever the moment, one of them holds the

@@ -112,6 +112,21 @@ QByteArray socketFileOf(const QString &folder, const QString &temporary = QDir::
            QByteArray::number(quint64(info.st_ino));
 }
 
+// The folder's abstract names that a listener takes connections at, but for `leaving` (one whose
+// listener is stopped, and whose queue the looks would fill).
+QList<int> abstractListeners(const QString &folder, std::optional<int> leaving = std::nullopt) {
+    QList<int> listening;
+    for (int which = 0; which < SingleInstance::kAbstractNames; ++which) {
+        if (which == leaving) continue;
+        QLocalSocket socket;
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(SingleInstance::abstractNameFor(folder, which));
+        if (socket.waitForConnected(200)) listening.append(which);
+        socket.abort();
+    }
+    return listening;
+}
+
 // The user that the kernel's socket diagnostics tell for a listener of this test's own at an
 // abstract name: a full queue leaves them as the one way to tell a holder that hangs from another
 // user's.
@@ -201,17 +216,25 @@ TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
     ASSERT_EQ(first.ask("flush", "flushed"), QByteArray("1"));
     const QByteArray firstsSocket = socketFileOf(home.folder);
     ASSERT_FALSE(firstsSocket.isEmpty());
+    const QList<int> firstsNames = abstractListeners(home.folder);
+    ASSERT_EQ(firstsNames.size(), 1);
     ASSERT_TRUE(QFile::remove(home.lockPath()));
+    // Kept from looking while the holder starts: between the holder's writing of its lock and its
+    // first listening, nothing but the lines tells that lock, and they name no live process here,
+    // so a look then would take the folder back from it (one writer all the same, the other).
+    ASSERT_EQ(::kill(pid_t(first.process().processId()), SIGSTOP), 0);
     QStringList arguments = *options;
     if (kind == OwnNamespace::pid) arguments << QStringLiteral("--kill-child");
     std::unique_ptr<QProcess> holder =
         home.launchProgram(QStringLiteral("unshare"), holderEnvironment,
                            arguments << QStringLiteral(TESSALY_APP_BINARY));
-    // Until it holds the folder and listens for it.
+    // Until it holds the folder and listens for it, at its socket file and at an abstract name
+    // (the first still has the other).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QByteArray socket = socketFileOf(home.folder, holderTemporary);
-            return (home.lockHolder() != 0 && !socket.isEmpty() && socket != firstsSocket) ||
+            return (home.lockHolder() != 0 && !socket.isEmpty() && socket != firstsSocket &&
+                    !abstractListeners(home.folder, firstsNames.value(0)).isEmpty()) ||
                    holder->state() == QProcess::NotRunning;
         },
         kStartMs))
@@ -229,6 +252,7 @@ TEST_P(HolderInANamespace, KeepsItsFolderWithoutNativeLocks) {
         ASSERT_EQ(home.lockHolder(), holderId);
         ASSERT_NE(lock.split('\n').value(5), startTicksOf(holderId)) << lock.toStdString();
     }
+    ASSERT_EQ(::kill(pid_t(first.process().processId()), SIGCONT), 0);
 
     // The application that lost its lock stops writing, and leaves the holder's lock there.
     ASSERT_EQ(first.ask("events 2", "events"), QByteArray("2"));

@@ -538,9 +538,16 @@ TEST(OneAppPerDataFolder, AnEarlierRunsLockPutBackIsTakenBackAndSavingGoesOn) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
                                     {QStringLiteral("-p"), savedLock, home.lockPath()}),
                   0);
-        ASSERT_NE(home.lockHolder(), running);
+        // The application may look at its lock, and take it back, as soon as the copy is in: it
+        // tells that it found another lock there instead.
         ASSERT_EQ(app.ask("events 2", "events"), QByteArray("2"));
         ASSERT_EQ(app.ask("flush", "flushed"), QByteArray("1")) << app.errors().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return app.errors().contains("a trava da pasta de dados foi trocada por outra");
+            },
+            kStartMs))
+            << app.errors().toStdString();
         EXPECT_EQ(home.lockHolder(), running);
         EXPECT_EQ(eventsOf(home.onDisk(), 9220), 3);
 

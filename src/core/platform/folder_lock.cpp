@@ -166,17 +166,20 @@ FolderLock::Holder holderNamedIn(const LockLines &lines, const struct stat &file
     return holder;
 }
 
+// A file without its content yet that was changed this recently is still being written.
+bool changedAMomentAgo(const struct stat &file) {
+    const qint64 age = qint64(::time(nullptr)) - qint64(file.st_mtime);
+    return age <= kEmptyFileSeconds && age >= -kEmptyFileSeconds;
+}
+
 // Whether a lock of this machine, whose native lock nobody holds, was left by a process that
 // can no longer hold the folder. A live Tessaly of this user is never judged so: it may be a
 // holder on a file system without native locks, or one whose native lock was lost.
 bool leftByEndedProcess(const LockLines &lines, const FolderLock::Holder &holder,
                         const struct stat &opened) {
-    if (lines.pid <= 0) {
-        // A file without its content yet may be one that another launch has just made and not
-        // written yet: only an old one was left by a crash.
-        const qint64 age = qint64(::time(nullptr)) - qint64(opened.st_mtime);
-        return age > kEmptyFileSeconds || age < -kEmptyFileSeconds;
-    }
+    // A file without its content yet may be one that another launch has just made and not
+    // written yet: only an old one was left by a crash.
+    if (lines.pid <= 0) return !changedAMomentAgo(opened);
     // The process ids of an earlier boot say nothing of the processes that run now.
     return bootedSince(lines.boot) || !holder.running || !holder.sameProgram;
 }
@@ -382,7 +385,13 @@ FolderLock::OnDisk FolderLock::check() const {
     if (quint64(info.st_dev) != m_device || quint64(info.st_ino) != m_inode)
         return OnDisk::replaced;
     const std::optional<LockLines> lines = linesIn(m_fd);
-    return lines && lines->pid == qint64(::getpid()) ? OnDisk::held : OnDisk::replaced;
+    if (lines && lines->pid == qint64(::getpid())) return OnDisk::held;
+    // This very file, without its lines: no launch makes a file where one stands, so something
+    // has opened it to write into it (`cp` truncates it first). Judged now, it would read as a
+    // lock another launch is making, a live process's; what is copied in is judged once it is
+    // there. Left alone long after, it is an empty file like any other.
+    if (lines && lines->pid <= 0 && changedAMomentAgo(info)) return OnDisk::beingWritten;
+    return OnDisk::replaced;
 }
 
 bool FolderLock::holdOwnCopy() {

@@ -83,6 +83,10 @@ public:
         gone,
         // Another file, or one that no longer names this process, is at the path.
         replaced,
+        // The file this lock made is still at the path, but emptied a moment ago: something is
+        // writing into it (a restore copying a lock into the very file), and what it will name
+        // is not known yet. Held on meanwhile; a later look tells.
+        beingWritten,
     };
 
     explicit FolderLock(QString path);

@@ -209,6 +209,7 @@ bool SingleInstance::lockStillOwn() {
     if (!m_lock) return false;
     const FolderLock::OnDisk onDisk = m_lock->check();
     if (onDisk == FolderLock::OnDisk::held) return true;
+    if (onDisk == FolderLock::OnDisk::beingWritten) return false;
     if (onDisk == FolderLock::OnDisk::replaced && m_lock->holdOwnCopy()) {
         qInfo().noquote() << QStringLiteral("A trava da pasta de dados foi trocada por uma cópia "
                                             "dela mesma; este Tessaly continua gravando.");
@@ -448,6 +449,14 @@ SingleInstance::Take SingleInstance::takeIfFree() {
         if (m_lost) return Take::heldElsewhere;
         hadLock = m_lock != nullptr;
         if (lockStillOwn()) return Take::taken;
+        if (m_lock) {
+            // A copy is being written into the lock file: taken for a lock another launch is
+            // making, it would end this process's writing for good. Nothing is written until the
+            // retry, or the next write, finds what the copy names.
+            QMetaObject::invokeMethod(&m_retryTimer, qOverload<>(&QTimer::start),
+                                      Qt::QueuedConnection);
+            return Take::contended;
+        }
         everHeld = m_everHeld;
     }
     // What stands where this process's own lock was is judged as a launch judges it: a lock no

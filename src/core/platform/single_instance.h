@@ -184,7 +184,8 @@ private:
     bool anotherListens() const;
     // With m_mutex held: whether the lock file on disk is still this process's (a copy of it put
     // in its place is held from then on); one that is not is let go without touching what is
-    // there now.
+    // there now. One that something is writing into right now is not this process's yet, and is
+    // held on until a later look tells whose it is.
     bool lockStillOwn();
     // Once the lock is taken: listens for later launches and watches the lock.
     void startHolding();
