@@ -675,6 +675,7 @@ TEST_F(AlreadyOpenNoticeTest, EveryNoticeSaysTheLaunchOpensByItself) {
          AlreadyOpenNotice::unansweredText(holder(false, false, true, false), lock), false},
         {"nothing known",
          AlreadyOpenNotice::unansweredText(holder(false, false, false, false), lock), true},
+        {"a Tessaly that is closing", AlreadyOpenNotice::closingText(), false},
         {"a folder in the way", AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay::folder, lock),
          false},
     };
@@ -687,6 +688,35 @@ TEST_F(AlreadyOpenNoticeTest, EveryNoticeSaysTheLaunchOpensByItself) {
         EXPECT_EQ(c.text.contains(QStringLiteral("apague o arquivo")), c.deleteTheLock)
             << c.text.toStdString();
     }
+}
+
+// A holder that answers, once the notice shows, that it is closing: the notice stays and says so
+// instead, whole, with nothing left of the words that it did not answer.
+TEST_F(AlreadyOpenNoticeTest, TheNoticeSaysAgainThatTheHolderIsClosing) {
+    FolderLock::Holder holder;
+    holder.pid = 4242;
+    holder.program = QStringLiteral("tessaly");
+    holder.running = true;
+    holder.sameProgram = true;
+    const std::unique_ptr<AppWindow> window = AlreadyOpenNotice::show(
+        AlreadyOpenNotice::unansweredText(holder, QStringLiteral("/pasta/tessaly.lock")));
+    const auto texts = [&] {
+        QStringList shown;
+        for (AppModalRoute *route : window->openModals())
+            if (!route->isClosing() && route->dialog())
+                for (const AppText *text : route->dialog()->findChildren<AppText *>())
+                    if (text->isVisible()) shown << text->text();
+        return shown;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts().join(u' ').contains(u"4242"); }, 20000));
+
+    const QString closing = AlreadyOpenNotice::closingText();
+    AlreadyOpenNotice::retell(*window, closing);
+    EXPECT_TRUE(texts().contains(closing)) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(texts().join(u' ').contains(QStringLiteral("não respondeu")));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(textsCutWithoutTrace(window.get()).isEmpty())
+        << textsCutWithoutTrace(window.get()).join(u'|').toStdString();
 }
 
 // The message names a file by its whole path, however long: the window is as tall as the whole

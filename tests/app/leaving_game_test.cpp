@@ -5,6 +5,7 @@
 #include "app/app_processes.h"
 #include "app/mount_namespace.h"
 #include "core/training/training_store.h"
+#include "presentation/app/already_open_notice.h"
 #include "support/folder_events.h"
 
 #include <QDir>
@@ -187,9 +188,11 @@ TEST(LeavingAGame, AQuitSignalWhileTheQuitGuardAsksEndsInOrder) {
 // Another launch of Tessaly while the coach closes the window of a game: while "Sair do scout?"
 // is open the first is closing, and the launch is never told that it showed its window, whether
 // the first was stopped when the launch came (it gets the close with the launch's questions) or
-// answered the launch's first question right before the close. "Sair": the launch opens its
-// window once the first has ended. "Ficar no jogo": the first stays, and the launch ends once it
-// shows its window. Every process ends with 0, one window left.
+// answered the launch's first question right before the close. Once the launch has heard that the
+// first is closing, its notice says so, and that it opens by itself: never that the first did not
+// answer, nor to end it. "Sair": the launch opens its window once the first has ended. "Ficar no
+// jogo": the first stays, and the launch ends once it shows its window. Every process ends with
+// 0, one window left.
 TEST(LeavingAGame, ALaunchWaitingWhileTheCloseAsksOpensOnlyOnceTheFolderFrees) {
     const struct {
         const char *name;
@@ -228,6 +231,12 @@ TEST(LeavingAGame, ALaunchWaitingWhileTheCloseAsksOpensOnlyOnceTheFolderFrees) {
         }
         ASSERT_TRUE(scouting.shows("exitScoutDialog")) << scouting.told();
         ASSERT_TRUE(says("está fechando")) << said.toStdString();
+        // The notice, shown after its quiet wait or told again: the question stays open.
+        ASSERT_TRUE(says(AlreadyOpenNotice::closingText().toUtf8())) << said.toStdString();
+        const QByteArray sinceClosing = said.mid(said.indexOf("está fechando"));
+        EXPECT_FALSE(sinceClosing.contains("não respondeu")) << said.toStdString();
+        EXPECT_FALSE(sinceClosing.contains("encerre")) << said.toStdString();
+        EXPECT_EQ(said.contains("não respondeu"), c.stopped) << said.toStdString();
         ASSERT_EQ(launch->state(), QProcess::Running) << said.toStdString();
 
         ASSERT_TRUE(scouting.tap(c.answer)) << scouting.told();

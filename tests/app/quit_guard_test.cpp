@@ -735,8 +735,9 @@ TEST_F(QuitGuardTest, AFileNotAtItsPathIsNamedWithAllThatGoesWithIt) {
 // and the log of "Sair mesmo assim" name the folder and why it cannot be opened, and only what this
 // run has not written there, never a file that went: the files in place hold what was written
 // before. Sessions the server took whose outcome the file did not take are not lost: they are sent
-// again at the next start. With nothing unwritten the window closes without a question. Root
-// opens and writes in any folder: the case needs an ordinary user.
+// again at the next start. A write the read-only folder refuses of what its file holds already
+// puts nothing at stake; one of anything else does. With nothing unwritten the window closes
+// without a question. Root opens and writes in any folder: the case needs an ordinary user.
 TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedPutsOnlyWhatIsUnwrittenAtStake) {
     {
         const QString probe = dir.filePath(QStringLiteral("fechada"));
@@ -761,6 +762,10 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedPutsOnlyWhatIsUnwrittenAtStake) {
         // "@d", "@r" and "@t" stand for the files' paths, "@f" for the folder; none: no question.
         const char *asked;
         std::vector<const char *> logged;
+        // After the folder changed, the state published again and a draft given again, each as
+        // its file holds it (a synchronisation that changed nothing, the form's draft at a focus
+        // change): the draft file was left by an earlier run.
+        bool again = false;
     } cases[] = {
         {"everything written", Folder::closed, false, false, Sessions::written, nullptr, {}},
         {"the data file",
@@ -832,6 +837,25 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedPutsOnlyWhatIsUnwrittenAtStake) {
          {"ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco; as sessões de "
           "treino que o servidor já recebeu serão enviadas de novo, com os mesmos valores, na "
           "próxima vez que o Tessaly abrir"}},
+        {"sessions sent, the folder read-only, the data and the draft written again",
+         Folder::readOnly,
+         false,
+         false,
+         Sessions::sent,
+         "O disco não aceitou o registro do envio, no arquivo de treinos (@t), das sessões de "
+         "treino que o servidor já recebeu. Se sair agora, elas serão enviadas de novo, com os "
+         "mesmos valores, na próxima vez que o Tessaly abrir.",
+         {"ERRO ao encerrar: o arquivo de treinos (@t) não foi salvo no disco; as sessões de "
+          "treino que o servidor já recebeu serão enviadas de novo, com os mesmos valores, na "
+          "próxima vez que o Tessaly abrir"},
+         true},
+        {"the data file, the folder read-only",
+         Folder::readOnly,
+         true,
+         false,
+         Sessions::written,
+         "O disco não aceitou as últimas alterações. Se sair agora, elas serão perdidas.",
+         {"ERRO ao encerrar: as últimas alterações não foram salvas no disco e se perderam"}},
     };
     ServerProcess server;
     int accounts = 0;
@@ -875,10 +899,20 @@ TEST_F(QuitGuardTest, AFolderThatCannotBeOpenedPutsOnlyWhatIsUnwrittenAtStake) {
                 .replace(QStringLiteral("@t"), training.fileStore().filePath())
                 .replace(QStringLiteral("@f"), folder);
         };
+        const Json draft{{"note", "saltos"}};
+        if (c.again) {
+            QFile earlier(training.draftStore().filePath());
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            ASSERT_GT(earlier.write(QByteArray::fromStdString(draft.dump())), 0);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier().isWriting(); }, 20000));
         ASSERT_TRUE(QFile::setPermissions(
             folder, c.folder == Folder::closed ? QFileDevice::Permissions()
                                                : QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (c.again) {
+            notifier().publish(notifier().state());
+            EXPECT_NO_THROW(runTask(training.writeDraft(draft)));
+        }
         if (c.data) addTeam(1402, QStringLiteral("Corujas"));
         if (c.draft) {
             EXPECT_ANY_THROW(runTask(training.writeDraft(Json{{"note", "saltos"}})));

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <map>
 
+#include <unistd.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -189,6 +191,72 @@ TEST_F(WaitingSessionsProcess, AQuitSignalMidStretchLeavesTheSessionNeverTriedAs
     for (const Json &entry : fileNow().value("sessions", Json::array()))
         found[entry["session"]["id"].get<qint64>()] = entry;
     EXPECT_EQ(found, expected);
+}
+
+// Three sessions saved while the server is down; the next run, with the server up, over a data
+// folder made read-only once it is loaded: the training view's pass sends all three, the window
+// loses the focus and gets it back (which writes the state and the draft at once, and sends again),
+// and the synchronisations of the signed-in account change nothing. A quit signal's log names
+// only the outcome the training file did not take: the data file and the draft hold what the run
+// holds, byte for byte. Root writes in any folder: the case needs an ordinary user.
+TEST_F(WaitingSessionsProcess, AReadOnlyFolderPutsOnlyTheSendOutcomeAtStakeAfterAPass) {
+    ASSERT_TRUE(
+        QFile::setPermissions(home->folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool writes = ::access(QFile::encodeName(home->folder).constData(), W_OK) == 0;
+    const QFileDevice::Permissions writable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(home->folder, writable));
+    if (writes) GTEST_SKIP() << "this user writes in a folder whatever its permissions (root)";
+    // A team selected, as the home screen leaves it: the run itself changes nothing.
+    AppState seed = home->onDisk();
+    seed.selectedTeamId = seed.teams.value(0).id;
+    home->seed(seed);
+    {
+        std::unique_ptr<Driven> app = start();
+        int waiting = 0;
+        for (const QByteArray id : {"94", "95", "96"})
+            ASSERT_EQ(app->ask("train " + id, "train"), QByteArray::number(++waiting))
+                << app->errors().toStdString();
+        quit(*app);
+    }
+    const QString draftPath =
+        QDir(home->folder).filePath(QLatin1String(TrainingStore::kDraftFileName));
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray data = home->dataBytes();
+    const QByteArray draft = bytesOf(draftPath);
+    ASSERT_FALSE(draft.isEmpty());
+
+    server.restart();
+    const QMap<QString, QString> env{{QStringLiteral("APP_RUN_CHILD_SIGNED_IN"), kEmail},
+                                     {QStringLiteral("APP_RUN_CHILD_SERVER"), server.baseUrl()},
+                                     {QStringLiteral("APP_RUN_CHILD_TOKEN"), token}};
+    Driven app(home->launchProgram(QStringLiteral(TESSALY_CHILD_app_run_child), env));
+    ASSERT_TRUE(app.waitFor("ready")) << app.errors().toStdString();
+    ASSERT_EQ(app.ask("wait Treinos", "wait Treinos"), QByteArray("shown"));
+    ASSERT_TRUE(
+        QFile::setPermissions(home->folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(app.ask("click Treinos", "click Treinos"), QByteArray("done"));
+    EXPECT_EQ(app.ask("focus", "focus"), QByteArray("0")) << app.errors().toStdString();
+
+    sendSignal(app.process(), SIGTERM);
+    const bool quitEnded = ended(app.process());
+    ASSERT_TRUE(QFile::setPermissions(home->folder, writable));
+    ASSERT_TRUE(quitEnded) << app.errors().toStdString();
+    EXPECT_EQ(app.process().exitCode(), 0) << app.errors().toStdString();
+    QStringList logged;
+    for (const QString &line : QString::fromUtf8(app.errors()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("ERRO ao encerrar: "))) logged << line;
+    const QString outcome = QStringLiteral("ERRO ao encerrar: o arquivo de treinos (") + path +
+                            QStringLiteral(") não foi salvo no disco; as sessões de treino que o "
+                                           "servidor já recebeu serão enviadas de novo, com os "
+                                           "mesmos valores, na próxima vez que o Tessaly abrir");
+    EXPECT_EQ(logged.join(u'\n').toStdString(), outcome.toStdString())
+        << app.errors().toStdString();
+    EXPECT_EQ(home->dataBytes(), data);
+    EXPECT_EQ(bytesOf(draftPath), draft);
 }
 
 } // namespace

@@ -365,8 +365,20 @@ void AppStateNotifier::startWrite(QueuedWrite write) {
                                             store.failureCause()};
                     original->clear();
                 }
-                const FileIdentity written = store.writeBlocking(snapshot.encode(), placement);
-                return WriteOutcome{true, {}, SaveFailure::disk, written};
+                const QByteArray text = snapshot.encode();
+                try {
+                    const FileIdentity written = store.writeBlocking(text, placement);
+                    return WriteOutcome{true, {}, SaveFailure::disk, written};
+                } catch (const LocalStoreError &e) {
+                    // A disk that refuses the state the file holds already loses nothing of it
+                    // (a flush at a focus change, a synchronisation that changed nothing): the
+                    // quit must not name changes that are on disk. A folder another Tessaly
+                    // took is no longer this run's to judge.
+                    if (e.cause() == SaveFailure::disk)
+                        if (const std::optional<FileIdentity> held = store.identityHolding(text))
+                            return WriteOutcome{true, {}, SaveFailure::disk, *held};
+                    throw;
+                }
             } catch (const LocalStoreError &e) {
                 return WriteOutcome{false, QString::fromUtf8(e.what()), e.cause()};
             } catch (const std::exception &e) {

@@ -42,7 +42,9 @@ class ServerDataService;
 // the newest snapshot: a slow disk never builds a backlog of outdated states. Nothing is
 // written before the first load of the data file has ended; requests made earlier run once
 // it has. A failed write leaves the state marked unsaved and is tried again with a growing
-// pause; a failure that lasts is announced once, and so is the recovery.
+// pause; a failure that lasts is announced once, and so is the recovery. A write the disk
+// refuses while the file at the path holds its very bytes (looked at on the worker) is no
+// failure: the state is on disk.
 class AppStateNotifier : public QObject {
     Q_OBJECT
 
@@ -457,8 +459,8 @@ private:
         qint64 clock = 0;
     };
     std::optional<OnDisk> m_onDisk;
-    // The file the last write that succeeded put at the path; kept when it goes, so that every
-    // quit can tell.
+    // The file the last write that succeeded put at the path, or found there holding its bytes;
+    // kept when it goes, so that every quit can tell.
     std::optional<FileIdentity> m_lastWrittenFile;
 
     quint64 m_writeJobs = 0;

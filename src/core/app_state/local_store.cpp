@@ -618,6 +618,23 @@ std::optional<FileIdentity> LocalStore::identityOnDisk() const {
 #endif
 }
 
+std::optional<FileIdentity> LocalStore::identityHolding(const QByteArray &utf8) const {
+    const std::optional<FileIdentity> atPath = identityOnDisk();
+    // Another size is another text: nothing needs to be read.
+    if (!atPath || atPath->size != utf8.size()) return std::nullopt;
+    FileIdentity read;
+    QByteArray there;
+    try {
+        there = readWholeFile(filePath(), &read);
+    } catch (const LocalStoreUnreadableError &) {
+        return std::nullopt;
+    }
+    // A change during the read shows in the identity after it.
+    if (read != *atPath || there != utf8 || identityOnDisk() != atPath) return std::nullopt;
+    m_run->saw(read);
+    return read;
+}
+
 #if defined(Q_OS_UNIX)
 namespace {
 

@@ -148,6 +148,12 @@ public:
     // What is at the file's path now, its link followed; none when nothing is or it cannot be
     // looked at.
     std::optional<FileIdentity> identityOnDisk() const;
+    // After a write that failed: the identity of the file at the path when it holds exactly
+    // these bytes, which the write would have put there, so nothing of them is lost; the run
+    // takes that file for one of its own, as if written. None when the file holds other bytes,
+    // is not there, cannot be read, or changes while it is read. Reads the file when its size
+    // matches: like every operation, off the UI thread.
+    std::optional<FileIdentity> identityHolding(const QByteArray &utf8) const;
     // What stands at the file's path that no read can take and no write may replace, in the
     // words the coach is told ("uma pasta ocupa o lugar de …"); none when nothing is there or a
     // file that can be read is. A folder that cannot be opened is named as closedFolder names it.

@@ -346,6 +346,7 @@ void SingleInstance::heardClosing() {
     qInfo().noquote() << QStringLiteral("O Tessaly que já estava aberto está fechando; este abre "
                                         "quando a pasta de dados ficar livre, ou termina se ele "
                                         "continuar aberto e mostrar a janela dele.");
+    emit holderClosing();
 }
 
 void SingleInstance::keepAsking() {

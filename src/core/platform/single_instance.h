@@ -130,6 +130,10 @@ public:
     FolderLock::Holder holder() const;
     // After blocked: what stands where the lock goes.
     FolderLock::InTheWay inTheWay() const;
+    // The holder has answered a question to show its window that it is closing (see
+    // setClosingCheck), in acquire or since: it answers, and its coach may be answering its
+    // question, so the launch waits for the folder or for that window.
+    bool heardHolderClosing() const { return m_toldClosing; }
     QString lockFilePath() const;
 
     // True while this process holds the folder and its lock file on disk is still its own;
@@ -164,6 +168,8 @@ signals:
     // The refused launch runs over the folder now (followRefusal); holdsLock() tells whether it
     // holds the lock or waits to take it.
     void takenLater();
+    // The holder answered, for the first time, that it is closing (heardHolderClosing).
+    void holderClosing();
 
 private:
     using Take = FolderLock::Take;

@@ -158,7 +158,8 @@ public:
     // in a replaced copy first, and stays, the write failing, when that copy cannot be kept.
     void writeDraftNow(const Json &draft);
     // False while the newest draft given to writeDraft or writeDraftNow has failed to reach
-    // the disk (a folder that became read-only, a full disk) and no newer one has reached it,
+    // the disk (a folder that became read-only, a full disk; a refusal while the file holds that
+    // very draft is no failure) and no newer one has reached it,
     // and while the draft file no longer holds the draft this store wrote last (the folder was
     // removed under the application; a folder that cannot be opened says nothing of it).
     bool isDraftOnDisk() const;

@@ -72,7 +72,13 @@ void TrainingStore::writeDraftBlocking(const QByteArray &bytes, LocalStore::Plac
         return;
     keepDamagedDraftFirst();
     setLastDraftWritten(std::nullopt);
-    m_draftStore.writeBlocking(bytes, placement);
+    try {
+        m_draftStore.writeBlocking(bytes, placement);
+    } catch (const LocalStoreError &e) {
+        // The form writes its draft whenever the window loses the focus: a disk that refuses
+        // the draft the file holds already loses nothing, and the quit must not name it.
+        if (e.cause() != SaveFailure::disk || !m_draftStore.identityHolding(bytes)) throw;
+    }
     setLastDraftWritten(bytes);
 }
 

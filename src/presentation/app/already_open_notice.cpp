@@ -2,6 +2,7 @@
 
 #include "core/utils/fire_and_forget.h"
 #include "presentation/kit/app_dialog_kit.h"
+#include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
 
 #include <QEvent>
@@ -67,6 +68,8 @@ QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
         dialog->setObjectName(QStringLiteral("alreadyOpenDialog"));
         dialog->setTitle(new AppModalTitle(QStringLiteral("Tessaly")));
         dialog->setContentText(message, QMargins(22, 0, 22, 20), true);
+        for (AppText *text : dialog->findChildren<AppText *>())
+            if (text->text() == message) text->setObjectName(QStringLiteral("alreadyOpenText"));
         auto *ok = new AppFilledButton(QStringLiteral("OK"));
         ok->setObjectName(QStringLiteral("alreadyOpenOk"));
         ok->setOnTap([modal] { modal.close(true); });
@@ -150,6 +153,13 @@ QString AlreadyOpenNotice::unansweredText(const FolderLock::Holder &holder,
            removeIt + opensByItself() + lockLine;
 }
 
+QString AlreadyOpenNotice::closingText() {
+    return QStringLiteral("O Tessaly que já estava aberto está fechando ou fazendo uma pergunta "
+                          "na janela dele. Se ele continuar aberto, a janela dele aparece e este "
+                          "aviso fecha.") +
+           opensByItself();
+}
+
 QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString &lockFile) {
     QString thing;
     switch (what) {
@@ -172,6 +182,12 @@ QString AlreadyOpenNotice::inTheWayText(FolderLock::InTheWay what, const QString
            thing + QStringLiteral(":\n") + lockFile +
            QStringLiteral("\nApague ou renomeie esse item.") + opensByItself() +
            QStringLiteral(" Nenhum dado foi lido nem alterado.");
+}
+
+void AlreadyOpenNotice::retell(AppWindow &window, const QString &message) {
+    // The window keeps fitting its dialog: a new text lays the dialog out again.
+    if (auto *text = window.findChild<AppText *>(QStringLiteral("alreadyOpenText")))
+        text->setText(message);
 }
 
 std::unique_ptr<AppWindow> AlreadyOpenNotice::show(const QString &message) {

@@ -11,10 +11,10 @@ namespace tessaly {
 class AppWindow;
 
 // The message of a launch that did not take its data folder: another Tessaly holds it and did
-// not answer, or one on another machine does, or something else stands where the folder's lock
-// goes. No window of the application exists then, so the kit's dialog is shown over a small
-// window of its own, as tall as the whole message needs at its width; the window closes with
-// the dialog.
+// not answer or answered that it is closing, or one on another machine does, or something else
+// stands where the folder's lock goes. No window of the application exists then, so the kit's
+// dialog is shown over a small window of its own, as tall as the whole message needs at its
+// width; the window closes with the dialog.
 class AlreadyOpenNotice {
 public:
     static QString text();
@@ -27,12 +27,17 @@ public:
     // process the lock names; otherwise the lock file may go once no Tessaly is open here, unless
     // a process holds its native lock: then that process is to be closed, whatever it is.
     static QString unansweredText(const FolderLock::Holder &holder, const QString &lockFile);
+    // The holder answered that it is closing: a question its close brought up may be open, and
+    // the coach may be answering it there. Neither a holder that did not answer nor one to end.
+    static QString closingText();
     // Something that is not a lock file stands where the lock goes: what and where, and that
     // nothing was read or written.
     static QString inTheWayText(FolderLock::InTheWay what, const QString &lockFile);
 
     // Shows the window and its dialog with `message`; the window is the caller's.
     static std::unique_ptr<AppWindow> show(const QString &message = text());
+    // Replaces the message of the dialog `show` put in `window`, which stays open.
+    static void retell(AppWindow &window, const QString &message);
 };
 
 } // namespace tessaly

@@ -35,8 +35,12 @@ RefusalEnd tellRefusal(SingleInstance &instance, SingleInstance::Outcome outcome
                        QuitSignals &quitSignals) {
     const QString lockFile = QDir::toNativeSeparators(instance.lockFilePath());
     QString message;
+    // A holder that answered that it is closing did answer, and ending it would cut short the
+    // question its coach may be answering.
     if (outcome == SingleInstance::Outcome::unreachable)
-        message = AlreadyOpenNotice::unansweredText(instance.holder(), lockFile);
+        message = instance.heardHolderClosing()
+                      ? AlreadyOpenNotice::closingText()
+                      : AlreadyOpenNotice::unansweredText(instance.holder(), lockFile);
     else if (outcome == SingleInstance::Outcome::heldOnOtherMachine)
         message = AlreadyOpenNotice::otherMachineText(instance.otherMachine(), lockFile);
     else
@@ -55,6 +59,13 @@ RefusalEnd tellRefusal(SingleInstance &instance, SingleInstance::Outcome outcome
                                                 "janela dele.");
             QCoreApplication::exit(0);
         });
+        // A holder that answers only now, to say that it is closing, is told as one.
+        QObject::connect(&instance, &SingleInstance::holderClosing, notice.get(),
+                         [window = notice.get()] {
+                             const QString closing = AlreadyOpenNotice::closingText();
+                             qWarning().noquote() << closing;
+                             AlreadyOpenNotice::retell(*window, closing);
+                         });
         instance.keepAsking();
     }
     // The way out the message names (ending the holder, deleting the lock, moving what is in
