@@ -3,6 +3,7 @@
 // real widgets. The processes that race for one folder are in single_instance_test.cpp.
 #include "app_fixture.h"
 
+#include "app/app_processes.h"
 #include "app/process_looks.h"
 #include "core/platform/folder_lock.h"
 #include "core/platform/folder_write_gate.h"
@@ -25,14 +26,18 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -549,6 +554,99 @@ TEST(FolderLock, ARetakeMeetingAJudgeKeepsTheFolderAndNeverHoldsTheWindow) {
     EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the file at the path is the one held";
     ::close(probe);
     if (judge >= 0) ::close(judge);
+}
+
+// Runs the calling test again as a process of its own whose files have no native locks (the
+// shim of withoutNativeLocks preloaded); true in that run, where the test goes on.
+bool rerunWithoutNativeLocks() {
+    constexpr char kMarker[] = "TESSALY_TEST_WITHOUT_NATIVE_LOCKS";
+    if (qEnvironmentVariableIsSet(kMarker)) return true;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QMap<QString, QString> shim = withoutNativeLocks();
+    for (auto it = shim.cbegin(); it != shim.cend(); ++it) env.insert(it.key(), it.value());
+    env.insert(QString::fromLatin1(kMarker), QStringLiteral("1"));
+    // The inner run is this one test, whatever shard of its program the outer one runs.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess inner;
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.setProcessEnvironment(env);
+    inner.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    const bool finished = inner.waitForFinished(4 * kStartMs);
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return false;
+}
+
+// A write finds the lock gone and none to take (something stood where the folder was), so the
+// application lets its sockets go; meanwhile a restore puts the folder back with an earlier
+// run's lock in it. Without native locks, a writer's take that judges that lock as the sockets
+// close asks them whether another Tessaly listens there: this process's own is never taken for
+// one, the lock is taken back, saving goes on, and a later launch finds it.
+TEST(FolderLock, ATakeWhileTheSocketsCloseNeverHearsThisProcessAsAnotherTessaly) {
+    if (!rerunWithoutNativeLocks()) return;
+    {
+        QTemporaryFile probe;
+        ASSERT_TRUE(probe.open());
+        const int locked = ::flock(int(probe.handle()), LOCK_EX | LOCK_NB);
+        const int error = errno;
+        ASSERT_TRUE(locked != 0 && error == ENOLCK) << "native locks are had here";
+    }
+    QProcess earlier;
+    earlier.start(QStringLiteral("true"));
+    ASSERT_TRUE(earlier.waitForStarted());
+    const qint64 earlierRun = earlier.processId();
+    ASSERT_TRUE(earlier.waitForFinished());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tessaly"));
+    SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
+    ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
+    ASSERT_TRUE(instance.mayWrite());
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile inTheWay(folder);
+        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(instance.mayWrite());
+    EXPECT_FALSE(instance.lostFolder());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile lock(instance.lockFilePath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(lockHere(earlierRun, startTicksOf(QCoreApplication::applicationPid())));
+    }
+    ASSERT_TRUE(dateBy(instance.lockFilePath(), -3600));
+
+    std::vector<bool> takes;
+    instance.setAfterSocketClosed([&] {
+        std::thread writer([&] { takes.push_back(instance.mayWrite()); });
+        writer.join();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !takes.empty(); }, kStartMs));
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), false), 0)
+        << "this process's own socket was taken for another Tessaly's";
+    EXPECT_FALSE(instance.lostFolder());
+    EXPECT_TRUE(instance.mayWrite());
+    QLockFile reader(instance.lockFilePath());
+    qint64 pid = 0;
+    ASSERT_TRUE(reader.getLockInfo(&pid, nullptr, nullptr));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QLocalSocket socket;
+            socket.connectToServer(SingleInstance::serverNameFor(folder));
+            return socket.waitForConnected(200);
+        },
+        kStartMs));
 }
 
 // The data folder removed under the application (by hand, a cleaner, a sync client): the state

@@ -89,6 +89,10 @@ void SingleInstance::setBeforeNativeLock(std::function<void(int file, int attemp
     m_beforeNativeLock = std::move(hook);
 }
 
+void SingleInstance::setAfterSocketClosed(std::function<void()> hook) {
+    m_afterSocketClosed = std::move(hook);
+}
+
 QString SingleInstance::serverNameFor(const QString &folder) {
     QString path = QFileInfo(folder).canonicalFilePath();
     if (path.isEmpty()) path = QDir::cleanPath(QDir(folder).absolutePath());
@@ -566,16 +570,20 @@ void SingleInstance::listenAbstract() {
 
 void SingleInstance::stopListening() {
     if (holdsLock()) return;
+    // Each socket is closed before the mark that names it as this process's goes: a writer's
+    // take may judge a lock at any moment here, and would reach a socket still listening but
+    // no longer marked, take this very process for another Tessaly, and stop writing for good.
+    if (m_abstractServer) {
+        m_abstractServer->close();
+        m_abstractServer->deleteLater();
+        m_abstractServer = nullptr;
+        if (m_afterSocketClosed) m_afterSocketClosed();
+    }
     std::optional<std::pair<quint64, quint64>> ownSocket;
     {
         QMutexLocker locker(&m_mutex);
         m_ownAbstract = -1;
         ownSocket = m_ownSocket;
-    }
-    if (m_abstractServer) {
-        m_abstractServer->close();
-        m_abstractServer->deleteLater();
-        m_abstractServer = nullptr;
     }
 #if defined(Q_OS_UNIX)
     // A Tessaly that lost the folder would otherwise go on reading as its holder to every
@@ -585,13 +593,14 @@ void SingleInstance::stopListening() {
         ::stat(QFile::encodeName(m_server->fullServerName()).constData(), &atName) != 0 ||
         *ownSocket != std::pair(quint64(atName.st_dev), quint64(atName.st_ino)))
         return;
+    m_server->close();
+    m_server->deleteLater();
+    m_server = nullptr;
+    if (m_afterSocketClosed) m_afterSocketClosed();
     {
         QMutexLocker locker(&m_mutex);
         m_ownSocket.reset();
     }
-    m_server->close();
-    m_server->deleteLater();
-    m_server = nullptr;
 #else
     Q_UNUSED(ownSocket);
 #endif

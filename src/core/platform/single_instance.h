@@ -148,6 +148,10 @@ public:
     // Handed to every lock file this process makes (see FolderLock::setBeforeNativeLock), so
     // that tests can make another launch's judge hold it at that moment.
     void setBeforeNativeLock(std::function<void(int file, int attempt)> hook);
+    // Runs on this object's thread as it stops listening, right after each of its sockets is
+    // closed and before that socket stops being left out of the takes' look for another Tessaly
+    // (anotherListens), so that tests can make a writer's take at that moment.
+    void setAfterSocketClosed(std::function<void()> hook);
 
     // The name of the local socket of a folder: the same for every spelling of its path. Its
     // file is in the temporary folder, which a sandbox may give a process of its own.
@@ -269,6 +273,7 @@ private:
     std::function<bool()> m_closing;
     QTimer m_followTimer;
     std::function<void(int file, int attempt)> m_beforeNativeLock;
+    std::function<void()> m_afterSocketClosed;
 };
 
 } // namespace tessaly
