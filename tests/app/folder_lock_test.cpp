@@ -42,6 +42,16 @@
 namespace tessaly::test {
 namespace {
 
+// The id of a process of this program's user that has ended: a lock naming it was left behind.
+qint64 endedProcessId() {
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    if (!ended.waitForStarted()) return -1;
+    // Asked while it runs: a process that has ended has no id for QProcess.
+    const qint64 id = ended.processId();
+    return ended.waitForFinished() ? id : -1;
+}
+
 // A data folder whose path is taken by a file: no lock file (nor anything else) can be made in
 // it, for every user, root included, until the test takes the file away.
 class BlockedFolder {
@@ -158,11 +168,8 @@ void copyOver(const QString &lock, const QByteArray &lines) {
 // there and ends this one's writing for good; letting go leaves it alone too.
 TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
     // An ended run of this program, and a live one, each begun before its lock is written.
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedRun = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedRun = endedProcessId();
+    ASSERT_GT(endedRun, 0);
     const LiveCopy live;
     ASSERT_GT(live.pid(), 0);
     const QByteArray liveStart = startTicksOf(live.pid());
@@ -263,11 +270,8 @@ TEST(FolderLock, ALockTakenAwayIsTakenAgainButOneInItsPlaceIsLeft) {
 // then nor gives the folder up, and keeps holding it, native lock included. Once the lines are
 // in, the lock no live process can have made is taken back, and saving goes on.
 TEST(FolderLock, ALockLookedAtWhileACopyIsWrittenIntoItIsNotGivenUp) {
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedRun = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedRun = endedProcessId();
+    ASSERT_GT(endedRun, 0);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Tessaly"));
     const QString lockPath = QDir(folder).filePath(QLatin1String(SingleInstance::kLockFileName));
@@ -599,11 +603,8 @@ TEST(FolderLock, ATakeWhileTheSocketsCloseNeverHearsThisProcessAsAnotherTessaly)
         const int error = errno;
         ASSERT_TRUE(locked != 0 && error == ENOLCK) << "native locks are had here";
     }
-    QProcess earlier;
-    earlier.start(QStringLiteral("true"));
-    ASSERT_TRUE(earlier.waitForStarted());
-    const qint64 earlierRun = earlier.processId();
-    ASSERT_TRUE(earlier.waitForFinished());
+    const qint64 earlierRun = endedProcessId();
+    ASSERT_GT(earlierRun, 0);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Tessaly"));
     SingleInstance instance(folder, waitsWithRetry(std::chrono::hours(1)));
