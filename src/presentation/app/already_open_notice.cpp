@@ -67,9 +67,8 @@ QCoro::Task<> askToClose(QPointer<AppWindow> window, QString message) {
         auto *dialog = new AppAlertDialog();
         dialog->setObjectName(QStringLiteral("alreadyOpenDialog"));
         dialog->setTitle(new AppModalTitle(QStringLiteral("Tessaly")));
-        dialog->setContentText(message, QMargins(22, 0, 22, 20), true);
-        for (AppText *text : dialog->findChildren<AppText *>())
-            if (text->text() == message) text->setObjectName(QStringLiteral("alreadyOpenText"));
+        dialog->setContentText(message, QMargins(22, 0, 22, 20), true)
+            ->setObjectName(QStringLiteral("alreadyOpenText"));
         auto *ok = new AppFilledButton(QStringLiteral("OK"));
         ok->setObjectName(QStringLiteral("alreadyOpenOk"));
         ok->setOnTap([modal] { modal.close(true); });

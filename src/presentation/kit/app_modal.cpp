@@ -551,7 +551,7 @@ void AppAlertDialog::setContent(QWidget *content, QMargins insets, bool scrollab
     m_contentBox->show();
 }
 
-void AppAlertDialog::setContentText(const NamedText &text, QMargins insets, bool scrollable) {
+AppText *AppAlertDialog::setContentText(const NamedText &text, QMargins insets, bool scrollable) {
     const AppTextStyle style = currentAppTheme().text(AppTextRole::bodyMedium).withLineHeight(1.5);
     auto *label = new AppText(text.whole(), style, AppColor::textMuted);
     label->setNamedText(text, 0, kNamedTitleLines);
@@ -560,12 +560,12 @@ void AppAlertDialog::setContentText(const NamedText &text, QMargins insets, bool
     // gave the text less than its height.
     label->setMinimumWidth(1);
     setContent(label, insets, scrollable);
+    return label;
 }
 
 void AppAlertDialog::setContentText(QWidget *layout, std::function<NamedText(int)> wordsFor,
                                     QMargins insets) {
-    setContentText(wordsFor(layout->width()), insets);
-    auto *label = static_cast<AppText *>(m_content.data());
+    AppText *label = setContentText(wordsFor(layout->width()), insets);
     followWidth(label, layout, [label, wordsFor = std::move(wordsFor)](int width) {
         label->setNamedText(wordsFor(width), 0, kNamedTitleLines);
     });

@@ -213,9 +213,10 @@ public:
     void setContent(QWidget *content, QMargins insets = QMargins(22, 0, 22, 20),
                     bool scrollable = true);
     // Content as plain text in the dialog content style (body medium, muted, 1.5 lines); the
-    // names in it take two lines at most. `scrollable` as for setContent.
-    void setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20),
-                        bool scrollable = false);
+    // names in it take two lines at most. `scrollable` as for setContent. Returns the label,
+    // which the dialog owns.
+    AppText *setContentText(const NamedText &text, QMargins insets = QMargins(22, 0, 22, 20),
+                            bool scrollable = false);
     // The same with words that `wordsFor` chooses for the width of `layout` (the screen whose
     // layout they point to), chosen again each time that width changes while the dialog is
     // open.
