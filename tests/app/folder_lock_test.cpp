@@ -14,6 +14,7 @@
 #include "presentation/kit/app_modal.h"
 #include "presentation/kit/app_text.h"
 #include "presentation/kit/app_window.h"
+#include "support/child_process.h"
 #include "support/text_fit_check.h"
 
 #include <QDir>
@@ -565,27 +566,11 @@ TEST(FolderLock, ARetakeMeetingAJudgeKeepsTheFolderAndNeverHoldsTheWindow) {
 bool rerunWithoutNativeLocks() {
     constexpr char kMarker[] = "TESSALY_TEST_WITHOUT_NATIVE_LOCKS";
     if (qEnvironmentVariableIsSet(kMarker)) return true;
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QMap<QString, QString> shim = withoutNativeLocks();
     for (auto it = shim.cbegin(); it != shim.cend(); ++it) env.insert(it.key(), it.value());
     env.insert(QString::fromLatin1(kMarker), QStringLiteral("1"));
-    // The inner run is this one test, whatever shard of its program the outer one runs.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    QProcess inner;
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.setProcessEnvironment(env);
-    inner.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    const bool finished = inner.waitForFinished(4 * kStartMs);
-    const QByteArray output = inner.readAll();
-    EXPECT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    runThisTestAgain(env, 4 * kStartMs);
     return false;
 }
 

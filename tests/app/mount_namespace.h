@@ -3,7 +3,8 @@
 // A small tmpfs over a data folder, for the tests that need a disk that fills up: the test runs
 // again inside a user and mount namespace of its own, where it may mount one, and is skipped
 // where the system offers no such namespace.
-#include <QCoreApplication>
+#include "support/child_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -32,26 +33,9 @@ inline Namespace runInOwnMountNamespace(QString *why) {
                QString::fromLocal8Bit(probe.readAllStandardError()) + probe.errorString();
         return Namespace::unavailable;
     }
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess inner;
-    inner.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TESSALY_TEST_MOUNT_NAMESPACE"), QStringLiteral("1"));
-    // The inner run is this one test, whatever shard of its program the outer one runs.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    inner.setProcessEnvironment(env);
-    inner.start(
-        QStringLiteral("unshare"),
-        {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
-         QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    const bool finished = inner.waitForFinished(4 * kWaitMs);
-    const QByteArray output = inner.readAll();
-    EXPECT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    runThisTestAgain(env, 4 * kWaitMs, {QStringLiteral("unshare"), QStringLiteral("-rm")});
     return Namespace::ranInside;
 }
 

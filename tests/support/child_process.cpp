@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <gtest/gtest.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -33,6 +35,27 @@ std::optional<int> runChildRoutineIfAsked(const QStringList &programArguments) {
     const auto it = routines().constFind(programArguments[2]);
     if (it == routines().constEnd()) return 2;
     return (*it)(programArguments.mid(3));
+}
+
+void runThisTestAgain(QProcessEnvironment environment, int waitMs, const QStringList &launcher) {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QStringList arguments = launcher;
+    arguments << QCoreApplication::applicationFilePath()
+              << QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromUtf8(test->test_suite_name()),
+                          QString::fromUtf8(test->name()));
+    QProcess inner;
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.setProcessEnvironment(environment);
+    inner.start(arguments.takeFirst(), arguments);
+    const bool finished = inner.waitForFinished(waitMs);
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace tessaly::test

@@ -6,9 +6,9 @@
 #include "training_fixture.h"
 
 #include "core/app_state/app_state_notifier.h"
+#include "support/child_process.h"
 #include "support/state_samples.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -29,29 +29,13 @@ QByteArray contentAt(const QString &path) {
 
 // Runs the calling test again with the shim preloaded; whether that run passed.
 void runUnderShim() {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess inner;
-    inner.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kUnderShim), QStringLiteral("1"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_WITHOUT_LINKS));
     // The shim comes before the sanitizers' runtime where the program has one.
     env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
                                                    QStringLiteral(":verify_asan_link_order=0"));
-    // The inner run is this one test, whatever shard of its program the outer one runs.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    inner.setProcessEnvironment(env);
-    inner.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    const bool finished = inner.waitForFinished(240000);
-    const QByteArray output = inner.readAll();
-    EXPECT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(inner.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    runThisTestAgain(env, 240000);
 }
 
 // The folder's entries whose names begin with the store's file name: the file, and whatever a
