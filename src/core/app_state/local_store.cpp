@@ -466,18 +466,21 @@ std::optional<FileIdentity> LocalStore::settledIdentity(const FileIdentity &writ
     const std::optional<FileIdentity> atPath = identityOnDisk();
     if (!atPath || *atPath == written || atPath->device != written.device ||
         atPath->inode != written.inode || atPath->size != written.size ||
-        atPath->modifiedNs < written.modifiedNs)
+        atPath->modifiedNs < written.modifiedNs || !holdsExactly(*atPath, utf8))
         return std::nullopt;
+    return atPath;
+}
+
+bool LocalStore::holdsExactly(const FileIdentity &atPath, const QByteArray &utf8) const {
     FileIdentity read;
-    QByteArray back;
+    QByteArray there;
     try {
-        back = readWholeFile(filePath(), &read);
+        there = readWholeFile(filePath(), &read);
     } catch (const LocalStoreUnreadableError &) {
-        return std::nullopt;
+        return false;
     }
     // A change during the read shows in the identity after it.
-    if (read != *atPath || back != utf8 || identityOnDisk() != atPath) return std::nullopt;
-    return atPath;
+    return read == atPath && there == utf8 && identityOnDisk() == atPath;
 }
 
 void LocalStore::putInPlace(const QString &temporary, Placement placement) const {
@@ -621,18 +624,9 @@ std::optional<FileIdentity> LocalStore::identityOnDisk() const {
 std::optional<FileIdentity> LocalStore::identityHolding(const QByteArray &utf8) const {
     const std::optional<FileIdentity> atPath = identityOnDisk();
     // Another size is another text: nothing needs to be read.
-    if (!atPath || atPath->size != utf8.size()) return std::nullopt;
-    FileIdentity read;
-    QByteArray there;
-    try {
-        there = readWholeFile(filePath(), &read);
-    } catch (const LocalStoreUnreadableError &) {
-        return std::nullopt;
-    }
-    // A change during the read shows in the identity after it.
-    if (read != *atPath || there != utf8 || identityOnDisk() != atPath) return std::nullopt;
-    m_run->saw(read);
-    return read;
+    if (!atPath || atPath->size != utf8.size() || !holdsExactly(*atPath, utf8)) return std::nullopt;
+    m_run->saw(*atPath);
+    return atPath;
 }
 
 #if defined(Q_OS_UNIX)

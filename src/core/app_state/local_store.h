@@ -213,6 +213,9 @@ private:
     // explains the difference; none where `written` is what the write saw of its own.
     std::optional<FileIdentity> settledIdentity(const FileIdentity &written,
                                                 const QByteArray &utf8) const;
+    // Whether the file at the path, seen as `atPath`, holds exactly these bytes, and was the
+    // same file before and after they were read.
+    bool holdsExactly(const FileIdentity &atPath, const QByteArray &utf8) const;
     // The temporary file moved to the path as `placement` says.
     void putInPlace(const QString &temporary, Placement placement) const;
     // Before a write keepingOthers replaces the file at the path: a copy of it kept, or
