@@ -249,6 +249,7 @@ void shootAlreadyOpen(Shooter &shots) {
          AlreadyOpenNotice::unansweredText({.pid = 1, .nativeHeld = true}, lockFile)},
         {"already-open-listening",
          AlreadyOpenNotice::unansweredText({.pid = 1, .listening = true}, lockFile)},
+        {"already-open-closing", AlreadyOpenNotice::closingText()},
     };
     for (const auto &notice : notices) {
         if (!shots.wants(QString::fromLatin1(notice.name))) continue;
